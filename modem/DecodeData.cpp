@@ -1,0 +1,5 @@
+#include "modem/DecodeData.h"
+
+extern "C" {
+DecodeData dec_data{};
+}

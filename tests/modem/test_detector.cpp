@@ -1,0 +1,193 @@
+#include "modem/DecodeData.h"
+#include "modem/Detector.h"
+#include "tests/support/PinnedClock.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// Frames of 16-bit samples, one or two per frame, as the sound card delivers them.
+QByteArray frames(const std::vector<std::int16_t>& samples)
+{
+    return QByteArray(reinterpret_cast<const char*>(samples.data()),
+                      qsizetype(samples.size() * sizeof(std::int16_t)));
+}
+
+QByteArray constantMono(std::int16_t value, qint64 count)
+{
+    return frames(std::vector<std::int16_t>(std::size_t(count), value));
+}
+
+class DetectorTest : public ::testing::Test
+{
+protected:
+    void openWith(AudioDevice::Channel channel) { ASSERT_TRUE(detector.initialize(QIODevice::WriteOnly, channel)); }
+
+    int writeIndex() const { return dec_data.params.write_index; }
+
+    PinnedClock clock{utcAt(12, 0, 0)};
+    Detector detector{12000, 60};
+    static constexpr qint64 block = 4 * Detector::maxBlockSize;
+};
+
+TEST_F(DetectorTest, StartsAtTheClockPositionWithAnEmptyBuffer)
+{
+    EXPECT_EQ(writeIndex(), 0);
+    EXPECT_EQ(dec_data.samples[0], 0);
+    EXPECT_EQ(dec_data.samples[RX_SAMPLE_COUNT - 1], 0);
+    EXPECT_EQ(detector.blockSize(), 3584u);
+}
+
+TEST_F(DetectorTest, DecimatesAToneWithItsFrequencyAndLevel)
+{
+    openWith(AudioDevice::Mono);
+    constexpr double amplitude = 10000;
+    std::vector<std::int16_t> tone(8 * block);
+    for (std::size_t n = 0; n < tone.size(); ++n)
+        tone[n] = std::int16_t(std::lround(amplitude * std::sin(2 * std::numbers::pi * 1000 * n / 48000.0)));
+    EXPECT_EQ(detector.write(frames(tone)), qint64(tone.size() * 2));
+    ASSERT_EQ(writeIndex(), 8 * 3584);
+
+    // Goertzel-style correlation over whole cycles after the filter has settled.
+    const auto level = [](double frequency) {
+        double re = 0, im = 0;
+        const int from = 1200, count = 24000;
+        for (int n = from; n < from + count; ++n) {
+            re += dec_data.samples[n] * std::cos(2 * std::numbers::pi * frequency * n / 12000);
+            im += dec_data.samples[n] * std::sin(2 * std::numbers::pi * frequency * n / 12000);
+        }
+        return 2 * std::hypot(re, im) / count;
+    };
+    EXPECT_GT(level(1000), 0.9 * amplitude);
+    EXPECT_LT(level(1000), 1.2 * amplitude);
+    EXPECT_LT(level(1500), 0.01 * amplitude);
+}
+
+TEST_F(DetectorTest, TakesTheRadioChannelOutOfEachFrame)
+{
+    struct Case
+    {
+        AudioDevice::Channel channel;
+        int expected; // DC gain of the filter is about 1.056
+    };
+    for (const Case& c : {Case{AudioDevice::Left, 1056}, Case{AudioDevice::Right, -2112},
+                          Case{AudioDevice::Both, 1056}}) {
+        SCOPED_TRACE(c.channel);
+        detector.close();
+        detector.clear();
+        openWith(c.channel);
+        std::vector<std::int16_t> stereo;
+        for (qint64 i = 0; i < 2 * block; ++i)
+            stereo.insert(stereo.end(), {1000, -2000});
+        detector.write(frames(stereo));
+        EXPECT_NEAR(dec_data.samples[2 * 3584 - 1], c.expected, 1);
+    }
+}
+
+TEST_F(DetectorTest, LessThanOneFrameStoresNothing)
+{
+    openWith(AudioDevice::Left);
+    QSignalSpy spy(&detector, &Detector::framesWritten);
+    EXPECT_EQ(detector.write(QByteArray(2, '\x7f')), 2);
+    for (qint64 i = 0; i < block - 1; ++i)
+        detector.write(frames({5000, 5000}));
+    EXPECT_EQ(spy.count(), 0);
+    detector.write(frames({5000, 5000}));
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(DetectorTest, FullScaleInputSaturatesInsteadOfWrapping)
+{
+    openWith(AudioDevice::Mono);
+    detector.write(constantMono(32767, 2 * block));
+    EXPECT_EQ(dec_data.samples[2 * 3584 - 1], 32767);
+    detector.write(constantMono(-32768, 2 * block));
+    EXPECT_EQ(dec_data.samples[4 * 3584 - 1], -32768);
+}
+
+TEST_F(DetectorTest, FillsTheWholeMinuteThenDropsUntilTheNextMinute)
+{
+    std::fill(std::begin(dec_data.samples), std::end(dec_data.samples), 1); // last minute
+    openWith(AudioDevice::Mono);
+    QSignalSpy spy(&detector, &Detector::framesWritten);
+    detector.write(constantMono(1000, 200 * block));
+    ASSERT_EQ(spy.count(), 200);
+    EXPECT_EQ(spy.last().at(0).toLongLong(), 716800);
+
+    // The last, partial block of the minute is stored too: no sample keeps the
+    // previous minute's audio.
+    detector.write(constantMono(1000, block));
+    EXPECT_EQ(spy.last().at(0).toLongLong(), RX_SAMPLE_COUNT);
+    EXPECT_NEAR(dec_data.samples[716800], 1056, 1);
+    EXPECT_NEAR(dec_data.samples[RX_SAMPLE_COUNT - 1], 1056, 1);
+
+    // Beyond the minute's buffer audio is dropped but still reported as consumed.
+    EXPECT_EQ(detector.write(constantMono(1000, block)), 2 * block);
+    EXPECT_EQ(writeIndex(), RX_SAMPLE_COUNT);
+
+    // Across the minute boundary the partial block is discarded and writing
+    // starts at index 0.
+    clock.set(utcAt(12, 0, 59, 900));
+    detector.write(constantMono(-500, block / 2));
+    clock.set(utcAt(12, 1, 0, 100));
+    detector.write(constantMono(-500, block));
+    EXPECT_EQ(writeIndex(), 3584);
+    EXPECT_EQ(spy.last().at(0).toLongLong(), 3584);
+}
+
+TEST_F(DetectorTest, RefusesBlockSizesThatWouldHangOrOverflow)
+{
+    detector.setBlockSize(0);
+    detector.setBlockSize(3585);
+    EXPECT_EQ(detector.blockSize(), 3584u);
+
+    detector.setBlockSize(3096);
+    EXPECT_EQ(detector.blockSize(), 3096u);
+    openWith(AudioDevice::Mono);
+    QSignalSpy spy(&detector, &Detector::framesWritten);
+    detector.write(constantMono(1, 3 * 4 * 3096));
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.last().at(0).toLongLong(), 3 * 3096);
+}
+
+TEST_F(DetectorTest, MovingTheWriteIndexRotatesTheBuffer)
+{
+    struct Case
+    {
+        int fromMs, toMs;
+        int fromIndex, toIndex;
+    };
+    // Moving back, and moving from 0 to the end of the buffer, rotate it left.
+    for (const Case& c : {Case{84, 83, 1008, 996}, Case{0, 59999, 0, 719988}, Case{500, 500, 6000, 6000}}) {
+        clock.set(utcAt(12, 0, 0).addMSecs(c.fromMs));
+        detector.resetBufferPosition();
+        ASSERT_EQ(writeIndex(), c.fromIndex);
+        for (int i = 0; i < RX_SAMPLE_COUNT; ++i)
+            dec_data.samples[i] = std::int16_t(i % 30000);
+        clock.set(utcAt(12, 0, 0).addMSecs(c.toMs));
+        detector.resetBufferPosition();
+        ASSERT_EQ(writeIndex(), c.toIndex);
+        const int delta = c.toIndex - c.fromIndex;
+        for (int p : {0, 1, 5000, RX_SAMPLE_COUNT - 1}) {
+            const int moved = ((p + delta) % RX_SAMPLE_COUNT + RX_SAMPLE_COUNT) % RX_SAMPLE_COUNT;
+            EXPECT_EQ(dec_data.samples[moved], std::int16_t(p % 30000)) << p;
+        }
+    }
+}
+
+TEST_F(DetectorTest, DriftMovesTheStartPosition)
+{
+    clock.set(utcAt(12, 0, 10));
+    DriftingDateTimeSingleton::getSingleton()->setDriftInner(-2500);
+    detector.resetBufferPosition();
+    EXPECT_EQ(writeIndex(), 7500 * 12);
+    EXPECT_EQ(detector.secondInPeriod(), 7);
+}
+
+} // namespace
