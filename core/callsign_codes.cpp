@@ -7,6 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace veloxcore::protocol::varicode {
 namespace {
@@ -40,8 +41,8 @@ bool fits_callsign_field(const std::string& field)
     return field.size() == 6 &&
            (is_decimal_digit(field[0]) || is_capital_letter(field[0]) || field[0] == ' ') &&
            (is_decimal_digit(field[1]) || is_capital_letter(field[1])) &&
-           is_decimal_digit(field[2]) && capital_or_space(field[3]) &&
-           capital_or_space(field[4]) && capital_or_space(field[5]);
+           is_decimal_digit(field[2]) && capital_or_space(field[3]) && capital_or_space(field[4]) &&
+           capital_or_space(field[5]);
 }
 
 constexpr std::uint32_t kCallsignFirstWeight = 7085880; // 36 × 10 × 27³
@@ -127,12 +128,10 @@ std::string unpack_callsign(std::uint32_t code, bool portable)
     if (code > kLargestDecodableCallsign)
         throw std::out_of_range("unpack_callsign: code out of range");
 
-    std::string text{kCodeAlphabet[code / kCallsignFirstWeight],
-                     kCodeAlphabet[(code / 196830) % 36],
-                     kCodeAlphabet[(code / 19683) % 10],
-                     kCodeAlphabet[10 + (code / 729) % 27],
-                     kCodeAlphabet[10 + (code / 27) % 27],
-                     kCodeAlphabet[10 + code % 27]};
+    std::string text{
+        kCodeAlphabet[code / kCallsignFirstWeight], kCodeAlphabet[(code / 196830) % 36],
+        kCodeAlphabet[(code / 19683) % 10],         kCodeAlphabet[10 + (code / 729) % 27],
+        kCodeAlphabet[10 + (code / 27) % 27],       kCodeAlphabet[10 + code % 27]};
     if (starts_with(text, "3D0"))
         text.replace(0, 3, "3DA0");
     if (text.size() > 1 && text[0] == 'Q' && is_capital_letter(text[1]))
@@ -197,8 +196,8 @@ std::uint32_t pack_alphanumeric22(const std::string& text, bool flag, bool* ok)
         *ok = fits;
     if (!fits)
         return 0;
-    const auto value = static_cast<std::uint32_t>((i[0] * 37 + i[1]) * 729 + (i[2] - 10) * 27 +
-                                                  (i[3] - 10));
+    const auto value =
+        static_cast<std::uint32_t>((i[0] * 37 + i[1]) * 729 + (i[2] - 10) * 27 + (i[3] - 10));
     return flag ? value + kFlag22 : value;
 }
 
@@ -233,7 +232,8 @@ std::string unpack_grid(std::uint16_t code)
     const int nlong = static_cast<int>((180 - dlong) * 60 / 5.0);
     const int nlat = (code % 180) * 24;
     return {static_cast<char>('A' + nlong / 240), static_cast<char>('A' + nlat / 240),
-            static_cast<char>('0' + (nlong % 240) / 24), static_cast<char>('0' + (nlat % 240) / 24)};
+            static_cast<char>('0' + (nlong % 240) / 24),
+            static_cast<char>('0' + (nlat % 240) / 24)};
 }
 
 std::pair<float, float> grid2deg(const std::string& locator)
@@ -269,9 +269,10 @@ std::string deg2grid(float longitude, float latitude)
         return {};
     const int nlong = static_cast<int>(long_steps);
     const int nlat = static_cast<int>(lat_steps);
-    return {static_cast<char>('A' + nlong / 240),        static_cast<char>('A' + nlat / 240),
-            static_cast<char>('0' + (nlong % 240) / 24), static_cast<char>('0' + (nlat % 240) / 24),
-            static_cast<char>('a' + (nlong % 240) % 24), static_cast<char>('a' + (nlat % 240) % 24)};
+    return {
+        static_cast<char>('A' + nlong / 240),        static_cast<char>('A' + nlat / 240),
+        static_cast<char>('0' + (nlong % 240) / 24), static_cast<char>('0' + (nlat % 240) / 24),
+        static_cast<char>('a' + (nlong % 240) % 24), static_cast<char>('a' + (nlat % 240) % 24)};
 }
 
 } // namespace veloxcore::protocol::varicode

@@ -14,9 +14,18 @@ using detail::is_decimal_digit;
 using detail::is_digit_byte;
 using detail::is_upper_byte;
 
-bool is_letter_or_digit(char c) { return is_upper_byte(c) || is_digit_byte(c); }
-bool in_body_class(char c) { return is_letter_or_digit(c) || c == '/'; }
-bool in_head_class(char c) { return in_body_class(c) || c == '@'; }
+bool is_letter_or_digit(char c)
+{
+    return is_upper_byte(c) || is_digit_byte(c);
+}
+bool in_body_class(char c)
+{
+    return is_letter_or_digit(c) || c == '/';
+}
+bool in_head_class(char c)
+{
+    return in_body_class(c) || c == '@';
+}
 
 bool all_capitals(const std::string& text, std::size_t from, std::size_t to)
 {
@@ -24,7 +33,10 @@ bool all_capitals(const std::string& text, std::size_t from, std::size_t to)
                        text.begin() + static_cast<std::ptrdiff_t>(to), is_capital_letter);
 }
 
-bool is_reserved_name(const std::string& text) { return tables::base_calls().count(text) != 0; }
+bool is_reserved_name(const std::string& text)
+{
+    return tables::base_calls().count(text) != 0;
+}
 
 // The body after the head character: groups of at most 2, 3 and 3 body bytes, each of the
 // two gaps optionally a single "/". Tried exhaustively in order, as a backtracking
@@ -134,6 +146,9 @@ bool is_compound_callsign(const std::string& text)
     return is_valid_callsign(text, &compound) && compound;
 }
 
-bool is_group_allowed(const std::string& text) { return is_reserved_name(text); }
+bool is_group_allowed(const std::string& text)
+{
+    return is_reserved_name(text);
+}
 
 } // namespace veloxcore::protocol::varicode

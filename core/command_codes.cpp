@@ -44,8 +44,7 @@ std::optional<int> parse_int(const std::string& text)
     }
 }
 
-template <typename T>
-void set(T* out, T value)
+template <typename T> void set(T* out, T value)
 {
     if (out)
         *out = value;
@@ -64,15 +63,14 @@ bool same_letters(std::string_view text, std::size_t at, std::string_view form)
 }
 
 constexpr std::array<std::string_view, 10> kMarkedForms{
-    "AGN?", "QSL?", "HW CPY?", "MSG TO:", "SNR?", "INFO?", "GRID?", "STATUS?", "QUERY MSGS?",
-    "HEARING?"};
+    "AGN?",  "QSL?",  "HW CPY?", "MSG TO:",     "SNR?",
+    "INFO?", "GRID?", "STATUS?", "QUERY MSGS?", "HEARING?"};
 
 // Longer words come before their own prefixes ("QUERY CALL" before "QUERY").
 constexpr std::array<std::string_view, 21> kWordForms{
-    "STATUS", "HEARING", "QUERY CALL", "QUERY MSGS", "QUERY", "CMD", "MSG",
-    "NACK",   "ACK",     "73",         "YES",        "NO",    "HEARTBEAT SNR",
-    "SNR",    "QSL",     "RR",         "SK",         "FB",    "INFO",
-    "GRID",   "DIT DIT"};
+    "STATUS", "HEARING", "QUERY CALL", "QUERY MSGS", "QUERY", "CMD",           "MSG",
+    "NACK",   "ACK",     "73",         "YES",        "NO",    "HEARTBEAT SNR", "SNR",
+    "QSL",    "RR",      "SK",         "FB",         "INFO",  "GRID",          "DIT DIT"};
 
 // The end of the command form at `at`, if one starts there.
 std::optional<std::size_t> command_form_end(const std::string& text, std::size_t at)
@@ -146,14 +144,20 @@ bool is_command_allowed(const std::string& command)
     return code && *code >= -1 && *code <= 31;
 }
 
-bool is_command_buffered(const std::string& command) { return code_in(command, kBufferedCodes); }
+bool is_command_buffered(const std::string& command)
+{
+    return code_in(command, kBufferedCodes);
+}
 
 int is_command_checksummed(const std::string& command)
 {
     return code_in(command, kChecksummedCodes) ? 16 : 0;
 }
 
-bool is_command_autoreply(const std::string& command) { return code_in(command, kAutoreplyCodes); }
+bool is_command_autoreply(const std::string& command)
+{
+    return code_in(command, kAutoreplyCodes);
+}
 
 namespace detail {
 

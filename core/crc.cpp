@@ -5,8 +5,7 @@
 namespace veloxcore {
 namespace {
 
-template <typename Register>
-Register reversed(Register value)
+template <typename Register> Register reversed(Register value)
 {
     Register result = 0;
     for (std::size_t bit = 0; bit < sizeof(Register) * CHAR_BIT; ++bit) {

@@ -35,7 +35,10 @@ std::vector<Node> build_tree(const HuffTable& table)
 
 } // namespace
 
-HuffTable default_huff_table() { return tables::kHuffman; }
+HuffTable default_huff_table()
+{
+    return tables::kHuffman;
+}
 
 std::vector<HuffPiece> huff_encode(const HuffTable& table, const std::string& text)
 {
@@ -54,8 +57,8 @@ std::vector<HuffPiece> huff_encode(const HuffTable& table, const std::string& te
     std::size_t position = 0;
     while (position < text.size()) {
         const auto match = std::find_if(entries.begin(), entries.end(), [&](const auto* entry) {
-            return !entry->first.empty() && text.compare(position, entry->first.size(),
-                                                         entry->first) == 0;
+            return !entry->first.empty() &&
+                   text.compare(position, entry->first.size(), entry->first) == 0;
         });
         if (match == entries.end()) {
             ++position;

@@ -24,16 +24,44 @@ struct DirectedCommand
 // Code -1 marks the heartbeat and CQ words, which never travel as directed commands.
 // Where a code has several texts, the first in table order is the one sent back.
 inline constexpr std::array<DirectedCommand, 38> kDirectedCommands{{
-    {" HEARTBEAT", -1},  {" HB", -1},          {" CQ", -1},         {" SNR?", 0},
-    {"?", 0},            {" DIT DIT", 1},      {" HEARING?", 3},    {" GRID?", 4},
-    {">", 5},            {" STATUS?", 6},      {" STATUS", 7},      {" HEARING", 8},
-    {" MSG", 9},         {" MSG TO:", 10},     {" QUERY", 11},      {" QUERY MSGS", 12},
-    {" QUERY MSGS?", 12}, {" QUERY CALL", 13}, {" GRID", 15},       {" INFO?", 16},
-    {" INFO", 17},       {" FB", 18},          {" HW CPY?", 19},    {" SK", 20},
-    {" RR", 21},         {" QSL?", 22},        {" QSL", 23},        {" CMD", 24},
-    {" SNR", 25},        {" NO", 26},          {" YES", 27},        {" 73", 28},
-    {" NACK", 2},        {" ACK", 14},         {" HEARTBEAT SNR", 29}, {" AGN?", 30},
-    {"  ", 31},          {" ", 31},
+    {" HEARTBEAT", -1},
+    {" HB", -1},
+    {" CQ", -1},
+    {" SNR?", 0},
+    {"?", 0},
+    {" DIT DIT", 1},
+    {" HEARING?", 3},
+    {" GRID?", 4},
+    {">", 5},
+    {" STATUS?", 6},
+    {" STATUS", 7},
+    {" HEARING", 8},
+    {" MSG", 9},
+    {" MSG TO:", 10},
+    {" QUERY", 11},
+    {" QUERY MSGS", 12},
+    {" QUERY MSGS?", 12},
+    {" QUERY CALL", 13},
+    {" GRID", 15},
+    {" INFO?", 16},
+    {" INFO", 17},
+    {" FB", 18},
+    {" HW CPY?", 19},
+    {" SK", 20},
+    {" RR", 21},
+    {" QSL?", 22},
+    {" QSL", 23},
+    {" CMD", 24},
+    {" SNR", 25},
+    {" NO", 26},
+    {" YES", 27},
+    {" 73", 28},
+    {" NACK", 2},
+    {" ACK", 14},
+    {" HEARTBEAT SNR", 29},
+    {" AGN?", 30},
+    {"  ", 31},
+    {" ", 31},
 }};
 
 struct NumberedText
@@ -96,10 +124,9 @@ struct PowerReference
 
 // Ascending in both members.
 inline constexpr std::array<PowerReference, 19> kPowerReferences{{
-    {0, 1},         {3, 2},         {7, 5},          {10, 10},        {13, 20},
-    {17, 50},       {20, 100},      {23, 200},       {27, 500},       {30, 1000},
-    {33, 2000},     {37, 5000},     {40, 10000},     {43, 20000},     {47, 50000},
-    {50, 100000},   {53, 200000},   {57, 500000},    {60, 1000000},
+    {0, 1},      {3, 2},       {7, 5},       {10, 10},     {13, 20},      {17, 50},    {20, 100},
+    {23, 200},   {27, 500},    {30, 1000},   {33, 2000},   {37, 5000},    {40, 10000}, {43, 20000},
+    {47, 50000}, {50, 100000}, {53, 200000}, {57, 500000}, {60, 1000000},
 }};
 
 } // namespace policy

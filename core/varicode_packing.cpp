@@ -155,11 +155,20 @@ std::string pack64bits(std::uint64_t value)
            pack32bits(static_cast<std::uint32_t>(value & 0xFFFFFFFF));
 }
 
-std::uint64_t unpack64bits(const std::string& text) { return unpack_groups(text, 4); }
+std::uint64_t unpack64bits(const std::string& text)
+{
+    return unpack_groups(text, 4);
+}
 
-std::string pack5bits(std::uint8_t value) { return std::string(1, kNumberAlphabet[value & 31]); }
+std::string pack5bits(std::uint8_t value)
+{
+    return std::string(1, kNumberAlphabet[value & 31]);
+}
 
-std::uint8_t unpack5bits(const std::string& text) { return unpack_digit(text); }
+std::uint8_t unpack5bits(const std::string& text)
+{
+    return unpack_digit(text);
+}
 
 std::string pack6bits(std::uint8_t value)
 {
@@ -168,7 +177,10 @@ std::string pack6bits(std::uint8_t value)
     return std::string(1, kNumberAlphabet[value]);
 }
 
-std::uint8_t unpack6bits(const std::string& text) { return unpack_digit(text); }
+std::uint8_t unpack6bits(const std::string& text)
+{
+    return unpack_digit(text);
+}
 
 std::string checksum16(const std::string& text)
 {
@@ -302,8 +314,14 @@ std::string unescape(const std::string& text)
     return plain;
 }
 
-std::string rstrip(const std::string& text) { return detail::trim_right(text); }
+std::string rstrip(const std::string& text)
+{
+    return detail::trim_right(text);
+}
 
-std::string lstrip(const std::string& text) { return detail::trim_left(text); }
+std::string lstrip(const std::string& text)
+{
+    return detail::trim_left(text);
+}
 
 } // namespace veloxcore::protocol::varicode

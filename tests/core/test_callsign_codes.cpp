@@ -23,11 +23,16 @@ TEST(CallsignCode, WorkedExamples)
         const char* decoded;
     };
     const Case cases[] = {
-        {"Q1ABC", 260228972, false, "Q1ABC"},  {"Q1ABC/P", 260228972, true, "Q1ABC/P"},
-        {"Q1A", 260229671, false, "Q1A"},      {"Q9", 260406089, false, "Q9"},
-        {"QA1BC", 186221672, false, "3XA1BC"}, {"3XA1BC", 186221672, false, "3XA1BC"},
-        {"3DA0QX", 23828741, false, "3DA0QX"}, {"3D0QX", 23828741, false, "3DA0QX"},
-        {"@ALLCALL", 262177562, false, "@ALLCALL"}, {"ABCDE", 0, false, "000AAA"},
+        {"Q1ABC", 260228972, false, "Q1ABC"},
+        {"Q1ABC/P", 260228972, true, "Q1ABC/P"},
+        {"Q1A", 260229671, false, "Q1A"},
+        {"Q9", 260406089, false, "Q9"},
+        {"QA1BC", 186221672, false, "3XA1BC"},
+        {"3XA1BC", 186221672, false, "3XA1BC"},
+        {"3DA0QX", 23828741, false, "3DA0QX"},
+        {"3D0QX", 23828741, false, "3DA0QX"},
+        {"@ALLCALL", 262177562, false, "@ALLCALL"},
+        {"ABCDE", 0, false, "000AAA"},
         {"000AAA", 0, false, "000AAA"},
     };
     for (const auto& c : cases) {
@@ -42,8 +47,8 @@ TEST(CallsignCode, WorkedExamples)
 // "portable" about a callsign that was refused.
 TEST(CallsignCode, RefusedTextsAreZeroAndLeaveTheFlag)
 {
-    for (const char* text : {"@ALLCALL/P", "Q1ABCDE", "q1abc", "ABCDE/P", "Q", "", "Q1ABC/P/P",
-                             "Q1\xC3\x89", "/P"}) {
+    for (const char* text :
+         {"@ALLCALL/P", "Q1ABCDE", "q1abc", "ABCDE/P", "Q", "", "Q1ABC/P/P", "Q1\xC3\x89", "/P"}) {
         bool portable = false;
         EXPECT_EQ(pack_callsign(text, &portable), 0u) << text;
         EXPECT_FALSE(portable) << text;
@@ -120,8 +125,8 @@ TEST(Alphanumeric50, WorkedValues)
 // other callsign.
 TEST(Alphanumeric50, RefusesTextsItWouldAlter)
 {
-    for (const char* text : {"A@B", "Q1ABC@", "@AB@C", "Q1/Q2ABC/P", "ABCDEFGHIJKL",
-                             "ABC/EFG/IJKL"})
+    for (const char* text :
+         {"A@B", "Q1ABC@", "@AB@C", "Q1/Q2ABC/P", "ABCDEFGHIJKL", "ABC/EFG/IJKL"})
         EXPECT_EQ(pack_alphanumeric50(text), 0u) << text;
     EXPECT_EQ(unpack_alphanumeric50(pack_alphanumeric50("ABC/EFG/IJK")), "ABC/EFG/IJK");
 }
@@ -183,10 +188,10 @@ TEST(GridCode, WorkedValues)
         const char* locator;
         std::uint16_t code;
     };
-    const Case cases[] = {{"FN30", 22810}, {"JO62", 15082}, {"AA00", 32220}, {"RR99", 179},
-                          {"AR09", 32399}, {"RA90", 0},     {"  FN30  ", 22810},
-                          {"FN30qr", 22810}, {"fn30", 22810}, {"FN", nmaxgrid}, {"", nmaxgrid},
-                          {"  FN3 ", nmaxgrid}};
+    const Case cases[] = {{"FN30", 22810},     {"JO62", 15082},   {"AA00", 32220},
+                          {"RR99", 179},       {"AR09", 32399},   {"RA90", 0},
+                          {"  FN30  ", 22810}, {"FN30qr", 22810}, {"fn30", 22810},
+                          {"FN", nmaxgrid},    {"", nmaxgrid},    {"  FN3 ", nmaxgrid}};
     for (const auto& c : cases)
         EXPECT_EQ(pack_grid(c.locator), c.code) << c.locator;
 }
@@ -194,7 +199,9 @@ TEST(GridCode, WorkedValues)
 // A locator outside the Maidenhead ranges is sent as "no grid", not as some other square.
 TEST(GridCode, RefusesNonLocators)
 {
-    for (const char* text : {"SS00", "ZZ99", "F130", "FNA0", "FN3X", "--00", "\xC3\xA9" "00"})
+    for (const char* text : {"SS00", "ZZ99", "F130", "FNA0", "FN3X", "--00",
+                             "\xC3\xA9"
+                             "00"})
         EXPECT_EQ(pack_grid(text), nmaxgrid) << text;
 }
 
@@ -218,7 +225,7 @@ TEST(GridDegrees, LocatorsAndDegrees)
         float lon, lat;
         const char* locator;
     };
-    const Case cases[] = {{74.0f, 40.7f, "FN30aq"},  {-13.4f, 52.5f, "JO62qm"},
+    const Case cases[] = {{74.0f, 40.7f, "FN30aq"},   {-13.4f, 52.5f, "JO62qm"},
                           {180.0f, -90.0f, "AA00aa"}, {-180.0f, 0.0f, "SJ00aa"},
                           {190.0f, 0.0f, "RJ50aa"},   {-190.0f, 0.0f, "AJ50aa"}};
     for (const auto& c : cases)

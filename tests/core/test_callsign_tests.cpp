@@ -16,13 +16,27 @@ TEST(CallsignTests, Classification)
         bool valid, compound;
     };
     const Case cases[] = {
-        {"Q1ABC", true, false},       {"Q1ABC/P", true, false},     {"KK", false, false},
-        {"K1", false, false},         {"QA3/Q1ABC", true, true},    {"@ALLCALL", true, false},
-        {"@DX/NA", true, false},      {"<....>", true, false},      {"@ALLCALL/X", false, false},
-        {"@MYGROUP", true, true},     {"ABCDEFGHIJ1", false, false}, {"q1abc", false, false},
-        {"Q1ABC/QRP", true, true},    {"1A2BCD", true, false},      {"Q12ABCD", true, true},
-        {"QAAAAA", false, false},     {"", false, false},           {"/", false, false},
-        {"Q1ABC/", false, false},     {"A1/B2/C3/D4", false, false}, {"QA/Q1ABC", true, true},
+        {"Q1ABC", true, false},
+        {"Q1ABC/P", true, false},
+        {"KK", false, false},
+        {"K1", false, false},
+        {"QA3/Q1ABC", true, true},
+        {"@ALLCALL", true, false},
+        {"@DX/NA", true, false},
+        {"<....>", true, false},
+        {"@ALLCALL/X", false, false},
+        {"@MYGROUP", true, true},
+        {"ABCDEFGHIJ1", false, false},
+        {"q1abc", false, false},
+        {"Q1ABC/QRP", true, true},
+        {"1A2BCD", true, false},
+        {"Q12ABCD", true, true},
+        {"QAAAAA", false, false},
+        {"", false, false},
+        {"/", false, false},
+        {"Q1ABC/", false, false},
+        {"A1/B2/C3/D4", false, false},
+        {"QA/Q1ABC", true, true},
         {"Q1\xC3\x89", false, false},
     };
     for (const auto& c : cases) {
@@ -53,11 +67,10 @@ TEST(CallsignTests, BaseShape)
         bool shape;
     };
     const Case cases[] = {
-        {"Q1", true},      {"Q1A", true},      {"Q1ABC", true},   {"1A2BCD", true},
-        {"QA1BCD", true},  {"QA1", true},      {"QA1BCDE", false}, {"Q1ABCD", false},
-        {"Q1ABC/P", true}, {"/P", false},      {"Q/P", false},    {"Q1/P", true},
-        {"Q", false},      {"", false},        {"11", true},      {"Q1A2", false},
-        {"Q1ABC/p", false},
+        {"Q1", true},    {"Q1A", true},      {"Q1ABC", true},   {"1A2BCD", true},  {"QA1BCD", true},
+        {"QA1", true},   {"QA1BCDE", false}, {"Q1ABCD", false}, {"Q1ABC/P", true}, {"/P", false},
+        {"Q/P", false},  {"Q1/P", true},     {"Q", false},      {"", false},       {"11", true},
+        {"Q1A2", false}, {"Q1ABC/p", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(detail::has_base_callsign_shape(c.text), c.shape) << c.text;
@@ -71,11 +84,10 @@ TEST(CallsignTests, CompoundShape)
         bool shape;
     };
     const Case cases[] = {
-        {"@MYGROUP", true},       {"Q1ABC/QRP", true},   {"QA3/Q1ABC", true},
-        {"A12/456/789/", false},  {"A12/456/789", true}, {"A12345678", true},
-        {"A123456789", false},    {"@@A", true},         {"@@@A", false},
-        {"Q1ABC/", false},        {"/A", true},          {"A", true},
-        {"@", false},             {"a1", false},         {"Q1 AB", false},
+        {"@MYGROUP", true},    {"Q1ABC/QRP", true}, {"QA3/Q1ABC", true},   {"A12/456/789/", false},
+        {"A12/456/789", true}, {"A12345678", true}, {"A123456789", false}, {"@@A", true},
+        {"@@@A", false},       {"Q1ABC/", false},   {"/A", true},          {"A", true},
+        {"@", false},          {"a1", false},       {"Q1 AB", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(detail::has_compound_callsign_shape(c.text), c.shape) << c.text;

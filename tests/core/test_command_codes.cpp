@@ -14,7 +14,7 @@ TEST(CommandByte, PackAndUnpack)
         bool ok;
     };
     const Case cases[] = {{25, 5, 0x85, true}, {29, 70, 0xC6, true}, {9, 5, 9, false},
-                          {200, 0, 72, false}, {25, 0, 0x80, true}, {29, 63, 0xFF, true}};
+                          {200, 0, 72, false}, {25, 0, 0x80, true},  {29, 63, 0xFF, true}};
     for (const auto& c : cases) {
         bool ok = !c.ok;
         EXPECT_EQ(pack_cmd(c.code, c.number, &ok), c.byte) << int(c.code);
@@ -26,8 +26,8 @@ TEST(CommandByte, PackAndUnpack)
     {
         std::uint8_t byte, code, number;
     };
-    const Unpacked unpacked[] = {
-        {0x7F, 127, 0}, {0x80, 25, 0}, {0xBF, 25, 63}, {0xC0, 29, 0}, {0xFF, 29, 63}, {9, 9, 0}};
+    const Unpacked unpacked[] = {{0x7F, 127, 0}, {0x80, 25, 0},  {0xBF, 25, 63},
+                                 {0xC0, 29, 0},  {0xFF, 29, 63}, {9, 9, 0}};
     for (const auto& u : unpacked) {
         std::uint8_t number = 99;
         EXPECT_EQ(unpack_cmd(u.byte, &number), u.code) << int(u.byte);
@@ -47,10 +47,11 @@ TEST(CommandNumbers, ParsedNumbers)
         bool num_ok;
     };
     const Case cases[] = {
-        {"-35", 1, true, 0, false},  {"+31", 62, true, 95, true}, {"40", 62, true, 0, false},
-        {" 7dB", 38, true, 71, true}, {"x", 0, false, 0, false},  {"", 0, false, 0, false},
-        {"-31", 1, true, 33, true},  {"32", 62, true, 0, false},  {"0", 31, true, 64, true},
-        {"99999999999", 0, false, 0, false},
+        {"-35", 1, true, 0, false}, {"+31", 62, true, 95, true},
+        {"40", 62, true, 0, false}, {" 7dB", 38, true, 71, true},
+        {"x", 0, false, 0, false},  {"", 0, false, 0, false},
+        {"-31", 1, true, 33, true}, {"32", 62, true, 0, false},
+        {"0", 31, true, 64, true},  {"99999999999", 0, false, 0, false},
     };
     for (const auto& c : cases) {
         bool ok = !c.qtstyle_ok;
@@ -72,9 +73,9 @@ TEST(CommandNumbers, PowerConversions)
     const Case to_mw[] = {{-10, 1}, {0, 1}, {1, 2}, {30, 1000}, {58, 1000000}, {61, 1000000}};
     for (const auto& c : to_mw)
         EXPECT_EQ(detail::dbm_to_mwatts(c.dbm), c.milliwatts) << c.dbm;
-    const Case to_dbm[] = {{-5, 0}, {0, 0}, {1, 0},           {2, 3},          {3, 7},
-                           {5, 7},  {6, 10}, {501, 30},       {1000, 30},      {500001, 60},
-                           {1000000, 60},     {1000001, 60}};
+    const Case to_dbm[] = {{0, -5},    {0, 0},       {0, 1},        {3, 2},
+                           {7, 3},     {7, 5},       {10, 6},       {30, 501},
+                           {30, 1000}, {60, 500001}, {60, 1000000}, {60, 1000001}};
     for (const auto& c : to_dbm)
         EXPECT_EQ(detail::mwatts_to_dbm(c.milliwatts), c.dbm) << c.milliwatts;
 }
@@ -88,7 +89,7 @@ TEST(CommandNumbers, PackedPowerFitsItsByte)
         std::uint8_t byte;
         bool ok;
     };
-    const Case cases[] = {{"20", 100, true}, {"23", 200, true}, {"1", 2, true},  {"-3", 1, true},
+    const Case cases[] = {{"20", 100, true}, {"23", 200, true}, {"1", 2, true},   {"-3", 1, true},
                           {"27", 0, false},  {"30", 0, false},  {"60", 0, false}, {"W", 0, false}};
     for (const auto& c : cases) {
         bool ok = !c.ok;
@@ -141,8 +142,8 @@ TEST(CommandText, FormatSnr)
         int snr;
         const char* text;
     };
-    const Case cases[] = {{0, "+00"},  {7, "+07"},  {-5, "-05"}, {-9, "-09"}, {-60, "-60"},
-                          {60, "+60"}, {-61, ""},   {61, ""},    {-30, "-30"}, {31, "+31"}};
+    const Case cases[] = {{0, "+00"},  {7, "+07"}, {-5, "-05"}, {-9, "-09"},  {-60, "-60"},
+                          {60, "+60"}, {-61, ""},  {61, ""},    {-30, "-30"}, {31, "+31"}};
     for (const auto& c : cases)
         EXPECT_EQ(detail::format_snr(c.snr), c.text) << c.snr;
 }
@@ -158,8 +159,8 @@ TEST(CommandMatcher, FindsCommandForms)
     };
     const Case cases[] = {
         {"Q1ABC SNR? X", 5, " SNR?", 10},
-        {"Q1ABC ACKX", 5, " ", 6},        // "ACK" must end at a space: the space is the form
-        {"Q1ABC msg", 5, " msg", 9},      // case ignored, bytes kept
+        {"Q1ABC ACKX", 5, " ", 6},   // "ACK" must end at a space: the space is the form
+        {"Q1ABC msg", 5, " msg", 9}, // case ignored, bytes kept
         {"Q1ABC MSG TO:Q2", 5, " MSG TO:", 13},
         {"Q1ABC QUERY CALL Q2", 5, " QUERY CALL", 16},
         {"Q1ABC QUERY MSGS", 5, " QUERY MSGS", 16},

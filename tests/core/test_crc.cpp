@@ -8,7 +8,10 @@ using veloxcore::CRC;
 
 namespace {
 
-const auto* bytes(const char* text) { return reinterpret_cast<const std::uint8_t*>(text); }
+const auto* bytes(const char* text)
+{
+    return reinterpret_cast<const std::uint8_t*>(text);
+}
 
 TEST(CrcEngine, PublishedCheckValues)
 {

@@ -31,8 +31,9 @@ TEST(HuffmanCode, DefaultTableIsPrefixFreeAndComplete)
         ASSERT_LE(code.size(), 8u);
         kraft += 1u << (8 - code.size());
         for (const auto& [other_key, other] : table) {
-            if (other_key != key)
+            if (other_key != key) {
                 EXPECT_NE(other.rfind(code, 0), 0u) << code << " begins " << other;
+            }
         }
     }
     EXPECT_EQ(kraft, 256u);
@@ -60,8 +61,13 @@ TEST(HuffmanCode, DecodesUpToTheLastWholeWord)
         const char* text;
     };
     const Case cases[] = {
-        {"", ""},           {"0", ""},           {"0001111100", "HI"},
-        {"00011111000", "HI"}, {"000111110001", "HI"}, {"011", " "},
+        {"", ""},
+        {"0", ""},
+        {"0001111100", "HI"},
+        {"00011111000", "HI"},
+        {"000111110000", "HI"},
+        {"0001111100011", "HI "},
+        {"011", " "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(huff_decode(table, str_to_bits(c.bits)), c.text) << c.bits;

@@ -15,16 +15,16 @@ TEST(ProtocolTables, CommandLookupsTakeTheFirstEntry)
         const char* text;
         std::int32_t code;
     };
-    const Case by_text[] = {{" SNR", 25},   {" HEARTBEAT SNR", 29}, {" SNR?", 0}, {"?", 0},
-                            {">", 5},       {" QUERY MSGS?", 12},   {"  ", 31},   {" ", 31},
-                            {" HB", -1},    {" AGN?", 30}};
+    const Case by_text[] = {{" SNR", 25}, {" HEARTBEAT SNR", 29}, {" SNR?", 0}, {"?", 0},
+                            {">", 5},     {" QUERY MSGS?", 12},   {"  ", 31},   {" ", 31},
+                            {" HB", -1},  {" AGN?", 30}};
     for (const auto& c : by_text)
         EXPECT_EQ(tables::command_code(c.text), c.code) << c.text;
     for (const char* unknown : {" snr", "SNR", "MSG", "", " MSG "})
         EXPECT_FALSE(tables::command_code(unknown)) << unknown;
 
-    const Case by_code[] = {{"  ", 31},    {" SNR?", 0},       {" QUERY MSGS", 12},
-                            {" NACK", 2},  {" ACK", 14},       {" HEARTBEAT", -1}};
+    const Case by_code[] = {{"  ", 31},   {" SNR?", 0}, {" QUERY MSGS", 12},
+                            {" NACK", 2}, {" ACK", 14}, {" HEARTBEAT", -1}};
     for (const auto& c : by_code)
         EXPECT_EQ(tables::command_text(c.code), c.text) << c.code;
     EXPECT_FALSE(tables::command_text(32));

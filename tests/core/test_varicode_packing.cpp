@@ -46,8 +46,15 @@ TEST(Payload72, EachBitLandsInItsCharacter)
 
 TEST(Payload72, RefusesTextsThatAreNotFrames)
 {
-    for (const std::string text : {"00000000000", "00000/000000", "0000000?0000", ".00000000000",
-                                   "000000 00000", "00000\xC3\xA9" "00000", std::string(12, '\0')}) {
+    const std::vector<std::string> texts{"00000000000",
+                                         "00000/000000",
+                                         "0000000?0000",
+                                         ".00000000000",
+                                         "000000 00000",
+                                         "00000\xC3\xA9"
+                                         "00000",
+                                         std::string(12, '\0')};
+    for (const std::string& text : texts) {
         std::uint64_t high = 1;
         std::uint8_t low = 1;
         EXPECT_FALSE(detail::try_unpack72bits(text, &high, &low)) << text;
@@ -80,14 +87,14 @@ TEST(Base41, DamagedNumbersReadAsZero)
         std::uint16_t value;
     };
     const Case cases[] = {
-        {"???", 0},    // 68920 does not fit 16 bits
-        {".?I", 0},    // 65536
-        {"00x", 0},    // a foreign digit must not wrap to 65535
-        {"x00", 0},    //
-        {"dm6", 0},    // lower case is not in the number alphabet
-        {"00", 0},     // too short
-        {"", 0},       //
-        {"00A9", 10},  // characters after the third are ignored
+        {"???", 0},   // 68920 does not fit 16 bits
+        {".?I", 0},   // 65536
+        {"00x", 0},   // a foreign digit must not wrap to 65535
+        {"x00", 0},   //
+        {"dm6", 0},   // lower case is not in the number alphabet
+        {"00", 0},    // too short
+        {"", 0},      //
+        {"00A9", 10}, // characters after the third are ignored
         {"DM6", 0x58E9},
     };
     for (const auto& c : cases)
@@ -155,7 +162,10 @@ TEST(Checksums, ValidationIsExact)
     EXPECT_FALSE(checksum32_valid("fcxsmh", "abc"));
 }
 
-std::vector<bool> bits(const std::string& text) { return str_to_bits(text); }
+std::vector<bool> bits(const std::string& text)
+{
+    return str_to_bits(text);
+}
 
 TEST(BitVectors, IntegersAndBits)
 {
@@ -165,8 +175,8 @@ TEST(BitVectors, IntegersAndBits)
         int width;
         const char* bits;
     };
-    const Case cases[] = {{5, 8, "00000101"}, {0, 0, ""},           {0, 3, "000"},
-                          {300, 8, "100101100"}, {1, -4, "1"},       {~0ull, 0, nullptr}};
+    const Case cases[] = {{5, 8, "00000101"},    {0, 0, ""},   {0, 3, "000"},
+                          {300, 8, "100101100"}, {1, -4, "1"}, {~0ull, 0, nullptr}};
     for (const auto& c : cases) {
         const auto out = int_to_bits(c.value, c.width);
         if (c.bits)
@@ -206,13 +216,13 @@ TEST(Escaping, EscapeAndUnescape)
         const char* out;
     };
     const Case cases[] = {
-        {"\\U00c3\\U00a9", ""},        // values above 127 are dropped
-        {"\\u0041", "A"},              //
-        {"\\U004a\\u004A", "JJ"},      // hex digits of either case
-        {"x\\u004", "x\\u004"},        // too short at the end: copied
-        {"\\u00G1", "\\u00G1"},        // not hexadecimal: copied
-        {"\\x0041", "\\x0041"},        //
-        {"\\\\u0041", "\\A"},          // the first backslash is copied, the second escapes
+        {"\\U00c3\\U00a9", ""},   // values above 127 are dropped
+        {"\\u0041", "A"},         //
+        {"\\U004a\\u004A", "JJ"}, // hex digits of either case
+        {"x\\u004", "x\\u004"},   // too short at the end: copied
+        {"\\u00G1", "\\u00G1"},   // not hexadecimal: copied
+        {"\\x0041", "\\x0041"},   //
+        {"\\\\u0041", "\\A"},     // the first backslash is copied, the second escapes
     };
     for (const auto& c : cases)
         EXPECT_EQ(unescape(c.in), c.out) << c.in;
