@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -487,6 +488,7 @@ TEST_F(MultiSettingsTest, UnusableConfigurationDirectoryIsFatal)
 {
     auto const directory = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
     QDir{directory}.removeRecursively();
+    QDir{}.mkpath(QFileInfo{directory}.absolutePath());
     {
         QFile blocker{directory};
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
