@@ -205,7 +205,8 @@ TEST(TesselLookup, ExistsOnlyForWholeEntries)
         {"HELLO", true, "HELLO"},
         {"HELL", true, "HELL"}, // a prefix of a longer entry that is an entry too
         {"HEL", true, "HEL"},
-        {"HELLOQ", false, "HELLO"}, // longer than its longest prefix entry
+        {"HELLOQ", false, "HELLO"},  // longer than its longest prefix entry
+        {"WORLDWI", false, "WORLD"}, // a prefix of WORLDWIDE that is no entry
         {"hello", false, ""},
         {"", false, ""},
         {std::string("E\0", 2), false, "E"},
