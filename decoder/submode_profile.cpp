@@ -1,0 +1,166 @@
+#include "decoder/submode_profile.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace veloxcore {
+namespace {
+
+constexpr int kSampleRate = 12000;
+
+// What is chosen per submode; everything else follows from it.
+struct ProfileBase
+{
+    const char* name;
+    int code;
+    int bit;
+    int state_index;
+    protocol::CostasType costas_type;
+    int samples_per_symbol;
+    float dt_offset_s;
+    int max_samples;
+    int lag_limit;
+    float exclusion_hz;
+    int block_fft_size;
+    int downsample_factor;
+    int baseband_span;
+    int taper_length;
+    int sync_coarse_half_width;
+    int sync_refine_half_width;
+    float baseline_offset_db;
+    int filter_half_width;
+    bool retry_search;
+    bool weak_sync_fallback;
+    bool spread_model;
+    int spread_max_lag;
+    bool tone_table_in_refine;
+    bool normal_rules;
+};
+
+SubmodeProfile derive(const ProfileBase& b)
+{
+    SubmodeProfile p{};
+    p.name = b.name;
+    p.code = b.code;
+    p.bit = b.bit;
+    p.state_index = b.state_index;
+    p.costas_type = b.costas_type;
+    p.samples_per_symbol = b.samples_per_symbol;
+    p.tone_hz = float(kSampleRate) / float(b.samples_per_symbol);
+    p.symbol_seconds = float(b.samples_per_symbol) / float(kSampleRate);
+    p.dt_offset_s = b.dt_offset_s;
+    p.max_samples = b.max_samples;
+    p.spectrum_size = 2 * b.samples_per_symbol;
+    p.spectrum_step = b.samples_per_symbol / 4;
+    p.spectrum_count = (b.max_samples - p.spectrum_size) / p.spectrum_step + 1;
+    p.bin_hz = float(kSampleRate) / float(p.spectrum_size);
+    p.step_seconds = float(p.spectrum_step) / float(kSampleRate);
+    // In whole samples: the float quotient of the two times may fall just short
+    // of a whole number of steps.
+    p.start_steps = nearest(b.dt_offset_s * kSampleRate) / p.spectrum_step;
+    p.search_bin_limit = p.spectrum_size / 2 - 15;
+    p.fit_first_bin = nearest(500.0 / p.bin_hz);
+    p.fit_last_bin = nearest(2500.0 / p.bin_hz);
+    p.baseline_half_width = (p.fit_last_bin - p.fit_first_bin) / 12;
+    p.lag_limit = b.lag_limit;
+    p.exclusion_hz = b.exclusion_hz;
+    p.block_fft_size = b.block_fft_size;
+    p.downsample_factor = b.downsample_factor;
+    p.baseband_size = b.block_fft_size / b.downsample_factor;
+    p.baseband_rate_hz = kSampleRate / b.downsample_factor;
+    p.baseband_samples_per_symbol = b.samples_per_symbol / b.downsample_factor;
+    p.baseband_span = b.baseband_span;
+    p.baseband_scale = float(1.0 / std::sqrt(double(b.block_fft_size) * p.baseband_size));
+    p.taper_length = b.taper_length;
+    p.sync_coarse_half_width = b.sync_coarse_half_width;
+    p.sync_refine_half_width = b.sync_refine_half_width;
+    p.baseline_offset_db = b.baseline_offset_db;
+    p.filter_half_width = b.filter_half_width;
+    p.retry_search = b.retry_search;
+    p.weak_sync_fallback = b.weak_sync_fallback;
+    p.spread_model = b.spread_model;
+    p.spread_max_lag = b.spread_max_lag;
+    p.tone_table_in_refine = b.tone_table_in_refine;
+    p.near_duplicate_keeps_same_text = b.normal_rules;
+    p.heard_list_skips_zero_and_own = !b.normal_rules;
+    return p;
+}
+
+using protocol::CostasType;
+
+// clang-format off
+constexpr ProfileBase kBases[5] = {
+    // name     code bit idx costas               sps   dt    max     lag  excl block   ds  span taper c  r  dB    filt  retry  weak   spread lag  table  normal
+    {"Normal", 0,   1,  0,  CostasType::ORIGINAL, 1920, 0.5f, 180000, 62,  4,   192000, 60, 2812, 100, 8, 4, -40, 2880, true,  true,  true,  2,   true,  true},
+    {"Fast",   1,   2,  1,  CostasType::MODIFIED, 1200, 0.2f, 120000, 144, 8,   120000, 60, 2000, 100, 5, 2, -39, 1800, false, false, false, 0,   true,  false},
+    {"Turbo",  2,   4,  2,  CostasType::MODIFIED, 600,  0.1f, 72000,  172, 12,  72000,  50, 1440, 120, 3, 1, -38, 700,  false, false, false, 0,   false, false},
+    {"Slow",   4,   8,  3,  CostasType::MODIFIED, 3840, 0.5f, 360000, 32,  2,   360960, 120, 2528, 94, 8, 4, -42, 5760, true,  true,  true,  4,   true,  false},
+    {"Ultra",  8,   16, 4,  CostasType::MODIFIED, 384,  0.1f, 48000,  250, 20,  48000,  32, 948,  125, 3, 1, -36, 700,  false, false, false, 0,   false, false},
+};
+// clang-format on
+
+struct Tapers
+{
+    std::vector<float> rising;
+    std::vector<float> falling;
+};
+
+Tapers make_tapers(int n)
+{
+    Tapers t;
+    for (int i = 0; i <= n; ++i) {
+        const double c = std::cos(std::numbers::pi * i / n);
+        t.rising.push_back(float((1 - c) / 2));
+        t.falling.push_back(float((1 + c) / 2));
+    }
+    return t;
+}
+
+struct AllTables
+{
+    std::array<Tapers, 5> tapers;
+    std::vector<SubmodeTables> tables;
+
+    AllTables()
+    {
+        for (int i = 0; i < 5; ++i) {
+            const SubmodeProfile& p = submode_profiles()[i];
+            tapers[i] = make_tapers(p.taper_length);
+            tables.push_back(
+                {protocol::costas(p.costas_type), tapers[i].rising, tapers[i].falling});
+        }
+    }
+};
+
+// Built during static initialisation so that no decode pays for them; the
+// accessors below also build them on first use should another static
+// initialiser get there first.
+const AllTables& all_tables()
+{
+    static const AllTables tables;
+    return tables;
+}
+[[maybe_unused]] const AllTables& kStartupTables = all_tables();
+
+} // namespace
+
+const std::array<SubmodeProfile, 5>& submode_profiles()
+{
+    static const std::array<SubmodeProfile, 5> profiles = {derive(kBases[0]), derive(kBases[1]),
+                                                           derive(kBases[2]), derive(kBases[3]),
+                                                           derive(kBases[4])};
+    return profiles;
+}
+
+const SubmodeProfile& profile(Submode submode)
+{
+    return submode_profiles()[int(submode)];
+}
+
+const SubmodeTables& submode_tables(Submode submode)
+{
+    return all_tables().tables[int(submode)];
+}
+
+} // namespace veloxcore

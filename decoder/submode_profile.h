@@ -1,0 +1,96 @@
+#pragma once
+// The per-submode constants of the decoder. One decoder design serves all five
+// VELOX submodes; every number and switch in which they differ lives here.
+
+#include "core/costas.h"
+
+#include <array>
+#include <cmath>
+#include <span>
+
+namespace veloxcore {
+
+struct SubmodeProfile
+{
+    // Identity
+    const char* name;
+    int code;        // carried by SyncState and Decoded events
+    int bit;         // bit in DecodeState::submodes
+    int state_index; // index into DecodeState::start and ::count
+    protocol::CostasType costas_type;
+
+    // Timing
+    int samples_per_symbol;
+    float tone_hz;
+    float symbol_seconds;
+    float dt_offset_s; // nominal start of a signal inside the window
+    int max_samples;   // period x 12000
+
+    // Sync spectra and candidate search
+    int spectrum_size;
+    int spectrum_step;
+    int spectrum_count;
+    float bin_hz; // half the tone spacing
+    float step_seconds;
+    int start_steps;
+    int search_bin_limit;
+    int fit_first_bin;
+    int fit_last_bin;
+    int baseline_half_width;
+    int lag_limit;
+    float exclusion_hz;
+
+    // Candidate baseband
+    int block_fft_size;
+    int downsample_factor;
+    int baseband_size;
+    int baseband_rate_hz;
+    int baseband_samples_per_symbol;
+    int baseband_span;
+    float baseband_scale;
+    int taper_length;
+    int sync_coarse_half_width;
+    int sync_refine_half_width;
+    float baseline_offset_db;
+
+    // Subtraction
+    int filter_half_width;
+
+    // Behaviour switches
+    bool retry_search;
+    bool weak_sync_fallback;
+    bool spread_model;
+    int spread_max_lag;
+    bool tone_table_in_refine;
+
+    // Where the Normal instance keeps its own rules: an ordered-statistics frame
+    // near an earlier report stands when that report has the same text and is
+    // dropped only when every near report differs (the others drop a near
+    // repeat of the same text); and its heard list only removes repeats.
+    bool near_duplicate_keeps_same_text;
+    bool heard_list_skips_zero_and_own;
+};
+
+enum class Submode { Normal, Fast, Turbo, Slow, Ultra };
+
+// The five rows, indexed by Submode (the order of DecodeState::start).
+const std::array<SubmodeProfile, 5>& submode_profiles();
+const SubmodeProfile& profile(Submode submode);
+
+// Tables made once per submode at start-up and shared read-only by every thread.
+struct SubmodeTables
+{
+    const protocol::CostasTable& costas;
+    std::span<const float> taper_rising;  // taper_length + 1 values, 0 to 1
+    std::span<const float> taper_falling; // taper_length + 1 values, 1 to 0
+};
+
+const SubmodeTables& submode_tables(Submode submode);
+
+// Nearest integer, halves away from zero: the decoder's one rounding rule.
+inline int nearest(double x)
+{
+    return int(std::lround(x));
+}
+
+} // namespace veloxcore
