@@ -21,8 +21,6 @@ constexpr int kStallLimit = 5;
 constexpr int kEarliestStop = 10;
 constexpr int kHopelessChecks = 16;
 
-using EdgeValues = std::array<std::array<float, kMaxCheckMembers>, kCheckCount>;
-
 int unsatisfied_checks(const Codeword& codeword)
 {
     int count = 0;
@@ -100,6 +98,18 @@ void refresh_from_tone_metrics(const ToneMetrics& metrics, const CheckMessages& 
     }
 }
 
+float check_belief(const EdgeValues& transformed, std::size_t v, std::size_t k)
+{
+    const auto h = static_cast<std::size_t>(kPositionChecks[v][k]);
+    const int own = kCheckSlot[v][k];
+    float product = 1.0f;
+    for (int i = 0; i < kParityChecks[h][0]; ++i) {
+        if (i != own)
+            product *= transformed[h][i];
+    }
+    return 2.0f * std::atanh(std::clamp(-product, -kMaxCheckBelief, kMaxCheckBelief));
+}
+
 } // namespace detail
 
 int belief_propagation(const Reliabilities& reliabilities, MessageBits& message, Codeword& codeword,
@@ -111,8 +121,8 @@ int belief_propagation(const Reliabilities& reliabilities, MessageBits& message,
     Reliabilities working;
     std::transform(reliabilities.begin(), reliabilities.end(), working.begin(), detail::usable);
     detail::CheckMessages to_position{};
-    EdgeValues to_check{};
-    EdgeValues transformed{};
+    detail::EdgeValues to_check{};
+    detail::EdgeValues transformed{};
     Reliabilities posterior;
 
     int previous_unsatisfied = 0;
@@ -152,15 +162,8 @@ int belief_propagation(const Reliabilities& reliabilities, MessageBits& message,
 
         for (std::size_t v = 0; v < kCodewordBitCount; ++v) {
             for (std::size_t k = 0; k < kChecksPerPosition; ++k) {
-                const auto h = static_cast<std::size_t>(kPositionChecks[v][k]);
-                const int own = detail::kCheckSlot[v][k];
-                float product = 1.0f;
-                for (int i = 0; i < kParityChecks[h][0]; ++i) {
-                    if (i != own)
-                        product *= transformed[h][i];
-                }
-                const float y = std::clamp(-product, -kMaxCheckBelief, kMaxCheckBelief);
-                to_position[v][k] = kFresh * (2.0f * std::atanh(y)) + kDamping * to_position[v][k];
+                to_position[v][k] =
+                    kFresh * detail::check_belief(transformed, v, k) + kDamping * to_position[v][k];
             }
         }
     }

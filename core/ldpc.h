@@ -44,6 +44,14 @@ namespace detail {
 // kPositionChecks.
 using CheckMessages = std::array<std::array<float, kChecksPerPosition>, kCodewordBitCount>;
 
+// Values on the edges of each check, indexed by check and member in kParityChecks order.
+using EdgeValues = std::array<std::array<float, kMaxCheckMembers>, kCheckCount>;
+
+// The belief that check kPositionChecks[v][k] sends to position v, given the transformed
+// messages tanh(-u/2) of the check's members: 2 atanh of minus the product over the other
+// members, kept just inside +-1.
+float check_belief(const EdgeValues& transformed, std::size_t v, std::size_t k);
+
 // Replaces every working reliability by what the tone metrics say of its bit once the
 // other bits of its symbol are weighed by `scale` times their check messages, minus its own
 // scaled check messages, limited to +-20.

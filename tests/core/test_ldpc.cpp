@@ -220,6 +220,12 @@ TEST(BeliefPropagationChannel, CorrectsNoisyFrames)
         EXPECT_EQ(codeword, sent) << "frame " << n;
         EXPECT_EQ(message, sent_message) << "frame " << n;
         EXPECT_EQ(errors, disagreements(received, sent)) << "frame " << n;
+
+        // Early stop only ends calls; it never changes what a call finds.
+        Codeword without_early_stop;
+        EXPECT_EQ(belief_propagation(received, message, without_early_stop, 60, false, nullptr),
+                  errors);
+        EXPECT_EQ(without_early_stop, codeword);
     }
     EXPECT_GE(decoded, kFrames * 9 / 10);
 }
