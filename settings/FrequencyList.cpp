@@ -1,0 +1,495 @@
+#include "settings/FrequencyList.h"
+
+#include "settings/Bands.h"
+#include "settings/DisjointRows.h"
+
+#include <QAbstractTableModel>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QIODevice>
+#include <QMimeData>
+
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+enum Column {
+    region_column,
+    mode_column,
+    frequency_column,
+    frequency_mhz_column,
+    description_column,
+    column_count
+};
+
+QString translate(char const* text)
+{
+    return QCoreApplication::translate("FrequencyList_v3", text);
+}
+
+FrequencyList_v3::FrequencyItems const default_frequency_list = [] {
+    FrequencyList_v3::FrequencyItems items;
+    for (Radio::Frequency f : {1843500, 3578000, 5363000, 7078000, 10130000, 14078000, 18104000,
+                               21078000, 24922000, 28078000, 50318000, 144178000})
+        items.append({f, Modes::VELOX, IARURegions::ALL, QString{}});
+    return items;
+}();
+
+} // namespace
+
+class FrequencyList_v3::impl final : public QAbstractTableModel
+{
+public:
+    impl(Bands const* bands, QObject* parent) : QAbstractTableModel{parent}, bands_{bands} {}
+
+    FrequencyItems frequency_list(FrequencyItems items)
+    {
+        beginResetModel();
+        std::swap(items_, items);
+        endResetModel();
+        return items;
+    }
+
+    // Appends the items that the list does not hold yet; incoming items are not
+    // compared with each other.
+    void append_new(FrequencyItems const& incoming)
+    {
+        FrequencyItems fresh;
+        for (auto const& item : incoming) {
+            if (!items_.contains(item))
+                fresh.append(item);
+        }
+        if (fresh.isEmpty())
+            return;
+        beginInsertRows(QModelIndex{}, items_.size(), items_.size() + fresh.size() - 1);
+        items_.append(fresh);
+        endInsertRows();
+    }
+
+    int rowCount(QModelIndex const& parent = QModelIndex{}) const override
+    {
+        return parent.isValid() ? 0 : items_.size();
+    }
+
+    int columnCount(QModelIndex const& parent = QModelIndex{}) const override
+    {
+        return parent.isValid() ? 0 : column_count;
+    }
+
+    QVariant data(QModelIndex const&, int role) const override;
+    bool setData(QModelIndex const&, QVariant const& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation, int role) const override;
+    Qt::ItemFlags flags(QModelIndex const&) const override;
+    bool insertRows(int row, int count, QModelIndex const& parent = QModelIndex{}) override;
+    bool removeRows(int row, int count, QModelIndex const& parent = QModelIndex{}) override;
+    QStringList mimeTypes() const override { return {mime_type}; }
+    QMimeData* mimeData(QModelIndexList const&) const override;
+
+    Bands const* bands_;
+    FrequencyItems items_;
+    IARURegions::Region region_filter_{IARURegions::ALL};
+    Modes::Mode mode_filter_{Modes::ALL};
+
+private:
+    bool inside(QModelIndex const& index) const
+    {
+        return checkIndex(index,
+                          CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid);
+    }
+
+    QString frequency_label(Radio::Frequency f) const
+    {
+        auto band = bands_->find(f);
+        if (band.isEmpty())
+            band = QStringLiteral("OOB");
+        return Radio::pretty_frequency_MHz_string(f) + " MHz (" + band + ")";
+    }
+};
+
+QVariant FrequencyList_v3::impl::data(QModelIndex const& index, int role) const
+{
+    if (!inside(index))
+        return {};
+    auto const& item = items_.at(index.row());
+    switch (index.column()) {
+    case region_column:
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+        case Qt::AccessibleTextRole:
+        case Qt::UserRole:
+            return QString::fromLatin1(IARURegions::name(item.region));
+        case Qt::ToolTipRole:
+        case Qt::AccessibleDescriptionRole:
+            return translate("IARU Region");
+        case Qt::TextAlignmentRole:
+            return Qt::Alignment{Qt::AlignCenter}.toInt();
+        }
+        break;
+    case mode_column:
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+        case Qt::AccessibleTextRole:
+        case Qt::UserRole:
+            return QString::fromLatin1(Modes::name(item.mode));
+        case Qt::ToolTipRole:
+        case Qt::AccessibleDescriptionRole:
+            return translate("Mode");
+        case Qt::TextAlignmentRole:
+            return Qt::Alignment{Qt::AlignCenter}.toInt();
+        }
+        break;
+    case frequency_column:
+        switch (role) {
+        case Qt::DisplayRole:
+            return frequency_label(item.frequency);
+        case Qt::EditRole:
+        case Qt::AccessibleTextRole:
+        case Qt::UserRole:
+            return QVariant::fromValue<qulonglong>(item.frequency);
+        case Qt::ToolTipRole:
+        case Qt::AccessibleDescriptionRole:
+            return translate("Frequency");
+        case Qt::TextAlignmentRole:
+            return (Qt::AlignRight | Qt::AlignVCenter).toInt();
+        }
+        break;
+    case frequency_mhz_column:
+        switch (role) {
+        case Qt::DisplayRole:
+            return frequency_label(item.frequency);
+        case Qt::EditRole:
+        case Qt::AccessibleTextRole:
+            return Radio::frequency_MHz_string(item.frequency);
+        case Qt::ToolTipRole:
+        case Qt::AccessibleDescriptionRole:
+            return translate("Frequency (MHz)");
+        case Qt::TextAlignmentRole:
+            return (Qt::AlignRight | Qt::AlignVCenter).toInt();
+        }
+        break;
+    case description_column:
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+        case Qt::AccessibleTextRole:
+        case Qt::UserRole:
+            return item.description;
+        case Qt::ToolTipRole:
+        case Qt::AccessibleDescriptionRole:
+            return translate("Description");
+        case Qt::TextAlignmentRole:
+            return (Qt::AlignLeft | Qt::AlignVCenter).toInt();
+        }
+        break;
+    }
+    return {};
+}
+
+bool FrequencyList_v3::impl::setData(QModelIndex const& index, QVariant const& value, int role)
+{
+    if (role != Qt::EditRole || !inside(index))
+        return false;
+    auto& item = items_[index.row()];
+    QList<int> const roles{Qt::EditRole};
+    switch (index.column()) {
+    case region_column: {
+        auto const region = IARURegions::value(value.toString());
+        if (region == item.region)
+            return false;
+        item.region = region;
+        break;
+    }
+    case mode_column: {
+        auto const mode = Modes::value(value.toString());
+        if (mode == item.mode)
+            return false;
+        item.mode = mode;
+        break;
+    }
+    case frequency_column: {
+        if (!value.canConvert<qulonglong>())
+            return false;
+        auto const frequency = value.value<qulonglong>();
+        if (frequency == item.frequency)
+            return false;
+        item.frequency = frequency;
+        emit dataChanged(index, index.siblingAtColumn(frequency_mhz_column), roles);
+        return true;
+    }
+    case description_column: {
+        auto const description = value.toString();
+        if (description == item.description)
+            return false;
+        item.description = description;
+        break;
+    }
+    default:
+        return false;
+    }
+    emit dataChanged(index, index, roles);
+    return true;
+}
+
+QVariant FrequencyList_v3::impl::headerData(int section, Qt::Orientation orientation,
+                                            int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case region_column:
+        return translate("IARU Region");
+    case mode_column:
+        return translate("Mode");
+    case frequency_column:
+        return translate("Frequency");
+    case frequency_mhz_column:
+        return translate("Frequency (MHz)");
+    case description_column:
+        return translate("Description");
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags FrequencyList_v3::impl::flags(QModelIndex const& index) const
+{
+    auto result = QAbstractTableModel::flags(index) | Qt::ItemIsDropEnabled;
+    if (inside(index) && index.column() != frequency_mhz_column)
+        result |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
+    return result;
+}
+
+bool FrequencyList_v3::impl::insertRows(int row, int count, QModelIndex const& parent)
+{
+    if (count <= 0 || parent.isValid() || row < 0 || row > items_.size())
+        return false;
+    beginInsertRows(parent, row, row + count - 1);
+    items_.insert(row, count, Item{0, Modes::ALL, IARURegions::ALL, QString{}});
+    endInsertRows();
+    return true;
+}
+
+bool FrequencyList_v3::impl::removeRows(int row, int count, QModelIndex const& parent)
+{
+    if (count <= 0 || parent.isValid() || row < 0 || row + count > items_.size())
+        return false;
+    beginRemoveRows(parent, row, row + count - 1);
+    items_.remove(row, count);
+    endRemoveRows();
+    return true;
+}
+
+QMimeData* FrequencyList_v3::impl::mimeData(QModelIndexList const& indexes) const
+{
+    QByteArray encoded;
+    QDataStream stream{&encoded, QIODevice::WriteOnly};
+    for (auto const& index : indexes) {
+        if (inside(index) && index.column() == frequency_column)
+            stream << items_.at(index.row());
+    }
+    auto* const mime = new QMimeData;
+    mime->setData(mime_type, encoded);
+    return mime;
+}
+
+FrequencyList_v3::Item const& FrequencyList_v3::const_iterator::operator*() const
+{
+    return list_->item_at(row_);
+}
+
+FrequencyList_v3::Item const* FrequencyList_v3::const_iterator::operator->() const
+{
+    return &list_->item_at(row_);
+}
+
+FrequencyList_v3::FrequencyList_v3(Bands const* bands, QObject* parent)
+    : QSortFilterProxyModel{parent}, m_{new impl{bands, this}}
+{
+    setSourceModel(m_);
+    setSortRole(Qt::UserRole);
+}
+
+FrequencyList_v3::~FrequencyList_v3() = default;
+
+FrequencyList_v3::FrequencyItems FrequencyList_v3::frequency_list(FrequencyItems items)
+{
+    return m_->frequency_list(std::move(items));
+}
+
+FrequencyList_v3::FrequencyItems const& FrequencyList_v3::frequency_list() const
+{
+    return m_->items_;
+}
+
+FrequencyList_v3::FrequencyItems FrequencyList_v3::frequency_list(QModelIndexList const& rows) const
+{
+    FrequencyItems items;
+    for (auto const& index : rows) {
+        auto const source_row = mapToSource(index).row();
+        if (source_row >= 0)
+            items.append(m_->items_.at(source_row));
+    }
+    return items;
+}
+
+void FrequencyList_v3::frequency_list_merge(FrequencyItems const& items)
+{
+    m_->append_new(items);
+}
+
+QModelIndex FrequencyList_v3::add(Item item)
+{
+    if (m_->items_.contains(item))
+        return {};
+    auto const row = m_->items_.size();
+    m_->append_new({item});
+    return mapFromSource(m_->index(row, 0));
+}
+
+bool FrequencyList_v3::remove(Item item)
+{
+    auto const row = m_->items_.indexOf(item);
+    return row >= 0 && m_->removeRows(row, 1);
+}
+
+bool FrequencyList_v3::removeDisjointRows(QModelIndexList rows)
+{
+    return remove_disjoint_rows(*this, rows);
+}
+
+int FrequencyList_v3::best_working_frequency(Radio::Frequency f) const
+{
+    auto const band = m_->bands_->find(f);
+    if (band.isEmpty())
+        return -1;
+    int best_row = -1;
+    auto best_distance = std::numeric_limits<qint64>::max();
+    for (int row = 0; row < rowCount(); ++row) {
+        auto const& item = item_at(row);
+        if (m_->bands_->find(item.frequency) != band)
+            continue;
+        auto const distance = std::llabs(static_cast<qint64>(f - item.frequency));
+        if (distance < best_distance) {
+            best_distance = distance;
+            best_row = row;
+        }
+    }
+    return best_row;
+}
+
+int FrequencyList_v3::best_working_frequency(QString const& band) const
+{
+    if (band.isEmpty())
+        return -1;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (m_->bands_->find(item_at(row).frequency) == band)
+            return row;
+    }
+    return -1;
+}
+
+FrequencyList_v3::const_iterator FrequencyList_v3::find(Radio::Frequency f) const
+{
+    auto it = begin();
+    while (it != end() && it->frequency != f)
+        ++it;
+    return it;
+}
+
+FrequencyList_v3::const_iterator FrequencyList_v3::begin() const
+{
+    return {this, 0};
+}
+
+FrequencyList_v3::const_iterator FrequencyList_v3::end() const
+{
+    return {this, rowCount()};
+}
+
+QSet<QString> FrequencyList_v3::filtered_bands() const
+{
+    QSet<QString> result;
+    for (auto const& item : *this)
+        result.insert(m_->bands_->find(item.frequency));
+    return result;
+}
+
+QSet<QString> FrequencyList_v3::all_bands(IARURegions::Region region, Modes::Mode mode) const
+{
+    QSet<QString> result;
+    for (auto const& item : m_->items_) {
+        if (region == IARURegions::ALL || mode == Modes::ALL || item.region == region ||
+            item.mode == mode)
+            result.insert(m_->bands_->find(item.frequency));
+    }
+    return result;
+}
+
+void FrequencyList_v3::filter(IARURegions::Region region, Modes::Mode mode)
+{
+    if (region == m_->region_filter_ && mode == m_->mode_filter_)
+        return;
+    m_->region_filter_ = region;
+    m_->mode_filter_ = mode;
+    invalidateFilter();
+}
+
+void FrequencyList_v3::reset_to_defaults()
+{
+    m_->frequency_list(default_frequency_list);
+}
+
+bool FrequencyList_v3::filterAcceptsRow(int source_row, QModelIndex const&) const
+{
+    auto const& item = m_->items_.at(source_row);
+    auto const region = m_->region_filter_;
+    if (region != IARURegions::ALL && item.region != IARURegions::ALL && item.region != region)
+        return false;
+    auto const mode = m_->mode_filter_;
+    return mode == Modes::ALL || item.mode == mode || item.mode == Modes::ALL;
+}
+
+FrequencyList_v3::Item const& FrequencyList_v3::item_at(int proxy_row) const
+{
+    return m_->items_.at(mapToSource(index(proxy_row, 0)).row());
+}
+
+QDataStream& operator<<(QDataStream& out, FrequencyList::Item const& item)
+{
+    return out << item.frequency << item.mode;
+}
+
+QDataStream& operator>>(QDataStream& in, FrequencyList::Item& item)
+{
+    return in >> item.frequency >> item.mode;
+}
+
+QDataStream& operator<<(QDataStream& out, FrequencyList_v2::Item const& item)
+{
+    return out << item.frequency << item.mode << item.region;
+}
+
+QDataStream& operator>>(QDataStream& in, FrequencyList_v2::Item& item)
+{
+    return in >> item.frequency >> item.mode >> item.region;
+}
+
+QDataStream& operator<<(QDataStream& out, FrequencyList_v3::Item const& item)
+{
+    return out << item.frequency << item.mode << item.region << item.description;
+}
+
+QDataStream& operator>>(QDataStream& in, FrequencyList_v3::Item& item)
+{
+    return in >> item.frequency >> item.mode >> item.region >> item.description;
+}
+
+QDebug operator<<(QDebug debug, FrequencyList_v3::Item const& item)
+{
+    QDebugStateSaver saver{debug};
+    debug.nospace() << "FrequencyItem(" << item.frequency << ", " << item.region << ", "
+                    << item.mode << ')';
+    return debug;
+}

@@ -1,0 +1,46 @@
+#include "settings/MetaDataRegistry.h"
+
+#include "settings/FrequencyLineEdit.h"
+#include "settings/FrequencyList.h"
+#include "settings/IARURegions.h"
+#include "settings/StationList.h"
+
+#include "rig/Transceiver.h"
+#include "rig/TransceiverFactory.h"
+
+#include <QColor>
+#include <QItemEditorFactory>
+#include <QList>
+#include <QMetaType>
+
+QItemEditorFactory* item_editor_factory()
+{
+    static auto* const factory = new QItemEditorFactory;
+    return factory;
+}
+
+void register_types()
+{
+    auto* const factory = item_editor_factory();
+    factory->registerEditor(QMetaType::ULongLong,
+                            new QStandardItemEditorCreator<FrequencyLineEdit>);
+    factory->registerEditor(QMetaType::LongLong,
+                            new QStandardItemEditorCreator<FrequencyDeltaLineEdit>);
+
+    qRegisterMetaType<FrequencyList_v2::Item>("Item_v2");
+    qRegisterMetaType<FrequencyList_v2::FrequencyItems>("FrequencyItems_v2");
+    qRegisterMetaType<FrequencyList_v3::Item>("Item_v3");
+    qRegisterMetaType<FrequencyList_v3::FrequencyItems>("FrequencyItems_v3");
+    qRegisterMetaType<StationList::Station>("Station");
+    qRegisterMetaType<StationList::Stations>("Stations");
+    qRegisterMetaType<Transceiver::TransceiverState>("Transceiver::TransceiverState");
+    qRegisterMetaType<Transceiver::MODE>("Transceiver::MODE");
+    qRegisterMetaType<TransceiverFactory::DataBits>("TransceiverFactory::DataBits");
+    qRegisterMetaType<TransceiverFactory::StopBits>("TransceiverFactory::StopBits");
+    qRegisterMetaType<TransceiverFactory::Handshake>("TransceiverFactory::Handshake");
+    qRegisterMetaType<TransceiverFactory::PTTMethod>("TransceiverFactory::PTTMethod");
+    qRegisterMetaType<TransceiverFactory::TXAudioSource>("TransceiverFactory::TXAudioSource");
+    qRegisterMetaType<TransceiverFactory::SplitMode>("TransceiverFactory::SplitMode");
+    qRegisterMetaType<QList<QColor>>("Colours");
+    qRegisterMetaType<IARURegions::Region>("IARURegions::Region");
+}
