@@ -1,0 +1,95 @@
+#pragma once
+
+#include "modem/AudioStream.h"
+
+#include <vector>
+
+// A stream that records what is asked of it; the test drives its state and error.
+class FakeAudioStream : public AudioStream
+{
+public:
+    explicit FakeAudioStream(const QAudioFormat& format) : format_(format) {}
+
+    QAudioFormat format() const override { return format_; }
+    void setBufferSize(qsizetype bytes) override { bufferSize_ = bytes; }
+    qsizetype bufferSize() const override { return bufferSize_; }
+    void start(QIODevice* device) override
+    {
+        device_ = device;
+        ++starts;
+    }
+    void stop() override { ++stops; }
+    void reset() override { ++resets; }
+    void suspend() override { ++suspends; }
+    void resume() override { ++resumes; }
+    QAudio::Error error() const override { return error_; }
+    QAudio::State state() const override { return state_; }
+    void setVolume(qreal volume) override { volume_ = volume; }
+
+    void enter(QAudio::State state, QAudio::Error error = QAudio::NoError)
+    {
+        state_ = state;
+        error_ = error;
+        emit stateChanged(state);
+    }
+
+    QAudioFormat format_;
+    qsizetype bufferSize_ = -1;
+    QIODevice* device_ = nullptr;
+    QAudio::Error error_ = QAudio::NoError;
+    QAudio::State state_ = QAudio::StoppedState;
+    qreal volume_ = -1;
+    int starts = 0, stops = 0, resets = 0, suspends = 0, resumes = 0;
+};
+
+// Installed for the life of the object: every device is "present" unless
+// `nullDevices` is set, and supports every format unless `supported` is false.
+class FakeAudioBackend : public AudioBackend
+{
+public:
+    FakeAudioBackend() { AudioBackend::setInstance(this); }
+    ~FakeAudioBackend() override { AudioBackend::setInstance(nullptr); }
+
+    bool isNull(const QAudioDevice&) const override { return nullDevices; }
+    QAudioFormat preferredFormat(const QAudioDevice&) const override { return preferred; }
+    bool isFormatSupported(const QAudioDevice&, const QAudioFormat& format) const override
+    {
+        asked.push_back(format);
+        return supported;
+    }
+    std::unique_ptr<AudioStream> createSource(const QAudioDevice&, const QAudioFormat& format) override
+    {
+        return make(format);
+    }
+    std::unique_ptr<AudioStream> createSink(const QAudioDevice&, const QAudioFormat& format) override
+    {
+        return make(format);
+    }
+
+    FakeAudioStream* last() const { return streams.empty() ? nullptr : streams.back(); }
+
+    bool nullDevices = false;
+    bool supported = true;
+    QAudio::Error errorOnCreate = QAudio::NoError;
+    QAudioFormat preferred;
+    mutable std::vector<QAudioFormat> asked;
+    std::vector<FakeAudioStream*> streams; // owned by the objects under test
+
+private:
+    std::unique_ptr<AudioStream> make(const QAudioFormat& format)
+    {
+        auto stream = std::make_unique<FakeAudioStream>(format);
+        stream->error_ = errorOnCreate;
+        streams.push_back(stream.get());
+        return stream;
+    }
+};
+
+inline QAudioFormat pcm16(int rate, int channels)
+{
+    QAudioFormat format;
+    format.setSampleRate(rate);
+    format.setChannelCount(channels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
