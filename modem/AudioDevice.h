@@ -26,8 +26,7 @@ public:
     static constexpr qint64 bytesPerFrame(Channel channel) { return channel == Mono ? 2 : 4; }
 
     // Capture: one radio sample out of each of `count` frames laid out for `channel`.
-    static void store(const char* frames, qint64 count, Channel channel,
-                      std::int16_t* destination);
+    static void store(const char* frames, qint64 count, Channel channel, std::int16_t* destination);
     // Playback: spreads one sample over the frame at `destination`.
     static void load(std::int16_t sample, Channel channel, char* destination);
 

@@ -8,8 +8,7 @@
 namespace {
 
 // QAudioSource and QAudioSink share this interface without a common base.
-template <class Stream>
-class QtAudioStream final : public AudioStream
+template <class Stream> class QtAudioStream final : public AudioStream
 {
 public:
     QtAudioStream(const QAudioDevice& device, const QAudioFormat& format)

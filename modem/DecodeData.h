@@ -19,8 +19,8 @@ struct DecodeParameters
     bool new_data;             // parameters of a run are ready
     std::int32_t low_hz;       // search band
     std::int32_t high_hz;
-    bool sync_events;          // ask the decoder for sync events
-    std::int32_t write_index;  // next sample to be written in this minute
+    bool sync_events;         // ask the decoder for sync events
+    std::int32_t write_index; // next sample to be written in this minute
     std::int32_t start[SUBMODE_COUNT];
     std::int32_t size[SUBMODE_COUNT];
     std::int32_t submodes;

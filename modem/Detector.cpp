@@ -32,7 +32,8 @@ constexpr std::array<float, 49> filter = [] {
 std::int16_t saturate(float value)
 {
     const long rounded = std::lround(value);
-    return static_cast<std::int16_t>(std::clamp<long>(rounded, std::numeric_limits<std::int16_t>::min(),
+    return static_cast<std::int16_t>(std::clamp<long>(rounded,
+                                                      std::numeric_limits<std::int16_t>::min(),
                                                       std::numeric_limits<std::int16_t>::max()));
 }
 
@@ -95,8 +96,8 @@ qint64 Detector::writeData(const char* data, qint64 maxSize)
 
     for (qint64 done = 0; done < accepted;) {
         // The minute's last block is cut short where the buffer ends.
-        const qint64 blockInput = std::min<qint64>(qint64{decimation} * m_blockSize,
-                                                   qint64{decimation} * (RX_SAMPLE_COUNT - writeIndex));
+        const qint64 blockInput = std::min<qint64>(
+            qint64{decimation} * m_blockSize, qint64{decimation} * (RX_SAMPLE_COUNT - writeIndex));
         const qint64 n = std::min(blockInput - m_bufferedInput, accepted - done);
         store(data + done * frameBytes, n, m_channel, m_staging.data() + m_bufferedInput);
         m_bufferedInput += n;
@@ -120,8 +121,8 @@ void Detector::filterBlock()
     auto& writeIndex = dec_data.params.write_index;
     const int outputs = static_cast<int>(m_bufferedInput / decimation);
 
-    std::transform(m_staging.begin(), m_staging.begin() + m_bufferedInput,
-                   m_work.begin() + history, [](std::int16_t s) { return float(s); });
+    std::transform(m_staging.begin(), m_staging.begin() + m_bufferedInput, m_work.begin() + history,
+                   [](std::int16_t s) { return float(s); });
     for (int i = 0; i < outputs; ++i) {
         const float* window = m_work.data() + decimation * i;
         float y = 0.f;

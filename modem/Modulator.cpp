@@ -71,13 +71,13 @@ void Modulator::start(double audioFrequency, int submode, double tx_delay, Sound
             qCDebug(modulator_velox) << "Sending" << period - t << "ms silence for TX delay.";
             m_silentFrames = (period + delay - t) * outputRate / 1000;
         } else if (t < delay) {
-            qCDebug(modulator_velox) << "Starting" << t
-                                     << "ms late into transmission, skipping some of the" << delay
-                                     << "ms start delay";
+            qCDebug(modulator_velox)
+                << "Starting" << t << "ms late into transmission, skipping some of the" << delay
+                << "ms start delay";
             m_silentFrames = (delay - t) * outputRate / 1000;
         } else {
-            qCWarning(modulator_velox) << "Starting" << t
-                                       << "ms late into transmission, cutting away initial symbol(s).";
+            qCWarning(modulator_velox)
+                << "Starting" << t << "ms late into transmission, cutting away initial symbol(s).";
             m_sampleCounter = static_cast<unsigned>((t - delay) * outputRate / 1000);
         }
     }
@@ -181,7 +181,8 @@ qint64 Modulator::readData(char* data, qint64 maxSize)
         if (m_phase > twoPi)
             m_phase -= twoPi;
         const double value = std::sin(m_phase) * m_amplitude * envelope(m_sampleCounter);
-        load(static_cast<std::int16_t>(std::lround(value)), m_channel, data + produced * frameBytes);
+        load(static_cast<std::int16_t>(std::lround(value)), m_channel,
+             data + produced * frameBytes);
         ++m_sampleCounter;
         ++produced;
     }

@@ -51,7 +51,8 @@ void SoundOutput::restart(QIODevice* source)
     if (m_stream) {
         m_noDeviceReported = false;
         if (m_msBuffered != 0)
-            m_stream->setBufferSize(m_stream->format().bytesForDuration(qint64{m_msBuffered} * 1000));
+            m_stream->setBufferSize(
+                m_stream->format().bytesForDuration(qint64{m_msBuffered} * 1000));
         m_stream->start(source);
     } else if (!m_noDeviceReported) {
         m_noDeviceReported = true;

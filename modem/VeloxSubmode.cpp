@@ -12,16 +12,16 @@ namespace {
 constexpr int rate = 12000;
 constexpr int bufferSamples = 60 * rate;
 
-constexpr Parameters normal{"NORMAL", 1920, 500, 15, 0, -24, 10, 151680, 50, 180000,
-                            6.25,     163680, 12.64, 13.14};
-constexpr Parameters fast{"FAST", 1200, 200, 10, 1, -22, 16, 94800, 80, 120000,
-                          10.0,   103200, 7.9, 8.1};
-constexpr Parameters turbo{"VELOX 40", 600, 100, 6, 1, -20, 32, 47400, 160, 72000,
-                           20.0,       54600, 3.95, 4.05};
-constexpr Parameters slow{"SLOW", 3840, 500, 30, 1, -28, 10, 303360, 25, 360000,
-                          3.125,  315360, 25.28, 25.78};
-constexpr Parameters ultra{"VELOX 60", 384, 100, 4, 1, -18, 50, 30336, 250, 48000,
-                           31.25,      37536, 2.528, 2.628};
+constexpr Parameters normal{"NORMAL", 1920, 500,    15,   0,      -24,   10,
+                            151680,   50,   180000, 6.25, 163680, 12.64, 13.14};
+constexpr Parameters fast{"FAST", 1200, 200,    10,   1,      -22, 16,
+                          94800,  80,   120000, 10.0, 103200, 7.9, 8.1};
+constexpr Parameters turbo{"VELOX 40", 600, 100,   6,    1,     -20,  32,
+                           47400,      160, 72000, 20.0, 54600, 3.95, 4.05};
+constexpr Parameters slow{"SLOW", 3840, 500,    30,    1,      -28,   10,
+                          303360, 25,   360000, 3.125, 315360, 25.28, 25.78};
+constexpr Parameters ultra{"VELOX 60", 384, 100,   4,     1,     -18,   50,
+                           30336,      250, 48000, 31.25, 37536, 2.528, 2.628};
 
 const Parameters& row(int submode)
 {
@@ -37,8 +37,8 @@ const Parameters& row(int submode)
     case Varicode::Ultra:
         return ultra;
     default:
-        throw error(QCoreApplication::translate("VELOX::Submode", "Invalid VELOX submode %1")
-                        .arg(submode));
+        throw error(
+            QCoreApplication::translate("VELOX::Submode", "Invalid VELOX submode %1").arg(submode));
     }
 }
 
@@ -88,19 +88,58 @@ QString name(int submode)
     return QCoreApplication::translate("VELOX::Submode", row(submode).name);
 }
 
-int samplesForOneSymbol(int submode) { return row(submode).samplesForOneSymbol; }
-int startDelayMS(int submode) { return row(submode).startDelayMS; }
-int period(int submode) { return row(submode).period; }
-int costas(int submode) { return row(submode).costas; }
-int rxSNRThreshold(int submode) { return row(submode).rxSNRThreshold; }
-int rxThreshold(int submode) { return row(submode).rxThreshold; }
-int samplesForSymbols(int submode) { return row(submode).samplesForSymbols; }
-int bandwidth(int submode) { return row(submode).bandwidth; }
-int samplesPerPeriod(int submode) { return row(submode).samplesPerPeriod; }
-int samplesNeeded(int submode) { return row(submode).samplesNeeded; }
-double toneSpacing(int submode) { return row(submode).toneSpacing; }
-double dataDuration(int submode) { return row(submode).dataDuration; }
-double txDuration(int submode) { return row(submode).txDuration; }
+int samplesForOneSymbol(int submode)
+{
+    return row(submode).samplesForOneSymbol;
+}
+int startDelayMS(int submode)
+{
+    return row(submode).startDelayMS;
+}
+int period(int submode)
+{
+    return row(submode).period;
+}
+int costas(int submode)
+{
+    return row(submode).costas;
+}
+int rxSNRThreshold(int submode)
+{
+    return row(submode).rxSNRThreshold;
+}
+int rxThreshold(int submode)
+{
+    return row(submode).rxThreshold;
+}
+int samplesForSymbols(int submode)
+{
+    return row(submode).samplesForSymbols;
+}
+int bandwidth(int submode)
+{
+    return row(submode).bandwidth;
+}
+int samplesPerPeriod(int submode)
+{
+    return row(submode).samplesPerPeriod;
+}
+int samplesNeeded(int submode)
+{
+    return row(submode).samplesNeeded;
+}
+double toneSpacing(int submode)
+{
+    return row(submode).toneSpacing;
+}
+double dataDuration(int submode)
+{
+    return row(submode).dataDuration;
+}
+double txDuration(int submode)
+{
+    return row(submode).txDuration;
+}
 
 int computeCycleForDecode(int submode, int k)
 {

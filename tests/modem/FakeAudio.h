@@ -57,11 +57,13 @@ public:
         asked.push_back(format);
         return supported;
     }
-    std::unique_ptr<AudioStream> createSource(const QAudioDevice&, const QAudioFormat& format) override
+    std::unique_ptr<AudioStream> createSource(const QAudioDevice&,
+                                              const QAudioFormat& format) override
     {
         return make(format);
     }
-    std::unique_ptr<AudioStream> createSink(const QAudioDevice&, const QAudioFormat& format) override
+    std::unique_ptr<AudioStream> createSink(const QAudioDevice&,
+                                            const QAudioFormat& format) override
     {
         return make(format);
     }

@@ -27,7 +27,10 @@ QByteArray constantMono(std::int16_t value, qint64 count)
 class DetectorTest : public ::testing::Test
 {
 protected:
-    void openWith(AudioDevice::Channel channel) { ASSERT_TRUE(detector.initialize(QIODevice::WriteOnly, channel)); }
+    void openWith(AudioDevice::Channel channel)
+    {
+        ASSERT_TRUE(detector.initialize(QIODevice::WriteOnly, channel));
+    }
 
     int writeIndex() const { return dec_data.params.write_index; }
 
@@ -50,7 +53,8 @@ TEST_F(DetectorTest, DecimatesAToneWithItsFrequencyAndLevel)
     constexpr double amplitude = 10000;
     std::vector<std::int16_t> tone(8 * block);
     for (std::size_t n = 0; n < tone.size(); ++n)
-        tone[n] = std::int16_t(std::lround(amplitude * std::sin(2 * std::numbers::pi * 1000 * n / 48000.0)));
+        tone[n] = std::int16_t(
+            std::lround(amplitude * std::sin(2 * std::numbers::pi * 1000 * n / 48000.0)));
     EXPECT_EQ(detector.write(frames(tone)), qint64(tone.size() * 2));
     ASSERT_EQ(writeIndex(), 8 * 3584);
 
@@ -164,7 +168,8 @@ TEST_F(DetectorTest, MovingTheWriteIndexRotatesTheBuffer)
         int fromIndex, toIndex;
     };
     // Moving back, and moving from 0 to the end of the buffer, rotate it left.
-    for (const Case& c : {Case{84, 83, 1008, 996}, Case{0, 59999, 0, 719988}, Case{500, 500, 6000, 6000}}) {
+    for (const Case& c :
+         {Case{84, 83, 1008, 996}, Case{0, 59999, 0, 719988}, Case{500, 500, 6000, 6000}}) {
         clock.set(utcAt(12, 0, 0).addMSecs(c.fromMs));
         detector.resetBufferPosition();
         ASSERT_EQ(writeIndex(), c.fromIndex);

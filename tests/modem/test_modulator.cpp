@@ -18,7 +18,8 @@ constexpr double twoPi = 2 * std::numbers::pi;
 std::vector<std::int16_t> pull(Modulator& modulator, qint64 frames, int samplesPerFrame = 1)
 {
     std::vector<std::int16_t> out(std::size_t(frames * samplesPerFrame));
-    const qint64 bytes = modulator.read(reinterpret_cast<char*>(out.data()), qint64(out.size() * 2));
+    const qint64 bytes =
+        modulator.read(reinterpret_cast<char*>(out.data()), qint64(out.size() * 2));
     EXPECT_EQ(bytes, qint64(out.size() * 2));
     return out;
 }
@@ -114,7 +115,8 @@ TEST_F(ModulatorTest, EverySymbolSendsItsToneWithoutPhaseJumps)
             for (int tone = 0; tone < 8; ++tone)
                 powers.push_back(power(frame.data() + symbol * symbolLength, symbolLength,
                                        1500 + tone * spacing));
-            EXPECT_EQ(std::max_element(powers.begin(), powers.end()) - powers.begin(), itone[symbol])
+            EXPECT_EQ(std::max_element(powers.begin(), powers.end()) - powers.begin(),
+                      itone[symbol])
                 << "symbol " << symbol;
         }
         const double maxStep = 32767 * twoPi * (1500 + 7 * spacing) / 48000;
@@ -151,8 +153,9 @@ TEST_F(ModulatorTest, SpreadsTheSampleOverTheChannelLayout)
         AudioDevice::Channel channel;
         bool left, right;
     };
-    for (const Case& c : {Case{AudioDevice::Left, true, false}, Case{AudioDevice::Right, false, true},
-                          Case{AudioDevice::Both, true, true}}) {
+    for (const Case& c :
+         {Case{AudioDevice::Left, true, false}, Case{AudioDevice::Right, false, true},
+          Case{AudioDevice::Both, true, true}}) {
         SCOPED_TRACE(c.channel);
         startOnTime(Varicode::Fast, c.channel);
         const auto frames = pull(modulator, 1000, 2);

@@ -53,10 +53,11 @@ TEST_F(SoundOutputTest, RefusesInvalidAndUnsupportedFormatsKeepingThePrevious)
         output.setDeviceFormat(QAudioDevice(), bad);
     backend.supported = false;
     output.setFormat(QAudioDevice(), 1);
-    EXPECT_EQ(texts(errors), QStringList({"Requested output audio format is not valid.",
-                                          "Requested output audio format is not valid.",
-                                          "Requested output audio format is not valid.",
-                                          "Requested output audio format is not supported on device."}));
+    EXPECT_EQ(texts(errors),
+              QStringList({"Requested output audio format is not valid.",
+                           "Requested output audio format is not valid.",
+                           "Requested output audio format is not valid.",
+                           "Requested output audio format is not supported on device."}));
     EXPECT_EQ(output.format(), pcm16(48000, 2));
 
     // msBuffered 100 of 48 kHz, 2 channels, 16 bits.
@@ -164,7 +165,8 @@ TEST_F(SoundInputTest, UnsupportedFormatLeavesNoStream)
     input.start(QAudioDevice(), 1024, &sink);
     backend.supported = false;
     input.start(QAudioDevice(), 1024, &sink);
-    EXPECT_EQ(texts(errors), QStringList({"Requested input audio format is not supported on device."}));
+    EXPECT_EQ(texts(errors),
+              QStringList({"Requested input audio format is not supported on device."}));
     EXPECT_EQ(backend.streams.size(), 1u);
     EXPECT_FALSE(sink.isOpen());
     input.suspend(); // no stream: nothing to do
@@ -209,7 +211,8 @@ TEST_F(SoundInputTest, AStreamThatFailsToOpenIsReported)
     backend.errorOnCreate = QAudio::OpenError;
     Detector sink(12000, 60);
     input.start(QAudioDevice(), 512, &sink);
-    EXPECT_EQ(texts(errors), QStringList({"An error opening the audio input device has occurred."}));
+    EXPECT_EQ(texts(errors),
+              QStringList({"An error opening the audio input device has occurred."}));
     EXPECT_EQ(backend.last()->starts, 0);
     EXPECT_FALSE(sink.isOpen());
 }
