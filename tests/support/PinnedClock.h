@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <ostream>
+
 // Pins the program's clock to a chosen UTC time for the life of the object, with
 // drift 0; the test moves it on by hand. Restores the system clock afterwards.
 class PinnedClock
@@ -31,4 +33,10 @@ public:
 inline QDateTime utcAt(int h, int m, int s, int ms = 0)
 {
     return QDateTime(QDate(2026, 12, 12), QTime(h, m, s, ms), Qt::UTC);
+}
+
+// Readable test failures for date-times.
+inline void PrintTo(const QDateTime& time, std::ostream* os)
+{
+    *os << time.toString(Qt::ISODateWithMs).toStdString();
 }
