@@ -1,5 +1,6 @@
 #include "core/command_codes.h"
 
+#include "core/optional_output.h"
 #include "core/protocol_tables.h"
 #include "core/text_helpers.h"
 
@@ -42,12 +43,6 @@ std::optional<int> parse_int(const std::string& text)
     } catch (const std::exception&) {
         return std::nullopt;
     }
-}
-
-template <typename T> void set(T* out, T value)
-{
-    if (out)
-        *out = value;
 }
 
 bool same_letters(std::string_view text, std::size_t at, std::string_view form)
@@ -95,7 +90,7 @@ std::uint8_t pack_num(const std::string& text, bool* ok)
 {
     const auto n = parse_int(text);
     const bool fits = n && *n >= -31 && *n <= 31;
-    set(ok, fits);
+    detail::set_output(ok, fits);
     return fits ? static_cast<std::uint8_t>(*n + 64) : 0;
 }
 
@@ -104,13 +99,13 @@ std::uint8_t pack_pwr(const std::string& text, bool* ok)
     const auto dbm = parse_int(text);
     const int milliwatts = dbm ? detail::dbm_to_mwatts(*dbm) : 0;
     const bool fits = dbm && milliwatts <= 0xFF;
-    set(ok, fits);
+    detail::set_output(ok, fits);
     return fits ? static_cast<std::uint8_t>(milliwatts) : 0;
 }
 
 std::uint8_t pack_cmd(std::uint8_t code, std::uint8_t number, bool* ok)
 {
-    set(ok, code == kSnrCode || code == kHeartbeatSnrCode);
+    detail::set_output(ok, code == kSnrCode || code == kHeartbeatSnrCode);
     if (code == kSnrCode)
         return static_cast<std::uint8_t>(0x80 + (number & 0x3F));
     if (code == kHeartbeatSnrCode)
@@ -121,14 +116,14 @@ std::uint8_t pack_cmd(std::uint8_t code, std::uint8_t number, bool* ok)
 std::uint8_t unpack_cmd(std::uint8_t byte, std::uint8_t* number)
 {
     if (byte < 0x80) {
-        set<std::uint8_t>(number, 0);
+        detail::set_output(number, 0);
         return byte;
     }
     if (byte < 0xC0) {
-        set<std::uint8_t>(number, byte - 0x80);
+        detail::set_output(number, byte - 0x80);
         return kSnrCode;
     }
-    set<std::uint8_t>(number, byte - 0xC0);
+    detail::set_output(number, byte - 0xC0);
     return kHeartbeatSnrCode;
 }
 
@@ -173,7 +168,7 @@ std::string format_snr(int snr)
 std::uint8_t pack_num_qtstyle(const std::string& text, bool* ok)
 {
     const auto n = parse_int(text);
-    set(ok, n.has_value());
+    detail::set_output(ok, n.has_value());
     if (!n)
         return 0;
     const int clamped = *n < -30 ? -30 : (*n > 31 ? 31 : *n);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/frame_layouts.h"
+
+#include <string>
+
+// Cutting one typed line into the frames that carry it on the air.
+namespace veloxcore::protocol::varicode {
+
+// Filled when a directed frame is built; left as the caller set it otherwise.
+struct MessageInfo
+{
+    std::string to;
+    std::string command;
+    std::string number;
+};
+
+// Frame flag bits of a framed line.
+enum FrameBits : int {
+    FirstFrame = 1,
+    LastFrame = 2,
+    FastDataFrame = 4,
+};
+
+// The frames of text in transmission order, each with its frame bits; empty when some
+// part of the line cannot be carried by any frame. selected_call is put in front of a line
+// that does not address anyone; force_identify puts "mycall: " in front of free text that
+// does not name the sender; force_data sends everything as (fast) data; a submode other
+// than 0 uses fast-data frames for free text.
+MessageFrames build_message_frames(const std::string& mycall, const std::string& mygrid,
+                                   const std::string& selected_call, const std::string& text,
+                                   bool force_identify, bool force_data, int submode,
+                                   MessageInfo* info);
+
+} // namespace veloxcore::protocol::varicode
