@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Radio.h"
+
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -19,7 +21,7 @@ class Transceiver : public QObject
     Q_OBJECT
 
 public:
-    using Frequency = quint64; // Hz
+    using Frequency = Radio::Frequency;
 
     // UNK in a request leaves the rig's mode as it is.
     enum MODE { UNK, CW, CW_R, USB, LSB, FSK, FSK_R, DIG_U, DIG_L, AM, FM, DIG_FM };

@@ -1,5 +1,6 @@
 #include "settings/MetaDataRegistry.h"
 
+#include "settings/Configuration.h"
 #include "settings/FrequencyLineEdit.h"
 #include "settings/FrequencyList.h"
 #include "settings/IARURegions.h"
@@ -31,6 +32,8 @@ void register_types()
     qRegisterMetaType<FrequencyList_v2::FrequencyItems>("FrequencyItems_v2");
     qRegisterMetaType<FrequencyList_v3::Item>("Item_v3");
     qRegisterMetaType<FrequencyList_v3::FrequencyItems>("FrequencyItems_v3");
+    qRegisterMetaType<AudioDevice::Channel>("AudioDevice::Channel");
+    qRegisterMetaType<Configuration::DataMode>("Configuration::DataMode");
     qRegisterMetaType<StationList::Station>("Station");
     qRegisterMetaType<StationList::Stations>("Stations");
     qRegisterMetaType<Transceiver::TransceiverState>("Transceiver::TransceiverState");

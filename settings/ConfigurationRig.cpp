@@ -1,0 +1,226 @@
+// Rig requests through the settings store, and the rig's answers.
+
+#include "settings/ConfigurationImpl.h"
+
+#include "settings/VELOXMessageBox.h"
+
+#include <QDebug>
+#include <QProcess>
+
+#include <cmath>
+
+void Configuration::transceiver_frequency(Frequency f)
+{
+    qCDebug(configuration_velox) << "Configuration::transceiver_frequency:" << f
+                                 << m_->cached_rig_state_;
+    m_->transceiver_frequency(f);
+}
+
+void Configuration::transceiver_tx_frequency(Frequency f)
+{
+    qCDebug(configuration_velox) << "Configuration::transceiver_tx_frequency:" << f
+                                 << m_->cached_rig_state_;
+    m_->transceiver_tx_frequency(f);
+}
+
+void Configuration::transceiver_mode(Transceiver::MODE mode)
+{
+    qCDebug(configuration_velox) << "Configuration::transceiver_mode:" << mode
+                                 << m_->cached_rig_state_;
+    m_->transceiver_mode(mode);
+}
+
+void Configuration::transceiver_ptt(bool on)
+{
+    qCDebug(configuration_velox) << "Configuration::transceiver_ptt:" << (on ? "true" : "false")
+                                 << m_->cached_rig_state_;
+    m_->transceiver_ptt(on);
+}
+
+void Configuration::sync_transceiver(bool force_signal, bool enforce_mode_and_split)
+{
+    qCDebug(configuration_velox) << "Configuration::sync_transceiver: force signal:" << force_signal
+                                 << "enforce_mode_and_split:" << enforce_mode_and_split
+                                 << m_->cached_rig_state_;
+    m_->sync_transceiver(force_signal, enforce_mode_and_split);
+}
+
+bool Configuration::is_transceiver_online() const
+{
+    return m_->rig_active_;
+}
+
+void Configuration::transceiver_offline()
+{
+    qCDebug(configuration_velox) << "Configuration::transceiver_offline:" << m_->cached_rig_state_;
+    m_->close_rig();
+}
+
+int Configuration::transceiver_resolution() const
+{
+    return m_->rig_resolution_;
+}
+
+bool Configuration::is_dummy_rig() const
+{
+    return m_->rig_is_dummy_;
+}
+
+void Configuration::set_calibration(CalibrationParams params)
+{
+    m_->calibration_ = params;
+}
+
+void Configuration::enable_calibration(bool on)
+{
+    // Resent so that the rig is retuned under the new calibration state.
+    auto const frequency = m_->remove_calibration(m_->cached_rig_state_.frequency);
+    m_->frequency_calibration_disabled_ = !on;
+    transceiver_frequency(frequency);
+}
+
+Radio::Frequency Configuration::impl::apply_calibration(Frequency f) const
+{
+    if (frequency_calibration_disabled_)
+        return f;
+    return std::llround(static_cast<double>(f) * (1. + calibration_.slope_ppm / 1e6) +
+                        calibration_.intercept);
+}
+
+Radio::Frequency Configuration::impl::remove_calibration(Frequency f) const
+{
+    if (frequency_calibration_disabled_)
+        return f;
+    return std::llround((static_cast<double>(f) - calibration_.intercept) /
+                        (1. + calibration_.slope_ppm / 1e6));
+}
+
+Transceiver::MODE Configuration::impl::mode_for_data() const
+{
+    switch (data_mode_) {
+    case data_mode_USB:
+        return Transceiver::USB;
+    case data_mode_data:
+        return Transceiver::DIG_U;
+    default:
+        return Transceiver::UNK; // leaves the rig's mode alone
+    }
+}
+
+void Configuration::impl::emit_request()
+{
+    // The number is used up even while no rig is listening.
+    Q_EMIT set_transceiver(cached_rig_state_, ++transceiver_command_number_);
+}
+
+void Configuration::impl::transceiver_frequency(Frequency f)
+{
+    cached_rig_state_.online = true;
+    cached_rig_state_.mode = mode_for_data();
+    cached_rig_state_.frequency = apply_calibration(f);
+    emit_request();
+}
+
+void Configuration::impl::transceiver_tx_frequency(Frequency f)
+{
+    if (rig_is_dummy_ || rig_params_.split_mode == TransceiverFactory::split_mode_none)
+        return;
+    cached_rig_state_.online = true;
+    cached_rig_state_.mode = mode_for_data();
+    cached_rig_state_.split = f ? Transceiver::SplitState::on : Transceiver::SplitState::off;
+    cached_rig_state_.tx_frequency = f ? apply_calibration(f) : 0;
+    emit_request();
+}
+
+void Configuration::impl::transceiver_mode(Transceiver::MODE mode)
+{
+    cached_rig_state_.online = true;
+    cached_rig_state_.mode = mode;
+    emit_request();
+}
+
+void Configuration::impl::transceiver_ptt(bool on)
+{
+    cached_rig_state_.online = true;
+    cached_rig_state_.mode = mode_for_data();
+    cached_rig_state_.ptt = on;
+    emit_request();
+    run_ptt_command(on);
+}
+
+void Configuration::impl::run_ptt_command(bool on) const
+{
+    auto command = ptt_command_.trimmed();
+    if (command.isEmpty())
+        return;
+    if (!command.contains("%1"))
+        command += " %1";
+    auto words = QProcess::splitCommand(command.replace("%1", on ? "\"on\"" : "\"off\""));
+    if (words.isEmpty())
+        return;
+    auto const program = words.takeFirst();
+    // Fire and forget: a command that cannot be started must not hold up keying.
+    if (!QProcess::startDetached(program, words))
+        qCWarning(configuration_velox) << "cannot start the PTT command" << program;
+}
+
+void Configuration::impl::sync_transceiver(bool, bool enforce_mode_and_split)
+{
+    if (enforce_mode_and_split || rig_is_dummy_ ||
+        rig_params_.split_mode == TransceiverFactory::split_mode_none)
+        return;
+    cached_rig_state_.online = true;
+    cached_rig_state_.mode = mode_for_data();
+    cached_rig_state_.split = Transceiver::SplitState::off;
+    cached_rig_state_.tx_frequency = 0;
+    emit_request();
+}
+
+void Configuration::impl::close_rig()
+{
+    if (!rig_active_)
+        return;
+    // Queued before the connections go, so the rig still receives it.
+    Q_EMIT stop_transceiver();
+    for (auto const& connection : rig_connections_)
+        disconnect(connection);
+    rig_connections_.clear();
+    rig_active_ = false;
+}
+
+void Configuration::impl::handle_transceiver_update(Transceiver::TransceiverState const& state,
+                                                    unsigned sequence_number)
+{
+    qCDebug(configuration_velox) << "Configuration::handle_transceiver_update: Transceiver State #:"
+                                 << sequence_number << state;
+
+    // The requested transmit frequency and PTT stay as they were asked for.
+    cached_rig_state_.online = state.online;
+    cached_rig_state_.frequency = state.frequency;
+    cached_rig_state_.mode = state.mode;
+    cached_rig_state_.split = state.split == Transceiver::SplitState::on
+                                  ? Transceiver::SplitState::on
+                                  : Transceiver::SplitState::off;
+    if (!state.online)
+        close_rig();
+
+    // Reports about older requests only refresh the cache.
+    if (sequence_number != transceiver_command_number_)
+        return;
+    auto reported = state;
+    reported.frequency = remove_calibration(state.frequency);
+    if (reported.tx_frequency)
+        reported.tx_frequency = remove_calibration(state.tx_frequency);
+    Q_EMIT self_->transceiver_update(reported);
+}
+
+void Configuration::impl::handle_transceiver_failure(QString const& reason)
+{
+    qCDebug(configuration_velox) << "Configuration::handle_transceiver_failure: reason:" << reason;
+    close_rig();
+    if (isVisible())
+        VELOXMessageBox::critical_message(this, tr("Rig failure"), reason, QString{},
+                                          VELOXMessageBox::Ok, VELOXMessageBox::NoButton);
+    else
+        Q_EMIT self_->transceiver_failure(reason);
+}

@@ -1,0 +1,579 @@
+#include "settings/Configuration.h"
+
+#include "rig/TransceiverFactory.h"
+#include "settings/FrequencyList.h"
+#include "settings/MetaDataRegistry.h"
+#include "settings/Radio.h"
+#include "settings/StationList.h"
+#include "tests/support/ScriptedPresenter.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Keys = QMap<QString, QVariant>;
+
+class ConfigurationTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool const registered = [] {
+            Radio::register_types();
+            register_types();
+            return true;
+        }();
+        (void)registered;
+    }
+
+    QString ini_path() const { return directory_.filePath("skyloom.ini"); }
+
+    // Any open configuration is closed first, as it writes its settings then.
+    void write_file(Keys const& keys, QString const& group = "Configuration")
+    {
+        configuration_.reset();
+        QSettings file{ini_path(), QSettings::IniFormat};
+        file.beginGroup(group);
+        for (auto entry = keys.cbegin(); entry != keys.cend(); ++entry)
+            file.setValue(entry.key(), entry.value());
+    }
+
+    Keys file_keys(QString const& group = "Configuration")
+    {
+        settings_->sync();
+        QSettings file{ini_path(), QSettings::IniFormat};
+        file.beginGroup(group);
+        Keys keys;
+        for (auto const& key : file.allKeys())
+            keys[key] = file.value(key);
+        return keys;
+    }
+
+    QByteArray file_bytes()
+    {
+        settings_->sync();
+        QFile file{ini_path()};
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+    Configuration& open()
+    {
+        configuration_.reset();
+        settings_ = std::make_unique<QSettings>(ini_path(), QSettings::IniFormat);
+        configuration_ =
+            std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(), &parent_);
+        return *configuration_;
+    }
+
+    void close()
+    {
+        configuration_.reset();
+        settings_->sync();
+    }
+
+    // Marks a stored key so that the next write of the settings shows.
+    void mark_written_state() { settings_->setValue("Configuration/MyCall", "MARKER"); }
+    bool written() { return settings_->value("Configuration/MyCall").toString() != "MARKER"; }
+
+    QDialog* dialog() { return parent_.findChild<QDialog*>(); }
+
+    void TearDown() override { configuration_.reset(); }
+
+    QTemporaryDir directory_;
+    QWidget parent_;
+    std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<Configuration> configuration_;
+    ScriptedPresenter user_;
+};
+
+TEST_F(ConfigurationTest, EmptyFileGivesEveryDefault)
+{
+    auto& c = open();
+    struct Case
+    {
+        char const* what;
+        QVariant actual;
+        QVariant expected;
+    } const cases[] = {
+        {"MyCall", c.my_callsign(), QString{}},
+        {"ActivityAging", c.activity_aging(), 2},
+        {"CallsignAging", c.callsign_aging(), 0},
+        {"EOTCharacter", c.eot(), QString{QChar{0x2662}}},
+        {"MFICharacter", c.mfi(), QString{2, QChar{0x2026}}},
+        {"MyStatus", c.my_status(), "IDLE <MYIDLE> VERSION <MYVERSION>"},
+        {"HBMessage", c.hb_message(), "HB <MYGRID4>"},
+        {"CQMessage", c.cq_message(), "CQ CQ CQ <MYGRID4>"},
+        {"Reply", c.reply_message(), "HW CPY?"},
+        {"colorCQ", c.color_CQ(), QColor{"#66ff66"}},
+        {"colorTableHighlight", c.color_table_highlight(), QColor{"#3498db"}},
+        {"colorPillSenderBg", c.color_pill_sender_bg(), QColor{"#7f8c8d"}},
+        {"PillsEnabled", c.pills_enabled(), true},
+        {"Font", c.text_font(), QApplication::font()},
+        {"TxDelay", c.txDelay(), 0.2},
+        {"SaveDir", c.save_directory().absolutePath(),
+         c.writeable_data_dir().absoluteFilePath("save")},
+        {"TransmitDirected", c.transmit_directed(), true},
+        {"AutoreplyConfirmation", c.autoreply_confirmation(), true},
+        {"HeartbeatQSOPause", c.heartbeat_qso_pause(), true},
+        {"DeepDecoding", c.deep_decoding(), false},
+        {"WriteLogs", c.write_logs(), true},
+        {"CheckForUpdates", c.check_for_updates(), true},
+        {"Macros", c.macros()->stringList(), QStringList{"TNX 73 GL"}},
+        {"Region", QVariant::fromValue(c.region()), QVariant::fromValue(IARURegions::ALL)},
+        {"Rig", c.rig_name(), "None"},
+        {"Spellcheck", c.spellcheck(), true},
+        {"TxBeacon", c.heartbeat(), 30},
+        {"TxIdleWatchdog", c.watchdog(), 60},
+        {"Tx2QSO", c.TX_messages(), true},
+        {"aprsServerPort", c.aprs_server_port(), 14580},
+        {"UDPServer", c.udp_server_name(), "127.0.0.1"},
+        {"UDPServerPort", c.udp_server_port(), 2242},
+        {"NorvikServerPort", c.norvik_server_port(), 2237},
+        {"NorvikTTL", c.norvik_TTL(), 1},
+        {"TCPServerPort", c.tcp_server_port(), 2442},
+        {"JuniperServerPort", c.juniper_server_port(), 1100},
+        {"CobaltServerPort", c.cobalt_server_port(), 2333},
+        {"TCPMaxConnections", c.tcp_max_connections(), 1},
+        {"EnableNotifications", c.notifications_enabled(), false},
+        {"AudioInputChannel", int{c.audio_input_channel()}, int{AudioDevice::Mono}},
+        {"AudioOutputChannel", int{c.audio_output_channel()}, int{AudioDevice::Mono}},
+        {"frequencies", c.frequencies()->frequency_list().size(), 12},
+        {"stations", c.stations()->station_list().size(), 0},
+    };
+    for (auto const& check : cases)
+        EXPECT_EQ(check.actual, check.expected) << check.what;
+    EXPECT_TRUE(c.is_dummy_rig());
+    EXPECT_TRUE(c.heartbeat_ack_snr());
+    EXPECT_FALSE(c.aprs_server_name().isEmpty());
+    EXPECT_TRUE(c.writeable_data_dir().exists("save/samples"));
+    EXPECT_TRUE(c.writeable_data_dir().exists("save/messages"));
+    EXPECT_TRUE(c.notification_path("cq").isEmpty());
+
+    // Without an open rig nothing is spotted.
+    EXPECT_FALSE(c.spot_to_reporting_networks());
+    EXPECT_FALSE(c.spot_to_aprs());
+}
+
+// A value different from the default for every key that is written.
+Keys every_key_changed()
+{
+    FrequencyList_v3::FrequencyItems const frequencies{
+        {7078000, Modes::VELOX, IARURegions::R2, "forty"},
+        {14078000, Modes::ALL, IARURegions::ALL, ""}};
+    StationList::Stations const stations{
+        {"20m", 14078000, QDateTime{QDate{2000, 1, 1}, QTime{6, 0}, QTimeZone::utc()},
+         QDateTime{QDate{2000, 1, 1}, QTime{9, 30}, QTimeZone::utc()}, "dipole"}};
+    QFont font{"Monospace", 13};
+    return {
+        {"AutoSwitchBands", true},
+        {"MyCall", "K1ABC"},
+        {"MyGrid", "FN42"},
+        {"MyGroups", QStringList{"@GROUP1"}},
+        {"AutoWhitelist", QStringList{"W1AW"}},
+        {"AutoBlacklist", QStringList{"N0CALL"}},
+        {"HBBlacklist", QStringList{"HB1"}},
+        {"HBRateLimit", true},
+        {"SpotBlacklist", QStringList{"SP1"}},
+        {"RXCallsignBlocklist", QStringList{"RX1", "RX2"}},
+        {"PrimaryHighlightWords", QStringList{"HELLO"}},
+        {"SecondaryHighlightWords", QStringList{"WORLD"}},
+        {"CallsignAging", 15},
+        {"ActivityAging", 30},
+        {"EOTCharacter", "#"},
+        {"MFICharacter", "..."},
+        {"MyInfo", "QTH BOSTON"},
+        {"MyStatus", "AWAY"},
+        {"HBMessage", "HB"},
+        {"CQMessage", "CQ DX"},
+        {"Reply", "TU"},
+        {"colorCQ", QColor{"#010203"}},
+        {"colorPrimary", QColor{"#040506"}},
+        {"colorSecondary", QColor{"#070809"}},
+        {"colorMyCall", QColor{"#0a0b0c"}},
+        {"color_rx_background", QColor{"#0d0e0f"}},
+        {"color_rx_foreground", QColor{"#101112"}},
+        {"color_compose_background", QColor{"#131415"}},
+        {"color_compose_foreground", QColor{"#161718"}},
+        {"color_tx_foreground", QColor{"#191a1b"}},
+        {"colorDXCC", QColor{"#1c1d1e"}},
+        {"colorNewCall", QColor{"#1f2021"}},
+        {"colorTableBackground", QColor{"#222324"}},
+        {"colorTableHighlight", QColor{"#252627"}},
+        {"colorTableForeground", QColor{"#28292a"}},
+        {"PillsEnabled", false},
+        {"colorPillRecipientBg", QColor{"#2b2c2d"}},
+        {"colorPillRecipientFg", QColor{"#2e2f30"}},
+        {"colorPillCommandBg", QColor{"#313233"}},
+        {"colorPillCommandFg", QColor{"#343536"}},
+        {"colorPillGroupBg", QColor{"#373839"}},
+        {"colorPillGroupFg", QColor{"#3a3b3c"}},
+        {"colorPillSenderBg", QColor{"#3d3e3f"}},
+        {"colorPillSenderFg", QColor{"#404142"}},
+        {"Font", font.toString()},
+        {"TXTextFont", font.toString()},
+        {"RXTextFont", font.toString()},
+        {"composeTextFont", font.toString()},
+        {"tableFont", font.toString()},
+        {"TxDelay", 0.5},
+        {"SaveDir", "/tmp/skyloom-save"},
+        {"AudioInputChannel", "Left"},
+        {"AudioOutputChannel", "Both"},
+        {"TransmitDirected", false},
+        {"AutoreplyOnAtStartup", false},
+        {"AutoreplyConfirmation", false},
+        {"BeaconAnywhere", true},
+        {"HeartbeatQSOPause", false},
+        {"HeartbeatAckSNR", true},
+        {"RelayOFF", true},
+        {"MonitorOFF", true},
+        {"DeepDecoding", true},
+        {"TransmitOFF", true},
+        {"MonitorLastUsed", true},
+        {"PSKReporter", false},
+        {"SpotToAPRS", false},
+        {"APRSSpotting", false},
+        {"APRSISRelay", true},
+        {"WriteLogs", false},
+        {"ResetActivity", true},
+        {"CheckForUpdates", false},
+        {"TxQSYAllowed", true},
+        {"AutoGrid", true},
+        {"Macros", QStringList{"73", "QRZ?"}},
+        {"Region", QVariant::fromValue(IARURegions::R2)},
+        {"FrequenciesForRegionModes_v3", QVariant::fromValue(frequencies)},
+        {"stations", QVariant::fromValue(stations)},
+        {"Rig", "Ham Radio Deluxe"},
+        {"CATNetworkPort", "localhost:7809"},
+        {"CATUSBPort", "usb0"},
+        {"CATSerialPort", "/dev/ttyUSB0"},
+        {"CATSerialRate", 9600},
+        {"CATDataBits", QVariant::fromValue(TransceiverFactory::eight_data_bits)},
+        {"CATStopBits", QVariant::fromValue(TransceiverFactory::two_stop_bits)},
+        {"CATHandshake", QVariant::fromValue(TransceiverFactory::handshake_hardware)},
+        {"CATForceDTR", true},
+        {"DTR", true},
+        {"CATForceRTS", true},
+        {"RTS", true},
+        {"PTTMethod", QVariant::fromValue(TransceiverFactory::PTT_method_RTS)},
+        {"TXAudioSource", QVariant::fromValue(TransceiverFactory::TX_audio_source_rear)},
+        {"PTTport", "/dev/ttyS1"},
+        {"DataMode", QVariant::fromValue(Configuration::data_mode_data)},
+        {"InsertBlank", true},
+        {"DXCCEntity", true},
+        {"PrincipalPrefix", true},
+        {"Miles", true},
+        {"HoldPTT", true},
+        {"AvoidForcedIdentify", true},
+        {"AvoidAllcall", true},
+        {"Spellcheck", false},
+        {"TxBeacon", 45},
+        {"TxIdleWatchdog", 120},
+        {"Tx2QSO", false},
+        {"Polling", 3},
+        {"SplitMode", QVariant::fromValue(TransceiverFactory::split_mode_emulate)},
+        {"OpCall", "K1OP"},
+        {"PTTCommand", "ptt-helper"},
+        {"aprsServer", "aprs.example"},
+        {"aprsServerPort", 10152},
+        {"UDPServer", "127.0.0.2"},
+        {"UDPServerPort", 3000},
+        {"NorvikProtocolEnabled", true},
+        {"NorvikServer", "127.0.0.3"},
+        {"NorvikServerPort", 3001},
+        {"NorvikTTL", 4},
+        {"NorvikAcceptRequests", true},
+        {"NorvikInterfaces", QStringList{"lo"}},
+        {"TCPServer", "127.0.0.4"},
+        {"TCPServerPort", 3002},
+        {"JuniperServer", "127.0.0.5"},
+        {"JuniperServerPort", 3003},
+        {"BroadcastToJuniper", true},
+        {"CobaltServer", "127.0.0.6"},
+        {"CobaltServerPort", 3004},
+        {"BroadcastToCobalt", true},
+        {"AcceptUDPRequests", true},
+        {"AcceptTCPRequests", true},
+        {"UDPEnabled", true},
+        {"TCPEnabled", true},
+        {"TCPMaxConnections", 5},
+        {"CalibrationIntercept", 10.5},
+        {"CalibrationSlopePPM", -1.25},
+        {"pwrBandTxMemory", true},
+        {"pwrBandTuneMemory", true},
+        {"EnableNotifications", true},
+        {"Notifications/cq/enabled", true},
+        {"Notifications/cq/path", "/sounds/cq.wav"},
+        {"Notifications/weird/enabled", true},
+        {"Notifications/weird/path", "/sounds/w.wav"},
+    };
+}
+
+TEST_F(ConfigurationTest, EveryKeyRoundTripsThroughReadAndWrite)
+{
+    auto const written_keys = every_key_changed();
+    write_file(written_keys);
+    write_file({{"WindowGeometry", QByteArray{"geometry"}},
+                {"FrequenciesForRegionModes_01", "legacy left alone"}});
+    open();
+    close();
+
+    auto const stored = file_keys();
+    for (auto entry = written_keys.cbegin(); entry != written_keys.cend(); ++entry)
+        EXPECT_EQ(stored.value(entry.key()), entry.value()) << entry.key().toStdString();
+    EXPECT_EQ(stored.value("WindowGeometry"), QByteArray{"geometry"});
+    EXPECT_EQ(stored.value("FrequenciesForRegionModes_01"), "legacy left alone");
+
+    // Writing again without a change gives the same file.
+    auto const before = file_bytes();
+    open();
+    close();
+    EXPECT_EQ(file_bytes(), before);
+}
+
+TEST_F(ConfigurationTest, ReadValuesReachTheAccessors)
+{
+    write_file(every_key_changed());
+    auto& c = open();
+    EXPECT_EQ(c.my_callsign(), "K1ABC");
+    EXPECT_EQ(c.rx_callsign_blocklist(), (QSet<QString>{"RX1", "RX2"}));
+    EXPECT_EQ(c.color_pill_sender_fg(), QColor{"#404142"});
+    EXPECT_EQ(c.table_font(), QFont("Monospace", 13));
+    EXPECT_EQ(c.audio_input_channel(), AudioDevice::Left);
+    EXPECT_EQ(c.audio_output_channel(), AudioDevice::Both);
+    EXPECT_EQ(c.region(), IARURegions::R2);
+    EXPECT_EQ(c.frequencies()->frequency_list().size(), 2);
+    EXPECT_EQ(c.stations()->station_list().front().description, "dipole");
+    EXPECT_FALSE(c.is_dummy_rig());
+    EXPECT_TRUE(c.split_mode());
+    EXPECT_EQ(c.norvik_interface_names(), QStringList{"lo"});
+    EXPECT_EQ(c.cobalt_server_port(), 3004);
+    EXPECT_EQ(c.notification_path("cq"), "/sounds/cq.wav");
+    EXPECT_EQ(c.notification_path("weird"), "/sounds/w.wav");
+    EXPECT_TRUE(c.notification_path("hb").isEmpty());
+}
+
+TEST_F(ConfigurationTest, StoredFontsAreTakenWhenTheyParse)
+{
+    QFont const large{"Monospace", 21};
+    write_file({{"TXTextFont", large.toString()}, {"RXTextFont", "no font at all,,"}});
+    auto& c = open();
+    EXPECT_EQ(c.tx_text_font(), large);
+    EXPECT_EQ(c.rx_text_font(), QFont{}) << "an unreadable font keeps the current one";
+}
+
+TEST_F(ConfigurationTest, ChannelNamesIgnoreCaseAndBlanks)
+{
+    struct Case
+    {
+        char const* stored;
+        AudioDevice::Channel expected;
+    } const cases[] = {{" BOTH ", AudioDevice::Both},
+                       {"right", AudioDevice::Right},
+                       {"Left", AudioDevice::Left},
+                       {"Stereo", AudioDevice::Mono},
+                       {"", AudioDevice::Mono}};
+    for (auto const& c : cases) {
+        write_file({{"AudioInputChannel", c.stored}});
+        EXPECT_EQ(open().audio_input_channel(), c.expected) << c.stored;
+    }
+}
+
+TEST_F(ConfigurationTest, OnlyNoneExactlyIsTheDummyRig)
+{
+    write_file({{"Rig", "none"},
+                {"SplitMode", QVariant::fromValue(TransceiverFactory::split_mode_rig)},
+                {"MonitorLastUsed", false}});
+    auto& lower = open();
+    EXPECT_FALSE(lower.is_dummy_rig());
+    EXPECT_TRUE(lower.split_mode());
+    EXPECT_FALSE(lower.monitor_last_used());
+
+    write_file({{"Rig", "None"}});
+    auto& dummy = open();
+    EXPECT_TRUE(dummy.is_dummy_rig());
+    EXPECT_FALSE(dummy.split_mode());
+    EXPECT_TRUE(dummy.monitor_last_used());
+}
+
+TEST_F(ConfigurationTest, EnumerationsOfOtherTypesAreConvertedOrReadAsZero)
+{
+    write_file({{"SplitMode", 2}, {"CATStopBits", "garbage"}, {"DataMode", 1}});
+    open();
+    close();
+    auto const stored = file_keys();
+    EXPECT_EQ(stored.value("SplitMode"),
+              QVariant::fromValue(TransceiverFactory::split_mode_emulate));
+    EXPECT_EQ(stored.value("CATStopBits"), QVariant::fromValue(TransceiverFactory::StopBits{}))
+        << "what cannot be converted reads as 0";
+    EXPECT_EQ(stored.value("DataMode"), QVariant::fromValue(Configuration::data_mode_USB));
+}
+
+TEST_F(ConfigurationTest, LegacyWorkingFrequenciesAreMigratedOnce)
+{
+    FrequencyList_v2::FrequencyItems const legacy{{7078000, Modes::VELOX, IARURegions::R1},
+                                                  {10130000, Modes::ALL, IARURegions::R2},
+                                                  {14078000, Modes::VELOX, IARURegions::ALL}};
+    write_file({{"FrequenciesForRegionModes_01", QVariant::fromValue(legacy)}});
+    auto const items = open().frequencies()->frequency_list();
+    ASSERT_EQ(items.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(items[i].frequency, legacy[i].frequency);
+        EXPECT_EQ(items[i].mode, legacy[i].mode);
+        EXPECT_EQ(items[i].region, legacy[i].region);
+        EXPECT_TRUE(items[i].description.isEmpty());
+    }
+    auto const stored = file_keys();
+    EXPECT_EQ(
+        stored.value("FrequenciesForRegionModes_v3").value<FrequencyList_v3::FrequencyItems>(),
+        items);
+    EXPECT_TRUE(stored.contains("FrequenciesForRegionModes_01"));
+
+    // The current key wins over the legacy one, and a bad one gives the defaults.
+    close();
+    write_file({{"FrequenciesForRegionModes_v3",
+                 QVariant::fromValue(FrequencyList_v3::FrequencyItems{})}});
+    EXPECT_TRUE(open().frequencies()->frequency_list().isEmpty());
+    write_file({{"FrequenciesForRegionModes_v3", "not a list"}});
+    EXPECT_EQ(open().frequencies()->frequency_list().size(), 12);
+}
+
+TEST_F(ConfigurationTest, ChannelsAreWrittenEvenWithoutAChosenDevice)
+{
+    write_file({{"SoundInId", "old-id"},
+                {"SoundInName", "Old Card"},
+                {"AudioInputChannel", "Right"},
+                {"AudioOutputChannel", "Left"}});
+    auto& c = open();
+    c.invalidate_audio_input_device("gone");
+    ASSERT_TRUE(c.audio_input_device().isNull());
+    close();
+    auto const stored = file_keys();
+    EXPECT_EQ(stored.value("SoundInId"), "old-id");
+    EXPECT_EQ(stored.value("SoundInName"), "Old Card");
+    EXPECT_EQ(stored.value("AudioInputChannel"), "Right");
+    EXPECT_EQ(stored.value("AudioOutputChannel"), "Left");
+}
+
+TEST_F(ConfigurationTest, DynamicStationValuesOnlyCountWithAutoGrid)
+{
+    write_file({{"MyGrid", " FN42 "}, {"MyInfo", " stored info "}, {"AutoGrid", true}});
+    auto& c = open();
+    c.set_dynamic_location("FN4");
+    EXPECT_EQ(c.my_grid(), "FN42");
+    c.set_dynamic_location("  FN42ab  ");
+    EXPECT_EQ(c.my_grid(), "FN42ab");
+    c.set_dynamic_station_info("");
+    EXPECT_EQ(c.my_info(), "stored info");
+    c.set_dynamic_station_status(" QRV ");
+    EXPECT_EQ(c.my_status(), "QRV");
+    close();
+    EXPECT_FALSE(file_keys().value("MyGrid").toString().contains("ab")) << "never written";
+
+    write_file({{"AutoGrid", false}});
+    auto& off = open();
+    off.set_dynamic_location("JO01aa");
+    EXPECT_EQ(off.my_grid(), "FN42");
+}
+
+TEST_F(ConfigurationTest, DerivedTexts)
+{
+    write_file({{"CQMessage", "  CQCQCQ cqcqcq <MYGRID4> "},
+                {"MyCall", "K1ABC"},
+                {"AutoreplyOnAtStartup", true},
+                {"JuniperServer", "  "}});
+    auto& c = open();
+    EXPECT_EQ(c.cq_message(), "CQ CQ CQ cqcqcq <MYGRID4>");
+    EXPECT_FALSE(c.autoreply_on_at_startup()) << "no grid";
+    EXPECT_FALSE(c.valid_juniper_info());
+    EXPECT_TRUE(c.valid_cobalt_info());
+}
+
+TEST_F(ConfigurationTest, LeavingAndSettingGroups)
+{
+    write_file({{"MyGroups", QStringList{"@HIKERS", "@CLIMBERS"}}});
+    auto& c = open();
+    c.removeGroup(" @HIKERS ");
+    EXPECT_FALSE(c.my_groups().contains("@HIKERS"));
+    c.setMyGroups({" @A", " @A"});
+    EXPECT_EQ(c.my_groups(), QSet<QString>{" @A"});
+}
+
+TEST_F(ConfigurationTest, ListsAndFlagsWriteOnlyOnChange)
+{
+    auto& c = open();
+    mark_written_state();
+    c.addToHbBlacklist("K1ABC");
+    EXPECT_TRUE(written());
+    mark_written_state();
+    c.addToHbBlacklist("K1ABC");
+    EXPECT_FALSE(written());
+    c.addToHbBlacklist("k1abc");
+    EXPECT_EQ(c.hb_blacklist(), (QSet<QString>{"K1ABC", "k1abc"}));
+
+    mark_written_state();
+    c.add_to_rx_callsign_blocklist("N0CALL");
+    EXPECT_TRUE(written());
+
+    struct Case
+    {
+        char const* what;
+        std::function<void(bool)> set;
+        bool current;
+    } const setters[] = {
+        {"avoid allcall", [&c](bool on) { c.set_avoid_allcall(on); }, false},
+        {"autoreply confirmation", [&c](bool on) { c.set_autoreply_confirmation(on); }, true},
+        {"reporting networks", [&c](bool on) { c.set_spot_to_reporting_networks(on); }, true},
+    };
+    for (auto const& setter : setters) {
+        mark_written_state();
+        setter.set(setter.current);
+        EXPECT_FALSE(written()) << setter.what;
+        setter.set(!setter.current);
+        EXPECT_TRUE(written()) << setter.what;
+    }
+    EXPECT_TRUE(c.avoid_allcall());
+}
+
+TEST_F(ConfigurationTest, NotificationPathNeedsBothSwitches)
+{
+    write_file({{"EnableNotifications", false},
+                {"Notifications/cq/enabled", true},
+                {"Notifications/cq/path", "cq.wav"},
+                {"Notifications/hb/enabled", false},
+                {"Notifications/hb/path", "hb.wav"}});
+    EXPECT_TRUE(open().notification_path("cq").isEmpty());
+    write_file({{"EnableNotifications", true}});
+    auto& c = open();
+    EXPECT_EQ(c.notification_path("cq"), "cq.wav");
+    EXPECT_TRUE(c.notification_path("hb").isEmpty());
+}
+
+TEST(ConfigurationDataMode, StreamsByKeyName)
+{
+    auto read = [](QByteArray const& text) {
+        QByteArray bytes;
+        QDataStream out{&bytes, QIODevice::WriteOnly};
+        out << text.constData();
+        Configuration::DataMode mode{Configuration::data_mode_USB};
+        QDataStream in{bytes};
+        in >> mode;
+        return mode;
+    };
+    EXPECT_EQ(read("data_mode_data"), Configuration::data_mode_data);
+    EXPECT_EQ(read("data_mode_digital"), Configuration::data_mode_none);
+    EXPECT_EQ(enum_to_qstring(Configuration::data_mode_USB), "data_mode_USB");
+}
+
+} // namespace
