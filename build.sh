@@ -37,7 +37,7 @@ case "$command" in
     cmake --build build-release -j "$jobs"
     for b in build-release/bench/bench_*; do
       [ -x "$b" ] || continue
-      case "${2:-}" in ''|*"$(basename "$b")"*) echo "== $(basename "$b")"; "$b" ;; esac
+      case "$(basename "$b")" in *"${2:-}"*) echo "== $(basename "$b")"; "$b" ;; esac
     done
     ;;
   *)

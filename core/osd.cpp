@@ -129,24 +129,24 @@ void search_quadruples(const GeneratorRows& rows, const Bits174& c0,
                        const std::array<std::uint64_t, kMessageBitCount>& signature,
                        std::uint64_t reference, CandidateSearch& search)
 {
+    // Counting sort of the pairs by key. Placing them from the last pair backwards at the
+    // end of their bucket keeps generation order within each bucket and leaves the table
+    // holding each bucket's start, so bucket k is [bucket_start[k], bucket_start[k + 1]).
+    const auto pair_key = [&](std::size_t i, std::size_t j) {
+        return static_cast<std::uint16_t>(signature[i] ^ signature[j]);
+    };
     std::vector<std::uint32_t> bucket_start(kBucketCount + 1, 0);
-    std::vector<std::uint16_t> keys(kPairCount);
-    std::size_t p = 0;
     for (std::size_t i = 0; i < kMessageBitCount; ++i) {
-        for (std::size_t j = i + 1; j < kMessageBitCount; ++j, ++p) {
-            keys[p] = static_cast<std::uint16_t>(signature[i] ^ signature[j]);
-            ++bucket_start[keys[p] + 1u];
-        }
+        for (std::size_t j = i + 1; j < kMessageBitCount; ++j)
+            ++bucket_start[pair_key(i, j)];
     }
     std::partial_sum(bucket_start.begin(), bucket_start.end(), bucket_start.begin());
 
-    std::vector<std::uint32_t> cursor(bucket_start.begin(), bucket_start.end() - 1);
     std::vector<std::uint16_t> first(kPairCount);
     std::vector<std::uint16_t> second(kPairCount);
-    p = 0;
-    for (std::size_t i = 0; i < kMessageBitCount; ++i) {
-        for (std::size_t j = i + 1; j < kMessageBitCount; ++j, ++p) {
-            const std::uint32_t slot = cursor[keys[p]]++;
+    for (std::size_t i = kMessageBitCount; i-- > 0;) {
+        for (std::size_t j = kMessageBitCount; --j > i;) {
+            const std::uint32_t slot = --bucket_start[pair_key(i, j)];
             first[slot] = static_cast<std::uint16_t>(i);
             second[slot] = static_cast<std::uint16_t>(j);
         }

@@ -37,7 +37,7 @@ using FrequencyItems = QList<Item>;
 // The user's working frequencies, each tagged with the IARU region and mode it
 // applies to. The proxy filters by region and mode and sorts on the user role;
 // unless said otherwise, rows and indexes of the public functions are proxy ones.
-class FrequencyList_v3 final : public QSortFilterProxyModel
+class FrequencyList_v3 : public QSortFilterProxyModel
 {
     Q_OBJECT
 
