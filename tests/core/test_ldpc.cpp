@@ -93,6 +93,11 @@ TEST(LdpcCode, GeneratorBitString)
     for (std::size_t k = 0; k < 7; ++k)
         EXPECT_EQ(parity_bit(86, 80 + k), row86_tail[k]) << 80 + k;
 
+    for (const std::string_view row : kGeneratorRows) {
+        ASSERT_EQ(row.size(), 22u);
+        EXPECT_EQ(row.find_first_not_of("0123456789ABCDEF"), std::string_view::npos) << row;
+        EXPECT_EQ(detail::hex_digit(row.back()) & 1u, 0u) << row << " ends in a padding bit";
+    }
     EXPECT_EQ(kGeneratorBits.size(), 119u);
     EXPECT_EQ(kGeneratorBits.back() >> (87 * 87 % 64), 0u);
     EXPECT_THROW(parity_bit(87, 0), std::out_of_range);

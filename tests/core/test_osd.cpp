@@ -136,6 +136,19 @@ TEST_F(OrderedStatistics, CleanCodewordAtEveryDepth)
     }
 }
 
+// With no information every codeword is at distance 0: the first candidate, the zero
+// codeword, must stay the best, and the ties only lower the second distance.
+TEST(OrderedStatisticsTies, EqualDistanceNeverReplacesTheBest)
+{
+    for (int depth : {0, 1, 2}) {
+        const Outcome out = decode(Reliabilities{}, depth, true);
+        EXPECT_EQ(out.codeword, Codeword{}) << depth;
+        EXPECT_EQ(out.result, 0) << depth;
+        EXPECT_EQ(out.best, 0.0f) << depth;
+        EXPECT_EQ(out.second, depth == 0 ? kNoSecond : 0.0f) << depth;
+    }
+}
+
 TEST_F(OrderedStatistics, DepthZeroReencodesTheMostReliablePositions)
 {
     // Wrong signs only at the least reliable positions, which are outside the basis.
