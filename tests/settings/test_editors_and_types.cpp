@@ -201,6 +201,7 @@ TEST(RegisterTypes, NamesAreKnown)
                                  "Colours",
                                  "IARURegions::Region",
                                  "Transceiver::TransceiverState",
+                                 "AudioDevice::Channel",
                                  "TransceiverFactory::PTTMethod"};
     for (auto const* name : names)
         EXPECT_TRUE(QMetaType::fromName(name).isValid()) << name;
