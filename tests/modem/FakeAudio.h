@@ -2,6 +2,9 @@
 
 #include "modem/AudioStream.h"
 
+#include <QString>
+
+#include <ostream>
 #include <vector>
 
 // A stream that records what is asked of it; the test drives its state and error.
@@ -94,4 +97,10 @@ inline QAudioFormat pcm16(int rate, int channels)
     format.setChannelCount(channels);
     format.setSampleFormat(QAudioFormat::Int16);
     return format;
+}
+
+// Readable test failures for texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
 }
