@@ -5,10 +5,9 @@
 #include "codec/VaricodeLogging.h"
 
 BuildMessageFramesThread::BuildMessageFramesThread(const QString& mycall, const QString& mygrid,
-                                                   const QString& selectedCall,
-                                                   const QString& text, bool forceIdentify,
-                                                   bool forceData, int submode, QObject* parent,
-                                                   quint64 sequence)
+                                                   const QString& selectedCall, const QString& text,
+                                                   bool forceIdentify, bool forceData, int submode,
+                                                   QObject* parent, quint64 sequence)
     : QThread(parent), mycall(mycall), mygrid(mygrid), selectedCall(selectedCall), text(text),
       forceIdentify(forceIdentify), forceData(forceData), submode(submode), sequence_(sequence)
 {
@@ -24,8 +23,8 @@ void BuildMessageFramesThread::run()
     for (const auto& [frame, bits] : frames) {
         const DecodedText decoded(frame, bits, submode);
         qCDebug(varicode_velox) << "->" << frame << bits << decoded.message()
-                                << Varicode::frameTypeName(decoded.frameType()) << "submode:"
-                                << submode;
+                                << Varicode::frameTypeName(decoded.frameType())
+                                << "submode:" << submode;
         preview += decoded.message();
     }
     const int count = static_cast<int>(frames.size());

@@ -97,7 +97,8 @@ bool DecodedText::tryUnpackHeartbeat(const QString& text)
         kind = QStringLiteral("@ALLCALL ") + Varicode::cqString(code);
     } else {
         const QString hb = Varicode::hbString(code);
-        kind = QStringLiteral("@HB ") + (hb == QLatin1String("HB") ? QStringLiteral("HEARTBEAT") : hb);
+        kind =
+            QStringLiteral("@HB ") + (hb == QLatin1String("HB") ? QStringLiteral("HEARTBEAT") : hb);
     }
     message_ = compound_ + QStringLiteral(": ") + kind + u' ' + extra_ + u' ';
     return true;
@@ -135,7 +136,8 @@ bool DecodedText::tryUnpackDirected(const QString& text)
         return false;
 
     if (parts.size() == 3 || parts.size() == 4)
-        message_ = parts.at(0) + QStringLiteral(": ") + parts.at(1) + parts.mid(2).join(u' ') + u' ';
+        message_ =
+            parts.at(0) + QStringLiteral(": ") + parts.at(1) + parts.mid(2).join(u' ') + u' ';
     else
         message_ = parts.join(QString());
     directed_ = parts;
@@ -151,7 +153,8 @@ QStringList DecodedText::messageWords() const
 QString DecodedText::string() const
 {
     static const QString letters = QStringLiteral("ABC~E~~~I");
-    const QChar submode = submode_ >= 0 && submode_ < letters.length() ? letters.at(submode_) : u'~';
+    const QChar submode =
+        submode_ >= 0 && submode_ < letters.length() ? letters.at(submode_) : u'~';
     return twoDigits(time_ / 10000) + u':' + twoDigits(time_ % 10000 / 100) + u':' +
            twoDigits(time_ % 100) + QStringLiteral("%1").arg(snr_, 3) + u' ' +
            QStringLiteral("%1").arg(dt_, 4, 'f', 1) + u' ' +

@@ -67,8 +67,8 @@ const PrefixEntry* prefixRow(char first)
 
 } // namespace
 
-QList<bool> codeword(unsigned int index, bool separate, unsigned int bytesize, unsigned int stoppers,
-                     unsigned int continuers)
+QList<bool> codeword(unsigned int index, bool separate, unsigned int bytesize,
+                     unsigned int stoppers, unsigned int continuers)
 {
     QList<bool> bits;
     if (bytesize == 0 || stoppers == 0 || continuers == 0)
@@ -120,7 +120,8 @@ QString decompress(const QList<bool>& bits)
     unsigned long long span = 7;  // number of indices with this many continuers
     qsizetype i = 0;
     auto nibble = [&bits](qsizetype at) {
-        return (bits.at(at) << 3) | (bits.at(at + 1) << 2) | (bits.at(at + 2) << 1) | bits.at(at + 3);
+        return (bits.at(at) << 3) | (bits.at(at + 1) << 2) | (bits.at(at + 2) << 1) |
+               bits.at(at + 3);
     };
     while (i + 4 <= bits.size()) {
         const int v = nibble(i);

@@ -36,7 +36,8 @@ bool commandIn(const QString& cmd, const QSet<int>& set)
 bool wholeMatch(const QRegularExpression& re, const QString& text)
 {
     QRegularExpressionMatch match = re.match(text);
-    return match.hasMatch() && match.capturedStart() == 0 && match.capturedLength() == text.length();
+    return match.hasMatch() && match.capturedStart() == 0 &&
+           match.capturedLength() == text.length();
 }
 
 const QRegularExpression& letterDigitRe()
@@ -590,7 +591,7 @@ QStringList unpackCompoundMessage(const QString& text, quint8* type, quint8* bit
     if (parts.isEmpty() || (head != FrameCompound && head != FrameCompoundDirected))
         return {};
 
-    if (number <= nbasegrid) {
+    if (number < nbasegrid) {
         parts.append(u' ' + unpackGrid(number));
     } else if (number >= nusergrid && number < nmaxgrid) {
         quint8 value = 0;
@@ -763,14 +764,13 @@ void appendChecksum(QString& line, const QString& to, const QString& cmd)
 } // namespace
 
 FrameList buildMessageFrames(const QString& mycall, const QString& mygrid,
-                             const QString& selectedCall, const QString& text,
-                             bool forceIdentify, bool forceData, int submode, MessageInfo* info)
+                             const QString& selectedCall, const QString& text, bool forceIdentify,
+                             bool forceData, int submode, MessageInfo* info)
 {
     FrameList frames;
     QString line = text;
 
-    if (!mycall.isEmpty() &&
-        (line.startsWith(mycall + u':') || line.startsWith(mycall + u' ')))
+    if (!mycall.isEmpty() && (line.startsWith(mycall + u':') || line.startsWith(mycall + u' ')))
         line = lstrip(line.mid(mycall.length() + 1));
     if (line.isEmpty())
         return frames;
@@ -824,8 +824,8 @@ FrameList buildMessageFrames(const QString& mycall, const QString& mygrid,
                     u'`' + QStringLiteral("%1 %2").arg(mycall, mygrid), nullptr);
                 if (!own.isEmpty())
                     frames.append({own, 0});
-                const QString receiver = packCompoundMessage(
-                    u'`' + QStringLiteral("%1%2%3").arg(to, cmd, num), nullptr);
+                const QString receiver =
+                    packCompoundMessage(u'`' + QStringLiteral("%1%2%3").arg(to, cmd, num), nullptr);
                 if (receiver.isEmpty()) {
                     // Sending the rest without its recipient and command would
                     // deliver a different message than the one typed.

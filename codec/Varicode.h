@@ -144,9 +144,8 @@ QString unpackFastDataMessage(const QString& text);
 
 // Message building: one typed line to the frames that carry it, in order.
 FrameList buildMessageFrames(const QString& mycall, const QString& mygrid,
-                             const QString& selectedCall, const QString& text,
-                             bool forceIdentify, bool forceData, int submode,
-                             MessageInfo* info = nullptr);
+                             const QString& selectedCall, const QString& text, bool forceIdentify,
+                             bool forceData, int submode, MessageInfo* info = nullptr);
 bool isGroupAllowed(const QString& group);
 
 // Throws std::invalid_argument for a number that is no submode.

@@ -28,7 +28,7 @@ extern const QString alphanumeric;
 constexpr quint32 nbasecall = 37 * 36 * 10 * 27 * 27 * 27; // 262,177,560
 constexpr quint16 nbasegrid = 180 * 180;                   // 32,400
 constexpr quint16 nmaxgrid = (1 << 15) - 1;                // no grid in a 15-bit field
-constexpr quint16 nusergrid = nbasegrid + 10;              // first command value of a compound frame
+constexpr quint16 nusergrid = nbasegrid + 10; // first command value of a compound frame
 constexpr quint16 EOT = 0x04;
 
 // Command text (with its leading space, except "?" and ">") to 5-bit code;

@@ -72,8 +72,8 @@ TEST(BuildMessageFrames, SelectedCallsignIsPutInFront)
     EXPECT_EQ(info.cmd, " ");
 
     EXPECT_EQ(types(build(" HELLO", "Q1ABC")), (QList<int>{FrameDirected, FrameData}));
-    for (const char* text : {"CQ CQ FN42", "HB FN42", "@ALLCALL HELLO", "`QA3/Q1ABC ACK",
-                             "Q3GHI SNR?", "Q1ABC ACK"})
+    for (const char* text :
+         {"CQ CQ FN42", "HB FN42", "@ALLCALL HELLO", "`QA3/Q1ABC ACK", "Q3GHI SNR?", "Q1ABC ACK"})
         EXPECT_EQ(build(text, "Q1ABC"), build(text)) << text;
     // A callsign of three characters does not say whom the line is for.
     EXPECT_EQ(types(build("Q3G HELLO", "Q1ABC")).first(), FrameDirected);
@@ -136,7 +136,8 @@ TEST(BuildMessageFrames, CompoundCallsignsTurnDirectedFramesIntoCompoundFrames)
 
 TEST(BuildMessageFrames, FastSubmodesSendDictionaryCodedFastData)
 {
-    const FrameList frames = build("HELLO WORLD HOW ARE YOU TODAY MY FRIEND", {}, false, false, Turbo);
+    const FrameList frames =
+        build("HELLO WORLD HOW ARE YOU TODAY MY FRIEND", {}, false, false, Turbo);
     ASSERT_GE(frames.size(), 2);
     for (const auto& frame : frames)
         EXPECT_TRUE(frame.second & FastDataFrame);

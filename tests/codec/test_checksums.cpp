@@ -3,7 +3,7 @@
 #include "codec/Varicode.h"
 #include "tests/codec/QtPrinters.h"
 
-#include "core/varicode.h"
+#include "core/varicode_packing.h"
 
 #include <gtest/gtest.h>
 

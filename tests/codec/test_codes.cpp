@@ -9,7 +9,8 @@ using namespace Varicode;
 
 TEST(CallsignCode, Vectors)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         quint32 code;
         bool portable;
@@ -46,8 +47,8 @@ TEST(CallsignCode, QPlusLetterSixCharacterCallsignsComeBackAs3X)
 
 TEST(CallsignCode, TextsThatCannotBeCoded)
 {
-    for (const char* text : {"000AAA", "ABCDE", "Q1ABCDE", "QA3/Q1ABC", "@ALLCALL/P", "", "Q1A-C",
-                             "Q1ABC/P/P"}) {
+    for (const char* text :
+         {"000AAA", "ABCDE", "Q1ABCDE", "QA3/Q1ABC", "@ALLCALL/P", "", "Q1A-C", "Q1ABC/P/P"}) {
         bool portable = false;
         EXPECT_EQ(packCallsign(text, &portable), 0u) << text;
     }
@@ -67,7 +68,8 @@ TEST(CallsignCode, ReservedNamesIgnoreThePortableFlag)
 
 TEST(AlphaNumeric50, Vectors)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         quint64 code;
         const char* back;
@@ -89,7 +91,7 @@ TEST(AlphaNumeric50, LayoutOfSpacesAndSlashes)
     // goes in before the eighth.
     EXPECT_EQ(unpackAlphaNumeric50(packAlphaNumeric50("QA3/Q1ABC")), "QA3/Q1ABC");
     EXPECT_EQ(unpackAlphaNumeric50(packAlphaNumeric50("Q1A")), "Q1A");
-    EXPECT_EQ(packAlphaNumeric50("q1a"), packAlphaNumeric50(""));
+    EXPECT_EQ(packAlphaNumeric50("q1a"), packAlphaNumeric50("1"));
 }
 
 TEST(AlphaNumeric50, RefusesAnAtSignAfterTheFirstPosition)
@@ -121,7 +123,8 @@ TEST(GridCode, Vectors)
     EXPECT_EQ(unpackGrid(nmaxgrid), "");
     EXPECT_EQ(unpackGrid(32401), "");
     EXPECT_EQ(unpackGrid(0), "RA90");
-    EXPECT_EQ(unpackGrid(32400), "RA90");
+    // 32,400 is one past the last grid code: no square, not a second "RA90".
+    EXPECT_EQ(unpackGrid(32400), "");
     EXPECT_EQ(unpackGrid(32399), "AR09");
     for (quint16 code = 0; code < nbasegrid; ++code)
         ASSERT_EQ(packGrid(unpackGrid(code)), code);

@@ -52,14 +52,14 @@ TEST(DecodedText, CompoundFrames)
 
 TEST(DecodedText, DirectedFrames)
 {
-    const QString frame = packDirectedMessage("Q1ABC SNR -7", "Q2DEF", nullptr, nullptr, nullptr,
-                                              nullptr, nullptr);
+    const QString frame =
+        packDirectedMessage("Q1ABC SNR -7", "Q2DEF", nullptr, nullptr, nullptr, nullptr, nullptr);
     const DecodedText decoded(frame, 3, Normal);
     EXPECT_EQ(decoded.frameType(), FrameDirected);
     EXPECT_EQ(decoded.message(), "Q2DEF: Q1ABC SNR -07 ");
     EXPECT_EQ(decoded.directed(), (QStringList{"Q2DEF", "Q1ABC", " SNR", "-07"}));
-    EXPECT_EQ(decoded.messageWords(), (QStringList{"Q2DEF: Q1ABC SNR -07 ", "Q2DEF:", "Q1ABC",
-                                                   "SNR", "-07"}));
+    EXPECT_EQ(decoded.messageWords(),
+              (QStringList{"Q2DEF: Q1ABC SNR -07 ", "Q2DEF:", "Q1ABC", "SNR", "-07"}));
 }
 
 TEST(DecodedText, DataAndFastDataAreReadByTheirFlag)
@@ -82,7 +82,8 @@ TEST(DecodedText, DisplayLine)
     EXPECT_EQ(decoded.snr(), -7);
     EXPECT_EQ(decoded.string(), "09:30:05 -7  0.3 1500 I  " + frame + "         3   ");
 
-    const struct {
+    const struct
+    {
         int submode;
         QChar letter;
     } letters[] = {{0, 'A'}, {1, 'B'}, {2, 'C'}, {4, 'E'}, {8, 'I'}, {3, '~'}, {-1, '~'}, {9, '~'}};

@@ -20,7 +20,8 @@ QList<bool> payload(const QString& frame)
 
 TEST(HeartbeatFrame, PacksCqAndHeartbeatLines)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         bool cq;
         quint16 grid;
@@ -88,7 +89,8 @@ TEST(CompoundFrame, Skeleton)
 
 TEST(CompoundFrame, CommandsAndGrids)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         quint8 head;
         quint16 number;
@@ -98,7 +100,9 @@ TEST(CompoundFrame, CommandsAndGrids)
         {"`Q1ABC FN42", FrameCompound, 22632, {"Q1ABC", "", " FN42"}},
         {"`Q1ABC", FrameCompound, nmaxgrid, {"Q1ABC", ""}},
         {"  `QA3/Q1ABC ACK", FrameCompoundDirected, 32410 + 14, {"QA3/Q1ABC", "", " ACK"}},
-        {"`Q1ABC HEARTBEAT SNR +05", FrameCompoundDirected, 32410 + 0xC0 + 36,
+        {"`Q1ABC HEARTBEAT SNR +05",
+         FrameCompoundDirected,
+         32410 + 0xC0 + 36,
          {"Q1ABC", "", " HEARTBEAT SNR", "+05"}},
         {"`Q1ABC ", FrameCompoundDirected, 32410 + 31, {"Q1ABC", "", " "}},
     };
@@ -118,13 +122,16 @@ TEST(CompoundFrame, CommandsAndGrids)
 
 TEST(CompoundFrame, NumbersOutsideGridsAndCommands)
 {
-    EXPECT_EQ(unpackCompoundMessage(packCompoundFrame("Q1ABC", 1, 32400, 0), nullptr, nullptr),
+    EXPECT_EQ(unpackCompoundMessage(packCompoundFrame("Q1ABC", 1, 0, 0), nullptr, nullptr),
               (QStringList{"Q1ABC", "", " RA90"}));
+    EXPECT_EQ(unpackCompoundMessage(packCompoundFrame("Q1ABC", 1, 32400, 0), nullptr, nullptr),
+              (QStringList{"Q1ABC", ""}));
     EXPECT_EQ(unpackCompoundMessage(packCompoundFrame("Q1ABC", 1, 32405, 0), nullptr, nullptr),
               (QStringList{"Q1ABC", ""}));
     // A command byte that names no command still gives its (empty) piece.
-    EXPECT_EQ(unpackCompoundMessage(packCompoundFrame("Q1ABC", 2, 32410 + 100, 0), nullptr, nullptr),
-              (QStringList{"Q1ABC", "", ""}));
+    EXPECT_EQ(
+        unpackCompoundMessage(packCompoundFrame("Q1ABC", 2, 32410 + 100, 0), nullptr, nullptr),
+        (QStringList{"Q1ABC", "", ""}));
 }
 
 TEST(CompoundFrame, RefusedLines)
@@ -138,7 +145,8 @@ TEST(CompoundFrame, RefusedLines)
 
 TEST(DirectedFrame, PacksAndUnpacks)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         const char* mycall;
         QStringList parts;
@@ -175,7 +183,8 @@ TEST(DirectedFrame, PacksAndUnpacks)
 TEST(DirectedFrame, NumberFieldAndCommandCodes)
 {
     // A plain command with a number carries it as plain decimal; 0 means none.
-    const QString frame = pack72bits((3ull << 61) | (260228972ull << 33) | (260248625ull << 5) | 31, 1);
+    const QString frame =
+        pack72bits((3ull << 61) | (260228972ull << 33) | (260248625ull << 5) | 31, 1);
     EXPECT_EQ(unpackDirectedMessage(frame, nullptr), (QStringList{"Q1ABC", "Q1", " ", "-30"}));
     const QString code0 = pack72bits((3ull << 61) | (260228972ull << 33) | (260248625ull << 5), 62);
     EXPECT_EQ(unpackDirectedMessage(code0, nullptr), (QStringList{"Q1ABC", "Q1", " SNR?", "31"}));
@@ -186,15 +195,18 @@ TEST(DirectedFrame, RefusedLinesKeepWhatWasWritten)
     QString to = "unchanged";
     bool compound = true;
     int n = -1;
-    EXPECT_TRUE(packDirectedMessage("Q2DEF SNR?", "Q2DEF", &to, &compound, nullptr, nullptr, &n)
-                    .isEmpty());
+    EXPECT_TRUE(
+        packDirectedMessage("Q2DEF SNR?", "Q2DEF", &to, &compound, nullptr, nullptr, &n).isEmpty());
     EXPECT_EQ(n, 0);
     EXPECT_EQ(to, "unchanged");
-    EXPECT_TRUE(packDirectedMessage("Q1ABC", "Q2DEF", &to, nullptr, nullptr, nullptr, &n).isEmpty());
-    EXPECT_TRUE(packDirectedMessage("HELLO WORLD", "Q2DEF", &to, nullptr, nullptr, nullptr, &n)
-                    .isEmpty());
-    EXPECT_TRUE(packDirectedMessage("Q1 SNR?", "Q2DEF", &to, nullptr, nullptr, nullptr, &n).isEmpty());
-    EXPECT_TRUE(packDirectedMessage("Q1ABC SNR?", "", &to, nullptr, nullptr, nullptr, &n).isEmpty());
+    EXPECT_TRUE(
+        packDirectedMessage("Q1ABC", "Q2DEF", &to, nullptr, nullptr, nullptr, &n).isEmpty());
+    EXPECT_TRUE(
+        packDirectedMessage("HELLO WORLD", "Q2DEF", &to, nullptr, nullptr, nullptr, &n).isEmpty());
+    EXPECT_TRUE(
+        packDirectedMessage("Q1 SNR?", "Q2DEF", &to, nullptr, nullptr, nullptr, &n).isEmpty());
+    EXPECT_TRUE(
+        packDirectedMessage("Q1ABC SNR?", "", &to, nullptr, nullptr, nullptr, &n).isEmpty());
     EXPECT_EQ(n, 0);
 }
 

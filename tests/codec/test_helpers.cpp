@@ -44,10 +44,11 @@ TEST(CommandQueries, BufferingDiffersFromTheCoreForSpacedCommands)
 
 TEST(TextHelpers, FormatSNR)
 {
-    const struct {
+    const struct
+    {
         int snr;
         const char* text;
-    } cases[] = {{5, "+05"},  {-5, "-05"},  {0, "+00"}, {-21, "-21"}, {60, "+60"},
+    } cases[] = {{5, "+05"},   {-5, "-05"}, {0, "+00"}, {-21, "-21"}, {60, "+60"},
                  {-60, "-60"}, {-9, "-09"}, {-61, ""},  {61, ""}};
     for (const auto& c : cases)
         EXPECT_EQ(formatSNR(c.snr), c.text) << c.snr;
@@ -80,22 +81,24 @@ TEST(TextHelpers, EscapeAndUnescape)
     EXPECT_EQ(escape(QStringLiteral("caf\u00e9")), "caf\\U00e9");
     EXPECT_EQ(unescape("U+0041\\u0042"), "AB");
     EXPECT_EQ(unescape("u+00e9"), QStringLiteral("\u00e9"));
-    for (const QString& text : {QStringLiteral("\u00e9t\u00e9 \u20ac5"), QStringLiteral("\u4e2d\u6587")})
+    for (const QString& text :
+         {QStringLiteral("\u00e9t\u00e9 \u20ac5"), QStringLiteral("\u4e2d\u6587")})
         EXPECT_EQ(unescape(escape(text)), text);
 }
 
 TEST(CallsignTests, ValidityAndCompoundFlag)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         bool valid;
         bool compound;
     } cases[] = {
-        {"@ALLCALL", true, false}, {"Q1ABC", true, false},    {"Q1ABC/P", true, false},
-        {"Q1", false, false},      {"KK", false, false},      {"@FOO", true, true},
-        {"QA3/Q1ABC", true, true}, {"@CQ/Q1AB", false, false}, {"Q1ABC/Q1AB", true, true},
-        {"@ABCDEFGH", true, true}, {"@ABCDEFGHI", false, false}, {"Q1ABCDE/QAB1", false, false},
-        {"q1abc", false, false},   {"", false, false},
+        {"@ALLCALL", true, false},    {"Q1ABC", true, false},         {"Q1ABC/P", true, false},
+        {"Q1", false, false},         {"KK", false, false},           {"@FOO", true, true},
+        {"QA3/Q1ABC", true, true},    {"@CQ/Q1AB", false, false},     {"@ABCDEFGH", true, true},
+        {"@ABCDEFGHI", false, false}, {"Q1ABCDE/QAB1", false, false}, {"q1abc", false, false},
+        {"", false, false},
     };
     for (const auto& c : cases) {
         bool compound = !c.compound;

@@ -31,11 +31,12 @@ std::pair<QString, int> receive(const veloxcore::Tones& tones)
 QString overTheAir(const QString& text, const QString& mycall, int submode,
                    const QString& selected = {})
 {
-    const FrameList frames = buildMessageFrames(mycall, "FN42", selected, text, false, false, submode);
+    const FrameList frames =
+        buildMessageFrames(mycall, "FN42", selected, text, false, false, submode);
     EXPECT_FALSE(frames.isEmpty()) << text.toStdString();
-    const auto& costas = veloxcore::protocol::costas(submode == Normal
-                                                         ? veloxcore::protocol::CostasType::ORIGINAL
-                                                         : veloxcore::protocol::CostasType::MODIFIED);
+    const auto& costas =
+        veloxcore::protocol::costas(submode == Normal ? veloxcore::protocol::CostasType::ORIGINAL
+                                                      : veloxcore::protocol::CostasType::MODIFIED);
     QString read;
     for (const auto& [frame, flags] : frames) {
         veloxcore::Tones tones{};
@@ -52,7 +53,8 @@ QString overTheAir(const QString& text, const QString& mycall, int submode,
 
 TEST(OverTheAir, EveryFrameKindArrivesAsTyped)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         const char* mycall;
         int submode;
@@ -65,9 +67,11 @@ TEST(OverTheAir, EveryFrameKindArrivesAsTyped)
         {"Q1ABC ACK", "QA3/Q2DEF", Normal, "QA3/Q2DEF: Q1ABC ACK "},
         {"Q1ABC MSG HELLO WORLD", "Q2DEF", Normal,
          "Q2DEF: Q1ABC MSG HELLO WORLD " + checksum16("HELLO WORLD")},
-        {"THE BAND IS OPEN TO EUROPE TONIGHT", "Q2DEF", Normal, "THE BAND IS OPEN TO EUROPE TONIGHT"},
+        {"THE BAND IS OPEN TO EUROPE TONIGHT", "Q2DEF", Normal,
+         "THE BAND IS OPEN TO EUROPE TONIGHT"},
         {"XZQJ 12/34 +5 -6 !?", "Q2DEF", Normal, "XZQJ 12/34 +5 -6 !?"},
-        {"THE BAND IS OPEN TO EUROPE TONIGHT", "Q2DEF", Turbo, "THE BAND IS OPEN TO EUROPE TONIGHT"},
+        {"THE BAND IS OPEN TO EUROPE TONIGHT", "Q2DEF", Turbo,
+         "THE BAND IS OPEN TO EUROPE TONIGHT"},
         {"Q1ABC QUERY MSGS", "Q2DEF", Ultra, "Q2DEF: Q1ABC QUERY MSGS "},
         {"Q1ABC MSG 73 GL", "Q2DEF", Slow, "Q2DEF: Q1ABC MSG 73 GL " + checksum16("73 GL")},
     };

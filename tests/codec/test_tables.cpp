@@ -79,8 +79,10 @@ TEST(CodecTables, HuffmanCodeIsPrefixFreeAndComplete)
         EXPECT_EQ(a.key(), a.key().toUpper());
         kraft += std::ldexp(1.0, -int(a.value().length()));
         for (auto b = hufftable.cbegin(); b != hufftable.cend(); ++b) {
-            if (a != b)
-                EXPECT_FALSE(b.value().startsWith(a.value())) << a.key().toStdString() << " " << b.key().toStdString();
+            if (a != b) {
+                EXPECT_FALSE(b.value().startsWith(a.value()))
+                    << a.key().toStdString() << " " << b.key().toStdString();
+            }
         }
     }
     EXPECT_DOUBLE_EQ(kraft, 1.0);

@@ -34,7 +34,8 @@ int consumed(const QList<QPair<QList<bool>, int>>& pieces)
 
 TEST(TesselCodeword, ShapesAndRoundTrip)
 {
-    const struct {
+    const struct
+    {
         unsigned index;
         bool separate;
         const char* bits;
@@ -80,10 +81,9 @@ TEST(TesselDictionary, ListAndPrefixGroupTheMapByFirstByte)
             ASSERT_EQ(Tessel::list[i].word[0], row.text[0]);
             const Tessel::Entry& entry = Tessel::list[i];
             ASSERT_STREQ(Tessel::map[entry.index].word, entry.word);
-            if (i > row.start)
-                ASSERT_LT(std::strcmp(reinterpret_cast<const char*>(entry.word),
-                                      Tessel::list[i - 1].word),
-                          0);
+            if (i > row.start) {
+                ASSERT_LT(std::strcmp(entry.word, Tessel::list[i - 1].word), 0);
+            }
         }
         covered += row.count;
     }
@@ -115,8 +115,9 @@ TEST(TesselCompress, BlanksCostASeparatorBitOrTheBlankEntry)
 
 TEST(TesselCompress, TextOfEntriesRoundTrips)
 {
-    for (const QString& text : {QStringLiteral("HELLO WORLD"), QStringLiteral("CQ CQ DE Q1ABC K"),
-                                QStringLiteral("599 TU 73"), QStringLiteral("WHAT?! (NO) - \"YES\"")}) {
+    for (const QString& text :
+         {QStringLiteral("HELLO WORLD"), QStringLiteral("CQ CQ DE Q1ABC K"),
+          QStringLiteral("599 TU 73"), QStringLiteral("WHAT?! (NO) - \"YES\"")}) {
         const auto pieces = Tessel::compress(text);
         EXPECT_EQ(consumed(pieces), text.length()) << text.toStdString();
         EXPECT_EQ(Tessel::decompress(joined(pieces)), text);
@@ -128,7 +129,8 @@ TEST(TesselCompress, StopsAtACharacterWithoutAnEntry)
     // Lower-case letters and characters beyond Latin-1 have no entry: the cover
     // stops there, so the counts cut the text exactly and nothing is sent as
     // another character ("\u20ac" must not become "?").
-    const struct {
+    const struct
+    {
         QString text;
         int consumed;
     } cases[] = {
@@ -157,10 +159,15 @@ TEST(TesselDecompress, MalformedInputEndsWithTheTextSoFar)
     EXPECT_EQ(Tessel::decompress(strToBits("0000")), "E");
     EXPECT_EQ(Tessel::decompress({}), "");
     // Six continuers name an index beyond the dictionary: decoding ends there.
-    EXPECT_EQ(Tessel::decompress(strToBits("00001" "011101110111011101110111" "00000" "00000")),
+    EXPECT_EQ(Tessel::decompress(strToBits("00001"
+                                           "011101110111011101110111"
+                                           "00000"
+                                           "00000")),
               "E ");
     // A continuer run that the input ends without a stopper.
-    EXPECT_EQ(Tessel::decompress(strToBits("00001" "0111")), "E ");
+    EXPECT_EQ(Tessel::decompress(strToBits("00001"
+                                           "0111")),
+              "E ");
     // Any run of continuers ends without overflow.
     QList<bool> many = strToBits("00000");
     for (int i = 0; i < 100; ++i)
@@ -173,7 +180,8 @@ TEST(TesselLookup, LongestPrefixAndExists)
     bool found = false;
     const unsigned index = Tessel::lookup(QStringLiteral("HELLOXYZ"), &found);
     EXPECT_TRUE(found);
-    EXPECT_TRUE(QStringLiteral("HELLOXYZ").startsWith(QString::fromLatin1(Tessel::map[index].word)));
+    EXPECT_TRUE(
+        QStringLiteral("HELLOXYZ").startsWith(QString::fromLatin1(Tessel::map[index].word)));
     EXPECT_GE(Tessel::map[index].length, 5u);
 
     EXPECT_EQ(Tessel::lookup(QStringLiteral("hello"), &found), 0u);
