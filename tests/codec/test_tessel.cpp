@@ -225,3 +225,18 @@ TEST(TesselLookup, ConcurrentLookupsAgree)
     for (int count : mismatches)
         EXPECT_EQ(count, 0);
 }
+
+TEST(TesselDictionary, ExtendedCharactersAreTheSingleEntryGroups)
+{
+    const QString chars = Varicode::extendedChars();
+    int singles = 0;
+    for (const Tessel::PrefixEntry& row : Tessel::prefix) {
+        const QChar c(static_cast<uchar>(row.text[0]));
+        EXPECT_EQ(chars.contains(c), row.count == 1) << row.text;
+        singles += row.count == 1;
+    }
+    EXPECT_EQ(chars.size(), singles);
+    EXPECT_TRUE(chars.contains(QChar(0xC0)));
+    EXPECT_TRUE(chars.contains(QChar(0xBF)));
+    EXPECT_EQ(Varicode::extendedChars(), chars);
+}
