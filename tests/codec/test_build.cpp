@@ -134,6 +134,15 @@ TEST(BuildMessageFrames, CompoundCallsignsTurnDirectedFramesIntoCompoundFrames)
     EXPECT_EQ(info.to, "QA3/Q1ABC");
 }
 
+TEST(BuildMessageFrames, ARecipientNoFrameCanCarryStopsTheMessage)
+{
+    // A valid compound callsign that the 50-bit code cannot hold: without its
+    // frame the rest would go out with neither recipient nor command.
+    ASSERT_TRUE(isCompoundCallsign("@/Q2AAQBBB"));
+    ASSERT_EQ(packAlphaNumeric50("@/Q2AAQBBB"), 0u);
+    EXPECT_TRUE(build("@/Q2AAQBBB MSG HI").isEmpty());
+}
+
 TEST(BuildMessageFrames, FastSubmodesSendDictionaryCodedFastData)
 {
     const FrameList frames =

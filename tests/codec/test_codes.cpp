@@ -101,6 +101,8 @@ TEST(AlphaNumeric50, RefusesAnAtSignAfterTheFirstPosition)
     for (const char* text : {"A@B", "Q1ABC@", "@@X"})
         EXPECT_EQ(packAlphaNumeric50(text), 0u) << text;
     EXPECT_TRUE(packCompoundFrame("A@B", 1, nmaxgrid, 0).isEmpty());
+    // Nor is a callsign cut to fit: the whole text or nothing.
+    EXPECT_EQ(packAlphaNumeric50("Q1/Q2ABC/P"), 0u);
 }
 
 TEST(AlphaNumeric22, RoundTripKeepsSpacesAndFlag)

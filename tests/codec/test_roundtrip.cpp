@@ -28,6 +28,9 @@ std::pair<QString, int> receive(const veloxcore::Tones& tones)
     return {QString::fromStdString(veloxcore::decoder::decode_message(bits)), flags};
 }
 
+// The data codes (Huffman 0, dictionary 1) that the data frames used.
+QSet<int> dataCodesSeen;
+
 QString overTheAir(const QString& text, const QString& mycall, int submode,
                    const QString& selected = {})
 {
@@ -44,7 +47,12 @@ QString overTheAir(const QString& text, const QString& mycall, int submode,
         const auto [back, backFlags] = receive(tones);
         EXPECT_EQ(back, frame);
         EXPECT_EQ(backFlags, flags);
-        read += DecodedText(back, backFlags, submode).message();
+        const DecodedText decoded(back, backFlags, submode);
+        if (decoded.frameType() == FrameData && !(flags & FastDataFrame)) {
+            quint8 low = 0;
+            dataCodesSeen.insert((unpack72bits(back, &low) >> 62) & 1);
+        }
+        read += decoded.message();
     }
     return read;
 }
@@ -77,4 +85,5 @@ TEST(OverTheAir, EveryFrameKindArrivesAsTyped)
     };
     for (const auto& c : cases)
         EXPECT_EQ(overTheAir(c.text, c.mycall, c.submode), c.read) << c.text;
+    EXPECT_EQ(dataCodesSeen, (QSet<int>{0, 1}));
 }
