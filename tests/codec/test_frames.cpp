@@ -220,13 +220,14 @@ TEST(DataFrame, DictionaryWinsTiesAndHuffmanWinsWhenItCarriesMore)
     EXPECT_EQ(unpackDataMessage("e+++++++++++"), "E");
     EXPECT_EQ(unpackFastDataMessage("0+++++++++++"), "E");
 
-    // A character the Huffman code lacks rules it out for the whole text.
-    const QString text = "XQZJ XQZJ XQZJ ~";
-    int dictionary = 0;
-    packDataMessage(text, &dictionary);
-    const QString frame = packDataMessage(text, &n);
+    // A character the Huffman code lacks rules it out for the whole text,
+    // even where Huffman would have carried more of its start.
+    int huffman = 0;
+    packDataMessage("XQZJXQZJ ", &huffman);
+    const QString frame = packDataMessage("XQZJXQZJ ~", &n);
     EXPECT_TRUE(payload(frame).at(1));
-    EXPECT_EQ(n, dictionary);
+    EXPECT_LT(n, huffman);
+    EXPECT_EQ(unpackDataMessage(frame), QString("XQZJXQZJ ~").left(n));
 
     // Text that Huffman packs tighter than the dictionary.
     const QString rare = "XQZJXQZJ";
