@@ -1,8 +1,12 @@
 #include "DecodedText.h"
 
 #include "codec/Varicode.h"
+#include "modem/VeloxDecoder.h"
 
 namespace {
+
+// Below this decoder quality a frame is shown as a doubtful decode.
+constexpr float kLowConfidence = 0.17f;
 
 QString joinedCallsign(const QStringList& parts)
 {
@@ -28,6 +32,13 @@ DecodedText::DecodedText(const QString& frame, int bits, int submode, bool isLow
       snr_(static_cast<int>(snr)), dt_(dt)
 {
     interpret();
+}
+
+DecodedText::DecodedText(const VELOX::Event::Decoded& decoded)
+    : DecodedText(QString::fromStdString(decoded.data), decoded.type, decoded.mode,
+                  decoded.quality < kLowConfidence, decoded.utc,
+                  static_cast<int>(decoded.frequency), decoded.snr, decoded.xdt)
+{
 }
 
 DecodedText::DecodedText(const QString& frame, int bits, int submode)

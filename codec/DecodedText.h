@@ -9,11 +9,17 @@
 #include <QString>
 #include <QStringList>
 
+namespace VELOX::Event {
+struct Decoded;
+}
+
 class DecodedText
 {
 public:
     DecodedText(const QString& frame, int bits, int submode, bool isLowConfidence, int time,
                 int frequencyOffset, float snr, float dt);
+    // A frame as the decoder thread reports it.
+    explicit DecodedText(const VELOX::Event::Decoded& decoded);
     // A frame of the station's own transmissions: no time, offset, SNR or dt.
     DecodedText(const QString& frame, int bits, int submode);
 

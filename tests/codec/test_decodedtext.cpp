@@ -2,6 +2,7 @@
 
 #include "codec/DecodedText.h"
 #include "codec/Varicode.h"
+#include "modem/VeloxDecoder.h"
 #include "tests/codec/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -93,4 +94,31 @@ TEST(DecodedText, DisplayLine)
     }
     EXPECT_EQ(DecodedText(frame, 0, Normal, false, 235959, -5, 12.4f, -1.31f).string().left(22),
               "23:59:59 12 -1.3   -5 ");
+}
+
+TEST(DecodedText, FromTheDecoderThread)
+{
+    VELOX::Event::Decoded event{};
+    event.utc = 120015;
+    event.snr = -12;
+    event.xdt = 0.4f;
+    event.frequency = 1234.9f;
+    event.data = packHeartbeatMessage("CQ FN42", "Q1ABC", nullptr).toStdString();
+    event.type = FirstFrame | LastFrame;
+    event.quality = 0.17f;
+    event.mode = Fast;
+
+    const DecodedText decoded(event);
+    EXPECT_EQ(decoded.frame(), QString::fromStdString(event.data));
+    EXPECT_EQ(decoded.message(), "Q1ABC: @ALLCALL CQ FN42 ");
+    EXPECT_EQ(decoded.bits(), 3);
+    EXPECT_EQ(decoded.submode(), Fast);
+    EXPECT_EQ(decoded.time(), 120015);
+    EXPECT_EQ(decoded.frequencyOffset(), 1234);
+    EXPECT_EQ(decoded.snr(), -12);
+    EXPECT_FLOAT_EQ(decoded.dt(), 0.4f);
+    EXPECT_FALSE(decoded.isLowConfidence());
+
+    event.quality = 0.1699f;
+    EXPECT_TRUE(DecodedText(event).isLowConfidence());
 }
