@@ -183,6 +183,14 @@ TEST_F(BeliefPropagation, ToneMetricsTakeOverFromTheSecondIteration)
               disagreements(noise, sent));
     EXPECT_EQ(codeword, sent);
 
+    // A symbol whose metrics say nothing usable (all minus infinity) must not poison the
+    // others through the check messages.
+    ToneMetrics blank_symbol = metrics;
+    std::fill_n(blank_symbol.begin() + 8 * 40, 8, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(belief_propagation(noise, message, codeword, 60, true, &blank_symbol),
+              disagreements(noise, sent));
+    EXPECT_EQ(codeword, sent);
+
     // Iteration 0 still decides on the caller's reliabilities.
     const Codeword other = encode(frame_message("++++++++++++", 0));
     EXPECT_EQ(
