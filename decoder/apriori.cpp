@@ -1,0 +1,148 @@
+// A-priori decoding: when every plain pass fails on a well-synchronised
+// candidate, try again assuming it is a directed frame between the own station
+// and a recently heard one, and accept only a frame that agrees with the
+// assumption and needed little correction of what was received.
+
+#include "core/osd.h"
+#include "decoder/frame_check.h"
+#include "decoder/submode_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veloxcore {
+namespace {
+
+constexpr int kCallsignMask = 0x0FFFFFFF;
+constexpr std::size_t kMaxHeard = 16;
+
+} // namespace
+
+bool ap_pattern_agrees(const MessageBits& message, const ApPattern& pattern)
+{
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        if (pattern[i] >= 0 && (message[i] != 0) != (pattern[i] == 1))
+            return false;
+    const bool has_number =
+        std::any_of(message.begin() + 66, message.begin() + 72, [](std::int8_t b) { return b; });
+    if (has_number) {
+        int command = 0;
+        for (int i = 59; i <= 63; ++i)
+            command = 2 * command + (message[i] != 0);
+        if ((command & ~4) != 25)
+            return false;
+    }
+    return true;
+}
+
+void SubmodeDecoder::add_ap_pattern(int from_code, int to_code)
+{
+    ApPattern pattern;
+    pattern.fill(-1);
+    pattern[0] = 0;
+    pattern[1] = 1;
+    pattern[2] = 1;
+    auto put_code = [&](int first_bit, int code) {
+        for (int i = 0; i < 28; ++i)
+            pattern[first_bit + i] = std::int8_t((code >> (27 - i)) & 1);
+    };
+    if (from_code != 0)
+        put_code(3, from_code);
+    if (to_code != 0)
+        put_code(31, to_code);
+    pattern[72] = 0;
+    pattern[74] = 1;
+    ap_patterns.push_back(pattern);
+}
+
+void SubmodeDecoder::build_ap_patterns(int own_callsign, const std::vector<int>& heard_callsigns)
+{
+    ap_patterns.clear();
+    const int own = own_callsign & kCallsignMask;
+    std::vector<int> heard;
+    for (int code : heard_callsigns) {
+        if (heard.size() == kMaxHeard)
+            break;
+        code &= kCallsignMask;
+        if (profile_.heard_list_skips_zero_and_own && (code == 0 || code == own))
+            continue;
+        if (std::find(heard.begin(), heard.end(), code) == heard.end())
+            heard.push_back(code);
+    }
+    if (own != 0) {
+        for (int h : heard)
+            add_ap_pattern(h, own);
+        add_ap_pattern(0, own);
+    }
+    for (int h : heard)
+        add_ap_pattern(h, 0);
+}
+
+std::optional<DecodedFrame> SubmodeDecoder::run_ap_passes(PassContext& context, CandidateWork& work,
+                                                          float freq, float start_time,
+                                                          int& hard_errors, float& snr)
+{
+    MessageBits message{};
+    Codeword codeword{};
+
+    // Total and largest reliability of a base set, and the cost of the
+    // corrections a codeword needed against it.
+    auto correction = [&](const Reliabilities& base, int& count) {
+        float cost = 0;
+        count = 0;
+        for (int i = 0; i < kBitCount; ++i) {
+            if ((base[i] > 0) != (codeword[i] != 0)) {
+                ++count;
+                cost += std::abs(base[i]);
+            }
+        }
+        return cost;
+    };
+
+    auto sweep = [&](const Reliabilities& base, bool with_bp) -> std::optional<DecodedFrame> {
+        float total = 0, largest = 0;
+        for (float v : base) {
+            total += std::abs(v);
+            largest = std::max(largest, std::abs(v));
+        }
+        if (total <= 0)
+            return std::nullopt;
+        const float pin = 4 * largest + 10;
+        const float limit = 0.12f * total;
+        float distance = 0;
+        for (const ApPattern& pattern : ap_patterns) {
+            Reliabilities pinned = base;
+            for (std::size_t i = 0; i < pattern.size(); ++i)
+                if (pattern[i] >= 0)
+                    pinned[87 + i] = pattern[i] ? pin : -pin;
+
+            auto accepted = [&](int errors) {
+                if (errors < 0 || !ap_pattern_agrees(message, pattern) ||
+                    !decoder::crc_ok(message) || !frame_is_valid(message))
+                    return false;
+                int count = 0;
+                if (correction(base, count) > limit)
+                    return false;
+                hard_errors = count;
+                return true;
+            };
+            if ((with_bp && accepted(decoder::belief_propagation(pinned, message, codeword, 60,
+                                                                 true, nullptr))) ||
+                accepted(decoder::ordered_statistics_decode(pinned, message, codeword, 2, &distance,
+                                                            false, nullptr, nullptr))) {
+                return accept_frame(context.sync_events, freq, start_time, work.sync_value,
+                                    context.handler, message, context.subtract, work, snr);
+            }
+        }
+        return std::nullopt;
+    };
+
+    if (auto frame = sweep(work.metrics_saved, true))
+        return frame;
+    if (auto frame = sweep(work.metrics_triple, false))
+        return frame;
+    hard_errors = -1;
+    return std::nullopt;
+}
+
+} // namespace veloxcore

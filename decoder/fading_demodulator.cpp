@@ -1,0 +1,183 @@
+// A second soft demodulator for signals whose energy spreads beyond their tone
+// bin (fading, Doppler spread, drift): it weighs each tone's bin and its
+// neighbours by how much signal the Costas symbols show there.
+
+#include "decoder/fft.h"
+#include "decoder/submode_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace veloxcore {
+namespace {
+
+constexpr int kCostasStart[3] = {0, 36, 72};
+
+int data_symbol(int k)
+{
+    return k < 29 ? 7 + k : 14 + k;
+}
+
+// Bin powers around the tones of every symbol, for the spread model.
+struct SpreadBins
+{
+    int lag = 0;   // L: bins kept run from -(L + 3) to L + 10 around tone 0
+    int width = 0; // 2L + 14
+    std::vector<float> q;
+
+    float at(int symbol, int bin) const { return q[std::size_t(symbol) * width + bin + lag + 3]; }
+};
+
+struct Weights
+{
+    double centre = 0, neighbour = 0;
+    double spread[8] = {};
+    bool use_spread = false;
+};
+
+} // namespace
+
+void SubmodeDecoder::fading_demodulate(CandidateWork& work, float freq) const
+{
+    if (work.fading_done)
+        return;
+    work.fading_done = true;
+
+    const SubmodeProfile& p = profile_;
+    const auto& costas = tables_.costas;
+    auto narrow_power = [&](int m, int t) -> double {
+        if (t < 0)
+            return work.edge_below[m];
+        if (t > 7)
+            return work.edge_above[m];
+        return std::norm(work.symbol_bins[t][m]);
+    };
+
+    double centre = 0, neighbour = 0, noise_sum = 0;
+    int noise_count = 0;
+    for (int b = 0; b < 3; ++b) {
+        for (int j = 0; j < 7; ++j) {
+            const int m = kCostasStart[b] + j;
+            const int n = costas[b][j];
+            centre += narrow_power(m, n);
+            neighbour += (narrow_power(m, n - 1) + narrow_power(m, n + 1)) / 2;
+            for (int t = 0; t < 8; ++t) {
+                if (std::abs(t - n) >= 2) {
+                    noise_sum += narrow_power(m, t);
+                    ++noise_count;
+                }
+            }
+        }
+    }
+    const double noise = noise_count ? noise_sum / noise_count : 0;
+    if (!(noise > 0))
+        return;
+    const double snr_c = std::max(centre / 21 - noise, 0.0) / noise;
+    const double snr_n = std::max(neighbour / 21 - noise, 0.0) / noise;
+    work.neighbour_ratio = snr_c > 0 ? float(snr_n / snr_c) : 0.0f;
+    const double gain = deep ? 2.5 : 1.4;
+    Weights weights;
+    weights.centre = gain * snr_c / (snr_c + 1) / noise;
+    weights.neighbour = gain * snr_n / (snr_n + 1) / noise;
+
+    SpreadBins spread;
+    if (p.spread_model) {
+        const int lag = p.spread_max_lag;
+        const int s = p.baseband_samples_per_symbol;
+        spread.lag = lag;
+        spread.width = 2 * lag + 14;
+        spread.q.assign(std::size_t(kSymbolCount) * spread.width, 0);
+
+        // A wider baseband around the candidate's frequency before the fine sync.
+        const float f1 = freq - work.freq_offset;
+        std::vector<cfloat> wide;
+        cut_baseband(f1, f1 - (lag + 3.5f) * p.tone_hz, f1 + (lag + 10.5f) * p.tone_hz, wide);
+        const double turn = -2 * std::numbers::pi * work.freq_offset / p.baseband_rate_hz;
+        for (int j = 0; j < p.baseband_span; ++j)
+            wide[j] *= cfloat(float(std::cos(turn * (j + 1))), float(std::sin(turn * (j + 1))));
+
+        std::vector<cfloat> symbol(s);
+        for (int m = 0; m < kSymbolCount; ++m) {
+            std::fill(symbol.begin(), symbol.end(), 0);
+            const int start = work.start_index + m * s;
+            if (start >= 0 && start + s <= p.baseband_span)
+                std::copy(wide.begin() + start, wide.begin() + start + s, symbol.begin());
+            fft::forward(s, symbol.data(), symbol.data());
+            for (int y = -(lag + 3); y <= lag + 10; ++y)
+                spread.q[std::size_t(m) * spread.width + y + lag + 3] =
+                    std::norm(symbol[((y % s) + s) % s] / 1000.0f);
+        }
+
+        double noise2 = 0;
+        int count = 0;
+        double level[8] = {};
+        for (int b = 0; b < 3; ++b) {
+            for (int j = 0; j < 7; ++j) {
+                const int m = kCostasStart[b] + j;
+                const int n = costas[b][j];
+                for (int y = -(lag + 3); y <= lag + 10; ++y) {
+                    if (std::abs(y - n) >= lag + 2) {
+                        noise2 += spread.at(m, y);
+                        ++count;
+                    }
+                }
+                level[0] += spread.at(m, n);
+                for (int d = 1; d <= lag; ++d)
+                    level[d] += (spread.at(m, n - d) + spread.at(m, n + d)) / 2;
+            }
+        }
+        const double o = count ? noise2 / count : 0;
+        if (o > 0) {
+            double snr[8] = {};
+            for (int d = 0; d <= lag; ++d) {
+                snr[d] = std::max(level[d] / 21 - o, 0.0) / o;
+                weights.spread[d] = snr[d] / (snr[d] + 1) / o;
+            }
+            weights.use_spread = snr[0] > 0 && snr[1] / snr[0] >= 0.2;
+        }
+    }
+
+    auto tone_metrics = [&](int m, double out[8]) {
+        for (int t = 0; t < 8; ++t) {
+            if (weights.use_spread) {
+                double v = weights.spread[0] * spread.at(m, t);
+                for (int d = 1; d <= spread.lag; ++d)
+                    v += weights.spread[d] * (spread.at(m, t + d) + spread.at(m, t - d));
+                out[t] = v;
+            } else {
+                out[t] = weights.centre * narrow_power(m, t) +
+                         weights.neighbour * (narrow_power(m, t - 1) + narrow_power(m, t + 1));
+            }
+        }
+    };
+
+    double scores[8];
+    for (int b = 0; b < 3; ++b) {
+        for (int j = 0; j < 7; ++j) {
+            tone_metrics(kCostasStart[b] + j, scores);
+            if (std::max_element(scores, scores + 8) - scores == costas[b][j])
+                ++work.fading_sync;
+        }
+    }
+
+    for (int k = 0; k < 58; ++k) {
+        tone_metrics(data_symbol(k), scores);
+        const double top = *std::max_element(scores, scores + 8);
+        double e[8];
+        for (int t = 0; t < 8; ++t) {
+            const double d = scores[t] - top;
+            work.tone_table[8 * k + t] = float(d);
+            e[t] = std::exp(d);
+        }
+        auto bit = [](double one, double zero) {
+            return float(std::clamp(std::log((one + 1e-300) / (zero + 1e-300)), -20.0, 20.0));
+        };
+        work.metrics_fading[3 * k] = bit(e[4] + e[5] + e[6] + e[7], e[0] + e[1] + e[2] + e[3]);
+        work.metrics_fading[3 * k + 1] = bit(e[2] + e[3] + e[6] + e[7], e[0] + e[1] + e[4] + e[5]);
+        work.metrics_fading[3 * k + 2] = bit(e[1] + e[3] + e[5] + e[7], e[0] + e[2] + e[4] + e[6]);
+    }
+    work.fading_valid = true;
+}
+
+} // namespace veloxcore

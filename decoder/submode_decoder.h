@@ -1,0 +1,209 @@
+#pragma once
+// One submode's decoder: finds sync candidates in its window of the block,
+// synchronises and demodulates each, decodes it through a fixed schedule of
+// LDPC passes, reports accepted frames and subtracts them so that later rounds
+// find the weaker signals they covered.
+//
+// The same class serves all five submodes; everything in which they differ is
+// read from the SubmodeProfile it is built with. An object is large and is
+// reused for every run of its submode on one thread.
+
+#include "core/frame_bits.h"
+#include "core/ldpc.h"
+#include "core/tone_encoder.h"
+#include "decoder/decode_events.h"
+#include "decoder/submode_profile.h"
+
+#include <array>
+#include <complex>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veloxcore {
+
+inline constexpr int kSymbolCount = 79;
+inline constexpr int kBitCount = 174;
+
+using cfloat = std::complex<float>;
+using decoder::Codeword;
+using decoder::MessageBits;
+using decoder::Reliabilities;
+using decoder::ToneMetrics;
+
+// Pins message bits for a-priori decoding: 0 or 1 fixes the bit, -1 leaves it free.
+using ApPattern = std::array<std::int8_t, decoder::kMessageBitCount>;
+
+struct DecodedFrame
+{
+    int type;         // frame flags
+    std::string text; // 12 frame characters
+};
+
+// Scales a metric set to unit spread times `scale`; a set whose spread is zero
+// or not finite becomes all zeros.
+void normalise_metrics(Reliabilities& metrics, float scale);
+
+// Limits on the hard errors of a belief-propagation result of decoding pass
+// `pass` (1 to 7): many errors need a strong sync, and the later passes, which
+// work on erased or regrouped metrics, are held to fewer.
+bool belief_propagation_accepts(int pass, int hard_errors, float sync_value);
+
+// A-priori check of a decoded message against a pattern: every fixed bit
+// agrees, and a non-zero number field comes only with one of the two SNR
+// commands (25 and 29). CRC and layout are checked separately.
+bool ap_pattern_agrees(const MessageBits& message, const ApPattern& pattern);
+
+// An ordered-statistics result stands when its codeword is close to the
+// metrics (best distance) and clearly closer than the runner-up (second),
+// both against the metrics' total reliability.
+bool ordered_statistics_accepts(int hard_errors, float total, float best, float second);
+
+class alignas(64) SubmodeDecoder
+{
+public:
+    struct Candidate
+    {
+        float freq; // Hz of tone 0
+        float dt;   // s, relative to the nominal start of the window
+        float sync;
+    };
+
+    struct DecodedSignal
+    {
+        float freq;
+        float dt; // start time within the window, before dt_offset_s is taken off
+        std::string text;
+    };
+
+    // Everything one candidate's synchronisation and demodulation produce.
+    struct CandidateWork
+    {
+        float noise_base = 0;
+        int start_index = 0;
+        float freq_offset = 0;
+        float start_time = 0;
+        float sync_value = 0;
+        cfloat symbol_bins[8][kSymbolCount]{};
+        float symbol_mags[8][kSymbolCount]{};
+        float edge_below[kSymbolCount]{};
+        float edge_above[kSymbolCount]{};
+        int hard_sync = 0;
+        float scale_factor = 0;
+        Reliabilities metrics_max{};
+        Reliabilities metrics_log{};
+        Reliabilities metrics_saved{};
+        Reliabilities metrics_pair{};
+        Reliabilities metrics_triple{};
+
+        // Fading-model outputs, made at most once per candidate.
+        bool fading_done = false;
+        bool fading_valid = false;
+        Reliabilities metrics_fading{};
+        ToneMetrics tone_table{};
+        int fading_sync = 0;
+        float neighbour_ratio = 0;
+    };
+
+    explicit SubmodeDecoder(Submode submode);
+
+    const SubmodeProfile& profile() const { return profile_; }
+
+    // One run on a window of the state's block; returns the number of distinct
+    // (type, text) frames accepted.
+    std::size_t decode(const DecodeState& state, int start, int count,
+                       const DecodeEventHandler& handler);
+
+    // Search band of one round in sync-spectrum bins; false when the band
+    // cannot be searched.
+    bool search_band(int low_hz, int high_hz, int& lo_bin, int& hi_bin) const;
+
+    // Copies a window of the ring into samples; false when there is nothing to
+    // decode (count <= 0 or start beyond the block).
+    bool load_window(const std::vector<std::int16_t>& block, int start, int count,
+                     int* clamped_start = nullptr, int* clamped_count = nullptr);
+
+    // The candidate search of one round on the samples as they stand.
+    std::vector<Candidate> find_candidates(int low_hz, int high_hz, int audio_offset_hz);
+
+    // Synchronisation and soft metrics of one candidate (before the passes).
+    // freq and dt come in as the candidate's and leave refined. False when the
+    // candidate cannot be decoded (repeated second attempt).
+    bool demodulate(float& freq, float& dt, CandidateWork& work);
+
+    // The Costas correlation power at a baseband index and frequency offset.
+    float sync_power(int index, float offset_hz) const;
+
+    // Metrics from coherent groups of 2 or 3 symbols.
+    void group_metrics(const CandidateWork& work, int group_size, float scale,
+                       Reliabilities& out) const;
+
+    void fading_demodulate(CandidateWork& work, float freq) const;
+
+    // A-priori patterns.
+    void build_ap_patterns(int own_callsign, const std::vector<int>& heard);
+    void add_ap_pattern(int from_code, int to_code);
+
+    // Reports, re-encodes, subtracts (when asked) and measures an accepted frame.
+    DecodedFrame accept_frame(bool sync_events, float freq, float start_time, float sync_value,
+                              const DecodeEventHandler& handler, const MessageBits& message,
+                              bool subtract, const CandidateWork& work, float& snr);
+    void subtract_frame(const Tones& tones, float freq, float start_time);
+
+    // Whether an ordered-statistics frame repeats what this run already
+    // reported nearby (within 3 Hz and 0.05 s) and is to be dropped.
+    bool near_repeat(float freq, float start_time, const std::string& text) const;
+
+    // State of the run, open to the tests that drive the stages one by one.
+    std::vector<float> samples;         // the window, max_samples floats
+    std::vector<float> window;          // analysis window of the sync spectra
+    std::vector<float> spectra;         // bins x (spectrum_count + 4) powers, row-major
+    std::vector<float> baseline_db;     // spectrum_size / 2
+    std::vector<float> block_input;     // block_fft_size
+    std::vector<cfloat> block_spectrum; // block_fft_size / 2 + 1
+    std::vector<cfloat> baseband;       // baseband_size
+    std::vector<cfloat> band_filter;    // max_samples, smoothing response of the subtraction
+    std::vector<std::vector<cfloat>> costas_waveforms; // 21 waveforms of one symbol
+    std::vector<DecodedSignal> decoded;
+    std::vector<ApPattern> ap_patterns;
+    float min_sync = 1.5f;
+    float max_sync;
+    bool final_round = false;
+    bool retry = false;
+    bool deep = false;
+    // Rounds 1 and 2 remove what they decode; off only where a test shows
+    // what the removal buys.
+    bool subtraction_enabled = true;
+    int last_sync_index = 0;
+    float last_sync_offset = 0;
+
+private:
+    // What the passes of one round share.
+    struct PassContext
+    {
+        const DecodeEventHandler& handler;
+        bool sync_events;
+        bool subtract; // rounds 1 and 2 remove what they decode
+        int& long_bp_budget;
+    };
+
+    std::optional<DecodedFrame> decode_candidate(PassContext& context, float& freq, float& dt,
+                                                 int& hard_errors, float& snr);
+    std::optional<DecodedFrame> run_passes(PassContext& context, CandidateWork& work, float freq,
+                                           float start_time, int& hard_errors, float& snr);
+    std::optional<DecodedFrame> run_ap_passes(PassContext& context, CandidateWork& work, float freq,
+                                              float start_time, int& hard_errors, float& snr);
+    bool fine_sync(bool smoothed, int i0, int& start_index, float& freq_offset,
+                   float& start_time) const;
+    float sync_value_at(bool smoothed, int index, float offset_hz) const;
+    void cut_baseband(float f_center, float f_low, float f_high, std::vector<cfloat>& out) const;
+
+    const SubmodeProfile& profile_;
+    const SubmodeTables& tables_;
+    std::vector<cfloat> subtract_work_;
+    std::vector<cfloat> reference_;
+    std::vector<cfloat> symbol_fft_;
+};
+
+} // namespace veloxcore

@@ -1,0 +1,89 @@
+// Accepting a frame: report it, re-encode it, remove its signal from the
+// window so that the next round can find what it covered, and estimate its SNR.
+
+#include "decoder/fft.h"
+#include "decoder/frame_check.h"
+#include "decoder/submode_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace veloxcore {
+namespace {
+
+constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
+
+} // namespace
+
+DecodedFrame SubmodeDecoder::accept_frame(bool sync_events, float freq, float start_time,
+                                          float sync_value, const DecodeEventHandler& handler,
+                                          const MessageBits& message, bool subtract,
+                                          const CandidateWork& work, float& snr)
+{
+    if (sync_events && handler) {
+        events::SyncState event{events::SyncState::Decoded, profile_.code, freq, start_time, {}};
+        event.value.metric = sync_value;
+        handler(event);
+    }
+    DecodedFrame frame{frame_type(message), decoder::decode_message(message)};
+
+    Tones tones{};
+    legacy_encode(frame.type, tables_.costas, frame.text.data(), tones);
+    if (subtract)
+        subtract_frame(tones, freq, start_time);
+
+    float signal = 0;
+    for (int m = 0; m < kSymbolCount; ++m) {
+        const float mag = work.symbol_mags[tones[m]][m];
+        signal += mag * mag;
+    }
+    const float excess = signal / work.noise_base - 1;
+    snr = std::max(10 * std::log10(std::max(excess, 1.259e-10f)) - 32, -60.0f);
+    return frame;
+}
+
+void SubmodeDecoder::subtract_frame(const Tones& tones, float freq, float start_time)
+{
+    const SubmodeProfile& p = profile_;
+    const int sps = p.samples_per_symbol;
+    const int m = p.max_samples;
+
+    // The frame as sent, at unit amplitude, continuous in phase.
+    reference_.clear();
+    reference_.reserve(std::size_t(kSymbolCount) * sps);
+    const float w0 = kTwoPi * freq / 12000;
+    float phase = 0;
+    for (int k = 0; k < kSymbolCount; ++k) {
+        const float step = tones[k] * kTwoPi / sps + w0;
+        for (int i = 0; i < sps; ++i) {
+            reference_.emplace_back(std::cos(phase), std::sin(phase));
+            phase = std::fmod(phase + step, kTwoPi);
+        }
+    }
+
+    const int s = int(start_time * 12000);
+    const int o = s < 0 ? -s : 0;
+    const int a = s > 0 ? s : 0;
+    const int length = int(reference_.size());
+    if (o >= length || s > m - 1)
+        return;
+    const int n = std::min(m - a, length - o);
+
+    // Mix to zero frequency and smooth: what is left is the frame's slowly
+    // varying complex amplitude.
+    for (int j = 0; j < n; ++j)
+        subtract_work_[j] = samples[a + j] * std::conj(reference_[o + j]);
+    std::fill(subtract_work_.begin() + n, subtract_work_.end(), 0);
+    fft::forward(m, subtract_work_.data(), subtract_work_.data());
+    for (int j = 0; j < m; ++j)
+        subtract_work_[j] *= band_filter[j];
+    fft::backward(m, subtract_work_.data(), subtract_work_.data());
+
+    for (int j = 0; j < n; ++j) {
+        const cfloat w = subtract_work_[j], r = reference_[o + j];
+        samples[a + j] -= 2 * (w.real() * r.real() - w.imag() * r.imag());
+    }
+}
+
+} // namespace veloxcore

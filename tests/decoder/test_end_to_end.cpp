@@ -1,0 +1,242 @@
+// Synthesised frames through the whole decoder: search, synchronisation,
+// passes, subtraction and a-priori decoding.
+
+#include "core/callsign_codes.h"
+#include "core/data_frames.h"
+#include "core/frame_layouts.h"
+#include "decoder/legacy_decode.h"
+#include "decoder/submode_decoder.h"
+#include "tests/support/velox_signal.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+using namespace veloxcore;
+using skyloom::test::FrameSignal;
+using skyloom::test::SignalBlock;
+
+namespace {
+
+constexpr double kSigma = 300; // noise standard deviation in LSB
+
+std::string data_frame(const std::string& text)
+{
+    int consumed = 0;
+    return protocol::varicode::pack_data_message(text, &consumed);
+}
+
+std::string directed_frame(const std::string& line, const std::string& from)
+{
+    std::string to, command, number;
+    bool compound = false;
+    int consumed = 0;
+    return protocol::varicode::pack_directed_message(line, from, &to, &compound, &command, &number,
+                                                     &consumed);
+}
+
+int callsign_code(const std::string& callsign)
+{
+    bool portable = false;
+    return int(protocol::varicode::pack_callsign(callsign, &portable));
+}
+
+DecodeState state_for(const SignalBlock& block, Submode submode)
+{
+    const SubmodeProfile& p = profile(submode);
+    DecodeState state;
+    state.samples = block.samples();
+    state.utc = 123415;
+    state.audio_offset_hz = 1500;
+    state.submodes = p.bit;
+    state.start[p.state_index] = 0;
+    state.count[p.state_index] = p.max_samples;
+    return state;
+}
+
+std::vector<events::Decoded> decode_all(const DecodeState& state)
+{
+    std::vector<events::Decoded> decoded;
+    legacy_decode(state, [&](const DecodeEvent& e) {
+        if (auto* d = std::get_if<events::Decoded>(&e))
+            decoded.push_back(*d);
+    });
+    return decoded;
+}
+
+const events::Decoded* find_text(const std::vector<events::Decoded>& decoded,
+                                 const std::string& text)
+{
+    for (const auto& d : decoded)
+        if (d.data == text)
+            return &d;
+    return nullptr;
+}
+
+struct EndToEndCase
+{
+    Submode submode;
+    double snr_db;
+    std::uint32_t seed;
+    // Above a search bin of every submode, within reach of the fine sync's
+    // 0.5 Hz steps. Turbo and Ultra symbols are too short to place a weak
+    // signal to better than about a hertz, so they get a signal nearer the bin.
+    double freq = 1251.3;
+};
+
+void PrintTo(const EndToEndCase& c, std::ostream* os)
+{
+    *os << profile(c.submode).name << " at " << c.snr_db << " dB";
+}
+
+class EndToEnd : public ::testing::TestWithParam<EndToEndCase>
+{
+};
+
+TEST_P(EndToEnd, DecodesTextFlagsFrequencyAndTime)
+{
+    const EndToEndCase& c = GetParam();
+    const SubmodeProfile& p = profile(c.submode);
+    const std::string text = data_frame("CQ TEST DE K1ABC");
+    ASSERT_EQ(text.size(), 12u);
+    const double freq = c.freq, dt = 0.37;
+
+    SignalBlock block;
+    block.add_frame({text, 3, c.submode, freq, skyloom::test::frame_start(c.submode, 0, dt),
+                     skyloom::test::tone_amplitude(c.snr_db, kSigma)});
+    block.add_noise(kSigma, c.seed);
+    const auto decoded = decode_all(state_for(block, c.submode));
+
+    const events::Decoded* frame = find_text(decoded, text);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->type, 3);
+    EXPECT_EQ(frame->utc, 123415);
+    EXPECT_EQ(frame->submode, p.code);
+    EXPECT_NEAR(frame->freq, freq, 1.0);
+    EXPECT_NEAR(frame->dt, dt, p.symbol_seconds / 4);
+    EXPECT_GT(frame->quality, 0.0f);
+    EXPECT_LE(frame->quality, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllSubmodes, EndToEnd,
+    ::testing::Values(EndToEndCase{Submode::Normal, 0, 11}, EndToEndCase{Submode::Normal, -18, 12},
+                      EndToEndCase{Submode::Fast, 0, 13}, EndToEndCase{Submode::Fast, -14, 14},
+                      EndToEndCase{Submode::Turbo, 0, 15, 1250.6},
+                      EndToEndCase{Submode::Turbo, -12, 16, 1250.6},
+                      EndToEndCase{Submode::Slow, 0, 17}, EndToEndCase{Submode::Slow, -18, 18},
+                      EndToEndCase{Submode::Ultra, 0, 19, 1250.6},
+                      EndToEndCase{Submode::Ultra, -7, 20, 1250.6}),
+    [](const auto& info) {
+        return std::string(profile(info.param.submode).name) + "_" +
+               (info.param.snr_db < 0 ? "minus" : "") +
+               std::to_string(int(std::abs(info.param.snr_db))) + "dB";
+    });
+
+TEST(EndToEndSilence, AnAllZeroBlockDecodesNothing)
+{
+    DecodeState state;
+    state.samples.assign(kBlockSamples, 0);
+    state.submodes = 31;
+    for (int i = 0; i < 5; ++i)
+        state.count[i] = submode_profiles()[i].max_samples;
+    EXPECT_EQ(legacy_decode(state, {}), 0u);
+}
+
+// A weak frame 20 Hz above a strong one, at the same time, is hidden by it until
+// the strong one is decoded and removed.
+TEST(EndToEndSubtraction, UncoversAWeakFrameUnderAStrongOne)
+{
+    const Submode submode = Submode::Normal;
+    const std::string strong = data_frame("STRONG SIGNAL HERE"), weak = data_frame("WEAK ONE");
+    SignalBlock block;
+    const double start = skyloom::test::frame_start(submode, 0, 0.2);
+    block.add_frame({strong, 3, submode, 1500, start, skyloom::test::tone_amplitude(5, kSigma)});
+    block.add_frame({weak, 3, submode, 1520, start, skyloom::test::tone_amplitude(-12, kSigma)});
+    block.add_noise(kSigma, 21);
+    const DecodeState state = state_for(block, submode);
+
+    auto texts = [&](bool subtract) {
+        auto decoder = std::make_unique<SubmodeDecoder>(submode);
+        decoder->subtraction_enabled = subtract;
+        std::vector<std::string> found;
+        decoder->decode(state, 0, profile(submode).max_samples, [&](const DecodeEvent& e) {
+            if (auto* d = std::get_if<events::Decoded>(&e))
+                found.push_back(d->data);
+        });
+        return found;
+    };
+    EXPECT_EQ(texts(false), std::vector<std::string>{strong});
+    EXPECT_EQ(texts(true), (std::vector<std::string>{strong, weak}));
+}
+
+// A directed frame to the own station below the level at which the plain
+// passes decode it.
+TEST(EndToEndApriori, DecodesAFrameToTheOwnCallsign)
+{
+    const Submode submode = Submode::Fast;
+    const std::string frame = directed_frame("W9XYZ SNR?", "K1ABC");
+    ASSERT_EQ(frame.size(), 12u);
+    SignalBlock block;
+    block.add_frame({frame, 3, submode, 1700, skyloom::test::frame_start(submode, 0, 0.1),
+                     skyloom::test::tone_amplitude(-20, kSigma)});
+    block.add_noise(kSigma, 31);
+    DecodeState state = state_for(block, submode);
+
+    EXPECT_EQ(find_text(decode_all(state), frame), nullptr);
+
+    state.own_callsign = callsign_code("W9XYZ");
+    state.heard_callsigns = {callsign_code("K1ABC")};
+    const auto decoded = decode_all(state);
+    const events::Decoded* found = find_text(decoded, frame);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->type, 3);
+    EXPECT_NEAR(found->freq, 1700, 1.0);
+}
+
+bool same_events(const std::vector<events::Decoded>& a, const std::vector<events::Decoded>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].data != b[i].data || a[i].type != b[i].type || a[i].snr != b[i].snr ||
+            a[i].freq != b[i].freq || a[i].dt != b[i].dt || a[i].quality != b[i].quality)
+            return false;
+    }
+    return true;
+}
+
+TEST(EndToEndThreads, ParallelDecodesMatchSequentialOnes)
+{
+    DecodeState states[2];
+    const std::string texts[2] = {data_frame("FIRST BLOCK"), data_frame("SECOND BLOCK")};
+    for (int i = 0; i < 2; ++i) {
+        SignalBlock block;
+        block.add_frame({texts[i], 3, Submode::Turbo, 900.0 + 400 * i,
+                         skyloom::test::frame_start(Submode::Turbo, 0, 0.2),
+                         skyloom::test::tone_amplitude(-5, kSigma)});
+        block.add_frame({texts[1 - i], 1, Submode::Ultra, 2000,
+                         skyloom::test::frame_start(Submode::Ultra, 0, 0.1),
+                         skyloom::test::tone_amplitude(0, kSigma)});
+        block.add_noise(kSigma, 40 + i);
+        states[i] = state_for(block, Submode::Turbo);
+        states[i].submodes |= profile(Submode::Ultra).bit;
+        states[i].count[profile(Submode::Ultra).state_index] = profile(Submode::Ultra).max_samples;
+    }
+
+    std::vector<events::Decoded> sequential[2], parallel[2];
+    for (int i = 0; i < 2; ++i)
+        sequential[i] = decode_all(states[i]);
+    std::thread first([&] { parallel[0] = decode_all(states[0]); });
+    std::thread second([&] { parallel[1] = decode_all(states[1]); });
+    first.join();
+    second.join();
+
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(sequential[i].size(), 2u) << i;
+        EXPECT_TRUE(same_events(sequential[i], parallel[i])) << i;
+    }
+}
+
+} // namespace

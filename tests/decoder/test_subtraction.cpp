@@ -1,0 +1,169 @@
+#include "channel_signal.h"
+#include "decoder/submode_decoder.h"
+#include "tests/support/velox_signal.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+using namespace veloxcore;
+
+namespace {
+
+const char kText[] = "0123456789AB";
+
+Tones tones_of(Submode submode)
+{
+    Tones tones{};
+    legacy_encode(1, submode_tables(submode).costas, kText, tones);
+    return tones;
+}
+
+class UltraSubtraction : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        decoder = std::make_unique<SubmodeDecoder>(Submode::Ultra);
+        std::mt19937 g(5);
+        std::normal_distribution<float> noise(0, 300);
+        for (float& v : decoder->samples)
+            v = noise(g);
+        before = decoder->samples;
+    }
+
+    // Index of the first and one past the last changed sample.
+    std::pair<int, int> changed_range() const
+    {
+        int first = -1, last = -1;
+        for (int i = 0; i < int(before.size()); ++i) {
+            if (decoder->samples[i] != before[i]) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        }
+        return {first, last + 1};
+    }
+
+    std::unique_ptr<SubmodeDecoder> decoder;
+    std::vector<float> before;
+};
+
+struct AlignmentCase
+{
+    const char* name;
+    float start_time;
+    int first, end; // changed samples; first -1 when none
+};
+
+class SubtractionAlignment : public UltraSubtraction,
+                             public ::testing::WithParamInterface<AlignmentCase>
+{
+};
+
+TEST_P(SubtractionAlignment, ChangesOnlyTheSamplesUnderTheFrame)
+{
+    const AlignmentCase& c = GetParam();
+    decoder->subtract_frame(tones_of(Submode::Ultra), 1000, c.start_time);
+    const auto [first, end] = changed_range();
+    EXPECT_EQ(first, c.first);
+    if (c.first >= 0) {
+        // The last reference samples may leave a sample unchanged by chance,
+        // never one past the overlap.
+        EXPECT_LE(end, c.end);
+        EXPECT_GT(end, c.end - 5);
+    }
+}
+
+// Ultra: 79 x 384 = 30336 reference samples, 48000 in the window.
+INSTANTIATE_TEST_SUITE_P(
+    Ultra, SubtractionAlignment,
+    ::testing::Values(AlignmentCase{"AtTheStart", 0, 0, 30336},
+                      AlignmentCase{"TinyNegativeTruncatesToZero", -0.00005f, 0, 30336},
+                      AlignmentCase{"BeganBeforeTheWindow", -0.1f, 0, 30336 - 1200},
+                      AlignmentCase{"RunsPastTheEnd", 3.0f, 36000, 48000},
+                      AlignmentCase{"WhollyAfterTheWindow", 4.1f, -1, 0},
+                      AlignmentCase{"EndedBeforeTheWindow", -2.6f, -1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+double energy(const std::vector<float>& x)
+{
+    double e = 0;
+    for (float v : x)
+        e += double(v) * v;
+    return e;
+}
+
+class SubtractionRemovesTheFrame : public ::testing::TestWithParam<Submode>
+{
+};
+
+TEST_P(SubtractionRemovesTheFrame, LeavingTheNoiseBehind)
+{
+    const Submode submode = GetParam();
+    const SubmodeProfile& p = profile(submode);
+    auto decoder = std::make_unique<SubmodeDecoder>(submode);
+    const double start = 0.75;
+
+    skyloom::test::SignalBlock noise_only, with_frame;
+    noise_only.add_noise(200, 9);
+    with_frame.add_noise(200, 9);
+    with_frame.add_frame({kText, 1, submode, 1234.5, start, 1500});
+
+    ASSERT_TRUE(decoder->load_window(noise_only.samples(), 0, p.max_samples));
+    const double noise_energy = energy(decoder->samples);
+    ASSERT_TRUE(decoder->load_window(with_frame.samples(), 0, p.max_samples));
+    const double frame_energy = energy(decoder->samples) - noise_energy;
+    ASSERT_GT(frame_energy, 5 * noise_energy);
+
+    decoder->subtract_frame(tones_of(submode), 1234.5f, float(start));
+    EXPECT_LT(energy(decoder->samples) - noise_energy, 0.05 * frame_energy);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSubmodes, SubtractionRemovesTheFrame,
+                         ::testing::Values(Submode::Normal, Submode::Fast, Submode::Turbo,
+                                           Submode::Slow, Submode::Ultra),
+                         [](const auto& info) { return std::string(profile(info.param).name); });
+
+TEST_F(UltraSubtraction, AcceptWithoutSubtractStillEncodesAndMeasures)
+{
+    SubmodeDecoder::CandidateWork work;
+    work.noise_base = 1;
+    const Tones tones = tones_of(Submode::Ultra);
+    for (int m = 0; m < kSymbolCount; ++m)
+        work.symbol_mags[tones[m]][m] = 1;
+    const MessageBits message = channel_signal::frame_message(kText, 1);
+
+    std::vector<int> kinds;
+    const DecodeEventHandler record = [&](const DecodeEvent& e) {
+        kinds.push_back(int(e.index()));
+    };
+    float snr = 0;
+    const DecodedFrame frame =
+        decoder->accept_frame(true, 1000, 0.1f, 3.0f, record, message, false, work, snr);
+    EXPECT_EQ(frame.type, 1);
+    EXPECT_EQ(frame.text, kText);
+    EXPECT_EQ(decoder->samples, before);
+    // P = 79 over a noise base of 1: 10 log10(78) - 32.
+    EXPECT_NEAR(snr, 10 * std::log10(78.0) - 32, 1e-4);
+    EXPECT_EQ(kinds, std::vector<int>{2}); // the decoded-signal SyncState only
+
+    decoder->accept_frame(false, 1000, 0.1f, 3.0f, record, message, true, work, snr);
+    EXPECT_NE(decoder->samples, before);
+    EXPECT_EQ(kinds.size(), 1u);
+}
+
+TEST(SignalToNoise, IsFloorededAtMinusSixty)
+{
+    auto decoder = std::make_unique<SubmodeDecoder>(Submode::Ultra);
+    SubmodeDecoder::CandidateWork work; // no signal at all
+    work.noise_base = 1;
+    float snr = 0;
+    decoder->accept_frame(false, 1000, 0, 0, {}, channel_signal::frame_message(kText, 0), false,
+                          work, snr);
+    EXPECT_EQ(snr, -60.0f);
+}
+
+} // namespace
