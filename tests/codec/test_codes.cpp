@@ -64,6 +64,9 @@ TEST(CallsignCode, ReservedNamesIgnoreThePortableFlag)
     EXPECT_EQ(unpackCallsign(262177561, true), "<....>");
     EXPECT_EQ(unpackCallsign(0, false), "000AAA");
     EXPECT_EQ(unpackCallsign(262177559, false), "Z9");
+    // No 28-bit field holds a larger code; the codec answers instead of throwing.
+    EXPECT_EQ(unpackCallsign(1u << 28, false), "");
+    EXPECT_EQ(unpackCallsign(0xFFFFFFFF, true), "");
 }
 
 TEST(AlphaNumeric50, Vectors)

@@ -240,3 +240,18 @@ TEST(TesselDictionary, ExtendedCharactersAreTheSingleEntryGroups)
     EXPECT_TRUE(chars.contains(QChar(0xBF)));
     EXPECT_EQ(Varicode::extendedChars(), chars);
 }
+
+TEST(TesselLookup, ResultsStayRightPastTheCacheCapacity)
+{
+    // The cache keeps only recent texts; what it forgets is looked up again.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::uint32_t i = 0; i < 10000; ++i) {
+            const QString text =
+                QString::fromLatin1(Tessel::map[i].word) + "#" + QString::number(i);
+            bool found = false;
+            ASSERT_EQ(Tessel::lookup(text, &found),
+                      Tessel::lookup(text.toLatin1().constData(), nullptr));
+            ASSERT_TRUE(found);
+        }
+    }
+}
