@@ -143,3 +143,23 @@ TEST(CandidateSearch, FindsFramesAndOrdersThemByDistanceFromTheAudioOffset)
 }
 
 } // namespace
+
+namespace {
+
+// A band cut off by the top of the block spectrum can hold fewer bins than an
+// edge taper; the tapers then cover what there is instead of reaching before
+// the start of the band.
+TEST(CandidateBand, NarrowerThanTheTaperIsCutSafely)
+{
+    auto normal = std::make_unique<SubmodeDecoder>(Submode::Normal);
+    std::fill(normal->block_spectrum.begin(), normal->block_spectrum.end(), cfloat(1, 0));
+    float freq = 6005, dt = 0; // 70 bins below the top, taper 101
+    SubmodeDecoder::CandidateWork work;
+    ASSERT_TRUE(normal->demodulate(freq, dt, work));
+    for (const cfloat& v : normal->baseband)
+        ASSERT_TRUE(std::isfinite(v.real()) && std::isfinite(v.imag()));
+    for (float v : work.metrics_max)
+        ASSERT_TRUE(std::isfinite(v));
+}
+
+} // namespace

@@ -240,3 +240,47 @@ TEST(EndToEndThreads, ParallelDecodesMatchSequentialOnes)
 }
 
 } // namespace
+
+namespace {
+
+// Sync events of a decoded frame: the search window, the candidate, the decoded
+// signal (with the start time inside the window), then the frame itself.
+TEST(EndToEndEvents, ComeInOrderAroundADecodedFrame)
+{
+    const Submode submode = Submode::Ultra;
+    const SubmodeProfile& p = profile(submode);
+    const std::string text = data_frame("EVENTS");
+    SignalBlock block;
+    block.add_frame({text, 2, submode, 1250.6, skyloom::test::frame_start(submode, 0, 0.2),
+                     skyloom::test::tone_amplitude(0, kSigma)});
+    block.add_noise(kSigma, 50);
+    DecodeState state = state_for(block, submode);
+    state.sync_events = true;
+
+    std::vector<DecodeEvent> seen;
+    EXPECT_EQ(legacy_decode(state, [&](const DecodeEvent& e) { seen.push_back(e); }), 1u);
+    ASSERT_GE(seen.size(), 6u);
+    EXPECT_TRUE(std::holds_alternative<events::DecodeStarted>(seen.front()));
+    EXPECT_TRUE(std::holds_alternative<events::SyncStart>(seen[1]));
+    EXPECT_TRUE(std::holds_alternative<events::DecodeFinished>(seen.back()));
+    EXPECT_EQ(std::get<events::DecodeFinished>(seen.back()).decoded, 1u);
+
+    auto decoded = std::find_if(seen.begin(), seen.end(), [](const DecodeEvent& e) {
+        return std::holds_alternative<events::Decoded>(e);
+    });
+    ASSERT_NE(decoded, seen.end());
+    ASSERT_GE(decoded - seen.begin(), 4);
+    const auto& frame = std::get<events::Decoded>(*decoded);
+    const auto& signal = std::get<events::SyncState>(*(decoded - 1));
+    const auto& candidate = std::get<events::SyncState>(*(decoded - 2));
+    EXPECT_EQ(candidate.kind, events::SyncState::Candidate);
+    EXPECT_GE(candidate.value.count, 7);
+    EXPECT_EQ(signal.kind, events::SyncState::Decoded);
+    EXPECT_EQ(signal.submode, p.code);
+    EXPECT_EQ(signal.freq, frame.freq);
+    EXPECT_FLOAT_EQ(signal.dt - p.dt_offset_s, frame.dt);
+    EXPECT_EQ(frame.data, text);
+    EXPECT_EQ(frame.type, 2);
+}
+
+} // namespace
