@@ -1,5 +1,6 @@
 #include "settings/Configuration.h"
 
+#include "codec/Varicode.h"
 #include "rig/EnumKeyStream.h"
 #include "settings/ConfigurationImpl.h"
 #include "settings/VELOXMessageBox.h"
@@ -781,6 +782,23 @@ void Configuration::set_avoid_allcall(bool avoid)
     if (avoid == m_->avoid_allcall_)
         return;
     m_->avoid_allcall_ = avoid;
+    m_->write_settings();
+}
+
+void Configuration::addGroup(QString const& group)
+{
+    auto const refuse = [this](QString const& text) {
+        VELOXMessageBox::critical_message(m_->window(), text, QString{}, QString{},
+                                          VELOXMessageBox::Ok, VELOXMessageBox::NoButton);
+    };
+    if (!Varicode::isGroupAllowed(group))
+        return refuse(tr("%1 is a group that cannot be joined").arg(group));
+    if (!Varicode::isCompoundCallsign(group))
+        return refuse(tr("%1 is not a valid group").arg(group));
+
+    auto groups = my_groups();
+    groups.insert(group.trimmed());
+    m_->my_groups_ = QStringList{groups.cbegin(), groups.cend()};
     m_->write_settings();
 }
 

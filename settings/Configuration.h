@@ -204,6 +204,9 @@ public:
     void set_autoreply_confirmation(bool);
     void set_avoid_allcall(bool);
 
+    // Joins a group unless it is reserved or no valid group name, which is
+    // refused with a message box.
+    void addGroup(QString const& group);
     void removeGroup(QString const& group);
     void setMyGroups(QStringList const& groups);
     void addToHbBlacklist(QString const& call);

@@ -500,10 +500,31 @@ TEST_F(ConfigurationTest, DerivedTexts)
     EXPECT_TRUE(c.valid_cobalt_info());
 }
 
-TEST_F(ConfigurationTest, LeavingAndSettingGroups)
+TEST_F(ConfigurationTest, JoiningGroups)
 {
-    write_file({{"MyGroups", QStringList{"@HIKERS", "@CLIMBERS"}}});
     auto& c = open();
+    mark_written_state();
+    c.addGroup("@APRSIS");
+    ASSERT_EQ(user_.shown().size(), 1u);
+    EXPECT_EQ(user_.shown().back().text, "@APRSIS is a group that cannot be joined");
+    EXPECT_EQ(user_.shown().back().icon, QMessageBox::Critical);
+    EXPECT_EQ(user_.shown().back().buttons, QMessageBox::Ok);
+    EXPECT_FALSE(written());
+    EXPECT_TRUE(c.my_groups().isEmpty());
+
+    c.addGroup("@aprsis"); // not reserved in lower case: judged as a group name
+    EXPECT_EQ(user_.shown().back().text, "@aprsis is not a valid group");
+    c.addGroup("NOT A GROUP");
+    EXPECT_EQ(user_.shown().back().text, "NOT A GROUP is not a valid group");
+
+    mark_written_state();
+    c.addGroup("@HIKERS");
+    EXPECT_TRUE(written());
+    mark_written_state();
+    c.addGroup("@HIKERS");
+    EXPECT_TRUE(written()) << "joining again still writes";
+    EXPECT_EQ(settings_->value("Configuration/MyGroups").toStringList(), QStringList{"@HIKERS"});
+
     c.removeGroup(" @HIKERS ");
     EXPECT_FALSE(c.my_groups().contains("@HIKERS"));
     c.setMyGroups({" @A", " @A"});
