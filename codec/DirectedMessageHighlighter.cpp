@@ -27,9 +27,10 @@ QString upperText(const QString& text, int start, int length)
 } // namespace
 
 DirectedMessageHighlighter::DirectedMessageHighlighter(QTextDocument* document)
-    : QSyntaxHighlighter(document),
-      m_colors{QColor(0x29, 0x80, 0xb9), Qt::white, QColor(0xe6, 0x7e, 0x22), Qt::white,
-               QColor(0x16, 0xa0, 0x85), Qt::white, QColor(0x7f, 0x8c, 0x8d), Qt::white}
+    : QSyntaxHighlighter(document), m_colors{QColor(0x29, 0x80, 0xb9), Qt::white,
+                                             QColor(0xe6, 0x7e, 0x22), Qt::white,
+                                             QColor(0x16, 0xa0, 0x85), Qt::white,
+                                             QColor(0x7f, 0x8c, 0x8d), Qt::white}
 {
 }
 

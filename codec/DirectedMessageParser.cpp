@@ -21,7 +21,8 @@ const QRegularExpression& callsignWordRe()
 
 const QRegularExpression& relayPathRe()
 {
-    static const QRegularExpression re(QStringLiteral(R"(^([@]?[A-Z0-9/]+)(\s*>\s*[@]?[A-Z0-9/]+)+)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(^([@]?[A-Z0-9/]+)(\s*>\s*[@]?[A-Z0-9/]+)+)"));
     return re;
 }
 
@@ -46,16 +47,15 @@ const QRegularExpression& messageIdRe()
 
 const QRegularExpression& gridLocatorRe()
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^[A-R]{2}[0-9]{2}(?:[A-X]{2}(?:[0-9]{2}(?:[A-X]{2}(?:[0-9]{2})?)?)?)?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^[A-R]{2}[0-9]{2}(?:[A-X]{2}(?:[0-9]{2}(?:[A-X]{2}(?:[0-9]{2})?)?)?)?$"));
     return re;
 }
 
 bool isCallsignWord(const QString& word)
 {
     const QRegularExpressionMatch match = callsignWordRe().match(word);
-    return match.hasMatch() && match.capturedStart() == 0 &&
-           match.capturedLength() == word.size();
+    return match.hasMatch() && match.capturedStart() == 0 && match.capturedLength() == word.size();
 }
 
 bool isHopCallsign(const QString& hop)
@@ -104,10 +104,9 @@ public:
             return;
         m_text.clear();
         for (int i = 0; i < line.size();) {
-            const int width =
-                line.at(i).isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate()
-                    ? 2
-                    : 1;
+            const bool pair = line.at(i).isHighSurrogate() && i + 1 < line.size() &&
+                              line.at(i + 1).isLowSurrogate();
+            const int width = pair ? 2 : 1;
             const QString upper = line.mid(i, width).toUpper();
             m_text += upper;
             for (int k = 0; k < upper.size(); ++k) {
@@ -136,8 +135,7 @@ private:
     QList<int> m_sourceEnd;
 };
 
-Token relayToken(const QString& path, const DirectedMessageParser::RelayHops& relay,
-                 bool partial)
+Token relayToken(const QString& path, const DirectedMessageParser::RelayHops& relay, bool partial)
 {
     Token token;
     token.start = 0;
@@ -204,7 +202,8 @@ int parseAddress(const QString& rest, const QString& selected, QList<Token>& tok
     }
 
     if (rest.startsWith(u'>')) {
-        if (const QRegularExpressionMatch path = partialRelayPathRe().match(rest); path.hasMatch()) {
+        if (const QRegularExpressionMatch path = partialRelayPathRe().match(rest);
+            path.hasMatch()) {
             const QString text = path.captured(0);
             const auto relay = DirectedMessageParser::parseRelayHops(text, true, selected);
             if (relay.validCount >= 1) {
@@ -410,12 +409,12 @@ QString DirectedMessageParser::commandToolTip(const CommandMatch& match,
                                               const QString& selectedCallsign,
                                               bool directedToSelected)
 {
-    const auto row = std::find_if(std::begin(kCommands), std::end(kCommands), [&](const CommandInfo& info) {
-        return match.command == QLatin1String(info.command);
-    });
-    QString text = row == std::end(kCommands)
-                       ? QStringLiteral("Command: %1").arg(match.command)
-                       : QString::fromUtf8(row->description);
+    const auto row =
+        std::find_if(std::begin(kCommands), std::end(kCommands), [&](const CommandInfo& info) {
+            return match.command == QLatin1String(info.command);
+        });
+    QString text = row == std::end(kCommands) ? QStringLiteral("Command: %1").arg(match.command)
+                                              : QString::fromUtf8(row->description);
 
     if (text.contains(QLatin1String("%1"))) {
         if (match.hasArgument)
@@ -431,8 +430,9 @@ QString DirectedMessageParser::commandToolTip(const CommandMatch& match,
     return text;
 }
 
-DirectedMessageParser::RelayHops DirectedMessageParser::parseRelayHops(
-    const QString& path, bool partial, const QString& selectedCallsign)
+DirectedMessageParser::RelayHops
+DirectedMessageParser::parseRelayHops(const QString& path, bool partial,
+                                      const QString& selectedCallsign)
 {
     RelayHops result;
     const auto isSeparator = [](QChar c) { return c == u' ' || c == u'>'; };
@@ -477,7 +477,8 @@ QString DirectedMessageParser::relayToolTip(const QStringList& hops)
         return QString();
     if (hops.size() == 1)
         return QStringLiteral("Relay to %1").arg(hops.first());
-    return QStringLiteral("Routing through %1 to %2").arg(joinHopList(hops.mid(0, hops.size() - 1)), hops.last());
+    return QStringLiteral("Routing through %1 to %2")
+        .arg(joinHopList(hops.mid(0, hops.size() - 1)), hops.last());
 }
 
 QString DirectedMessageParser::joinHopList(const QStringList& items)

@@ -39,8 +39,8 @@ public:
         int length = 0;
         TokenKind kind = Recipient;
         QString toolTip;
-        QList<Span> hops;        // Relay: the accepted hops in path order
-        int finalHopIndex = -1;  // Relay: index in hops of the final recipient
+        QList<Span> hops;          // Relay: the accepted hops in path order
+        int finalHopIndex = -1;    // Relay: index in hops of the final recipient
         bool partialRelay = false; // Relay: the path began with ">"
     };
 
@@ -48,11 +48,11 @@ public:
 
     struct CommandInfo
     {
-        const char* command;            // Latin-1, no leading space
-        const char* description;        // UTF-8, may hold "%1" for the argument
+        const char* command;     // Latin-1, no leading space
+        const char* description; // UTF-8, may hold "%1" for the argument
         bool takesArgument;
-        bool standalone;                // may open a line that carries no address
-        ArgumentChecker parseArgument;  // null when the argument is not checked
+        bool standalone;                 // may open a line that carries no address
+        ArgumentChecker parseArgument;   // null when the argument is not checked
         const char* missingArgumentText; // UTF-8, fills "%1" when no argument was accepted
     };
 

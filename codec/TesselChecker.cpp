@@ -89,7 +89,8 @@ void TesselChecker::checkRange(QTextEdit* editor, int start, int end)
             cursor.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
         }
 
-        if (!cursorHasProperty(cursor, SkipProperty, 1) && needsMark(cursor.selectedText().toUpper())) {
+        if (!cursorHasProperty(cursor, SkipProperty, 1) &&
+            needsMark(cursor.selectedText().toUpper())) {
             cursor.mergeCharFormat(errorFormat());
         } else {
             QTextCharFormat format = cursor.charFormat();

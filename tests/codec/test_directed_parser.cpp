@@ -188,14 +188,14 @@ TEST(DirectedMessageParser, PartialRelayHopsAfterALengthenedSender)
 
 TEST(DirectedMessageParser, SortedCommandsAreTriedLongestFirst)
 {
+    // clang-format off
     const char* const expected[] = {
         "HEARTBEAT SNR", "QUERY MSGS?", "CQ CONTEST", "QUERY CALL", "QUERY MSGS", "HEARTBEAT",
-        "QUERY MSG",     "CQ CQ CQ",    "CQ FIELD",   "HEARING?",   "DIT DIT",    "HEARING",
-        "HW CPY?",       "MSG TO:",     "STATUS?",    "CQ QRP",     "STATUS",     "CQ CQ",
-        "CQ DX",         "CQ FD",       "GRID?",      "INFO?",      "QUERY",      "AGN?",
-        "GRID",          "INFO",        "NACK",       "QSL?",       "SNR?",       "ACK",
-        "CMD",           "MSG",         "QSL",        "SNR",        "YES",        "73",
-        "CQ",            "FB",          "HB",         "NO",         "RR",         "SK"};
+        "QUERY MSG", "CQ CQ CQ", "CQ FIELD", "HEARING?", "DIT DIT", "HEARING", "HW CPY?",
+        "MSG TO:", "STATUS?", "CQ QRP", "STATUS", "CQ CQ", "CQ DX", "CQ FD", "GRID?", "INFO?",
+        "QUERY", "AGN?", "GRID", "INFO", "NACK", "QSL?", "SNR?", "ACK", "CMD", "MSG", "QSL",
+        "SNR", "YES", "73", "CQ", "FB", "HB", "NO", "RR", "SK"};
+    // clang-format on
     const auto& sorted = Parser::sortedCommands();
     ASSERT_EQ(sorted.size(), qsizetype(std::size(expected)));
     for (std::size_t i = 0; i < std::size(expected); ++i)

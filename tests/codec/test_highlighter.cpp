@@ -190,7 +190,7 @@ TEST(DirectedMessageHighlighter, DisablingRemovesThePillsAtTheNextRehighlight)
 TEST(DirectedMessageHighlighter, SettingsTakeEffectAtTheNextRehighlight)
 {
     Fixture f(QStringLiteral("W2XYZ ACK"));
-    PillColorScheme colors{Qt::red, Qt::black, Qt::green, Qt::blue,
+    PillColorScheme colors{Qt::red,  Qt::black,   Qt::green,  Qt::blue,
                            Qt::cyan, Qt::magenta, Qt::yellow, Qt::gray};
     f.highlighter->setPillColors(colors);
     f.highlighter->setSelectedCallsign(QStringLiteral("k1abc"));
@@ -211,8 +211,8 @@ TEST(DirectedMessageHighlighter, MakePillFormatCarriesEveryProperty)
 {
     QTextDocument document;
     DirectedMessageHighlighter highlighter(&document);
-    const QTextCharFormat plain = highlighter.makePillFormat(Qt::red, Qt::white, Qt::blue, 3,
-                                                             QStringLiteral("tip"), false);
+    const QTextCharFormat plain =
+        highlighter.makePillFormat(Qt::red, Qt::white, Qt::blue, 3, QStringLiteral("tip"), false);
     EXPECT_EQ(plain.property(kPillColor).value<QColor>(), QColor(Qt::red));
     EXPECT_EQ(plain.property(kTokenNumber).toInt(), 3);
     EXPECT_EQ(plain.foreground(), QBrush(Qt::white));
@@ -220,8 +220,8 @@ TEST(DirectedMessageHighlighter, MakePillFormatCarriesEveryProperty)
     EXPECT_EQ(plain.toolTip(), QStringLiteral("tip"));
     EXPECT_FALSE(plain.hasProperty(QTextFormat::FontWeight));
 
-    const QTextCharFormat bold = highlighter.makePillFormat(Qt::red, Qt::white, Qt::blue, 3,
-                                                            QStringLiteral("tip"), true);
+    const QTextCharFormat bold =
+        highlighter.makePillFormat(Qt::red, Qt::white, Qt::blue, 3, QStringLiteral("tip"), true);
     EXPECT_EQ(bold.fontWeight(), 700);
 }
 
