@@ -119,7 +119,7 @@ float SubmodeDecoder::sync_value_at(bool smoothed, int index, float x) const
     return float(value);
 }
 
-bool SubmodeDecoder::fine_sync(bool smoothed, int i0, int& start_index, float& freq_offset,
+void SubmodeDecoder::fine_sync(bool smoothed, int i0, int& start_index, float& freq_offset,
                                float& start_time) const
 {
     const SubmodeProfile& p = profile_;
@@ -159,7 +159,6 @@ bool SubmodeDecoder::fine_sync(bool smoothed, int i0, int& start_index, float& f
     start_index = refined;
     start_time = float(start_index) / p.baseband_rate_hz;
     start_index = nearest(start_time * p.baseband_rate_hz);
-    return true;
 }
 
 bool SubmodeDecoder::demodulate(float& freq, float& dt, CandidateWork& work)

@@ -23,8 +23,9 @@
 
 namespace veloxcore {
 
-inline constexpr int kSymbolCount = 79;
-inline constexpr int kBitCount = 174;
+// The core's frame sizes, as loop bounds.
+inline constexpr int kSymbolCount = int(kFrameSymbolCount);
+inline constexpr int kBitCount = int(decoder::kCodewordBitCount);
 
 using cfloat = std::complex<float>;
 using decoder::Codeword;
@@ -139,6 +140,10 @@ public:
     void group_metrics(const CandidateWork& work, int group_size, float scale,
                        Reliabilities& out) const;
 
+    // Metrics under a fading channel model (tone scores weighted by the signal
+    // the Costas symbols show in and around the tone bins), with the tone
+    // table, the model's sync count and its neighbour ratio. Runs at most once
+    // per candidate; freq is the refined frequency.
     void fading_demodulate(CandidateWork& work, float freq) const;
 
     // A-priori patterns.
@@ -194,7 +199,7 @@ private:
                                            float start_time, int& hard_errors, float& snr);
     std::optional<DecodedFrame> run_ap_passes(PassContext& context, CandidateWork& work, float freq,
                                               float start_time, int& hard_errors, float& snr);
-    bool fine_sync(bool smoothed, int i0, int& start_index, float& freq_offset,
+    void fine_sync(bool smoothed, int i0, int& start_index, float& freq_offset,
                    float& start_time) const;
     float sync_value_at(bool smoothed, int index, float offset_hz) const;
     void cut_baseband(float f_center, float f_low, float f_high, std::vector<cfloat>& out) const;

@@ -284,3 +284,42 @@ TEST(EndToEndEvents, ComeInOrderAroundADecodedFrame)
 }
 
 } // namespace
+
+namespace {
+
+// The same frame twice in one block: reported again only with a higher SNR,
+// counted once either way.
+TEST(EndToEndRepeats, SameFrameIsReportedAgainOnlyWhenStronger)
+{
+    const Submode submode = Submode::Fast;
+    const std::string text = data_frame("TWICE");
+    SignalBlock block;
+    const double start = skyloom::test::frame_start(submode, 0, 0.2);
+    block.add_frame({text, 3, submode, 1500, start, skyloom::test::tone_amplitude(-8, kSigma)});
+    block.add_frame({text, 3, submode, 2500, start, skyloom::test::tone_amplitude(6, kSigma)});
+    block.add_noise(kSigma, 60);
+    DecodeState state = state_for(block, submode);
+
+    auto reports = [&](int audio_offset_hz, std::size_t& count) {
+        state.audio_offset_hz = audio_offset_hz;
+        std::vector<events::Decoded> decoded;
+        count = legacy_decode(state, [&](const DecodeEvent& e) {
+            if (auto* d = std::get_if<events::Decoded>(&e))
+                decoded.push_back(*d);
+        });
+        return decoded;
+    };
+    std::size_t count = 0;
+    const auto weak_first = reports(1500, count);
+    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(weak_first.size(), 2u);
+    EXPECT_LT(weak_first[0].snr, weak_first[1].snr);
+    EXPECT_NEAR(weak_first[1].freq, 2500, 1);
+
+    const auto strong_first = reports(2500, count);
+    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(strong_first.size(), 1u);
+    EXPECT_NEAR(strong_first[0].freq, 2500, 1);
+}
+
+} // namespace
