@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -579,6 +581,32 @@ TEST_F(ConfigurationTest, NotificationPathNeedsBothSwitches)
     auto& c = open();
     EXPECT_EQ(c.notification_path("cq"), "cq.wav");
     EXPECT_TRUE(c.notification_path("hb").isEmpty());
+}
+
+TEST_F(ConfigurationTest, UnusableSaveDirectoryStopsTheStart)
+{
+    QDir const data{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)};
+    ASSERT_TRUE(data.mkpath("."));
+    QDir{data.filePath("save")}.removeRecursively();
+    {
+        QFile blocker{data.filePath("save")};
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    try {
+        open();
+        ADD_FAILURE() << "no error";
+    } catch (std::runtime_error const& error) {
+        EXPECT_STREQ(error.what(), "Failed to create save directory");
+    }
+    QFile::remove(data.filePath("save"));
+    ASSERT_EQ(user_.shown().size(), 1u);
+    EXPECT_EQ(user_.shown().front().icon, QMessageBox::Critical);
+    EXPECT_EQ(user_.shown().front().text, "Failed to create save directory");
+    EXPECT_EQ(user_.shown().front().informative,
+              QString{"path: \"%1\""}.arg(data.absoluteFilePath("save")));
+
+    open(); // and an existing directory tree is taken as it is
+    EXPECT_TRUE(configuration_->writeable_data_dir().exists("save/messages"));
 }
 
 TEST(ConfigurationDataMode, StreamsByKeyName)

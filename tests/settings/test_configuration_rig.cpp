@@ -236,6 +236,10 @@ TEST_F(ConfigurationRigTest, PttCommandGetsTheStateAsItsArgument)
     open({{"PTTCommand", script + " --ptt %1 --now"}}).transceiver_ptt(true);
     EXPECT_EQ(read_log(3), "1:on\n1:off\n3:--ptt on --now\n");
     EXPECT_EQ(requests_->size(), 1) << "the rig is keyed as well";
+
+    // A command that cannot be started does not stop the keying.
+    open({{"PTTCommand", directory_.filePath("no-such-program")}}).transceiver_ptt(true);
+    EXPECT_EQ(requests_->size(), 1);
 }
 
 TEST_F(ConfigurationRigTest, RigFailureIsASignalOrABoxWhileTheDialogIsShown)
