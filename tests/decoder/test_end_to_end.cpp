@@ -4,6 +4,7 @@
 #include "core/callsign_codes.h"
 #include "core/data_frames.h"
 #include "core/frame_layouts.h"
+#include "decoder/fft.h"
 #include "decoder/legacy_decode.h"
 #include "decoder/submode_decoder.h"
 #include "tests/support/velox_signal.h"
@@ -83,11 +84,12 @@ struct EndToEndCase
     // 0.5 Hz steps. Turbo and Ultra symbols are too short to place a weak
     // signal to better than about a hertz, so they get a signal nearer the bin.
     double freq = 1251.3;
+    bool deep = false;
 };
 
 void PrintTo(const EndToEndCase& c, std::ostream* os)
 {
-    *os << profile(c.submode).name << " at " << c.snr_db << " dB";
+    *os << profile(c.submode).name << " at " << c.snr_db << " dB" << (c.deep ? ", deep" : "");
 }
 
 class EndToEnd : public ::testing::TestWithParam<EndToEndCase>
@@ -106,7 +108,9 @@ TEST_P(EndToEnd, DecodesTextFlagsFrequencyAndTime)
     block.add_frame({text, 3, c.submode, freq, skyloom::test::frame_start(c.submode, 0, dt),
                      skyloom::test::tone_amplitude(c.snr_db, kSigma)});
     block.add_noise(kSigma, c.seed);
-    const auto decoded = decode_all(state_for(block, c.submode));
+    DecodeState state = state_for(block, c.submode);
+    state.deep_decode = c.deep;
+    const auto decoded = decode_all(state);
 
     const events::Decoded* frame = find_text(decoded, text);
     ASSERT_NE(frame, nullptr);
@@ -127,11 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EndToEndCase{Submode::Turbo, -12, 16, 1250.6},
                       EndToEndCase{Submode::Slow, 0, 17}, EndToEndCase{Submode::Slow, -18, 18},
                       EndToEndCase{Submode::Ultra, 0, 19, 1250.6},
-                      EndToEndCase{Submode::Ultra, -7, 20, 1250.6}),
+                      EndToEndCase{Submode::Ultra, -7, 20, 1250.6},
+                      EndToEndCase{Submode::Normal, -20, 21, 1251.3, true},
+                      EndToEndCase{Submode::Slow, -20, 22, 1251.3, true},
+                      EndToEndCase{Submode::Fast, -16, 23, 1251.3, true}),
     [](const auto& info) {
         return std::string(profile(info.param.submode).name) + "_" +
                (info.param.snr_db < 0 ? "minus" : "") +
-               std::to_string(int(std::abs(info.param.snr_db))) + "dB";
+               std::to_string(int(std::abs(info.param.snr_db))) + "dB" +
+               (info.param.deep ? "_deep" : "");
     });
 
 TEST(EndToEndSilence, AnAllZeroBlockDecodesNothing)
@@ -320,6 +328,29 @@ TEST(EndToEndRepeats, SameFrameIsReportedAgainOnlyWhenStronger)
     EXPECT_EQ(count, 1u);
     ASSERT_EQ(strong_first.size(), 1u);
     EXPECT_NEAR(strong_first[0].freq, 2500, 1);
+}
+
+} // namespace
+
+namespace {
+
+// Every transform size is planned by the first decode of a thread; later
+// decodes only execute plans.
+TEST(EndToEndPlans, ASecondDecodePlansNothing)
+{
+    std::thread([] {
+        const Submode submode = Submode::Ultra;
+        SignalBlock block;
+        block.add_frame({data_frame("PLANS"), 3, submode, 1250.6,
+                         skyloom::test::frame_start(submode, 0, 0.2),
+                         skyloom::test::tone_amplitude(0, kSigma)});
+        block.add_noise(kSigma, 70);
+        const DecodeState state = state_for(block, submode);
+        ASSERT_EQ(legacy_decode(state, {}), 1u);
+        const int plans = fft::cached_plan_count();
+        ASSERT_EQ(legacy_decode(state, {}), 1u);
+        EXPECT_EQ(fft::cached_plan_count(), plans);
+    }).join();
 }
 
 } // namespace
