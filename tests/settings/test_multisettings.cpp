@@ -503,4 +503,19 @@ TEST_F(MultiSettingsTest, UnusableConfigurationDirectoryIsFatal)
     QFile::remove(directory);
 }
 
+TEST_F(MultiSettingsTest, UnwritableFileIsFatal)
+{
+    // A directory in the file's place cannot be opened for writing, not even by root.
+    QFile::remove(settings_path());
+    ASSERT_TRUE(QDir{}.mkpath(settings_path()));
+    try {
+        MultiSettings settings;
+        ADD_FAILURE() << "no error";
+    } catch (std::runtime_error const& error) {
+        EXPECT_EQ(QString{error.what()},
+                  QString{"Cannot access \"%1\" for writing"}.arg(settings_path()));
+    }
+    QDir{settings_path()}.removeRecursively();
+}
+
 } // namespace
