@@ -18,6 +18,19 @@ std::array<std::unique_ptr<SubmodeDecoder>, 5>& thread_decoders()
     return slots;
 }
 
+// Sets a flag for the life of a scope.
+class ScopedFlag
+{
+public:
+    explicit ScopedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ScopedFlag() { flag_ = false; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
 constexpr Submode kRunOrder[] = {Submode::Ultra, Submode::Slow, Submode::Turbo, Submode::Fast,
                                  Submode::Normal};
 
@@ -29,6 +42,13 @@ std::size_t legacy_decode(const DecodeState& state, DecodeEventHandler handler)
         throw std::invalid_argument("decode block holds " + std::to_string(state.samples.size()) +
                                     " samples; " + std::to_string(kBlockSamples) + " are needed");
     }
+    // The thread's decoder objects are in use until the call returns: a call
+    // from inside the handler would decode over a run in progress.
+    thread_local bool decoding = false;
+    if (decoding)
+        throw std::logic_error("legacy_decode called again from its own event handler");
+    const ScopedFlag in_decode(decoding);
+
     auto& slots = thread_decoders();
     const DecodeEventHandler forward = [&handler](const DecodeEvent& event) {
         if (handler)

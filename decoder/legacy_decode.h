@@ -18,8 +18,9 @@ namespace veloxcore {
 // exception then propagates after it.
 //
 // Each thread keeps its own decoder objects, made on first use and destroyed at
-// thread exit, so calls on different threads run in parallel. The handler must
-// not call legacy_decode on the same thread.
+// thread exit, so calls on different threads run in parallel. A call from
+// inside the handler would reuse objects still in use: it throws
+// std::logic_error instead.
 std::size_t legacy_decode(const DecodeState& state, DecodeEventHandler handler);
 
 // Decoder objects the calling thread holds (for tests of their life cycle).

@@ -121,3 +121,24 @@ TEST(LegacyDecode, FinishesBeforeAnExceptionPropagates)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LegacyDecode, ACallFromTheHandlerIsRefused)
+{
+    on_new_thread([] {
+        const DecodeState state = silent_state(16);
+        bool finished = false;
+        const DecodeEventHandler handler = [&](const DecodeEvent& e) {
+            if (std::holds_alternative<events::SyncStart>(e))
+                legacy_decode(state, {});
+            if (std::holds_alternative<events::DecodeFinished>(e))
+                finished = true;
+        };
+        EXPECT_THROW(legacy_decode(state, handler), std::logic_error);
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(legacy_decode(state, {}), 0u); // the thread can decode again
+    });
+}
+
+} // namespace
