@@ -4,11 +4,17 @@
 #include "core/callsign_tests.h"
 #include "core/frame_layouts.h"
 #include "core/varicode_packing.h"
+#include "decoder/legacy_decode.h"
+
+#include <QLoggingCategory>
 
 #include <QString>
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+
+Q_LOGGING_CATEGORY(veloxdecoder_velox, "veloxdecoder.velox", QtWarningMsg)
 
 namespace VELOX {
 namespace {
@@ -116,7 +122,13 @@ public:
         }
         state.deep_decode = deepDecoding.load();
         DecodeHistory::instance().prepare(state, DecodeHistory::Clock::now());
-        worker_.decode_(state, [this](const veloxcore::DecodeEvent& event) { convert(event); });
+        // The core has sent DecodeFinished before anything it throws; an exception
+        // must not end the decoder thread, which would take the program with it.
+        try {
+            worker_.decode_(state, [this](const veloxcore::DecodeEvent& event) { convert(event); });
+        } catch (const std::exception& e) {
+            qCWarning(veloxdecoder_velox) << "decode job failed:" << e.what();
+        }
     }
 
 private:
@@ -166,6 +178,14 @@ void Worker::run()
             return;
         job();
     }
+}
+
+Decoder::Decoder(QObject* parent)
+    : Decoder(parent, [](const veloxcore::DecodeState& state,
+                         const veloxcore::DecodeEventHandler& handler) {
+          veloxcore::legacy_decode(state, handler);
+      })
+{
 }
 
 Decoder::Decoder(QObject* parent, DecodeFunction decode)

@@ -136,6 +136,8 @@ class Decoder : public QObject
     Q_OBJECT
 
 public:
+    explicit Decoder(QObject* parent = nullptr);
+    // `decode` stands in for the decoder core, for tests.
     Decoder(QObject* parent, DecodeFunction decode);
     ~Decoder() override;
 

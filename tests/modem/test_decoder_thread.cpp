@@ -197,3 +197,29 @@ TEST(DecoderThread, QuitWaitsForTheRunningJob)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DecoderThread, AFailingJobDoesNotEndTheThread)
+{
+    std::atomic<int> jobs{0};
+    VELOX::Decoder decoder(
+        nullptr, [&](const veloxcore::DecodeState&, const veloxcore::DecodeEventHandler& sink) {
+            if (++jobs == 1) {
+                sink(veloxcore::events::DecodeFinished{0});
+                throw std::runtime_error("decoder failure");
+            }
+            sink(veloxcore::events::DecodeFinished{0});
+        });
+    QSignalSpy events(&decoder, &VELOX::Decoder::decodeEvent);
+    decoder.start(QThread::NormalPriority);
+    decoder.decode();
+    decoder.decode();
+    while (events.count() < 2 && events.wait(5000)) {
+    }
+    decoder.quit();
+    EXPECT_EQ(jobs, 2);
+    EXPECT_EQ(events.count(), 2);
+}
+
+} // namespace

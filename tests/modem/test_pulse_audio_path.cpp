@@ -7,6 +7,7 @@
 #include "modem/Modulator.h"
 #include "modem/SoundInput.h"
 #include "modem/SoundOutput.h"
+#include "modem/VeloxDecoder.h"
 #include "modem/VeloxEncode.h"
 #include "modem/VeloxSubmode.h"
 
@@ -101,7 +102,7 @@ void runEventLoopFor(int ms)
     loop.exec();
 }
 
-TEST(PulseAudioPath, TransmissionComesBackThroughTheDetector)
+TEST(PulseAudioPath, TransmissionIsDecodedFromTheCapturedAudio)
 {
     PrivatePulseServer server;
     if (!server.running())
@@ -169,6 +170,29 @@ TEST(PulseAudioPath, TransmissionComesBackThroughTheDetector)
     EXPECT_GE(onset, expected - 1200);
     EXPECT_LE(onset, expected + 6000);
     EXPECT_NEAR(end - onset, VELOX::Submode::samplesForSymbols(submode), 1200);
+
+    // And the decoder finds the frame in the period's window.
+    dec_data.params = DecodeParameters{};
+    dec_data.params.high_hz = 5000;
+    dec_data.params.rx_offset_hz = int(frequency);
+    dec_data.params.start[4] = boundaryIndex;
+    dec_data.params.size[4] = VELOX::Submode::samplesPerPeriod(submode);
+    dec_data.params.submodes = 16;
+    VELOX::Decoder decoder;
+    QSignalSpy events(&decoder, &VELOX::Decoder::decodeEvent);
+    decoder.start(QThread::NormalPriority);
+    decoder.decode();
+    std::optional<VELOX::Event::Decoded> found;
+    for (bool done = false; !done && (!events.isEmpty() || events.wait(30000));) {
+        const auto event = events.takeFirst().at(0).value<VELOX::Event::Variant>();
+        if (const auto* d = std::get_if<VELOX::Event::Decoded>(&event))
+            found = *d;
+        done = std::holds_alternative<VELOX::Event::DecodeFinished>(event);
+    }
+    decoder.quit();
+    ASSERT_TRUE(found) << "the frame was not decoded";
+    EXPECT_EQ(found->data, "CQCQCQK1ABC-");
+    EXPECT_NEAR(found->frequency, frequency, 1.0);
 }
 
 } // namespace
