@@ -1,9 +1,9 @@
 // Decode time per codeword of the frame code's two decoders, at a few noise levels.
 //
 // The argument is the noise standard deviation in hundredths, for antipodal symbols of
-// amplitude 1 (0.60 is about 5.4 dB Eb/N0, 1.00 about 1 dB). Each benchmark cycles through a
-// fixed, seeded set of received frames; the "decoded" counter is the share of them decoded
-// to the codeword that was sent.
+// amplitude 1 (Eb/N0 = 1 / sigma^2 at rate 1/2: 0.60 is 4.4 dB, 1.00 is 0 dB). Each benchmark
+// cycles through a fixed, seeded set of received frames; the "decoded" counter is the share of them
+// decoded to the codeword that was sent.
 
 #include "core/osd.h"
 #include "core/tone_encoder.h"
