@@ -223,3 +223,32 @@ TEST(DecoderThread, AFailingJobDoesNotEndTheThread)
 }
 
 } // namespace
+
+namespace {
+
+// decode() may be called while a job is still reading its copy: the job must see
+// one whole block, never parts of two.
+TEST(DecoderThread, AJobNeverSeesHalfOfANewerBlock)
+{
+    std::atomic<int> torn{0}, jobs{0};
+    VELOX::Decoder decoder(nullptr, [&](const veloxcore::DecodeState& state,
+                                        const veloxcore::DecodeEventHandler& sink) {
+        if (state.samples.front() != state.samples.back() || state.utc != state.samples.front())
+            ++torn;
+        ++jobs;
+        sink(veloxcore::events::DecodeFinished{0});
+    });
+    decoder.start(QThread::NormalPriority);
+    constexpr int rounds = 30;
+    for (int k = 1; k <= rounds; ++k) {
+        std::fill(std::begin(dec_data.samples), std::end(dec_data.samples), std::int16_t(k));
+        dec_data.params.period_utc = k;
+        decoder.decode();
+    }
+    while (jobs < rounds)
+        std::this_thread::sleep_for(1ms);
+    decoder.quit();
+    EXPECT_EQ(torn, 0);
+}
+
+} // namespace

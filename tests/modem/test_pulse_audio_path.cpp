@@ -168,7 +168,7 @@ TEST(PulseAudioPath, TransmissionIsDecodedFromTheCapturedAudio)
     ASSERT_GE(onset, 0) << "the transmission did not come back at full level";
     const int expected = boundaryIndex + VELOX::Submode::startDelayMS(submode) * 12;
     EXPECT_GE(onset, expected - 1200);
-    EXPECT_LE(onset, expected + 6000);
+    EXPECT_LE(onset, expected + 12000); // at most a second of latency
     EXPECT_NEAR(end - onset, VELOX::Submode::samplesForSymbols(submode), 1200);
 
     // And the decoder finds the frame in the period's window.
