@@ -59,8 +59,9 @@ bool ends_with(const std::string& text, std::size_t end, std::string_view suffix
     return end >= suffix.size() && text.compare(end - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// The digits of an SNR number after a command: a space, a sign, then the value. Returns
-// the end of the number, or `end` when none follows.
+// The end of the SNR number that follows a command ending at `end`: one separating space
+// (or any white-space byte), a sign, then one digit, or two when they make at most 31;
+// `end` itself when no digit follows.
 std::size_t snr_number_end(const std::string& text, std::size_t end, bool any_space)
 {
     auto at = [&](std::size_t p) { return p < text.size() ? text[p] : '\0'; };
@@ -172,10 +173,6 @@ std::string pack_compound_message(const std::string& text, int* consumed)
     detail::ParsedMessage parsed;
     if (!detail::parse_compound(text, parsed))
         return fall_back(&Backend::pack_compound_message, consumed, text);
-    if (parsed.callsign.empty()) {
-        detail::set_output(consumed, 0);
-        return {};
-    }
 
     std::size_t end = parsed.end;
     std::string num;
