@@ -22,9 +22,11 @@ namespace {
 
 constexpr double kSigma = 300;
 
-// Window starts in the 60-s block. Slow, Normal, Fast and Turbo follow each
-// other; Ultra's window lies inside Slow's, its frames between Slow's tones.
-constexpr int kWindowStart[5] = {30 * 12000, 45 * 12000, 55 * 12000, 0, 5 * 12000};
+// Window starts in the 60-s block, in the order Normal, Fast, Turbo, Slow,
+// Ultra: Slow 0-30 s, Normal 25-40 s, Fast 40-50 s, Turbo 50-56 s, Ultra
+// 56-60 s. The only overlap, Slow's last and Normal's first seconds, is kept
+// apart in frequency (Slow's narrow signals sit between Normal's).
+constexpr int kWindowStart[5] = {25 * 12000, 40 * 12000, 50 * 12000, 0, 56 * 12000};
 
 double peak_memory_mb()
 {
@@ -93,7 +95,7 @@ void BM_AllSubmodes20Each(benchmark::State& bench)
     SignalBlock block;
     for (const SubmodeProfile& p : submode_profiles())
         add_signals(block, Submode(p.state_index), 20, kWindowStart[p.state_index],
-                    Submode(p.state_index) == Submode::Ultra ? 100 : 7, random);
+                    Submode(p.state_index) == Submode::Slow ? 110 : 7, random);
     block.add_noise(kSigma, 5);
     run(bench, state_of(block, 31));
 }
