@@ -1,7 +1,6 @@
 #include "decoder/submode_profile.h"
 
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace veloxcore {
@@ -109,10 +108,12 @@ struct Tapers
 Tapers make_tapers(int n)
 {
     Tapers t;
+    // Single precision throughout, the product formed before the division:
+    // the ramps are defined by this arithmetic, not by the exact cosine.
     for (int i = 0; i <= n; ++i) {
-        const double c = std::cos(std::numbers::pi * i / n);
-        t.rising.push_back(float((1 - c) / 2));
-        t.falling.push_back(float((1 + c) / 2));
+        const float c = std::cos(float(i) * 3.1415927f / float(n));
+        t.rising.push_back((1 - c) * 0.5f);
+        t.falling.push_back((1 + c) * 0.5f);
     }
     return t;
 }
