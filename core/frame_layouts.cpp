@@ -207,7 +207,11 @@ std::vector<std::string> unpack_compound_message(const std::string& frame, std::
         return {};
 
     if (n < nbasegrid) {
-        parts.push_back(" " + unpack_grid(n));
+        // Appending to a named string rather than writing `" " + text` keeps
+        // GCC 12's -Wrestrict false positive out of optimised builds.
+        std::string grid(1, ' ');
+        grid += unpack_grid(n);
+        parts.push_back(std::move(grid));
     } else if (n >= nusergrid && n <= kLastCommandNumber) {
         std::uint8_t value = 0;
         const std::uint8_t code = unpack_cmd(static_cast<std::uint8_t>(n - nusergrid), &value);
