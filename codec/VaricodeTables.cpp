@@ -1,13 +1,49 @@
 #include "VaricodeTables.h"
 
+#include "core/callsign_codes.h"
+#include "core/frame_bits.h"
+#include "core/protocol_tables.h"
+#include "core/varicode_packing.h"
+
+#include <array>
+#include <string_view>
+
 // Definition order is construction order within this file: the composed
-// expressions come after the patterns they are made of.
+// expressions come after the patterns they are made of. The vocabularies are the
+// core's constant tables, copied into the codec's containers; being constant data,
+// they are complete before any of these is built.
 
 namespace Varicode {
 
-const QString alphabet = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?");
-const QString alphabet72 =
-    QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-+/?.");
+namespace {
+
+namespace core = veloxcore::protocol::varicode;
+namespace tables = core::tables;
+
+QString fromCore(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+template <std::size_t N> QSet<int> toSet(const std::array<std::int32_t, N>& codes)
+{
+    return QSet<int>(codes.begin(), codes.end());
+}
+
+template <std::size_t N>
+QMap<int, QString> numberedTexts(const std::array<tables::NumberedText, N>& types)
+{
+    QMap<int, QString> texts;
+    for (const auto& type : types)
+        texts.insert(type.number, fromCore(type.text));
+    return texts;
+}
+
+} // namespace
+
+const QString alphabet = fromCore(core::kNumberAlphabet);
+// "/", "?" and "." follow the 64 frame characters.
+const QString alphabet72 = fromCore(veloxcore::decoder::kFrameAlphabet) + "/?.";
 
 const QString grid_pattern =
     QStringLiteral(R"((?<grid>[A-X]{2}[0-9]{2}(?:[A-X]{2}(?:[0-9]{2})?)*)+)");
@@ -18,56 +54,33 @@ const QString compound_callsign_pattern = QStringLiteral(
 const QString pack_callsign_pattern =
     QStringLiteral(R"(([0-9A-Z ])([0-9A-Z])([0-9])([A-Z ])([A-Z ])([A-Z ]))");
 
-const QString alphanumeric = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ /@");
+const QString alphanumeric = fromCore(core::kCodeAlphabet);
 
-const QMap<QString, int> directed_cmds = {
-    {" HEARTBEAT", -1},
-    {" HB", -1},
-    {" CQ", -1},
-    {" SNR?", 0},
-    {"?", 0},
-    {" DIT DIT", 1},
-    {" NACK", 2},
-    {" HEARING?", 3},
-    {" GRID?", 4},
-    {">", 5},
-    {" STATUS?", 6},
-    {" STATUS", 7},
-    {" HEARING", 8},
-    {" MSG", 9},
-    {" MSG TO:", 10},
-    {" QUERY", 11},
-    {" QUERY MSGS", 12},
-    {" QUERY MSGS?", 12},
-    {" QUERY CALL", 13},
-    {" ACK", 14},
-    {" GRID", 15},
-    {" INFO?", 16},
-    {" INFO", 17},
-    {" FB", 18},
-    {" HW CPY?", 19},
-    {" SK", 20},
-    {" RR", 21},
-    {" QSL?", 22},
-    {" QSL", 23},
-    {" CMD", 24},
-    {" SNR", 25},
-    {" NO", 26},
-    {" YES", 27},
-    {" 73", 28},
-    {" HEARTBEAT SNR", 29},
-    {" AGN?", 30},
-    {"  ", 31},
-    {" ", 31},
-};
+const QMap<QString, int> directed_cmds = [] {
+    QMap<QString, int> commands;
+    for (const auto& command : tables::kDirectedCommands)
+        commands.insert(fromCore(command.text), command.code);
+    return commands;
+}();
 
-const QSet<int> allowed_cmds = {-1, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-                                16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
-const QSet<int> autoreply_cmds = {0, 2, 3, 4, 6, 9, 10, 11, 12, 13, 14, 16, 30};
-const QSet<int> buffered_cmds = {5, 9, 10, 11, 12, 13, 15, 24};
-const QSet<int> snr_cmds = {25, 29};
-const QMap<int, int> checksum_cmds = {{5, 16},  {9, 16},  {10, 16}, {11, 16},
-                                      {12, 16}, {13, 16}, {24, 16}, {15, 0}};
+const QSet<int> allowed_cmds = [] {
+    QSet<int> codes;
+    for (const auto& command : tables::kDirectedCommands)
+        codes.insert(command.code);
+    return codes;
+}();
+const QSet<int> autoreply_cmds = toSet(tables::kAutoreplyCommandCodes);
+const QSet<int> buffered_cmds = toSet(tables::kBufferedCommandCodes);
+const QSet<int> snr_cmds = toSet(tables::kSnrCommandCodes);
+
+// Every buffered command has an entry, so " GRID" states its 0 explicitly.
+const QMap<int, int> checksum_cmds = [] {
+    const QSet<int> checksummed = toSet(tables::kChecksummedCommandCodes);
+    QMap<int, int> widths;
+    for (int code : tables::kBufferedCommandCodes)
+        widths.insert(code, checksummed.contains(code) ? 16 : 0);
+    return widths;
+}();
 
 const QString callsign_pattern = QStringLiteral(R"((?<callsign>[@]?[A-Z0-9/]+))");
 const QString optional_cmd_pattern = QStringLiteral(
@@ -91,77 +104,29 @@ const QRegularExpression compound_re =
     compiledPattern(QStringLiteral(R"(^\s*[`])") + callsign_pattern + "(?<extra>" +
                     optional_grid_pattern + optional_cmd_pattern + optional_num_pattern + ")");
 
-const QMap<QString, QString> hufftable = {
-    {" ", "01"},       {"E", "100"},      {"T", "1101"},     {"A", "0011"},     {"O", "11111"},
-    {"I", "11100"},    {"N", "10111"},    {"S", "10100"},    {"H", "00011"},    {"R", "00000"},
-    {"D", "111011"},   {"L", "110011"},   {"C", "110001"},   {"U", "101101"},   {"M", "101011"},
-    {"W", "001011"},   {"F", "001001"},   {"G", "000101"},   {"Y", "000011"},   {"P", "1111011"},
-    {"B", "1111001"},  {".", "1110100"},  {"V", "1100101"},  {"K", "1100100"},  {"-", "1100001"},
-    {"+", "1100000"},  {"?", "1011001"},  {"!", "1011000"},  {"\"", "1010101"}, {"X", "1010100"},
-    {"0", "0010101"},  {"J", "0010100"},  {"1", "0010001"},  {"Q", "0010000"},  {"2", "0001001"},
-    {"Z", "0001000"},  {"3", "0000101"},  {"5", "0000100"},  {"4", "11110101"}, {"9", "11110100"},
-    {"8", "11110001"}, {"6", "11110000"}, {"7", "11101011"}, {"/", "11101010"},
-};
+const QMap<QString, QString> hufftable = [] {
+    QMap<QString, QString> table;
+    for (const auto& code : tables::kHuffmanCodes)
+        table.insert(fromCore(code.character), fromCore(code.bits));
+    return table;
+}();
 
-namespace {
-
-QMap<QString, quint32> reservedCallsigns()
-{
-    QStringList names = {"<....>",    "@ALLCALL",  "@ZUVIZEVO", "@DX/NA", "@DX/SA",
-                         "@DX/EU",    "@DX/AS",    "@DX/AF",    "@DX/OC", "@DX/AN",
-                         "@REGION/1", "@REGION/2", "@REGION/3"};
-    for (int digit = 0; digit <= 9; ++digit)
-        names << QStringLiteral("@GROUP/%1").arg(digit);
-    names << "@COMMAND"
-          << "@CONTROL"
-          << "@NET"
-          << "@NTS";
-    for (int digit = 0; digit <= 4; ++digit)
-        names << QStringLiteral("@RESERVE/%1").arg(digit);
-    names << "@APRSIS"
-          << "@RAGCHEW"
-          << "@VELOX"
-          << "@EMCOMM"
-          << "@ARES"
-          << "@MARS"
-          << "@AMRRON"
-          << "@RACES"
-          << "@RAYNET"
-          << "@RADAR"
-          << "@SKYWARN"
-          << "@CQ"
-          << "@HB"
-          << "@QSO"
-          << "@QSOPARTY"
-          << "@CONTEST"
-          << "@FIELDDAY"
-          << "@SOTA"
-          << "@IOTA"
-          << "@POTA"
-          << "@QRP"
-          << "@QRO";
-
+const QMap<QString, quint32> basecalls = [] {
     QMap<QString, quint32> calls;
-    quint32 code = nbasecall;
-    for (const QString& name : names)
-        calls.insert(name, ++code);
+    for (const auto& [name, code] : tables::base_calls())
+        calls.insert(QString::fromStdString(name), code);
     return calls;
-}
+}();
 
-} // namespace
+const QMap<int, QString> cqs = numberedTexts(tables::kCqTypes);
+const QMap<int, QString> hbs = numberedTexts(tables::kHeartbeatTypes);
 
-const QMap<QString, quint32> basecalls = reservedCallsigns();
-
-const QMap<int, QString> cqs = {{0, "CQ CQ CQ"}, {1, "CQ DX"}, {2, "CQ QRP"}, {3, "CQ CONTEST"},
-                                {4, "CQ FIELD"}, {5, "CQ FD"}, {6, "CQ CQ"},  {7, "CQ"}};
-const QMap<int, QString> hbs = {{0, "HB"}, {1, "HB"}, {2, "HB"}, {3, "HB"},
-                                {4, "HB"}, {5, "HB"}, {6, "HB"}, {7, "HB"}};
-
-const QMap<int, int> dbm2mw = {
-    {0, 1},      {3, 2},       {7, 5},       {10, 10},     {13, 20},      {17, 50},    {20, 100},
-    {23, 200},   {27, 500},    {30, 1000},   {33, 2000},   {37, 5000},    {40, 10000}, {43, 20000},
-    {47, 50000}, {50, 100000}, {53, 200000}, {57, 500000}, {60, 1000000},
-};
+const QMap<int, int> dbm2mw = [] {
+    QMap<int, int> powers;
+    for (const auto& reference : core::policy::kPowerReferences)
+        powers.insert(reference.dbm, reference.milliwatts);
+    return powers;
+}();
 
 QString commandText(int code)
 {

@@ -10,6 +10,8 @@
 // without a lock (read through const references only: never operator[] on a
 // non-const map, which would insert).
 
+#include "core/callsign_codes.h"
+
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -25,9 +27,9 @@ extern const QString alphabet72;
 // Callsign codes: digits 0-9, letters 10-35, space 36, "/" 37, "@" 38.
 extern const QString alphanumeric;
 
-constexpr quint32 nbasecall = 37 * 36 * 10 * 27 * 27 * 27; // 262,177,560
-constexpr quint16 nbasegrid = 180 * 180;                   // 32,400
-constexpr quint16 nmaxgrid = (1 << 15) - 1;                // no grid in a 15-bit field
+constexpr quint32 nbasecall = veloxcore::protocol::varicode::nbasecall; // 262,177,560
+constexpr quint16 nbasegrid = veloxcore::protocol::varicode::nbasegrid; // 32,400
+constexpr quint16 nmaxgrid = veloxcore::protocol::varicode::nmaxgrid;   // no grid in a 15-bit field
 constexpr quint16 nusergrid = nbasegrid + 10; // first command value of a compound frame
 constexpr quint16 EOT = 0x04;
 

@@ -18,16 +18,16 @@ constexpr std::int32_t kSnrCode = 25;
 constexpr std::int32_t kHeartbeatSnrCode = 29;
 
 // Codes as bit masks over 0..31; code -1 belongs to none of the sets.
-constexpr std::uint32_t mask_of(std::initializer_list<int> codes)
+template <std::size_t N> constexpr std::uint32_t mask_of(const std::array<std::int32_t, N>& codes)
 {
     std::uint32_t mask = 0;
-    for (int code : codes)
+    for (std::int32_t code : codes)
         mask |= 1u << code;
     return mask;
 }
-constexpr std::uint32_t kBufferedCodes = mask_of({5, 9, 10, 11, 12, 13, 15, 24});
-constexpr std::uint32_t kChecksummedCodes = mask_of({5, 9, 10, 11, 12, 13, 24});
-constexpr std::uint32_t kAutoreplyCodes = mask_of({0, 2, 3, 4, 6, 9, 10, 11, 12, 13, 14, 16, 30});
+constexpr std::uint32_t kBufferedCodes = mask_of(tables::kBufferedCommandCodes);
+constexpr std::uint32_t kChecksummedCodes = mask_of(tables::kChecksummedCommandCodes);
+constexpr std::uint32_t kAutoreplyCodes = mask_of(tables::kAutoreplyCommandCodes);
 
 bool code_in(const std::string& command, std::uint32_t mask)
 {

@@ -92,11 +92,41 @@ inline constexpr std::array<NumberedText, 8> kHeartbeatTypes{{
     {7, "HB"},
 }};
 
-// Character to code word ("0"/"1" text); prefix-free and complete.
+struct HuffmanCode
+{
+    std::string_view character;
+    std::string_view bits;
+};
+
+// Character and code word ("0"/"1" text), most frequent characters first; the code is
+// prefix-free and complete. Constant data, so that tables built from it during static
+// initialisation anywhere in the program never see it unbuilt.
+inline constexpr std::array<HuffmanCode, 44> kHuffmanCodes{{
+    {" ", "01"},       {"E", "100"},      {"T", "1101"},     {"A", "0011"},     {"O", "11111"},
+    {"I", "11100"},    {"N", "10111"},    {"S", "10100"},    {"H", "00011"},    {"R", "00000"},
+    {"D", "111011"},   {"L", "110011"},   {"C", "110001"},   {"U", "101101"},   {"M", "101011"},
+    {"W", "001011"},   {"F", "001001"},   {"G", "000101"},   {"Y", "000011"},   {"P", "1111011"},
+    {"B", "1111001"},  {".", "1110100"},  {"V", "1100101"},  {"K", "1100100"},  {"-", "1100001"},
+    {"+", "1100000"},  {"?", "1011001"},  {"!", "1011000"},  {"\"", "1010101"}, {"X", "1010100"},
+    {"0", "0010101"},  {"J", "0010100"},  {"1", "0010001"},  {"Q", "0010000"},  {"2", "0001001"},
+    {"Z", "0001000"},  {"3", "0000101"},  {"5", "0000100"},  {"4", "11110101"}, {"9", "11110100"},
+    {"8", "11110001"}, {"6", "11110000"}, {"7", "11101011"}, {"/", "11101010"},
+}};
+
+// kHuffmanCodes as a map from character to code word.
 extern const std::unordered_map<std::string, std::string> kHuffman;
 
 // Command codes that carry an SNR number with them (" SNR", " HEARTBEAT SNR").
+inline constexpr std::array<std::int32_t, 2> kSnrCommandCodes{25, 29};
 extern const std::unordered_set<std::int32_t> kSnrCommands;
+
+// Commands whose messages are collected whole before they are acted on.
+inline constexpr std::array<std::int32_t, 8> kBufferedCommandCodes{5, 9, 10, 11, 12, 13, 15, 24};
+// The buffered commands that travel with a 16-bit checksum (all but " GRID").
+inline constexpr std::array<std::int32_t, 7> kChecksummedCommandCodes{5, 9, 10, 11, 12, 13, 24};
+// Commands that a station answers by itself.
+inline constexpr std::array<std::int32_t, 13> kAutoreplyCommandCodes{0,  2,  3,  4,  6,  9, 10,
+                                                                     11, 12, 13, 14, 16, 30};
 
 // Reserved names of the 28-bit callsign code: the name at position p has the code
 // 262177561 + p. Built on first use.

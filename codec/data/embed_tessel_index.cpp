@@ -7,11 +7,10 @@
 // before its own prefixes); Tessel::prefix has one row per distinct first byte
 // with the row's first position in the list and its number of entries.
 
+#include "core/data/generated_source.h"
 #include "core/tessel_dictionary.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
@@ -23,22 +22,6 @@ namespace {
 using veloxcore::protocol::tessel::_Tessel_MAP;
 using veloxcore::protocol::tessel::_Tessel_SIZE;
 using veloxcore::protocol::tessel::entry_text;
-
-std::string literal(std::string_view bytes)
-{
-    std::string out = "\"";
-    for (const char ch : bytes) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c <= 0x7E && c != '"' && c != '\\' && c != '?') {
-            out.push_back(ch);
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\%03o", c);
-            out += escaped;
-        }
-    }
-    return out + "\"";
-}
 
 } // namespace
 
@@ -65,31 +48,29 @@ int main(int argc, char** argv)
         auto [group, added] =
             groups.try_emplace(static_cast<unsigned char>(text.front()), position, 0);
         ++group->second.second;
-        list += "    {" + literal(text) + ", " + std::to_string(text.size()) + ", " +
-                std::to_string(entry.index) + "},\n";
+        list += "    {" + generated_source::literal(text) + ", " + std::to_string(text.size()) +
+                ", " + std::to_string(entry.index) + "},\n";
     }
 
     std::string prefix;
     for (const auto& [first, group] : groups) {
-        prefix += "    {" + literal(std::string(1, static_cast<char>(first))) + ", " +
-                  std::to_string(group.second) + ", " + std::to_string(group.first) + "},\n";
+        prefix += "    {" + generated_source::literal(std::string(1, static_cast<char>(first))) +
+                  ", " + std::to_string(group.second) + ", " + std::to_string(group.first) + "},\n";
     }
 
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out << "// Generated from the Tessel dictionary by embed_tessel_index: do not edit.\n"
-        << "#include \"codec/Tessel.h\"\n\n"
-        << "namespace Tessel {\n\n"
-        << "static_assert(prefixSize == " << groups.size()
-        << "u, \"one prefix row per distinct first byte\");\n\n"
-        << "const Entry list[size] = {\n"
-        << list << "};\n\n"
-        << "const PrefixEntry prefix[prefixSize] = {\n"
-        << prefix << "};\n\n"
-        << "} // namespace Tessel\n";
-    out.close();
-    if (!out) {
-        std::cerr << argv[1] << ": cannot write\n";
-        return 1;
-    }
-    return 0;
+    const std::string source =
+        "// Generated from the Tessel dictionary by embed_tessel_index: do not edit.\n"
+        "#include \"codec/Tessel.h\"\n\n"
+        "namespace Tessel {\n\n"
+        "static_assert(prefixSize == " +
+        std::to_string(groups.size()) +
+        "u, \"one prefix row per distinct first byte\");\n\n"
+        "const Entry list[size] = {\n" +
+        list +
+        "};\n\n"
+        "const PrefixEntry prefix[prefixSize] = {\n" +
+        prefix +
+        "};\n\n"
+        "} // namespace Tessel\n";
+    return generated_source::write(argv[1], source) ? 0 : 1;
 }

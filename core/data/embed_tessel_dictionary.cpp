@@ -7,7 +7,8 @@
 // themselves except the backslash, written "\\"; any other byte is written "\xHH".
 // A malformed line stops the build with its line number.
 
-#include <cstdio>
+#include "generated_source.h"
+
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -55,24 +56,6 @@ std::optional<std::string> unescape(const std::string& line)
     return bytes;
 }
 
-// The bytes as a C++ string literal; octal escapes are always three digits long, so
-// a digit that follows one cannot extend it.
-std::string literal(const std::string& bytes)
-{
-    std::string out = "\"";
-    for (const char ch : bytes) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c <= 0x7E && c != '"' && c != '\\') {
-            out.push_back(ch);
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\%03o", c);
-            out += escaped;
-        }
-    }
-    return out + "\"";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,24 +79,21 @@ int main(int argc, char** argv)
             std::cerr << argv[1] << ":" << position + 1 << ": malformed entry\n";
             return 1;
         }
-        table += "    {" + literal(*bytes) + ", " + std::to_string(bytes->size()) + ", " +
-                 std::to_string(position) + "},\n";
+        table += "    {" + generated_source::literal(*bytes) + ", " +
+                 std::to_string(bytes->size()) + ", " + std::to_string(position) + "},\n";
         ++position;
     }
 
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out << "// Generated from " << argv[1] << " by embed_tessel_dictionary: do not edit.\n"
-        << "#include \"core/tessel_dictionary.h\"\n\n"
-        << "namespace veloxcore::protocol::tessel {\n\n"
-        << "static_assert(_Tessel_SIZE == " << position
-        << "u, \"the word list must hold one entry per codeword number\");\n\n"
-        << "const Entry _Tessel_MAP[_Tessel_SIZE] = {\n"
-        << table << "};\n\n"
-        << "} // namespace veloxcore::protocol::tessel\n";
-    out.close();
-    if (!out) {
-        std::cerr << argv[2] << ": cannot write\n";
-        return 1;
-    }
-    return 0;
+    const std::string source = "// Generated from " + std::string(argv[1]) +
+                               " by embed_tessel_dictionary: do not edit.\n"
+                               "#include \"core/tessel_dictionary.h\"\n\n"
+                               "namespace veloxcore::protocol::tessel {\n\n"
+                               "static_assert(_Tessel_SIZE == " +
+                               std::to_string(position) +
+                               "u, \"the word list must hold one entry per codeword number\");\n\n"
+                               "const Entry _Tessel_MAP[_Tessel_SIZE] = {\n" +
+                               table +
+                               "};\n\n"
+                               "} // namespace veloxcore::protocol::tessel\n";
+    return generated_source::write(argv[2], source) ? 0 : 1;
 }
