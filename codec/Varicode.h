@@ -11,6 +11,7 @@
 // nmaxgrid or false.
 
 #include "codec/VaricodeTables.h"
+#include "core/message_framing.h"
 #include "modem/SubmodeType.h"
 
 #include <QList>
@@ -24,11 +25,8 @@
 namespace Varicode {
 
 // Three flag bits sent beside every frame in the channel code's frame-type field.
-enum FrameBits {
-    FirstFrame = 1,
-    LastFrame = 2,
-    FastDataFrame = 4,
-};
+using FrameBits = veloxcore::protocol::varicode::FrameBits;
+using enum veloxcore::protocol::varicode::FrameBits;
 
 // The 3-bit head of every frame that is not fast data.
 enum FrameType {
