@@ -45,6 +45,33 @@ public:
     int starts = 0, stops = 0, resets = 0, suspends = 0, resumes = 0;
 };
 
+// What the code under test owns: it forwards every call to a FakeAudioStream
+// that the backend keeps, so a test can still read a stream's record after the
+// code under test has replaced and destroyed it.
+class FakeAudioStreamHandle : public AudioStream
+{
+public:
+    explicit FakeAudioStreamHandle(FakeAudioStream* stream) : stream_(stream)
+    {
+        connect(stream, &AudioStream::stateChanged, this, &AudioStream::stateChanged);
+    }
+
+    QAudioFormat format() const override { return stream_->format(); }
+    void setBufferSize(qsizetype bytes) override { stream_->setBufferSize(bytes); }
+    qsizetype bufferSize() const override { return stream_->bufferSize(); }
+    void start(QIODevice* device) override { stream_->start(device); }
+    void stop() override { stream_->stop(); }
+    void reset() override { stream_->reset(); }
+    void suspend() override { stream_->suspend(); }
+    void resume() override { stream_->resume(); }
+    QAudio::Error error() const override { return stream_->error(); }
+    QAudio::State state() const override { return stream_->state(); }
+    void setVolume(qreal volume) override { stream_->setVolume(volume); }
+
+private:
+    FakeAudioStream* stream_;
+};
+
 // Installed for the life of the object: every device is "present" unless
 // `nullDevices` is set, and supports every format unless `supported` is false.
 class FakeAudioBackend : public AudioBackend
@@ -78,16 +105,18 @@ public:
     QAudio::Error errorOnCreate = QAudio::NoError;
     QAudioFormat preferred;
     mutable std::vector<QAudioFormat> asked;
-    std::vector<FakeAudioStream*> streams; // owned by the objects under test
+    std::vector<FakeAudioStream*> streams; // every stream made, in order; owned by `made_`
 
 private:
     std::unique_ptr<AudioStream> make(const QAudioFormat& format)
     {
-        auto stream = std::make_unique<FakeAudioStream>(format);
+        auto& stream = made_.emplace_back(std::make_unique<FakeAudioStream>(format));
         stream->error_ = errorOnCreate;
         streams.push_back(stream.get());
-        return stream;
+        return std::make_unique<FakeAudioStreamHandle>(stream.get());
     }
+
+    std::vector<std::unique_ptr<FakeAudioStream>> made_;
 };
 
 inline QAudioFormat pcm16(int rate, int channels)
