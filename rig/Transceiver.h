@@ -23,8 +23,9 @@ class Transceiver : public QObject
 public:
     using Frequency = Radio::Frequency;
 
-    // UNK in a request leaves the rig's mode as it is.
-    enum MODE { UNK, CW, CW_R, USB, LSB, FSK, FSK_R, DIG_U, DIG_L, AM, FM, DIG_FM };
+    // UNK in a request leaves the rig's mode as it is. The fixed underlying type
+    // keeps a number from outside that names no mode a valid (nameless) value.
+    enum MODE : int { UNK, CW, CW_R, USB, LSB, FSK, FSK_R, DIG_U, DIG_L, AM, FM, DIG_FM };
     Q_ENUM(MODE)
 
     enum class SplitState : qint32 { unknown, off, on };
