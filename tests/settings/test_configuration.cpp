@@ -2,9 +2,8 @@
 
 #include "rig/TransceiverFactory.h"
 #include "settings/FrequencyList.h"
-#include "settings/MetaDataRegistry.h"
-#include "settings/Radio.h"
 #include "settings/StationList.h"
+#include "tests/settings/RegisteredTypes.h"
 #include "tests/support/ScriptedPresenter.h"
 
 #include <QApplication>
@@ -29,15 +28,7 @@ using Keys = QMap<QString, QVariant>;
 class ConfigurationTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static bool const registered = [] {
-            Radio::register_types();
-            register_types();
-            return true;
-        }();
-        (void)registered;
-    }
+    static void SetUpTestSuite() { register_settings_types_once(); }
 
     QString ini_path() const { return directory_.filePath("skyloom.ini"); }
 

@@ -1,8 +1,7 @@
 #include "settings/Configuration.h"
 
 #include "rig/TransceiverFactory.h"
-#include "settings/MetaDataRegistry.h"
-#include "settings/Radio.h"
+#include "tests/settings/RegisteredTypes.h"
 #include "tests/support/ScriptedPresenter.h"
 
 #include <QDialog>
@@ -35,15 +34,7 @@ using Request = QPair<Transceiver::TransceiverState, unsigned>;
 class ConfigurationRigTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static bool const registered = [] {
-            Radio::register_types();
-            register_types();
-            return true;
-        }();
-        (void)registered;
-    }
+    static void SetUpTestSuite() { register_settings_types_once(); }
 
     Configuration& open(QMap<QString, QVariant> const& keys = {})
     {
