@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modem/TwoPhaseSignal.h"
+#include "base/TwoPhaseSignal.h"
 
 #include <QDateTime>
 #include <QMutex>

@@ -2,8 +2,8 @@
 // on one thread.
 
 #include "core/data_frames.h"
-#include "decoder/fft.h"
 #include "decoder/legacy_decode.h"
+#include "dsp/fft.h"
 #include "tests/support/velox_signal.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // The audio thread must keep up with 48,000 samples a second in each direction;
 // these measure one second of audio through the detector and the modulator.
 
+#include "base/DriftingDateTime.h"
 #include "modem/DecodeData.h"
 #include "modem/Detector.h"
-#include "modem/DriftingDateTime.h"
 #include "modem/Modulator.h"
 #include "modem/VeloxEncode.h"
 #include "modem/VeloxSubmode.h"

@@ -1,9 +1,5 @@
 find_package(Threads REQUIRED)
 
-# Decode harness: a developer tool that decodes a raw recording and prints the frames.
-add_executable(decode_harness ${CMAKE_CURRENT_LIST_DIR}/decode_harness.cpp)
-target_link_libraries(decode_harness PRIVATE decoder core)
-
 # Sensitivity and SNR accuracy on synthesised signals (run by hand, takes minutes).
 skyloom_add_bench(bench_sensitivity ${CMAKE_CURRENT_LIST_DIR}/bench_sensitivity.cpp
   LIBS decoder core skyloom_velox_signal Threads::Threads)

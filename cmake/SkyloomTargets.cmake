@@ -33,6 +33,14 @@ function(skyloom_add_test name)
                TIMEOUT 600)
 endfunction()
 
+# skyloom_add_tool(<name> <source> [LIBS <deps>...])
+# A program for developers (tools/), built with everything else.
+function(skyloom_add_tool name source)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
 # skyloom_add_bench(<name> <source> [LIBS <deps>...])
 function(skyloom_add_bench name source)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})

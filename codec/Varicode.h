@@ -10,9 +10,9 @@
 // codec's lookup cache: a failure shows as an empty text or list, a code of 0,
 // nmaxgrid or false.
 
+#include "base/SubmodeType.h"
 #include "codec/VaricodeTables.h"
 #include "core/message_framing.h"
-#include "modem/SubmodeType.h"
 
 #include <QList>
 #include <QPair>

@@ -1,9 +1,9 @@
 // The candidate search of one round: sync spectra, a smooth baseline, the
 // Costas correlation over every bin and lag of the band, and the selection.
 
-#include "decoder/fft.h"
-#include "decoder/pivoted_qr.h"
 #include "decoder/submode_decoder.h"
+#include "dsp/fft.h"
+#include "dsp/pivoted_qr.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // whole-window spectrum to a narrow baseband, time and frequency are refined on
 // the three Costas arrays, and the 58 data symbols become bit metrics.
 
-#include "decoder/fft.h"
 #include "decoder/submode_decoder.h"
+#include "dsp/fft.h"
 
 #include <algorithm>
 #include <cmath>

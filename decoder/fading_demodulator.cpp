@@ -2,8 +2,8 @@
 // bin (fading, Doppler spread, drift): it weighs each tone's bin and its
 // neighbours by how much signal the Costas symbols show there.
 
-#include "decoder/fft.h"
 #include "decoder/submode_decoder.h"
+#include "dsp/fft.h"
 
 #include <algorithm>
 #include <cmath>

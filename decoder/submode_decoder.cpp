@@ -1,6 +1,6 @@
 #include "decoder/submode_decoder.h"
 
-#include "decoder/fft.h"
+#include "dsp/fft.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // Accepting a frame: report it, re-encode it, remove its signal from the
 // window so that the next round can find what it covered, and estimate its SNR.
 
-#include "decoder/fft.h"
 #include "decoder/frame_check.h"
 #include "decoder/submode_decoder.h"
+#include "dsp/fft.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "decoder/fft.h"
+#include "dsp/fft.h"
 
 #include <fftw3.h>
 

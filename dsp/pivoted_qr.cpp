@@ -1,4 +1,4 @@
-#include "decoder/pivoted_qr.h"
+#include "dsp/pivoted_qr.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "modem/BWFFile.h"
 
-#include "modem/DriftingDateTime.h"
+#include "base/DriftingDateTime.h"
 
 #include <QFile>
 #include <QUuid>

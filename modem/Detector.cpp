@@ -1,7 +1,7 @@
 #include "modem/Detector.h"
 
+#include "base/DriftingDateTime.h"
 #include "modem/DecodeData.h"
-#include "modem/DriftingDateTime.h"
 
 #include <QLoggingCategory>
 #include <QMutexLocker>

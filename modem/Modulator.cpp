@@ -1,6 +1,6 @@
 #include "modem/Modulator.h"
 
-#include "modem/DriftingDateTime.h"
+#include "base/DriftingDateTime.h"
 #include "modem/SoundOutput.h"
 #include "modem/VeloxEncode.h"
 #include "modem/VeloxSubmode.h"

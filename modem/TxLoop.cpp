@@ -1,6 +1,6 @@
 #include "modem/TxLoop.h"
 
-#include "modem/DriftingDateTime.h"
+#include "base/DriftingDateTime.h"
 #include "modem/VeloxSubmode.h"
 
 #include <QLoggingCategory>

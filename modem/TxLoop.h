@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modem/SubmodeType.h"
-#include "modem/TwoPhaseSignal.h"
+#include "base/SubmodeType.h"
+#include "base/TwoPhaseSignal.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modem/SubmodeType.h"
+#include "base/SubmodeType.h"
 
 #include <QString>
 

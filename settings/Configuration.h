@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/Radio.h"
 #include "modem/AudioDevice.h"
 #include "rig/Transceiver.h"
 #include "settings/IARURegions.h"
-#include "settings/Radio.h"
 #include "settings/StationList.h"
 
 #include <QAudioDevice>

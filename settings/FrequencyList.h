@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/Radio.h"
 #include "settings/IARURegions.h"
 #include "settings/Modes.h"
-#include "settings/Radio.h"
 
 #include <QDataStream>
 #include <QList>

@@ -4,7 +4,7 @@
 #include "settings/DisjointRows.h"
 #include "settings/FrequencyList.h"
 
-#include "modem/DriftingDateTime.h"
+#include "base/DriftingDateTime.h"
 
 #include <QAbstractTableModel>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Radio.h"
+#include "base/Radio.h"
 
 #include <QDataStream>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "modem/DriftingDateTime.h"
+#include "base/DriftingDateTime.h"
 
 #include <QSignalSpy>
 

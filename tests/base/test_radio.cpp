@@ -1,4 +1,4 @@
-#include "settings/Radio.h"
+#include "base/Radio.h"
 
 #include <gtest/gtest.h>
 

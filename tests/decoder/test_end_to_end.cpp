@@ -4,9 +4,9 @@
 #include "core/callsign_codes.h"
 #include "core/data_frames.h"
 #include "core/frame_layouts.h"
-#include "decoder/fft.h"
 #include "decoder/legacy_decode.h"
 #include "decoder/submode_decoder.h"
+#include "dsp/fft.h"
 #include "tests/support/velox_signal.h"
 
 #include <gtest/gtest.h>

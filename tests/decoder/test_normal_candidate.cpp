@@ -2,8 +2,8 @@
 // low edge of the spectrum, frames that begin before the window, silence, the
 // repeated second attempt and the leakage model on a clean signal.
 
-#include "decoder/fft.h"
 #include "decoder/submode_decoder.h"
+#include "dsp/fft.h"
 #include "tests/support/velox_signal.h"
 
 #include <gtest/gtest.h>

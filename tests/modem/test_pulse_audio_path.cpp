@@ -1,9 +1,9 @@
 // The real audio path through Qt Multimedia: a private PulseAudio server with a
 // null sink plays the modulator's output back into the detector.
 
+#include "base/DriftingDateTime.h"
 #include "modem/DecodeData.h"
 #include "modem/Detector.h"
-#include "modem/DriftingDateTime.h"
 #include "modem/Modulator.h"
 #include "modem/SoundInput.h"
 #include "modem/SoundOutput.h"

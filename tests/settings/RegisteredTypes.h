@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Radio.h"
 #include "settings/MetaDataRegistry.h"
-#include "settings/Radio.h"
 
 // The value types a Configuration stores, registered once per test program, as the
 // program's start-up does before it builds its first window.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modem/DriftingDateTime.h"
+#include "base/DriftingDateTime.h"
 
 #include <QDateTime>
 
