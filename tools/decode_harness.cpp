@@ -149,15 +149,15 @@ Options parse(int argc, char** argv)
             for (const std::string& name : split(value(i), ','))
                 state.submodes |= submode_named(name).bit;
         } else if (arg == "--start") {
-            const std::string spec = value(i);
-            const std::size_t eq = spec.find('=');
+            const std::string assignment = value(i);
+            const std::size_t eq = assignment.find('=');
             if (eq == std::string::npos)
                 throw UsageError("--start needs NAME=SAMPLES");
-            const int start = parse_int(spec.substr(eq + 1), "window start");
+            const int start = parse_int(assignment.substr(eq + 1), "window start");
             if (start < 0 || start >= kBlockSamples)
                 throw UsageError("window start must lie in 0.." +
                                  std::to_string(kBlockSamples - 1));
-            state.start[submode_named(spec.substr(0, eq)).state_index] = start;
+            state.start[submode_named(assignment.substr(0, eq)).state_index] = start;
         } else if (arg == "--deep") {
             state.deep_decode = true;
         } else if (arg == "--mycall") {
