@@ -1,7 +1,7 @@
 // Bit lists, base-41 text and the 12-character frame text.
 
 #include "codec/Varicode.h"
-#include "tests/codec/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

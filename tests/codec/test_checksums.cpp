@@ -1,7 +1,7 @@
 // Checksums of message text.
 
 #include "codec/Varicode.h"
-#include "tests/codec/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include "core/varicode_packing.h"
 

@@ -1,7 +1,7 @@
 // Callsign, grid, command and number codes.
 
 #include "codec/Varicode.h"
-#include "tests/codec/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

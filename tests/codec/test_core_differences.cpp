@@ -4,7 +4,7 @@
 
 #include "codec/Tessel.h"
 #include "codec/Varicode.h"
-#include "tests/codec/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include "core/callsign_codes.h"
 #include "core/callsign_tests.h"

@@ -3,7 +3,7 @@
 
 #include "codec/DirectedMessageParser.h"
 
-#include "QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Frame layouts: heartbeat, compound, directed, data and fast-data frames.
 
 #include "codec/Varicode.h"
-#include "tests/codec/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "codec/BuildMessageFramesThread.h"
 #include "codec/DecodedText.h"
 #include "codec/Varicode.h"
-#include "tests/codec/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and grid recognition, and the power conversions.
 
 #include "codec/Varicode.h"
-#include "tests/codec/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "codec/DirectedMessageHighlighter.h"
 
-#include "QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QFont>
 #include <QTextBlock>

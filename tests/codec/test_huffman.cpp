@@ -1,7 +1,7 @@
 // The Huffman text code over the codec's tables.
 
 #include "codec/Varicode.h"
-#include "tests/codec/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

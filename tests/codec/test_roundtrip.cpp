@@ -4,7 +4,7 @@
 
 #include "codec/DecodedText.h"
 #include "codec/Varicode.h"
-#include "tests/codec/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include "core/frame_bits.h"
 #include "core/tone_encoder.h"

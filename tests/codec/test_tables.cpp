@@ -2,7 +2,7 @@
 // CQ and heartbeat texts, the power table and the Huffman code.
 
 #include "codec/Varicode.h"
-#include "tests/codec/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

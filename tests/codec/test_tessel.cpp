@@ -2,7 +2,7 @@
 
 #include "codec/Tessel.h"
 #include "codec/Varicode.h"
-#include "tests/codec/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

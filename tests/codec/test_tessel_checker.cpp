@@ -6,7 +6,7 @@
 
 #include "codec/Tessel.h"
 
-#include "QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

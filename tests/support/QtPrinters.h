@@ -1,6 +1,6 @@
 #pragma once
 
-// Readable failure messages for the Qt types the codec tests compare.
+// Readable failure messages for the Qt types that tests compare.
 
 #include <QList>
 #include <QString>
