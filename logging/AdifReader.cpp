@@ -1,0 +1,141 @@
+#include "AdifReader.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+// Longest length text taken as a number; anything longer is malformed.
+constexpr qsizetype maxLengthDigits = 9;
+
+class Reader
+{
+public:
+    explicit Reader(QStringView text) : m_text{text} {}
+
+    AdifReader::Result run()
+    {
+        qsizetype pos = 0;
+        while (pos < m_text.size()) {
+            qsizetype const open = m_text.indexOf(u'<', pos);
+            if (open < 0)
+                break;
+            qsizetype tagStart = open;
+            qsizetype close = open + 1;
+            // A '<' before the closing '>' means the earlier one was stray text.
+            for (; close < m_text.size() && m_text[close] != u'>'; ++close) {
+                if (m_text[close] == u'<')
+                    tagStart = close;
+            }
+            if (close == m_text.size()) {
+                problem(QStringLiteral("unterminated tag at offset %1").arg(tagStart));
+                break;
+            }
+            pos = close + 1;
+            QStringView const tag = m_text.sliced(tagStart + 1, close - tagStart - 1);
+            qsizetype const colon = tag.indexOf(u':');
+            if (colon < 0)
+                marker(tag.trimmed());
+            else
+                pos = field(tag.first(colon).trimmed(), tag.sliced(colon + 1), pos);
+        }
+        if (!m_fields.isEmpty()) {
+            problem(QStringLiteral("the last record has no <EOR>"));
+            endRecord();
+        }
+        return std::move(m_result);
+    }
+
+private:
+    void marker(QStringView name)
+    {
+        if (name.compare(u"EOR", Qt::CaseInsensitive) == 0) {
+            endRecord();
+        } else if (name.compare(u"EOH", Qt::CaseInsensitive) == 0) {
+            // Fields before the end of the header belong to the header.
+            if (m_result.records.isEmpty())
+                m_fields.clear();
+            else
+                problem(QStringLiteral("<EOH> after the first record"));
+        }
+        // Any other bare tag is text between fields.
+    }
+
+    // Reads the field whose tag holds name and, after its colon, rest; its value
+    // starts at valueStart. Returns where reading goes on.
+    qsizetype field(QStringView name, QStringView rest, qsizetype valueStart)
+    {
+        // A second colon introduces the data-type indicator, which is not used.
+        qsizetype const typeColon = rest.indexOf(u':');
+        QStringView const lengthText = (typeColon < 0 ? rest : rest.first(typeColon)).trimmed();
+        if (name.isEmpty()) {
+            problem(QStringLiteral("field without a name at offset %1").arg(valueStart));
+            return valueStart;
+        }
+        qsizetype length = -1;
+        if (!lengthText.isEmpty() && lengthText.size() <= maxLengthDigits) {
+            length = 0;
+            for (QChar const c : lengthText) {
+                if (c < u'0' || c > u'9') {
+                    length = -1;
+                    break;
+                }
+                length = length * 10 + (c.unicode() - u'0');
+            }
+        }
+        if (length < 0) {
+            problem(QStringLiteral("field %1 has no valid length").arg(name));
+            m_fields.append({name.toString(), {}});
+            return valueStart;
+        }
+        qsizetype const available = m_text.size() - valueStart;
+        if (length > available) {
+            problem(QStringLiteral("the value of field %1 is cut off by the end of the input")
+                        .arg(name));
+            length = available;
+        }
+        m_fields.append({name.toString(), m_text.sliced(valueStart, length).toString()});
+        return valueStart + length;
+    }
+
+    void endRecord()
+    {
+        if (!m_fields.isEmpty())
+            m_result.records.append({std::move(m_fields)});
+        m_fields.clear();
+    }
+
+    void problem(QString description)
+    {
+        if (m_result.problemCount++ < AdifReader::describedProblems)
+            m_result.problems.append(std::move(description));
+    }
+
+    QStringView m_text;
+    QList<AdifReader::Field> m_fields; // of the record being read
+    AdifReader::Result m_result;
+};
+
+} // namespace
+
+QString AdifReader::Record::value(QStringView name) const
+{
+    for (auto const& field : fields) {
+        if (name.compare(field.name, Qt::CaseInsensitive) == 0)
+            return field.value;
+    }
+    return {};
+}
+
+AdifReader::Result AdifReader::read(QByteArray const& bytes)
+{
+    QStringDecoder decode{QStringDecoder::Utf8}; // drops a leading byte-order mark
+    QString const text = decode(bytes);
+    return read(QStringView{text});
+}
+
+AdifReader::Result AdifReader::read(QStringView text)
+{
+    if (text.startsWith(QChar::ByteOrderMark))
+        text = text.sliced(1);
+    return Reader{text}.run();
+}
