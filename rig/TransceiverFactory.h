@@ -8,7 +8,8 @@ class QDataStream;
 
 // Knows the rigs the program can drive and the parameters that describe a rig
 // choice. The six enumerations are stored in the settings file by their key
-// names, so their names and values are fixed.
+// names, so their names and values are fixed; their fixed underlying type keeps
+// a number from a settings file that names no enumerator a valid (nameless) value.
 class TransceiverFactory : public QObject
 {
     Q_OBJECT
@@ -17,17 +18,22 @@ public:
     // The built-in rig without CAT control.
     static char const* const basic_transceiver_name_;
 
-    enum DataBits { seven_data_bits = 7, eight_data_bits, default_data_bits };
+    enum DataBits : int { seven_data_bits = 7, eight_data_bits, default_data_bits };
     Q_ENUM(DataBits)
-    enum StopBits { one_stop_bit = 1, two_stop_bits, default_stop_bits };
+    enum StopBits : int { one_stop_bit = 1, two_stop_bits, default_stop_bits };
     Q_ENUM(StopBits)
-    enum Handshake { handshake_default, handshake_none, handshake_XonXoff, handshake_hardware };
+    enum Handshake : int {
+        handshake_default,
+        handshake_none,
+        handshake_XonXoff,
+        handshake_hardware
+    };
     Q_ENUM(Handshake)
-    enum PTTMethod { PTT_method_VOX, PTT_method_CAT, PTT_method_DTR, PTT_method_RTS };
+    enum PTTMethod : int { PTT_method_VOX, PTT_method_CAT, PTT_method_DTR, PTT_method_RTS };
     Q_ENUM(PTTMethod)
-    enum TXAudioSource { TX_audio_source_front, TX_audio_source_rear };
+    enum TXAudioSource : int { TX_audio_source_front, TX_audio_source_rear };
     Q_ENUM(TXAudioSource)
-    enum SplitMode { split_mode_none, split_mode_rig, split_mode_emulate };
+    enum SplitMode : int { split_mode_none, split_mode_rig, split_mode_emulate };
     Q_ENUM(SplitMode)
 
     // A complete rig choice with its connection settings.

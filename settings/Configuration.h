@@ -38,7 +38,7 @@ public:
     using Frequency = Radio::Frequency;
 
     // How the rig is set for data transmission.
-    enum DataMode { data_mode_none, data_mode_USB, data_mode_data };
+    enum DataMode : int { data_mode_none, data_mode_USB, data_mode_data };
     Q_ENUM(DataMode)
 
     struct CalibrationParams

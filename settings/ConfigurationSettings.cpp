@@ -2,7 +2,9 @@
 
 #include "settings/ConfigurationImpl.h"
 
+#include <QDebug>
 #include <QGuiApplication>
+#include <QMetaEnum>
 #include <QSettings>
 
 namespace {
@@ -27,16 +29,29 @@ QColor read_colour(QSettings const& settings, QString const& key, char const* de
     return QColor{settings.value(key, QColor{default_name}).toString()};
 }
 
-// An enumeration stored as its own type is taken as it is, anything else is
-// converted, and what cannot be converted reads as 0.
+// Enumerations are taken as stored when they have their own type, and converted
+// otherwise (a number or a key name typed into the file). What names no
+// enumerator, a number out of range included, gives the default with a logged
+// warning: a value the enumeration lacks would otherwise be used for the whole
+// run and written back with an empty key name.
 template <typename E> E read_enum(QSettings const& settings, QString const& key, E default_value)
 {
-    QVariant value = settings.value(key, QVariant::fromValue(default_value));
-    if (value.metaType() == QMetaType::fromType<E>())
-        return value.value<E>();
-    if (value.convert(QMetaType::fromType<E>()))
-        return value.value<E>();
-    return static_cast<E>(0);
+    auto const meta = QMetaEnum::fromType<E>();
+    QVariant const stored = settings.value(key, QVariant::fromValue(default_value));
+    QVariant value = stored;
+    if (value.metaType() == QMetaType::fromType<E>() || value.convert(QMetaType::fromType<E>())) {
+        auto const enumerator = static_cast<int>(value.value<E>());
+        // The conversion cuts a number to the enumeration's 32 bits.
+        bool is_number = false;
+        auto const number = stored.toLongLong(&is_number);
+        if (meta.valueToKey(enumerator) && (!is_number || number == enumerator))
+            return static_cast<E>(enumerator);
+    }
+    qCWarning(configuration_velox).noquote().nospace()
+        << "settings key " << settings.group() << '/' << key << " holds " << stored
+        << ", which it cannot take; using " << meta.valueToKey(static_cast<int>(default_value))
+        << " instead";
+    return default_value;
 }
 
 } // namespace

@@ -12,7 +12,7 @@ class IARURegions final : public QAbstractListModel
     Q_OBJECT
 
 public:
-    enum Region { ALL, R1, R2, R3, SENTINAL };
+    enum Region : int { ALL, R1, R2, R3, SENTINAL };
     Q_ENUM(Region)
 
     explicit IARURegions(QObject* parent = nullptr);

@@ -25,6 +25,29 @@ namespace {
 
 using Keys = QMap<QString, QVariant>;
 
+// Collects the warnings logged while it lives.
+class WarningLog
+{
+public:
+    WarningLog() { previous_ = qInstallMessageHandler(&WarningLog::collect); }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(previous_);
+        lines_.clear();
+    }
+    QStringList const& lines() const { return lines_; }
+
+private:
+    static void collect(QtMsgType type, QMessageLogContext const&, QString const& text)
+    {
+        if (type == QtWarningMsg)
+            lines_.append(text);
+    }
+
+    static inline QStringList lines_;
+    QtMessageHandler previous_;
+};
+
 class ConfigurationTest : public ::testing::Test
 {
 protected:
@@ -40,6 +63,15 @@ protected:
         file.beginGroup(group);
         for (auto entry = keys.cbegin(); entry != keys.cend(); ++entry)
             file.setValue(entry.key(), entry.value());
+    }
+
+    // The file as a user would type it.
+    void write_text(QByteArray const& text)
+    {
+        configuration_.reset();
+        QFile file{ini_path()};
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
     }
 
     Keys file_keys(QString const& group = "Configuration")
@@ -400,17 +432,54 @@ TEST_F(ConfigurationTest, OnlyNoneExactlyIsTheDummyRig)
     EXPECT_TRUE(dummy.monitor_last_used());
 }
 
-TEST_F(ConfigurationTest, EnumerationsOfOtherTypesAreConvertedOrReadAsZero)
+TEST_F(ConfigurationTest, EnumerationsOfOtherTypesAreConverted)
 {
-    write_file({{"SplitMode", 2}, {"CATStopBits", "garbage"}, {"DataMode", 1}});
+    write_text("[Configuration]\nSplitMode=2\nDataMode=1\nCATHandshake=handshake_hardware\n");
     open();
     close();
     auto const stored = file_keys();
     EXPECT_EQ(stored.value("SplitMode"),
               QVariant::fromValue(TransceiverFactory::split_mode_emulate));
-    EXPECT_EQ(stored.value("CATStopBits"), QVariant::fromValue(TransceiverFactory::StopBits{}))
-        << "what cannot be converted reads as 0";
     EXPECT_EQ(stored.value("DataMode"), QVariant::fromValue(Configuration::data_mode_USB));
+    EXPECT_EQ(stored.value("CATHandshake"),
+              QVariant::fromValue(TransceiverFactory::handshake_hardware));
+}
+
+// A hand-edited or damaged file must not put a value that an enumeration lacks
+// into the running program, nor write it back with an empty key name.
+TEST_F(ConfigurationTest, EnumeratedValueThatNamesNoEnumeratorGivesTheDefault)
+{
+    struct Case
+    {
+        char const* key;
+        char const* stored;
+        QVariant expected;
+    } const cases[] = {
+        {"CATHandshake", "7", QVariant::fromValue(TransceiverFactory::handshake_default)},
+        {"Region", "9", QVariant::fromValue(IARURegions::ALL)},
+        {"Region", "-1", QVariant::fromValue(IARURegions::ALL)},
+        {"CATDataBits", "100", QVariant::fromValue(TransceiverFactory::default_data_bits)},
+        {"CATDataBits", "0", QVariant::fromValue(TransceiverFactory::default_data_bits)},
+        {"CATStopBits", "100", QVariant::fromValue(TransceiverFactory::default_stop_bits)},
+        {"CATStopBits", "garbage", QVariant::fromValue(TransceiverFactory::default_stop_bits)},
+        {"PTTMethod", "9", QVariant::fromValue(TransceiverFactory::PTT_method_VOX)},
+        {"TXAudioSource", "2", QVariant::fromValue(TransceiverFactory::TX_audio_source_front)},
+        {"DataMode", "9", QVariant::fromValue(Configuration::data_mode_none)},
+        {"SplitMode", "9", QVariant::fromValue(TransceiverFactory::split_mode_none)},
+        {"SplitMode", "4294967298", QVariant::fromValue(TransceiverFactory::split_mode_none)},
+        {"SplitMode", "split_mode_sometimes",
+         QVariant::fromValue(TransceiverFactory::split_mode_none)},
+    };
+    for (auto const& c : cases) {
+        write_text(QByteArray{"[Configuration]\n"} + c.key + '=' + c.stored + '\n');
+        WarningLog const warnings;
+        EXPECT_EQ(open().region(), IARURegions::ALL);
+        close();
+        EXPECT_EQ(file_keys().value(c.key), c.expected) << c.key << '=' << c.stored;
+        ASSERT_EQ(warnings.lines().size(), 1) << c.key << '=' << c.stored;
+        EXPECT_TRUE(warnings.lines().front().contains(QString{"Configuration/"} + c.key))
+            << warnings.lines().front().toStdString();
+    }
 }
 
 TEST_F(ConfigurationTest, LegacyWorkingFrequenciesAreMigratedOnce)
