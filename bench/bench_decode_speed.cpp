@@ -63,8 +63,9 @@ DecodeState state_of(const SignalBlock& block, int submodes)
     state.audio_offset_hz = 1500;
     state.submodes = submodes;
     for (const SubmodeProfile& p : submode_profiles()) {
-        state.start[p.state_index] = submodes == 1 ? 0 : kWindowStart[p.state_index];
-        state.count[p.state_index] = p.max_samples;
+        const int index = Varicode::submodeIndex(p.submode);
+        state.start[index] = submodes == 1 ? 0 : kWindowStart[index];
+        state.count[index] = p.max_samples;
     }
     return state;
 }
@@ -94,8 +95,8 @@ void BM_AllSubmodes20Each(benchmark::State& bench)
     std::mt19937 random(13);
     SignalBlock block;
     for (const SubmodeProfile& p : submode_profiles())
-        add_signals(block, Submode(p.state_index), 20, kWindowStart[p.state_index],
-                    Submode(p.state_index) == Submode::Slow ? 110 : 7, random);
+        add_signals(block, p.submode, 20, kWindowStart[Varicode::submodeIndex(p.submode)],
+                    p.submode == Submode::Slow ? 110 : 7, random);
     block.add_noise(kSigma, 5);
     run(bench, state_of(block, 31));
 }

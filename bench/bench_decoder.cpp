@@ -49,15 +49,15 @@ DecodeState block_with(int signals, int submodes)
     skyloom::test::SignalBlock block;
     const double sigma = 300;
     for (const SubmodeProfile& p : submode_profiles()) {
-        if (!(submodes & p.bit))
+        if (!(submodes & Varicode::submodeBit(p.submode)))
             continue;
         const double spacing = 4400.0 / signals;
         for (int i = 0; i < signals; ++i) {
             int consumed = 0;
             const std::string text = protocol::varicode::pack_data_message(
                 "SIGNAL " + std::to_string(i) + " " + p.name, &consumed);
-            block.add_frame({text, 3, Submode(p.state_index), 300 + spacing * i + 7,
-                             skyloom::test::frame_start(Submode(p.state_index), 0, dt(random)),
+            block.add_frame({text, 3, p.submode, 300 + spacing * i + 7,
+                             skyloom::test::frame_start(p.submode, 0, dt(random)),
                              skyloom::test::tone_amplitude(snr(random), sigma)});
         }
     }
@@ -67,7 +67,7 @@ DecodeState block_with(int signals, int submodes)
     state.audio_offset_hz = 1500;
     state.submodes = submodes;
     for (const SubmodeProfile& p : submode_profiles())
-        state.count[p.state_index] = p.max_samples;
+        state.count[Varicode::submodeIndex(p.submode)] = p.max_samples;
     return state;
 }
 

@@ -152,8 +152,8 @@ Outcome run_trial(const Trial& trial)
     DecodeState state;
     state.samples = block.samples();
     state.audio_offset_hz = 1500;
-    state.submodes = p.bit;
-    state.count[p.state_index] = p.max_samples;
+    state.submodes = Varicode::submodeBit(p.submode);
+    state.count[Varicode::submodeIndex(p.submode)] = p.max_samples;
     state.deep_decode = trial.setup == Setup::Deep;
     if (trial.setup == Setup::DirectedApriori) {
         bool portable = false;
@@ -197,7 +197,7 @@ std::uint32_t trial_seed(Submode submode, Setup setup, int snr_db, int trial)
     // compared on the very same receptions.
     const int setup_group =
         setup == Setup::DirectedApriori ? int(Setup::DirectedPlain) : int(setup);
-    std::seed_seq seq{int(submode), setup_group, snr_db, trial};
+    std::seed_seq seq{Varicode::submodeIndex(submode), setup_group, snr_db, trial};
     std::uint32_t seed;
     seq.generate(&seed, &seed + 1);
     return seed;
@@ -333,7 +333,7 @@ int main(int argc, char** argv)
                 std::string name = p.name;
                 std::transform(name.begin(), name.end(), name.begin(), ::tolower);
                 if (list.find(name) != std::string::npos)
-                    submodes.push_back(Submode(p.state_index));
+                    submodes.push_back(p.submode);
             }
         } else if (arg == "sensitivity") {
             run_sensitivity = true;

@@ -60,14 +60,13 @@ std::size_t legacy_decode(const DecodeState& state, DecodeEventHandler handler)
     std::size_t total = 0;
     try {
         for (Submode submode : kRunOrder) {
-            const SubmodeProfile& p = profile(submode);
-            if (!(state.submodes & p.bit))
+            if (!(state.submodes & Varicode::submodeBit(submode)))
                 continue;
-            auto& slot = slots[int(submode)];
+            const int index = Varicode::submodeIndex(submode);
+            auto& slot = slots[index];
             if (!slot)
                 slot = std::make_unique<SubmodeDecoder>(submode);
-            total += slot->decode(state, state.start[p.state_index], state.count[p.state_index],
-                                  forward);
+            total += slot->decode(state, state.start[index], state.count[index], forward);
         }
     } catch (...) {
         // A caller waits for DecodeFinished to know the run is over: send it

@@ -183,7 +183,7 @@ std::size_t SubmodeDecoder::decode(const DecodeState& state, int start, int coun
             if (handler) {
                 handler(events::Decoded{state.utc, snr_db, dt - profile_.dt_offset_s, freq,
                                         frame->text, frame->type, 1.0f - hard_errors / 60.0f,
-                                        profile_.code});
+                                        profile_.submode});
             }
             decoded.push_back({freq, dt, frame->text});
             reported = true;
@@ -212,12 +212,12 @@ std::optional<DecodedFrame> SubmodeDecoder::decode_candidate(PassContext& contex
         if (!work.fading_valid || work.fading_sync < 7)
             return std::nullopt;
         if (context.sync_events && context.handler) {
-            events::SyncState event{events::SyncState::Candidate, profile_.code, freq, dt, {}};
+            events::SyncState event{events::SyncState::Candidate, profile_.submode, freq, dt, {}};
             event.value.count = work.hard_sync;
             context.handler(event);
         }
     } else if (context.sync_events && context.handler) {
-        events::SyncState event{events::SyncState::Candidate, profile_.code, freq, dt, {}};
+        events::SyncState event{events::SyncState::Candidate, profile_.submode, freq, dt, {}};
         event.value.count = work.hard_sync;
         context.handler(event);
     }

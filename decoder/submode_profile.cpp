@@ -12,9 +12,7 @@ constexpr int kSampleRate = 12000;
 struct ProfileBase
 {
     const char* name;
-    int code;
-    int bit;
-    int state_index;
+    Submode submode;
     protocol::CostasType costas_type;
     int samples_per_symbol;
     float dt_offset_s;
@@ -41,9 +39,7 @@ SubmodeProfile derive(const ProfileBase& b)
 {
     SubmodeProfile p{};
     p.name = b.name;
-    p.code = b.code;
-    p.bit = b.bit;
-    p.state_index = b.state_index;
+    p.submode = b.submode;
     p.costas_type = b.costas_type;
     p.samples_per_symbol = b.samples_per_symbol;
     p.tone_hz = float(kSampleRate) / float(b.samples_per_symbol);
@@ -90,12 +86,12 @@ using protocol::CostasType;
 
 // clang-format off
 constexpr ProfileBase kBases[5] = {
-    // name     code bit idx costas               sps   dt    max     lag  excl block   ds  span taper c  r  dB    filt  retry  weak   spread lag  table  normal
-    {"Normal", 0,   1,  0,  CostasType::ORIGINAL, 1920, 0.5f, 180000, 62,  4,   192000, 60, 2812, 100, 8, 4, -40, 2880, true,  true,  true,  2,   true,  true},
-    {"Fast",   1,   2,  1,  CostasType::MODIFIED, 1200, 0.2f, 120000, 144, 8,   120000, 60, 2000, 100, 5, 2, -39, 1800, false, false, false, 0,   true,  false},
-    {"Turbo",  2,   4,  2,  CostasType::MODIFIED, 600,  0.1f, 72000,  172, 12,  72000,  50, 1440, 120, 3, 1, -38, 700,  false, false, false, 0,   false, false},
-    {"Slow",   4,   8,  3,  CostasType::MODIFIED, 3840, 0.5f, 360000, 32,  2,   360960, 120, 2528, 94, 8, 4, -42, 5760, true,  true,  true,  4,   true,  false},
-    {"Ultra",  8,   16, 4,  CostasType::MODIFIED, 384,  0.1f, 48000,  250, 20,  48000,  32, 948,  125, 3, 1, -36, 700,  false, false, false, 0,   false, false},
+    // name     submode          costas               sps   dt    max     lag  excl block   ds  span taper c  r  dB    filt  retry  weak   spread lag  table  normal
+    {"Normal", Submode::Normal, CostasType::ORIGINAL, 1920, 0.5f, 180000, 62,  4,   192000, 60, 2812, 100, 8, 4, -40, 2880, true,  true,  true,  2,   true,  true},
+    {"Fast",   Submode::Fast,   CostasType::MODIFIED, 1200, 0.2f, 120000, 144, 8,   120000, 60, 2000, 100, 5, 2, -39, 1800, false, false, false, 0,   true,  false},
+    {"Turbo",  Submode::Turbo,  CostasType::MODIFIED, 600,  0.1f, 72000,  172, 12,  72000,  50, 1440, 120, 3, 1, -38, 700,  false, false, false, 0,   false, false},
+    {"Slow",   Submode::Slow,   CostasType::MODIFIED, 3840, 0.5f, 360000, 32,  2,   360960, 120, 2528, 94, 8, 4, -42, 5760, true,  true,  true,  4,   true,  false},
+    {"Ultra",  Submode::Ultra,  CostasType::MODIFIED, 384,  0.1f, 48000,  250, 20,  48000,  32, 948,  125, 3, 1, -36, 700,  false, false, false, 0,   false, false},
 };
 // clang-format on
 
@@ -156,12 +152,12 @@ const std::array<SubmodeProfile, 5>& submode_profiles()
 
 const SubmodeProfile& profile(Submode submode)
 {
-    return submode_profiles()[int(submode)];
+    return submode_profiles()[Varicode::submodeIndex(submode)];
 }
 
 const SubmodeTables& submode_tables(Submode submode)
 {
-    return all_tables().tables[int(submode)];
+    return all_tables().tables[Varicode::submodeIndex(submode)];
 }
 
 } // namespace veloxcore

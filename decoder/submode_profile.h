@@ -2,6 +2,7 @@
 // The per-submode constants of the decoder. One decoder design serves all five
 // VELOX submodes; every number and switch in which they differ lives here.
 
+#include "base/SubmodeType.h"
 #include "core/costas.h"
 
 #include <array>
@@ -10,13 +11,15 @@
 
 namespace veloxcore {
 
+// The program's submode numbers; a request selects submodes by
+// Varicode::submodeBit and places their windows at Varicode::submodeIndex.
+using Submode = Varicode::SubmodeType;
+
 struct SubmodeProfile
 {
     // Identity
     const char* name;
-    int code;        // carried by SyncState and Decoded events
-    int bit;         // bit in DecodeState::submodes
-    int state_index; // index into DecodeState::start and ::count
+    Submode submode; // carried by SyncState and Decoded events
     protocol::CostasType costas_type;
 
     // Timing
@@ -71,9 +74,7 @@ struct SubmodeProfile
     bool heard_list_skips_zero_and_own;
 };
 
-enum class Submode { Normal, Fast, Turbo, Slow, Ultra };
-
-// The five rows, indexed by Submode (the order of DecodeState::start).
+// The five rows in the order of DecodeState::start (Varicode::submodeIndex).
 const std::array<SubmodeProfile, 5>& submode_profiles();
 const SubmodeProfile& profile(Submode submode);
 

@@ -22,7 +22,7 @@ DecodedFrame SubmodeDecoder::accept_frame(bool sync_events, float freq, float st
                                           const CandidateWork& work, float& snr)
 {
     if (sync_events && handler) {
-        events::SyncState event{events::SyncState::Decoded, profile_.code, freq, start_time, {}};
+        events::SyncState event{events::SyncState::Decoded, profile_.submode, freq, start_time, {}};
         event.value.metric = sync_value;
         handler(event);
     }

@@ -136,7 +136,7 @@ Options parse(int argc, char** argv)
     state.low_hz = 0;
     state.high_hz = 5000;
     for (const SubmodeProfile& p : submode_profiles())
-        state.count[p.state_index] = p.max_samples;
+        state.count[Varicode::submodeIndex(p.submode)] = p.max_samples;
 
     auto value = [&](int& i) -> std::string {
         if (i + 1 >= argc)
@@ -147,7 +147,7 @@ Options parse(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--submodes") {
             for (const std::string& name : split(value(i), ','))
-                state.submodes |= submode_named(name).bit;
+                state.submodes |= Varicode::submodeBit(submode_named(name).submode);
         } else if (arg == "--start") {
             const std::string assignment = value(i);
             const std::size_t eq = assignment.find('=');
@@ -157,7 +157,8 @@ Options parse(int argc, char** argv)
             if (start < 0 || start >= kBlockSamples)
                 throw UsageError("window start must lie in 0.." +
                                  std::to_string(kBlockSamples - 1));
-            state.start[submode_named(assignment.substr(0, eq)).state_index] = start;
+            state.start[Varicode::submodeIndex(submode_named(assignment.substr(0, eq)).submode)] =
+                start;
         } else if (arg == "--deep") {
             state.deep_decode = true;
         } else if (arg == "--mycall") {
@@ -196,7 +197,7 @@ Options parse(int argc, char** argv)
 const char* submode_name(int code)
 {
     for (const SubmodeProfile& p : submode_profiles())
-        if (p.code == code)
+        if (p.submode == code)
             return p.name;
     return "?";
 }

@@ -50,9 +50,9 @@ DecodeState state_for(const SignalBlock& block, Submode submode)
     state.samples = block.samples();
     state.utc = 123415;
     state.audio_offset_hz = 1500;
-    state.submodes = p.bit;
-    state.start[p.state_index] = 0;
-    state.count[p.state_index] = p.max_samples;
+    state.submodes = Varicode::submodeBit(submode);
+    state.start[Varicode::submodeIndex(submode)] = 0;
+    state.count[Varicode::submodeIndex(submode)] = p.max_samples;
     return state;
 }
 
@@ -116,7 +116,7 @@ TEST_P(EndToEnd, DecodesTextFlagsFrequencyAndTime)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->type, 3);
     EXPECT_EQ(frame->utc, 123415);
-    EXPECT_EQ(frame->submode, p.code);
+    EXPECT_EQ(frame->submode, c.submode);
     EXPECT_NEAR(frame->freq, freq, 1.0);
     EXPECT_NEAR(frame->dt, dt, p.symbol_seconds / 4);
     EXPECT_GT(frame->quality, 0.0f);
@@ -229,8 +229,9 @@ TEST(EndToEndThreads, ParallelDecodesMatchSequentialOnes)
                          skyloom::test::tone_amplitude(0, kSigma)});
         block.add_noise(kSigma, 40 + i);
         states[i] = state_for(block, Submode::Turbo);
-        states[i].submodes |= profile(Submode::Ultra).bit;
-        states[i].count[profile(Submode::Ultra).state_index] = profile(Submode::Ultra).max_samples;
+        states[i].submodes |= Varicode::submodeBit(Submode::Ultra);
+        states[i].count[Varicode::submodeIndex(Submode::Ultra)] =
+            profile(Submode::Ultra).max_samples;
     }
 
     std::vector<events::Decoded> sequential[2], parallel[2];
@@ -284,7 +285,7 @@ TEST(EndToEndEvents, ComeInOrderAroundADecodedFrame)
     EXPECT_EQ(candidate.kind, events::SyncState::Candidate);
     EXPECT_GE(candidate.value.count, 7);
     EXPECT_EQ(signal.kind, events::SyncState::Decoded);
-    EXPECT_EQ(signal.submode, p.code);
+    EXPECT_EQ(signal.submode, p.submode);
     EXPECT_EQ(signal.freq, frame.freq);
     EXPECT_FLOAT_EQ(signal.dt - p.dt_offset_s, frame.dt);
     EXPECT_EQ(frame.data, text);

@@ -207,9 +207,11 @@ TEST_P(ProfileRow, DerivedValuesMatchThePublishedTable)
 {
     const ExpectedRow& e = GetParam();
     const SubmodeProfile& p = profile(e.submode);
-    EXPECT_EQ(p.code, e.code);
-    EXPECT_EQ(p.bit, e.bit);
-    EXPECT_EQ(p.state_index, e.state_index);
+    EXPECT_EQ(p.submode, e.submode);
+    EXPECT_EQ(int(e.submode), e.code);
+    EXPECT_EQ(Varicode::submodeBit(e.submode), e.bit);
+    EXPECT_EQ(Varicode::submodeIndex(e.submode), e.state_index);
+    EXPECT_EQ(Varicode::submodeAt(e.state_index), e.submode);
     EXPECT_EQ(p.costas_type, e.costas);
     EXPECT_EQ(p.samples_per_symbol, e.samples_per_symbol);
     EXPECT_FLOAT_EQ(p.tone_hz, e.tone_hz);
