@@ -1,7 +1,6 @@
 #include "DecodedText.h"
 
 #include "codec/Varicode.h"
-#include "modem/VeloxDecoder.h"
 
 namespace {
 
@@ -35,9 +34,9 @@ DecodedText::DecodedText(const QString& frame, int bits, int submode, bool isLow
 }
 
 DecodedText::DecodedText(const VELOX::Event::Decoded& decoded)
-    : DecodedText(QString::fromStdString(decoded.data), decoded.type, decoded.mode,
-                  decoded.quality < kLowConfidence, decoded.utc,
-                  static_cast<int>(decoded.frequency), decoded.snr, decoded.xdt)
+    : DecodedText(QString::fromStdString(decoded.data), decoded.type, decoded.submode,
+                  decoded.quality < kLowConfidence, decoded.utc, static_cast<int>(decoded.freq),
+                  decoded.snr, decoded.dt)
 {
 }
 

@@ -6,12 +6,10 @@
 // interpretation that succeeds is kept. A value type: nothing changes it after
 // construction.
 
+#include "decoder/decode_events.h"
+
 #include <QString>
 #include <QStringList>
-
-namespace VELOX::Event {
-struct Decoded;
-}
 
 class DecodedText
 {

@@ -11,7 +11,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 
 Q_LOGGING_CATEGORY(veloxdecoder_velox, "veloxdecoder.velox", QtWarningMsg)
@@ -107,50 +106,29 @@ public:
         {
             QMutexLocker lock(&worker_.copyMutex_);
             const DecodeData& block = *worker_.copy_;
-            const DecodeParameters& p = block.params;
+            static_cast<veloxcore::DecodeParameters&>(state) = block.params;
             state.samples.assign(std::begin(block.samples), std::end(block.samples));
-            state.utc = p.period_utc;
-            state.audio_offset_hz = p.rx_offset_hz;
-            state.newdat = p.new_data;
-            state.low_hz = p.low_hz;
-            state.high_hz = p.high_hz;
-            state.sync_events = p.sync_events;
-            state.kin = p.write_index;
-            std::copy(std::begin(p.start), std::end(p.start), std::begin(state.start));
-            std::copy(std::begin(p.size), std::end(p.size), std::begin(state.count));
-            state.submodes = p.submodes;
         }
         state.deep_decode = deepDecoding.load();
         DecodeHistory::instance().prepare(state, DecodeHistory::Clock::now());
         // The core has sent DecodeFinished before anything it throws; an exception
         // must not end the decoder thread, which would take the program with it.
         try {
-            worker_.decode_(state, [this](const veloxcore::DecodeEvent& event) { convert(event); });
+            worker_.decode_(state, [this](const veloxcore::DecodeEvent& event) { forward(event); });
         } catch (const std::exception& e) {
             qCWarning(veloxdecoder_velox) << "decode job failed:" << e.what();
         }
     }
 
 private:
-    void convert(const veloxcore::DecodeEvent& event)
+    void forward(const veloxcore::DecodeEvent& event)
     {
-        namespace core = veloxcore::events;
-        if (const auto* e = std::get_if<core::DecodeStarted>(&event)) {
-            emit worker_.decodeEvent(Event::DecodeStarted{e->submodes});
-        } else if (const auto* e = std::get_if<core::SyncStart>(&event)) {
-            emit worker_.decodeEvent(Event::SyncStart{e->position, e->size});
-        } else if (const auto* e = std::get_if<core::SyncState>(&event)) {
-            int sync;
-            std::memcpy(&sync, &e->value, sizeof sync);
-            emit worker_.decodeEvent(
-                Event::SyncState{e->kind == 1 ? 1 : 0, e->submode, e->freq, e->dt, sync});
-        } else if (const auto* e = std::get_if<core::Decoded>(&event)) {
-            DecodeHistory::instance().record(e->data, e->type, DecodeHistory::Clock::now());
-            emit worker_.decodeEvent(Event::Decoded{e->utc, e->snr, e->dt, e->freq, e->data,
-                                                    e->type, e->quality, e->submode});
-        } else if (const auto* e = std::get_if<core::DecodeFinished>(&event)) {
-            emit worker_.decodeEvent(Event::DecodeFinished{e->decoded});
-        }
+        if (std::holds_alternative<Event::Spectrum>(event))
+            return;
+        if (const auto* decoded = std::get_if<Event::Decoded>(&event))
+            DecodeHistory::instance().record(decoded->data, decoded->type,
+                                             DecodeHistory::Clock::now());
+        emit worker_.decodeEvent(event);
     }
 
     Worker& worker_;

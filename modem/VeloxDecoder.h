@@ -18,52 +18,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <variant>
 
 namespace VELOX {
-
-namespace Event {
-
-struct DecodeStarted
-{
-    int submodes; // 1 Normal, 2 Fast, 4 Turbo, 8 Slow, 16 Ultra
-};
-
-struct SyncStart
-{
-    int position;
-    int size;
-};
-
-struct SyncState
-{
-    int type; // 1 a decoded signal, 0 a sync candidate
-    int mode; // submode number
-    float frequency;
-    float dt;
-    int sync; // the 32 bits the decoder reports
-};
-
-struct Decoded
-{
-    int utc;
-    int snr;
-    float xdt;
-    float frequency;
-    std::string data; // the 12 frame characters
-    int type;         // the 3 frame-type bits
-    float quality;    // 1 means no hard errors
-    int mode;         // submode number
-};
-
-struct DecodeFinished
-{
-    std::size_t decoded;
-};
-
-using Variant = std::variant<DecodeStarted, SyncStart, SyncState, Decoded, DecodeFinished>;
-
-} // namespace Event
 
 // Callsign codes for the decoder's a-priori passes: the station's own, and those
 // heard in the last ten minutes, newest first. Shared by the GUI thread (own

@@ -2,7 +2,6 @@
 
 #include "codec/DecodedText.h"
 #include "codec/Varicode.h"
-#include "modem/VeloxDecoder.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -101,12 +100,12 @@ TEST(DecodedText, FromTheDecoderThread)
     VELOX::Event::Decoded event{};
     event.utc = 120015;
     event.snr = -12;
-    event.xdt = 0.4f;
-    event.frequency = 1234.9f;
+    event.dt = 0.4f;
+    event.freq = 1234.9f;
     event.data = packHeartbeatMessage("CQ FN42", "Q1ABC", nullptr).toStdString();
     event.type = FirstFrame | LastFrame;
     event.quality = 0.17f;
-    event.mode = Fast;
+    event.submode = Fast;
 
     const DecodedText decoded(event);
     EXPECT_EQ(decoded.frame(), QString::fromStdString(event.data));

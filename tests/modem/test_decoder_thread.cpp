@@ -104,9 +104,9 @@ TEST_F(DecodeHistoryTest, OwnCallsignIsTrimmedUpperCaseAndNeverCompound)
     EXPECT_EQ(own, 0);
 }
 
-// Decoded events reach the GUI thread converted, in order, with nothing for a
-// spectrum; the job sees every parameter of the shared block.
-TEST(DecoderThread, ConvertsTheCoreEventsOfEachJob)
+// The decoder's events reach the GUI thread as the decoder sent them, in order,
+// with nothing for a spectrum; the job sees every parameter of the shared block.
+TEST(DecoderThread, HandsOnTheDecodersEventsOfEachJob)
 {
     namespace core = veloxcore::events;
     veloxcore::DecodeState seen;
@@ -151,15 +151,17 @@ TEST(DecoderThread, ConvertsTheCoreEventsOfEachJob)
     EXPECT_EQ(std::get<VELOX::Event::DecodeStarted>(event(0)).submodes, 5);
     EXPECT_EQ(std::get<VELOX::Event::SyncStart>(event(1)).size, 180000);
     const auto sync = std::get<VELOX::Event::SyncState>(event(2));
-    EXPECT_EQ(sync.type, 1);
-    float metric;
-    std::memcpy(&metric, &sync.sync, sizeof metric);
-    EXPECT_EQ(metric, 2.5f);
-    EXPECT_EQ(std::get<VELOX::Event::SyncState>(event(3)).sync, 17);
+    EXPECT_EQ(sync.kind, VELOX::Event::SyncState::Decoded);
+    EXPECT_EQ(sync.value.metric, 2.5f);
+    const auto candidate = std::get<VELOX::Event::SyncState>(event(3));
+    EXPECT_EQ(candidate.kind, VELOX::Event::SyncState::Candidate);
+    EXPECT_EQ(candidate.submode, 1);
+    EXPECT_EQ(candidate.value.count, 17);
     const auto frame = std::get<VELOX::Event::Decoded>(event(4));
     EXPECT_EQ(frame.data, "K1ABCDEFGHIJ");
-    EXPECT_EQ(frame.mode, 1);
-    EXPECT_FLOAT_EQ(frame.frequency, 1234.5f);
+    EXPECT_EQ(frame.submode, 1);
+    EXPECT_FLOAT_EQ(frame.freq, 1234.5f);
+    EXPECT_FLOAT_EQ(frame.dt, 0.3f);
     EXPECT_EQ(std::get<VELOX::Event::DecodeFinished>(event(5)).decoded, 1u);
 
     EXPECT_EQ(seen.samples.size(), std::size_t(RX_SAMPLE_COUNT));
@@ -167,11 +169,11 @@ TEST(DecoderThread, ConvertsTheCoreEventsOfEachJob)
     EXPECT_EQ(seen.samples.back(), -7);
     EXPECT_EQ(seen.utc, 121500);
     EXPECT_EQ(seen.audio_offset_hz, 1500);
-    EXPECT_TRUE(seen.newdat);
+    EXPECT_TRUE(seen.new_data);
     EXPECT_EQ(seen.low_hz, 200);
     EXPECT_EQ(seen.high_hz, 2800);
     EXPECT_TRUE(seen.sync_events);
-    EXPECT_EQ(seen.kin, 190000);
+    EXPECT_EQ(seen.write_index, 190000);
     EXPECT_EQ(seen.start[4], 4);
     EXPECT_EQ(seen.count[3], 360000);
     EXPECT_EQ(seen.submodes, 5);
@@ -242,7 +244,7 @@ TEST(DecoderThread, AJobNeverSeesHalfOfANewerBlock)
     constexpr int rounds = 30;
     for (int k = 1; k <= rounds; ++k) {
         std::fill(std::begin(dec_data.samples), std::end(dec_data.samples), std::int16_t(k));
-        dec_data.params.period_utc = k;
+        dec_data.params.utc = k;
         decoder.decode();
     }
     while (jobs < rounds)

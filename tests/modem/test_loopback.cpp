@@ -22,9 +22,7 @@ namespace {
 
 struct LoopbackCase
 {
-    int submode;
-    int bit;        // in the decoder's submode set
-    int arrayIndex; // in the per-submode arrays of the decode parameters
+    Varicode::SubmodeType submode;
     double frequency;
 };
 
@@ -71,14 +69,14 @@ TEST_P(Loopback, DecodesWhatTheModulatorSent)
         QMutexLocker lock(&detector.mutex());
         DecodeParameters& p = dec_data.params;
         p = DecodeParameters{};
-        p.period_utc = 120030;
-        p.rx_offset_hz = int(c.frequency);
+        p.utc = 120030;
+        p.audio_offset_hz = int(c.frequency);
         p.new_data = true;
         p.high_hz = 5000;
         p.write_index = dec_data.params.write_index;
-        p.start[c.arrayIndex] = periodStart;
-        p.size[c.arrayIndex] = VELOX::Submode::samplesPerPeriod(c.submode);
-        p.submodes = c.bit;
+        p.start[Varicode::submodeIndex(c.submode)] = periodStart;
+        p.count[Varicode::submodeIndex(c.submode)] = VELOX::Submode::samplesPerPeriod(c.submode);
+        p.submodes = Varicode::submodeBit(c.submode);
     }
 
     VELOX::Decoder decoder;
@@ -106,14 +104,14 @@ TEST_P(Loopback, DecodesWhatTheModulatorSent)
     ASSERT_EQ(decoded.size(), 1u);
     EXPECT_EQ(decoded[0].data, frame);
     EXPECT_EQ(decoded[0].type, 3);
-    EXPECT_EQ(decoded[0].mode, c.submode);
-    EXPECT_NEAR(decoded[0].frequency, c.frequency, 1.0);
-    EXPECT_NEAR(decoded[0].xdt, 0.0, 0.1);
+    EXPECT_EQ(decoded[0].submode, c.submode);
+    EXPECT_NEAR(decoded[0].freq, c.frequency, 1.0);
+    EXPECT_NEAR(decoded[0].dt, 0.0, 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Submodes, Loopback,
-                         ::testing::Values(LoopbackCase{Varicode::Normal, 1, 0, 1500.0},
-                                           LoopbackCase{Varicode::Fast, 2, 1, 1212.5}),
+                         ::testing::Values(LoopbackCase{Varicode::Normal, 1500.0},
+                                           LoopbackCase{Varicode::Fast, 1212.5}),
                          [](const auto& info) { return std::to_string(info.param.submode); });
 
 } // namespace

@@ -112,7 +112,7 @@ TEST(PulseAudioPath, TransmissionIsDecodedFromTheCapturedAudio)
     const auto input = deviceNamed(QMediaDevices::audioInputs(), PrivatePulseServer::sourceName);
     ASSERT_TRUE(output && input) << "the private server's devices are not listed by Qt Multimedia";
 
-    constexpr int submode = Varicode::Ultra;
+    constexpr Varicode::SubmodeType submode = Varicode::Ultra;
     constexpr double frequency = 1000;
     VELOX::encode(0, {{{0, 6, 2, 3, 5, 4, 1}, {1, 5, 0, 2, 3, 6, 4}, {2, 5, 0, 6, 4, 1, 3}}},
                   "CQCQCQK1ABC-", itone);
@@ -172,12 +172,12 @@ TEST(PulseAudioPath, TransmissionIsDecodedFromTheCapturedAudio)
     EXPECT_NEAR(end - onset, VELOX::Submode::samplesForSymbols(submode), 1200);
 
     // And the decoder finds the frame in the period's window.
-    dec_data.params = DecodeParameters{};
-    dec_data.params.high_hz = 5000;
-    dec_data.params.rx_offset_hz = int(frequency);
-    dec_data.params.start[4] = boundaryIndex;
-    dec_data.params.size[4] = VELOX::Submode::samplesPerPeriod(submode);
-    dec_data.params.submodes = 16;
+    DecodeParameters& p = dec_data.params;
+    p = DecodeParameters{};
+    p.audio_offset_hz = int(frequency);
+    p.start[Varicode::submodeIndex(submode)] = boundaryIndex;
+    p.count[Varicode::submodeIndex(submode)] = VELOX::Submode::samplesPerPeriod(submode);
+    p.submodes = Varicode::submodeBit(submode);
     VELOX::Decoder decoder;
     QSignalSpy events(&decoder, &VELOX::Decoder::decodeEvent);
     decoder.start(QThread::NormalPriority);
@@ -192,7 +192,7 @@ TEST(PulseAudioPath, TransmissionIsDecodedFromTheCapturedAudio)
     decoder.quit();
     ASSERT_TRUE(found) << "the frame was not decoded";
     EXPECT_EQ(found->data, "CQCQCQK1ABC-");
-    EXPECT_NEAR(found->frequency, frequency, 1.0);
+    EXPECT_NEAR(found->freq, frequency, 1.0);
 }
 
 } // namespace
