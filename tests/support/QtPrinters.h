@@ -2,6 +2,9 @@
 
 // Readable failure messages for the Qt types that tests compare.
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,4 +28,10 @@ inline void PrintTo(const QList<bool>& bits, std::ostream* os)
 {
     for (bool bit : bits)
         *os << (bit ? '1' : '0');
+}
+
+// A JSON value as compact JSON text, inside brackets: [null], ["text"], [{"k":1}].
+inline void PrintTo(const QJsonValue& value, std::ostream* os)
+{
+    *os << QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString();
 }

@@ -1,0 +1,268 @@
+#include "network/MessageServer.h"
+
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <exception>
+
+Q_LOGGING_CATEGORY(messageserver_velox, "messageserver.velox", QtWarningMsg)
+
+// One accepted connection and the requests it is waiting for.
+class MessageServer::Client : public QObject
+{
+    Q_OBJECT
+
+public:
+    Client(MessageServer* server, QObject* parent) : QObject(parent), server_(server) {}
+
+    void setSocket(qintptr socketDescriptor);
+    bool isConnected() const { return connected_; }
+    bool awaits(qint64 id) const { return pending_.contains(id); }
+    void send(Message const& message);
+    void close();
+
+public slots:
+    void setConnected(bool connected) { connected_ = connected; }
+    void onDisconnected();
+    void readyRead();
+
+private:
+    // False when the client was dropped for this line.
+    bool handleLine(QByteArray const& line);
+    void drop(QString const& reason);
+
+    QMap<qint64, Message> pending_;
+    MessageServer* server_;
+    QTcpSocket* socket_ = nullptr;
+    bool connected_ = true;
+    QByteArray input_; // received bytes not yet read as lines
+};
+
+void MessageServer::Client::setSocket(qintptr socketDescriptor)
+{
+    socket_ = new QTcpSocket(this);
+    connect(socket_, &QTcpSocket::disconnected, this, &Client::onDisconnected);
+    connect(socket_, &QTcpSocket::readyRead, this, &Client::readyRead);
+    socket_->setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState,
+                                 QIODevice::ReadWrite);
+}
+
+void MessageServer::Client::send(Message const& message)
+{
+    if (!connected_ || !socket_)
+        return;
+    if (!socket_->isOpen()) {
+        qCDebug(messageserver_velox) << "client socket isn't open";
+        return;
+    }
+    QByteArray const json = message.toJson();
+    qCDebug(messageserver_velox) << "client writing" << json;
+    socket_->write(json + '\n');
+    socket_->flush();
+    pending_.remove(message.id());
+}
+
+void MessageServer::Client::close()
+{
+    if (!socket_)
+        return;
+    QTcpSocket* const socket = socket_;
+    socket_ = nullptr;
+    socket->close();
+}
+
+void MessageServer::Client::onDisconnected()
+{
+    qCDebug(messageserver_velox) << "MessageServer client disconnected";
+    setConnected(false);
+    server_->discard(this);
+}
+
+void MessageServer::Client::readyRead()
+{
+    qCDebug(messageserver_velox) << "MessageServer client readyRead";
+    if (!socket_)
+        return;
+    input_ += socket_->readAll();
+    QString const too_long = QString("Line too long: more than %1 bytes").arg(maximumLineLength);
+    qsizetype start = 0;
+    for (qsizetype end; socket_ && (end = input_.indexOf('\n', start)) >= 0; start = end + 1) {
+        qsizetype const length = end - start - (end > start && input_[end - 1] == '\r' ? 1 : 0);
+        if (length > maximumLineLength) {
+            drop(too_long);
+            return;
+        }
+        QByteArray const line = input_.mid(start, end - start).trimmed();
+        if (!line.isEmpty() && !handleLine(line))
+            return;
+    }
+    input_.remove(0, start);
+    // The rest of a line whose end has not arrived yet, perhaps with its "\r".
+    if (input_.size() > maximumLineLength + 1)
+        drop(too_long);
+}
+
+bool MessageServer::Client::handleLine(QByteArray const& line)
+{
+    qCDebug(messageserver_velox) << "-> Client" << socket_->socketDescriptor() << line;
+    Message request;
+    try {
+        request = Message::fromJson(line);
+    } catch (std::exception const& e) {
+        send(Message("API.ERROR", QString::fromUtf8(e.what())));
+        return true;
+    }
+    if (request.id() < 0) {
+        // Ids below 1 mark broadcasts: the reply to such a request would reach every
+        // connection. The request is given an id of its own instead.
+        auto params = request.params();
+        params.remove("_ID");
+        request = Message(request.type(), request.value(), params);
+    }
+    qint64 const id = request.ensureId();
+    if (!pending_.contains(id) && pending_.size() >= maximumPendingRequests) {
+        drop(QString("Too many pending requests: more than %1").arg(maximumPendingRequests));
+        return false;
+    }
+    pending_.insert(id, request);
+    emit server_->message(request);
+    return true;
+}
+
+void MessageServer::Client::drop(QString const& reason)
+{
+    qCDebug(messageserver_velox) << "MessageServer dropping client:" << reason;
+    send(Message("API.ERROR", reason));
+    server_->discard(this);
+}
+
+MessageServer::MessageServer(QObject* parent) : QTcpServer(parent) {}
+
+MessageServer::~MessageServer()
+{
+    closeAll();
+    close();
+}
+
+int MessageServer::activeConnections() const
+{
+    return static_cast<int>(std::count_if(clients_.cbegin(), clients_.cend(),
+                                          [](Client* c) { return c->isConnected(); }));
+}
+
+void MessageServer::setServer(QString const& host, quint16 port)
+{
+    if (!isListening()) {
+        host_ = host;
+        port_ = port;
+        return;
+    }
+    if (host != host_ || port != port_) {
+        closeAll();
+        close();
+    }
+    host_ = host;
+    port_ = port;
+    start();
+}
+
+void MessageServer::setServerHost(QString const& host)
+{
+    setServer(host, port_);
+}
+
+void MessageServer::setServerPort(quint16 port)
+{
+    setServer(host_, port);
+}
+
+void MessageServer::setPause(bool paused)
+{
+    paused_ = paused;
+    if (paused)
+        pauseAccepting();
+    else
+        resumeAccepting();
+}
+
+bool MessageServer::start()
+{
+    if (isListening()) {
+        qCDebug(messageserver_velox) << "MessageServer already listening:" << host_ << port_;
+        return false;
+    }
+    QHostAddress address;
+    if (host_.isEmpty() || !address.setAddress(host_)) {
+        qCDebug(messageserver_velox) << "MessageServer address invalid:" << host_ << port_;
+        return false;
+    }
+    if (!port_) {
+        qCDebug(messageserver_velox) << "MessageServer port invalid:" << host_ << port_;
+        return false;
+    }
+    bool const listening = listen(address, port_);
+    qCDebug(messageserver_velox) << "MessageServer listening:" << listening << host_ << port_;
+    return listening;
+}
+
+void MessageServer::stop()
+{
+    closeAll();
+    close();
+}
+
+void MessageServer::setMaxConnections(int n)
+{
+    max_connections_ = n;
+    pruneConnections();
+}
+
+void MessageServer::send(Message const& message)
+{
+    qint64 const id = message.id();
+    for (Client* client : QList<Client*>(clients_)) {
+        if (id < 1 || client->awaits(id))
+            client->send(message);
+    }
+}
+
+void MessageServer::incomingConnection(qintptr socketDescriptor)
+{
+    qCDebug(messageserver_velox) << "MessageServer incomingConnection" << socketDescriptor;
+    auto* client = new Client(this, this);
+    client->setSocket(socketDescriptor);
+    if (max_connections_ && activeConnections() >= max_connections_) {
+        qCDebug(messageserver_velox)
+            << "MessageServer connections full, dropping incoming connection";
+        client->send(Message("API.ERROR", "Connections Full"));
+        discard(client);
+        return;
+    }
+    clients_.append(client);
+}
+
+void MessageServer::pruneConnections()
+{
+    if (!max_connections_)
+        return;
+    while (activeConnections() > max_connections_)
+        discard(clients_.constFirst());
+}
+
+void MessageServer::discard(Client* client)
+{
+    clients_.removeOne(client);
+    client->close();
+    client->deleteLater();
+}
+
+void MessageServer::closeAll()
+{
+    for (Client* client : QList<Client*>(clients_))
+        discard(client);
+}
+
+#include "MessageServer.moc"

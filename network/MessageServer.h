@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/Message.h"
+
+#include <QList>
+#include <QString>
+#include <QTcpServer>
+
+// The TCP side of the JSON API: other programs connect and exchange Messages, one
+// compact JSON object per line ("\n", a trailing "\r" is accepted) in each direction.
+//
+// Every request line becomes a Message emitted by `message`. A request without a
+// positive "_ID" is stamped with a fresh one, and the connection that sent it is
+// remembered under that id until a message with the same id is sent back: `send`
+// writes a message with a positive id only to the connections waiting for it, and
+// one with an id below 1 to every connection.
+//
+// The server protects itself from its peers: an unreadable line is answered with
+// an "API.ERROR" line and reading goes on; a connection beyond the limit, one that
+// sends a line longer than maximumLineLength or keeps more than
+// maximumPendingRequests requests unanswered is sent an "API.ERROR" line and
+// dropped. Closed connections are deleted.
+//
+// Lives on the network thread; it is driven through queued calls only.
+class MessageServer : public QTcpServer
+{
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype maximumLineLength = 65536;
+    static constexpr int maximumPendingRequests = 1000;
+
+    explicit MessageServer(QObject* parent = nullptr);
+    ~MessageServer() override;
+
+    // Connections that are open.
+    int activeConnections() const;
+
+public slots:
+    // Stores the address; while listening, a changed one closes every connection
+    // and listens anew. The host must be an IP address literal.
+    void setServer(QString const& host, quint16 port = 2442);
+    void setServerHost(QString const& host);
+    void setServerPort(quint16 port);
+    // Stops or resumes accepting new connections.
+    void setPause(bool paused);
+    // True only when listening started now.
+    bool start();
+    // Closes every connection and stops listening.
+    void stop();
+    // 0 means no limit; the oldest connections beyond a lowered limit are closed.
+    void setMaxConnections(int n);
+    void send(Message const& message);
+
+signals:
+    // A request arrived from one of the connections.
+    void message(Message const&);
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    class Client;
+
+    void pruneConnections();
+    // Closes a client, takes it out of the list and deletes it once control returns
+    // to the event loop.
+    void discard(Client* client);
+    void closeAll();
+
+    bool paused_ = false;
+    QString host_;
+    quint16 port_ = 2442;
+    int max_connections_ = 1;
+    QList<Client*> clients_;
+};

@@ -1,0 +1,337 @@
+#include "network/MessageServer.h"
+
+#include "Loopback.h"
+#include "tests/support/PinnedClock.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <list>
+
+namespace {
+
+// Listens on 127.0.0.1 at a port found free just before.
+quint16 startOnFreePort(MessageServer& server)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            continue;
+        quint16 const port = probe.serverPort();
+        probe.close();
+        server.setServer("127.0.0.1", port);
+        if (server.start())
+            return port;
+    }
+    return 0;
+}
+
+// The connections a server still holds, each with its socket.
+int liveClients(MessageServer& server)
+{
+    runDeferredDeletes();
+    return int(server.findChildren<QTcpSocket*>().size());
+}
+
+class MessageServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.setMaxConnections(0);
+        port = startOnFreePort(server);
+        ASSERT_NE(port, 0);
+    }
+
+    TcpPeer& connectPeer()
+    {
+        peers.emplace_back();
+        EXPECT_TRUE(peers.back().connectTo(port));
+        return peers.back();
+    }
+    // Waits until the server has taken every connection made so far.
+    void settle(int active)
+    {
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return server.activeConnections() == active; }, patience_ms));
+    }
+    // The next request the server reads.
+    Message nextRequest()
+    {
+        if (requests.isEmpty() && !requests.wait(patience_ms))
+            return Message();
+        return requests.takeFirst().at(0).value<Message>();
+    }
+    // Sends an event to everyone and checks that it is the next line each peer reads:
+    // nothing else reached them before it.
+    void expectOnlyMarkerNext(std::initializer_list<TcpPeer*> who)
+    {
+        server.send(Message("MARK", "", {{"_ID", -1}}));
+        for (TcpPeer* peer : who)
+            EXPECT_EQ(peer->message().value("type"), "MARK");
+    }
+
+    MessageServer server;
+    quint16 port = 0;
+    QSignalSpy requests{&server, &MessageServer::message};
+    std::list<TcpPeer> peers;
+};
+
+TEST_F(MessageServerTest, RefusesConnectionsBeyondTheLimitAndDeletesThem)
+{
+    server.setMaxConnections(1);
+    TcpPeer& first = connectPeer();
+    settle(1);
+
+    TcpPeer& second = connectPeer();
+    QJsonObject const full = second.message();
+    EXPECT_EQ(full.value("type"), "API.ERROR");
+    EXPECT_EQ(full.value("value"), "Connections Full");
+    EXPECT_GT(full.value("params").toObject().value("_ID").toString().toLongLong(), 0);
+    EXPECT_TRUE(second.closedByServer());
+    EXPECT_EQ(server.activeConnections(), 1);
+    EXPECT_EQ(liveClients(server), 1);
+
+    first.socket.disconnectFromHost();
+    settle(0);
+    EXPECT_EQ(liveClients(server), 0);
+
+    TcpPeer& third = connectPeer();
+    settle(1);
+    third.write(R"({"type":"PING","params":{"_ID":5}})"
+                "\n");
+    server.send(nextRequest());
+    EXPECT_EQ(third.message().value("type"), "PING");
+}
+
+TEST_F(MessageServerTest, ALoweredLimitClosesTheOldestConnections)
+{
+    TcpPeer& oldest = connectPeer();
+    settle(1);
+    TcpPeer& older = connectPeer();
+    settle(2);
+    TcpPeer& newest = connectPeer();
+    settle(3);
+
+    server.setMaxConnections(1);
+    EXPECT_EQ(server.activeConnections(), 1);
+    EXPECT_TRUE(oldest.closedByServer());
+    EXPECT_TRUE(older.closedByServer());
+    EXPECT_EQ(liveClients(server), 1);
+    expectOnlyMarkerNext({&newest});
+}
+
+TEST_F(MessageServerTest, RoutesRepliesToTheConnectionThatAsked)
+{
+    TcpPeer& a = connectPeer();
+    TcpPeer& b = connectPeer();
+    settle(2);
+
+    // A reply settles its request: a second reply with the same id goes nowhere.
+    a.write(R"({"type":"RX.GET_TEXT","params":{"_ID":77}})"
+            "\n");
+    Message const request = nextRequest();
+    EXPECT_EQ(request.id(), 77);
+    server.send(Message("RX.TEXT", "first", {{"_ID", 77}}));
+    server.send(Message("RX.TEXT", "second", {{"_ID", 77}}));
+    EXPECT_EQ(a.message().value("value"), "first");
+    expectOnlyMarkerNext({&a, &b});
+
+    // A request without an id is given one; the reply that echoes it finds the asker.
+    b.write(R"({"type":"STATION.GET_CALLSIGN"})"
+            "\n");
+    Message const unnamed = nextRequest();
+    EXPECT_GT(unnamed.id(), 0);
+    server.send(Message("STATION.CALLSIGN", "N0CALL", {{"_ID", unnamed.params().value("_ID")}}));
+    EXPECT_EQ(b.message().value("value"), "N0CALL");
+    expectOnlyMarkerNext({&a, &b});
+
+    // A reply nobody waits for is written nowhere.
+    server.send(Message("STATION.STATUS", ""));
+    expectOnlyMarkerNext({&a, &b});
+}
+
+TEST_F(MessageServerTest, ARequestWithANegativeIdIsAnsweredOnlyToItsSender)
+{
+    TcpPeer& a = connectPeer();
+    TcpPeer& b = connectPeer();
+    settle(2);
+
+    a.write(R"({"type":"RX.GET_TEXT","params":{"_ID":-1}})"
+            "\n");
+    Message const request = nextRequest();
+    EXPECT_GT(request.id(), 0);
+    server.send(Message("RX.TEXT", "for a", {{"_ID", request.params().value("_ID")}}));
+    EXPECT_EQ(a.message().value("value"), "for a");
+    expectOnlyMarkerNext({&a, &b});
+}
+
+TEST_F(MessageServerTest, RequestsInTheSameMillisecondGetRepliesOfTheirOwn)
+{
+    PinnedClock clock(utcAt(10, 0, 0));
+    TcpPeer& a = connectPeer();
+    TcpPeer& b = connectPeer();
+    settle(2);
+
+    a.write("{\"type\":\"ONE\"}\n{\"type\":\"TWO\"}\n");
+    Message const one = nextRequest();
+    Message const two = nextRequest();
+    b.write("{\"type\":\"THREE\"}\n");
+    Message const three = nextRequest();
+    EXPECT_NE(one.id(), two.id());
+    EXPECT_NE(two.id(), three.id());
+
+    for (Message const& request : {one, two, three})
+        server.send(Message(request.type() + ".REPLY", "", {{"_ID", request.id()}}));
+    EXPECT_EQ(a.message().value("type"), "ONE.REPLY");
+    EXPECT_EQ(a.message().value("type"), "TWO.REPLY");
+    EXPECT_EQ(b.message().value("type"), "THREE.REPLY");
+    expectOnlyMarkerNext({&a, &b});
+}
+
+TEST_F(MessageServerTest, ReadsLinesHoweverTheyArriveAndSkipsEmptyOnes)
+{
+    TcpPeer& peer = connectPeer();
+    settle(1);
+
+    peer.write("{\"type\":\"ONE\"}\n{\"type\":\"TWO\"}\n");
+    EXPECT_EQ(nextRequest().type(), "ONE");
+    EXPECT_EQ(nextRequest().type(), "TWO");
+
+    peer.write("{\"type\":\"SPL");
+    QTest::qWait(50);
+    EXPECT_EQ(requests.count(), 0);
+    peer.write("IT\"}\n");
+    EXPECT_EQ(nextRequest().type(), "SPLIT");
+
+    peer.write("{\"type\":\"CRLF\"}\r\n");
+    EXPECT_EQ(nextRequest().type(), "CRLF");
+
+    // Neither an empty line nor a blank one holds up the complete line behind it.
+    peer.write("\n  \r\n{\"type\":\"AFTER.EMPTY\"}\n");
+    EXPECT_EQ(nextRequest().type(), "AFTER.EMPTY");
+    expectOnlyMarkerNext({&peer});
+}
+
+TEST_F(MessageServerTest, AnswersUnreadableLinesWithAnErrorAndReadsOn)
+{
+    TcpPeer& peer = connectPeer();
+    settle(1);
+
+    peer.write("[1,2]\n{\n{\"type\":\"STILL.READ\"}\n");
+    QJsonObject const array = peer.message();
+    EXPECT_EQ(array.value("type"), "API.ERROR");
+    EXPECT_EQ(array.value("value"), "json not an object");
+    QJsonObject const brace = peer.message();
+    EXPECT_EQ(brace.value("type"), "API.ERROR");
+    EXPECT_TRUE(brace.value("value").toString().endsWith(": json parsing error"))
+        << brace.value("value").toString().toStdString();
+    EXPECT_GT(brace.value("value").toString().size(), QString(": json parsing error").size());
+    EXPECT_EQ(nextRequest().type(), "STILL.READ");
+
+    // Wrong member kinds are no error: the request goes on with empty fields.
+    peer.write("{\"type\":5,\"value\":[]}\n");
+    EXPECT_TRUE(nextRequest().type().isEmpty());
+    expectOnlyMarkerNext({&peer});
+}
+
+TEST_F(MessageServerTest, DropsAConnectionThatSendsAnOverlongLine)
+{
+    TcpPeer& polite = connectPeer();
+    settle(1);
+
+    QByteArray const overlong[] = {
+        QByteArray(MessageServer::maximumLineLength + 1, 'x') + "\n",
+        // Not even its line end has come, and the line is already too long.
+        QByteArray(MessageServer::maximumLineLength + 2, 'x'),
+    };
+    for (QByteArray const& bytes : overlong) {
+        SCOPED_TRACE(bytes.size());
+        TcpPeer& endless = connectPeer();
+        settle(2);
+        endless.write(bytes);
+        QJsonObject const error = endless.message();
+        EXPECT_EQ(error.value("type"), "API.ERROR");
+        EXPECT_EQ(error.value("value"), "Line too long: more than 65536 bytes");
+        EXPECT_TRUE(endless.closedByServer());
+        settle(1);
+        EXPECT_EQ(liveClients(server), 1);
+    }
+
+    // A line of the full length is still read, also when it ends in CR LF.
+    QByteArray const longest = "{\"type\":\"LONG\",\"value\":\"" +
+                               QByteArray(MessageServer::maximumLineLength - 26, 'x') + "\"}";
+    ASSERT_EQ(longest.size(), MessageServer::maximumLineLength);
+    polite.write(longest + "\r\n");
+    EXPECT_EQ(nextRequest().type(), "LONG");
+}
+
+TEST_F(MessageServerTest, DropsAConnectionWithTooManyUnansweredRequests)
+{
+    TcpPeer& peer = connectPeer();
+    settle(1);
+
+    QByteArray flood;
+    for (int i = 1; i <= MessageServer::maximumPendingRequests; ++i)
+        flood += "{\"type\":\"Q\",\"params\":{\"_ID\":" + QByteArray::number(i) + "}}\n";
+    peer.write(flood);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return requests.count() == MessageServer::maximumPendingRequests; }, patience_ms));
+
+    // Answering one makes room for one more; the next is one too many.
+    server.send(Message("A", "", {{"_ID", 1}}));
+    EXPECT_EQ(peer.message().value("type"), "A");
+    peer.write("{\"type\":\"Q\",\"params\":{\"_ID\":5000}}\n{\"type\":\"Q\"}\n");
+    QJsonObject const error = peer.message();
+    EXPECT_EQ(error.value("type"), "API.ERROR");
+    EXPECT_EQ(error.value("value"), "Too many pending requests: more than 1000");
+    EXPECT_TRUE(peer.closedByServer());
+    EXPECT_EQ(requests.count(), MessageServer::maximumPendingRequests + 1);
+    EXPECT_EQ(liveClients(server), 0);
+}
+
+TEST_F(MessageServerTest, ChangesAddressOnlyWhenItDiffers)
+{
+    TcpPeer& peer = connectPeer();
+    settle(1);
+
+    server.setServer("127.0.0.1", port);
+    EXPECT_TRUE(server.isListening());
+    EXPECT_EQ(server.activeConnections(), 1);
+    expectOnlyMarkerNext({&peer});
+
+    MessageServer other;
+    quint16 const new_port = startOnFreePort(other);
+    ASSERT_NE(new_port, 0);
+    other.stop();
+    server.setServerPort(new_port);
+    EXPECT_TRUE(peer.closedByServer());
+    EXPECT_TRUE(server.isListening());
+    EXPECT_EQ(server.serverPort(), new_port);
+    EXPECT_EQ(liveClients(server), 0);
+
+    server.stop();
+    EXPECT_FALSE(server.isListening());
+    server.setServerHost("localhost"); // not an address literal
+    EXPECT_FALSE(server.start());
+    server.setServer("127.0.0.1", 0);
+    EXPECT_FALSE(server.start());
+    EXPECT_FALSE(server.isListening());
+}
+
+TEST_F(MessageServerTest, StopClosesEveryConnection)
+{
+    TcpPeer& a = connectPeer();
+    TcpPeer& b = connectPeer();
+    settle(2);
+    server.stop();
+    EXPECT_TRUE(a.closedByServer());
+    EXPECT_TRUE(b.closedByServer());
+    EXPECT_FALSE(server.isListening());
+    EXPECT_EQ(liveClients(server), 0);
+    EXPECT_TRUE(server.start());
+}
+
+} // namespace
