@@ -1,12 +1,17 @@
 # Helpers that keep every subsystem's CMakeLists short and alike.
 
-# skyloom_add_library(<name> [LIBS <deps>...])
-# One static library per subsystem folder; its sources are the folder's .cpp/.h files.
+# skyloom_add_library(<name> [DIRS <subfolders>...] [LIBS <deps>...])
+# One static library per subsystem folder; its sources are the .cpp/.h files of
+# the folder and of the subfolders named in DIRS.
 function(skyloom_add_library name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  set(sources)
+  foreach(dir IN ITEMS . ${ARG_DIRS})
+    file(GLOB dir_sources CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc)
+    list(APPEND sources ${dir_sources})
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
