@@ -3,8 +3,13 @@
 #include "base/Radio.h"
 #include "modem/AudioDevice.h"
 #include "rig/Transceiver.h"
+#include "rig/TransceiverFactory.h"
+#include "settings/AudioDeviceSetting.h"
+#include "settings/FrequencyList.h"
 #include "settings/IARURegions.h"
+#include "settings/NotificationSounds.h"
 #include "settings/StationList.h"
+#include "settings/StoredSetting.h"
 
 #include <QAudioDevice>
 #include <QColor>
@@ -18,17 +23,16 @@
 
 class Bands;
 class QDataStream;
-class FrequencyList_v3;
 class QSettings;
 class QStringListModel;
 class QWidget;
 
 // The read-only view of the user's settings through which every part of the
 // program reads them, with a signal for each change that matters at run time.
-// The stored values live in the settings dialog behind it, which also owns the
-// data models and the rig connection. The main window asks for rig changes
-// through the slots here; only the rig's answer to the newest request comes
-// back, as transceiver_update.
+// The settings are declared in StoredSettings below; the settings dialog behind
+// the facade edits them and owns the data models and the rig connection. The
+// main window asks for rig changes through the slots here; only the rig's
+// answer to the newest request comes back, as transceiver_update.
 class Configuration final : public QObject
 {
     Q_OBJECT
@@ -47,6 +51,205 @@ public:
         double slope_ppm{0.}; // parts per million
     };
 
+    // Every setting of the "Configuration" group of the settings file, each
+    // declared once here with its type, key and default. Reading and writing
+    // the file, the accessors below and the settings dialog all work on these
+    // declarations.
+    struct StoredSettings final : SettingsGroup
+    {
+        StoredSettings() : SettingsGroup{"Configuration"} {}
+
+        // The settings dialog's own geometry, which the dialog writes when it closes.
+        Setting<QByteArray> window_geometry{*this, "WindowGeometry", {}, SettingAccess::ReadOnly};
+
+        // Station, groups and call lists
+        Setting<bool> auto_switch_bands{*this, "AutoSwitchBands", false};
+        Setting<QString> my_callsign{*this, "MyCall"};
+        Setting<QString> my_grid{*this, "MyGrid"};
+        Setting<QStringList> my_groups{*this, "MyGroups"};
+        Setting<QStringList> auto_whitelist{*this, "AutoWhitelist"};
+        Setting<QStringList> auto_blacklist{*this, "AutoBlacklist"};
+        Setting<QStringList> hb_blacklist{*this, "HBBlacklist"};
+        Setting<bool> hb_rate_limit{*this, "HBRateLimit", false};
+        Setting<QStringList> spot_blacklist{*this, "SpotBlacklist"};
+        Setting<QStringList> rx_callsign_blocklist{*this, "RXCallsignBlocklist"};
+        Setting<QStringList> primary_highlight_words{*this, "PrimaryHighlightWords"};
+        Setting<QStringList> secondary_highlight_words{*this, "SecondaryHighlightWords"};
+        Setting<int> callsign_aging{*this, "CallsignAging", 0}; // minutes, 0 never
+        Setting<int> activity_aging{*this, "ActivityAging", 2}; // minutes, 0 never
+
+        // Texts
+        Setting<QString> eot{*this, "EOTCharacter", QString{QChar{0x2662}}};
+        Setting<QString> mfi{*this, "MFICharacter", QString{2, QChar{0x2026}}};
+        Setting<QString> my_info{*this, "MyInfo"};
+        Setting<QString> my_status{*this, "MyStatus", "IDLE <MYIDLE> VERSION <MYVERSION>"};
+        Setting<QString> hb_message{*this, "HBMessage", "HB <MYGRID4>"};
+        Setting<QString> cq_message{*this, "CQMessage", "CQ CQ CQ <MYGRID4>"};
+        Setting<QString> reply_message{*this, "Reply", "HW CPY?"};
+
+        // Colours and fonts
+        Setting<QColor> color_CQ{*this, "colorCQ", QColor{"#66ff66"}};
+        Setting<QColor> color_primary_highlight{*this, "colorPrimary", QColor{"#f1c40f"}};
+        Setting<QColor> color_secondary_highlight{*this, "colorSecondary", QColor{"#ffff66"}};
+        Setting<QColor> color_MyCall{*this, "colorMyCall", QColor{"#ff6666"}};
+        Setting<QColor> color_rx_background{*this, "color_rx_background", QColor{"#ffeaa7"}};
+        Setting<QColor> color_rx_foreground{*this, "color_rx_foreground", QColor{"#000000"}};
+        Setting<QColor> color_compose_background{*this, "color_compose_background",
+                                                 QColor{"#ffffff"}};
+        Setting<QColor> color_compose_foreground{*this, "color_compose_foreground",
+                                                 QColor{"#000000"}};
+        Setting<QColor> color_tx_foreground{*this, "color_tx_foreground", QColor{"#ff0000"}};
+        Setting<QColor> color_DXCC{*this, "colorDXCC", QColor{"#ff00ff"}};
+        Setting<QColor> color_NewCall{*this, "colorNewCall", QColor{"#ffaaff"}};
+        Setting<QColor> color_table_background{*this, "colorTableBackground", QColor{"#ffffff"}};
+        Setting<QColor> color_table_highlight{*this, "colorTableHighlight", QColor{"#3498db"}};
+        Setting<QColor> color_table_foreground{*this, "colorTableForeground", QColor{"#000000"}};
+        Setting<bool> pills_enabled{*this, "PillsEnabled", true};
+        Setting<QColor> color_pill_recipient_bg{*this, "colorPillRecipientBg", QColor{"#2980b9"}};
+        Setting<QColor> color_pill_recipient_fg{*this, "colorPillRecipientFg", QColor{"#ffffff"}};
+        Setting<QColor> color_pill_command_bg{*this, "colorPillCommandBg", QColor{"#e67e22"}};
+        Setting<QColor> color_pill_command_fg{*this, "colorPillCommandFg", QColor{"#ffffff"}};
+        Setting<QColor> color_pill_group_bg{*this, "colorPillGroupBg", QColor{"#16a085"}};
+        Setting<QColor> color_pill_group_fg{*this, "colorPillGroupFg", QColor{"#ffffff"}};
+        Setting<QColor> color_pill_sender_bg{*this, "colorPillSenderBg", QColor{"#7f8c8d"}};
+        Setting<QColor> color_pill_sender_fg{*this, "colorPillSenderFg", QColor{"#ffffff"}};
+        Setting<QFont> text_font{*this, "Font", application_font()};
+        Setting<QFont> tx_text_font{*this, "TXTextFont", application_font()};
+        Setting<QFont> rx_text_font{*this, "RXTextFont", application_font()};
+        Setting<QFont> compose_text_font{*this, "composeTextFont", application_font()};
+        Setting<QFont> table_font{*this, "tableFont", application_font()};
+
+        // Audio and files
+        Setting<double> txDelay{*this, "TxDelay", 0.2}; // seconds from PTT on to audio
+        Setting<QDir> save_directory{*this, "SaveDir", default_save_directory()};
+        AudioDeviceSetting audio_input_device{*this, "SoundInId", "SoundInName"};
+        AudioDeviceSetting audio_output_device{*this, "SoundOutId", "SoundOutName"};
+        AudioDeviceSetting notification_audio_output_device{*this, "NotificationSoundOutId",
+                                                            "NotificationSoundOutName"};
+        // The channels are written also while no device is chosen, unlike the
+        // devices: they are settings of their own, and a channel edited while no
+        // device was available would otherwise be lost.
+        Setting<AudioDevice::Channel> audio_input_channel{*this, "AudioInputChannel",
+                                                          AudioDevice::Mono};
+        Setting<AudioDevice::Channel> audio_output_channel{*this, "AudioOutputChannel",
+                                                           AudioDevice::Mono};
+
+        // Behaviour
+        Setting<bool> transmit_directed{*this, "TransmitDirected", true};
+        Setting<bool> autoreply_on_at_startup{*this, "AutoreplyOnAtStartup", true};
+        Setting<bool> autoreply_confirmation{*this, "AutoreplyConfirmation", true};
+        Setting<bool> heartbeat_anywhere{*this, "BeaconAnywhere", false};
+        Setting<bool> heartbeat_qso_pause{*this, "HeartbeatQSOPause", true};
+        Setting<bool> heartbeat_ack_snr{*this, "HeartbeatAckSNR", false};
+        Setting<bool> relay_off{*this, "RelayOFF", false};
+        Setting<bool> monitor_off_at_startup{*this, "MonitorOFF", false};
+        Setting<bool> deep_decoding{*this, "DeepDecoding", false};
+        Setting<bool> transmit_off_at_startup{*this, "TransmitOFF", false};
+        Setting<bool> monitor_last_used{*this, "MonitorLastUsed", false};
+        Setting<bool> spot_to_reporting_networks{*this, "PSKReporter", true};
+        Setting<bool> spot_to_aprs{*this, "SpotToAPRS", true};
+        MirroredSetting<bool> aprs_spotting{*this, "APRSSpotting", spot_to_aprs};
+        Setting<bool> spot_to_aprs_relay{*this, "APRSISRelay", false};
+        Setting<bool> write_logs{*this, "WriteLogs", true};
+        Setting<bool> reset_activity{*this, "ResetActivity", false};
+        Setting<bool> check_for_updates{*this, "CheckForUpdates", true};
+        Setting<bool> tx_qsy_allowed{*this, "TxQSYAllowed", false};
+        Setting<bool> use_dynamic_grid{*this, "AutoGrid", false};
+
+        // Saved messages, region, working frequencies and band-hop schedule. The
+        // store's list models are loaded from the lists after reading and put
+        // back into them before writing.
+        Setting<QStringList> macros{*this, "Macros", QStringList{"TNX 73 GL"}};
+        Setting<IARURegions::Region> region{*this, "Region", IARURegions::ALL};
+        Setting<FrequencyList_v3::FrequencyItems> frequencies{
+            *this, "FrequenciesForRegionModes_v3", FrequencyList_v3::default_frequency_list()};
+        // Read only to convert the list of older files, once.
+        Setting<FrequencyList_v2::FrequencyItems> legacy_frequencies{
+            *this, "FrequenciesForRegionModes_01", {}, SettingAccess::ReadOnly};
+        Setting<StationList::Stations> stations{*this, "stations"};
+
+        // Rig
+        Setting<QString> rig_name{*this, "Rig", TransceiverFactory::basic_transceiver_name_};
+        Setting<QString> network_port{*this, "CATNetworkPort"};
+        Setting<QString> usb_port{*this, "CATUSBPort"};
+        Setting<QString> serial_port{*this, "CATSerialPort"};
+        Setting<int> baud{*this, "CATSerialRate", 4800};
+        Setting<TransceiverFactory::DataBits> data_bits{*this, "CATDataBits",
+                                                        TransceiverFactory::default_data_bits};
+        Setting<TransceiverFactory::StopBits> stop_bits{*this, "CATStopBits",
+                                                        TransceiverFactory::default_stop_bits};
+        Setting<TransceiverFactory::Handshake> handshake{*this, "CATHandshake",
+                                                         TransceiverFactory::handshake_default};
+        Setting<bool> force_dtr{*this, "CATForceDTR", false};
+        Setting<bool> dtr_high{*this, "DTR", false};
+        Setting<bool> force_rts{*this, "CATForceRTS", false};
+        Setting<bool> rts_high{*this, "RTS", false};
+        Setting<TransceiverFactory::PTTMethod> ptt_method{*this, "PTTMethod",
+                                                          TransceiverFactory::PTT_method_VOX};
+        Setting<TransceiverFactory::TXAudioSource> audio_source{
+            *this, "TXAudioSource", TransceiverFactory::TX_audio_source_front};
+        Setting<QString> ptt_port{*this, "PTTport"};
+        Setting<DataMode> data_mode{*this, "DataMode", data_mode_none};
+
+        // Display and transmitting
+        Setting<bool> insert_blank{*this, "InsertBlank", false};
+        Setting<bool> DXCC{*this, "DXCCEntity", false};
+        Setting<bool> ppfx{*this, "PrincipalPrefix", false};
+        Setting<bool> miles{*this, "Miles", false};
+        Setting<bool> hold_ptt{*this, "HoldPTT", false};
+        Setting<bool> avoid_forced_identify{*this, "AvoidForcedIdentify", false};
+        Setting<bool> avoid_allcall{*this, "AvoidAllcall", false};
+        Setting<bool> spellcheck{*this, "Spellcheck", true};
+        Setting<int> heartbeat{*this, "TxBeacon", 30};      // minutes, 0 never
+        Setting<int> watchdog{*this, "TxIdleWatchdog", 60}; // minutes, 0 never
+        Setting<bool> TX_messages{*this, "Tx2QSO", true};
+        Setting<int> poll_interval{*this, "Polling", 0}; // seconds
+        Setting<TransceiverFactory::SplitMode> split_mode{*this, "SplitMode",
+                                                          TransceiverFactory::split_mode_none};
+        Setting<QString> opCall{*this, "OpCall"};
+        Setting<QString> ptt_command{*this, "PTTCommand"};
+
+        // Network
+        Setting<QString> aprs_server_name{*this, "aprsServer", "rotate.aprs2.net"};
+        Setting<port_type> aprs_server_port{*this, "aprsServerPort", 14580};
+        Setting<QString> udp_server_name{*this, "UDPServer", "127.0.0.1"};
+        Setting<port_type> udp_server_port{*this, "UDPServerPort", 2242};
+        Setting<bool> norvik_protocol_enabled{*this, "NorvikProtocolEnabled", false};
+        Setting<QString> norvik_server_name{*this, "NorvikServer", "127.0.0.1"};
+        Setting<port_type> norvik_server_port{*this, "NorvikServerPort", 2237};
+        Setting<int> norvik_TTL{*this, "NorvikTTL", 1};
+        Setting<bool> norvik_accept_requests{*this, "NorvikAcceptRequests", false};
+        Setting<QStringList> norvik_interface_names{*this, "NorvikInterfaces"};
+        Setting<QString> tcp_server_name{*this, "TCPServer", "127.0.0.1"};
+        Setting<port_type> tcp_server_port{*this, "TCPServerPort", 2442};
+        Setting<QString> juniper_server_name{*this, "JuniperServer", "127.0.0.1"};
+        Setting<port_type> juniper_server_port{*this, "JuniperServerPort", 1100};
+        Setting<bool> broadcast_to_juniper{*this, "BroadcastToJuniper", false};
+        Setting<QString> cobalt_server_name{*this, "CobaltServer", "127.0.0.1"};
+        Setting<port_type> cobalt_server_port{*this, "CobaltServerPort", 2333};
+        Setting<bool> broadcast_to_cobalt{*this, "BroadcastToCobalt", false};
+        Setting<bool> accept_udp_requests{*this, "AcceptUDPRequests", false};
+        Setting<bool> accept_tcp_requests{*this, "AcceptTCPRequests", false};
+        Setting<bool> udpEnabled{*this, "UDPEnabled", false};
+        Setting<bool> tcpEnabled{*this, "TCPEnabled", false};
+        Setting<int> tcp_max_connections{*this, "TCPMaxConnections", 1};
+
+        // Frequency calibration of the rig, and power memories
+        Setting<double> calibration_intercept{*this, "CalibrationIntercept", 0.}; // Hz
+        Setting<double> calibration_slope_ppm{*this, "CalibrationSlopePPM", 0.};
+        Setting<bool> pwrBandTxMemory{*this, "pwrBandTxMemory", false};
+        Setting<bool> pwrBandTuneMemory{*this, "pwrBandTuneMemory", false};
+
+        // Alert sounds
+        Setting<bool> notifications_enabled{*this, "EnableNotifications", false};
+        NotificationSounds notifications{*this, "Notifications"};
+
+    private:
+        // Defaults that depend on the running program.
+        static QFont application_font();
+        static QDir default_save_directory();
+    };
+
     // Reads every setting from the "Configuration" group of settings. Throws
     // std::runtime_error when the data directories cannot be made.
     Configuration(QDir const& temp_directory, QSettings* settings, QWidget* parent = nullptr);
@@ -62,133 +265,153 @@ public:
     bool restart_audio_output() const;
     bool restart_notification_audio_output() const;
 
-    QString my_callsign() const;
+    QString my_callsign() const { return stored_.my_callsign(); }
     QString my_grid() const;
     QString my_info() const;
     QString my_status() const;
-    QString opCall() const;
-    QString eot() const;
-    QString mfi() const;
-    QString hb_message() const;
+    QString opCall() const { return stored_.opCall(); }
+    QString eot() const { return stored_.eot(); }
+    QString mfi() const { return stored_.mfi(); }
+    QString hb_message() const { return stored_.hb_message().trimmed(); }
     QString cq_message() const;
-    QString reply_message() const;
-    int callsign_aging() const;
-    int activity_aging() const;
-    double txDelay() const;
-    int heartbeat() const;
-    int watchdog() const;
-    bool TX_messages() const;
+    QString reply_message() const { return stored_.reply_message().trimmed(); }
+    int callsign_aging() const { return stored_.callsign_aging(); }
+    int activity_aging() const { return stored_.activity_aging(); }
+    double txDelay() const { return stored_.txDelay(); }
+    int heartbeat() const { return stored_.heartbeat(); }
+    int watchdog() const { return stored_.watchdog(); }
+    bool TX_messages() const { return stored_.TX_messages(); }
 
-    QSet<QString> my_groups() const;
-    QSet<QString> auto_whitelist() const;
-    QSet<QString> auto_blacklist() const;
-    QSet<QString> hb_blacklist() const;
-    QSet<QString> spot_blacklist() const;
-    QSet<QString> rx_callsign_blocklist() const;
-    QSet<QString> primary_highlight_words() const;
-    QSet<QString> secondary_highlight_words() const;
+    // The stored lists as sets: duplicates collapse and the order is lost.
+    QSet<QString> my_groups() const { return as_set(stored_.my_groups()); }
+    QSet<QString> auto_whitelist() const { return as_set(stored_.auto_whitelist()); }
+    QSet<QString> auto_blacklist() const { return as_set(stored_.auto_blacklist()); }
+    QSet<QString> hb_blacklist() const { return as_set(stored_.hb_blacklist()); }
+    QSet<QString> spot_blacklist() const { return as_set(stored_.spot_blacklist()); }
+    QSet<QString> rx_callsign_blocklist() const { return as_set(stored_.rx_callsign_blocklist()); }
+    QSet<QString> primary_highlight_words() const
+    {
+        return as_set(stored_.primary_highlight_words());
+    }
+    QSet<QString> secondary_highlight_words() const
+    {
+        return as_set(stored_.secondary_highlight_words());
+    }
 
-    QFont text_font() const;
-    QFont tx_text_font() const;
-    QFont rx_text_font() const;
-    QFont compose_text_font() const;
-    QFont table_font() const;
+    QFont text_font() const { return stored_.text_font(); }
+    QFont tx_text_font() const { return stored_.tx_text_font(); }
+    QFont rx_text_font() const { return stored_.rx_text_font(); }
+    QFont compose_text_font() const { return stored_.compose_text_font(); }
+    QFont table_font() const { return stored_.table_font(); }
 
-    QColor color_CQ() const;
-    QColor color_primary_highlight() const;
-    QColor color_secondary_highlight() const;
-    QColor color_MyCall() const;
-    QColor color_rx_background() const;
-    QColor color_rx_foreground() const;
-    QColor color_tx_foreground() const;
-    QColor color_compose_background() const;
-    QColor color_compose_foreground() const;
-    QColor color_table_background() const;
-    QColor color_table_highlight() const;
-    QColor color_table_foreground() const;
-    QColor color_DXCC() const;
-    QColor color_NewCall() const;
-    bool pills_enabled() const;
-    QColor color_pill_recipient_bg() const;
-    QColor color_pill_recipient_fg() const;
-    QColor color_pill_command_bg() const;
-    QColor color_pill_command_fg() const;
-    QColor color_pill_group_bg() const;
-    QColor color_pill_group_fg() const;
-    QColor color_pill_sender_bg() const;
-    QColor color_pill_sender_fg() const;
+    QColor color_CQ() const { return stored_.color_CQ(); }
+    QColor color_primary_highlight() const { return stored_.color_primary_highlight(); }
+    QColor color_secondary_highlight() const { return stored_.color_secondary_highlight(); }
+    QColor color_MyCall() const { return stored_.color_MyCall(); }
+    QColor color_rx_background() const { return stored_.color_rx_background(); }
+    QColor color_rx_foreground() const { return stored_.color_rx_foreground(); }
+    QColor color_tx_foreground() const { return stored_.color_tx_foreground(); }
+    QColor color_compose_background() const { return stored_.color_compose_background(); }
+    QColor color_compose_foreground() const { return stored_.color_compose_foreground(); }
+    QColor color_table_background() const { return stored_.color_table_background(); }
+    QColor color_table_highlight() const { return stored_.color_table_highlight(); }
+    QColor color_table_foreground() const { return stored_.color_table_foreground(); }
+    QColor color_DXCC() const { return stored_.color_DXCC(); }
+    QColor color_NewCall() const { return stored_.color_NewCall(); }
+    bool pills_enabled() const { return stored_.pills_enabled(); }
+    QColor color_pill_recipient_bg() const { return stored_.color_pill_recipient_bg(); }
+    QColor color_pill_recipient_fg() const { return stored_.color_pill_recipient_fg(); }
+    QColor color_pill_command_bg() const { return stored_.color_pill_command_bg(); }
+    QColor color_pill_command_fg() const { return stored_.color_pill_command_fg(); }
+    QColor color_pill_group_bg() const { return stored_.color_pill_group_bg(); }
+    QColor color_pill_group_fg() const { return stored_.color_pill_group_fg(); }
+    QColor color_pill_sender_bg() const { return stored_.color_pill_sender_bg(); }
+    QColor color_pill_sender_fg() const { return stored_.color_pill_sender_fg(); }
 
-    bool write_logs() const;
-    bool reset_activity() const;
-    bool check_for_updates() const;
-    bool tx_qsy_allowed() const;
-    bool transmit_directed() const;
+    bool write_logs() const { return stored_.write_logs(); }
+    bool reset_activity() const { return stored_.reset_activity(); }
+    bool check_for_updates() const { return stored_.check_for_updates(); }
+    bool tx_qsy_allowed() const { return stored_.tx_qsy_allowed(); }
+    bool transmit_directed() const { return stored_.transmit_directed(); }
+    // Automatic replies need a station to answer as: false without callsign or grid.
     bool autoreply_on_at_startup() const;
-    bool autoreply_confirmation() const;
-    bool heartbeat_anywhere() const;
-    bool heartbeat_qso_pause() const;
-    bool heartbeat_ack_snr() const;
-    bool hb_rate_limit() const;
-    bool relay_off() const;
-    bool monitor_off_at_startup() const;
-    bool monitor_last_used() const;
-    bool deep_decoding() const;
-    bool transmit_off_at_startup() const;
-    bool insert_blank() const;
-    bool ppfx() const;
-    bool DXCC() const;
-    bool miles() const;
-    bool hold_ptt() const;
-    bool avoid_forced_identify() const;
-    bool avoid_allcall() const;
-    bool spellcheck() const;
-    bool use_dynamic_grid() const;
-    bool auto_switch_bands() const;
-    bool pwrBandTxMemory() const;
-    bool pwrBandTuneMemory() const;
-    bool notifications_enabled() const;
+    bool autoreply_confirmation() const { return stored_.autoreply_confirmation(); }
+    bool heartbeat_anywhere() const { return stored_.heartbeat_anywhere(); }
+    bool heartbeat_qso_pause() const { return stored_.heartbeat_qso_pause(); }
+    // Heartbeats are always acknowledged with a report; the stored choice is not used.
+    bool heartbeat_ack_snr() const { return true; }
+    bool hb_rate_limit() const { return stored_.hb_rate_limit(); }
+    bool relay_off() const { return stored_.relay_off(); }
+    bool monitor_off_at_startup() const { return stored_.monitor_off_at_startup(); }
+    // Always true with the dummy rig.
+    bool monitor_last_used() const { return is_dummy_rig() || stored_.monitor_last_used(); }
+    bool deep_decoding() const { return stored_.deep_decoding(); }
+    bool transmit_off_at_startup() const { return stored_.transmit_off_at_startup(); }
+    bool insert_blank() const { return stored_.insert_blank(); }
+    bool ppfx() const { return stored_.ppfx(); }
+    bool DXCC() const { return stored_.DXCC(); }
+    bool miles() const { return stored_.miles(); }
+    bool hold_ptt() const { return stored_.hold_ptt(); }
+    bool avoid_forced_identify() const { return stored_.avoid_forced_identify(); }
+    bool avoid_allcall() const { return stored_.avoid_allcall(); }
+    bool spellcheck() const { return stored_.spellcheck(); }
+    bool use_dynamic_grid() const { return stored_.use_dynamic_grid(); }
+    bool auto_switch_bands() const { return stored_.auto_switch_bands(); }
+    bool pwrBandTxMemory() const { return stored_.pwrBandTxMemory(); }
+    bool pwrBandTuneMemory() const { return stored_.pwrBandTuneMemory(); }
+    bool notifications_enabled() const { return stored_.notifications_enabled(); }
+    // The sound file of an event, empty unless alert sounds and the event's sound are on.
     QString notification_path(QString const& key) const;
 
+    // Spotting needs an open rig, and each kind of spot the one before it.
     bool spot_to_reporting_networks() const;
-    bool spot_to_aprs() const;
-    bool spot_to_aprs_relay() const;
-    QString aprs_server_name() const;
-    port_type aprs_server_port() const;
-    QString udp_server_name() const;
-    port_type udp_server_port() const;
-    QString tcp_server_name() const;
-    port_type tcp_server_port() const;
-    int tcp_max_connections() const;
-    bool accept_udp_requests() const;
-    bool accept_tcp_requests() const;
-    bool udpEnabled() const;
-    bool tcpEnabled() const;
-    bool norvik_protocol_enabled() const;
-    QString norvik_server_name() const;
-    port_type norvik_server_port() const;
-    int norvik_TTL() const;
-    bool norvik_accept_requests() const;
-    QStringList norvik_interface_names() const;
-    QString juniper_server_name() const;
-    port_type juniper_server_port() const;
-    bool broadcast_to_juniper() const;
+    bool spot_to_aprs() const { return spot_to_reporting_networks() && stored_.spot_to_aprs(); }
+    bool spot_to_aprs_relay() const { return spot_to_aprs() && stored_.spot_to_aprs_relay(); }
+    QString aprs_server_name() const { return stored_.aprs_server_name(); }
+    port_type aprs_server_port() const { return stored_.aprs_server_port(); }
+    QString udp_server_name() const { return stored_.udp_server_name(); }
+    port_type udp_server_port() const { return stored_.udp_server_port(); }
+    QString tcp_server_name() const { return stored_.tcp_server_name(); }
+    port_type tcp_server_port() const { return stored_.tcp_server_port(); }
+    int tcp_max_connections() const { return stored_.tcp_max_connections(); }
+    bool accept_udp_requests() const { return stored_.accept_udp_requests(); }
+    bool accept_tcp_requests() const { return stored_.accept_tcp_requests(); }
+    bool udpEnabled() const { return stored_.udpEnabled(); }
+    bool tcpEnabled() const { return stored_.tcpEnabled(); }
+    bool norvik_protocol_enabled() const { return stored_.norvik_protocol_enabled(); }
+    QString norvik_server_name() const { return stored_.norvik_server_name(); }
+    port_type norvik_server_port() const { return stored_.norvik_server_port(); }
+    int norvik_TTL() const { return stored_.norvik_TTL(); }
+    bool norvik_accept_requests() const { return stored_.norvik_accept_requests(); }
+    QStringList norvik_interface_names() const { return stored_.norvik_interface_names(); }
+    QString juniper_server_name() const { return stored_.juniper_server_name(); }
+    port_type juniper_server_port() const { return stored_.juniper_server_port(); }
+    bool broadcast_to_juniper() const { return stored_.broadcast_to_juniper(); }
+    // A host (not blank) and a port (not 0) are set.
     bool valid_juniper_info() const;
-    QString cobalt_server_name() const;
-    port_type cobalt_server_port() const;
-    bool broadcast_to_cobalt() const;
+    QString cobalt_server_name() const { return stored_.cobalt_server_name(); }
+    port_type cobalt_server_port() const { return stored_.cobalt_server_port(); }
+    bool broadcast_to_cobalt() const { return stored_.broadcast_to_cobalt(); }
     bool valid_cobalt_info() const;
 
-    IARURegions::Region region() const;
-    QString rig_name() const;
-    QDir save_directory() const;
-    QString ptt_command() const;
-    bool split_mode() const;
+    IARURegions::Region region() const { return stored_.region(); }
+    QString rig_name() const { return stored_.rig_name(); }
+    QDir save_directory() const { return stored_.save_directory(); }
+    QString ptt_command() const { return stored_.ptt_command().trimmed(); }
+    // Never with the dummy rig.
+    bool split_mode() const
+    {
+        return !is_dummy_rig() && stored_.split_mode() != TransceiverFactory::split_mode_none;
+    }
 
-    QAudioDevice const& audio_input_device() const;
-    AudioDevice::Channel audio_input_channel() const;
-    QAudioDevice const& audio_output_device() const;
-    AudioDevice::Channel audio_output_channel() const;
-    QAudioDevice const& notification_audio_output_device() const;
+    QAudioDevice const& audio_input_device() const { return stored_.audio_input_device(); }
+    AudioDevice::Channel audio_input_channel() const { return stored_.audio_input_channel(); }
+    QAudioDevice const& audio_output_device() const { return stored_.audio_output_device(); }
+    AudioDevice::Channel audio_output_channel() const { return stored_.audio_output_channel(); }
+    QAudioDevice const& notification_audio_output_device() const
+    {
+        return stored_.notification_audio_output_device();
+    }
 
     Bands* bands();
     Bands const* bands() const;
@@ -221,7 +444,11 @@ public:
     bool is_transceiver_online() const;
     void transceiver_offline();
     int transceiver_resolution() const;
-    bool is_dummy_rig() const;
+    // The built-in rig without CAT control, named exactly "None".
+    bool is_dummy_rig() const
+    {
+        return stored_.rig_name() == TransceiverFactory::basic_transceiver_name_;
+    }
     void set_calibration(CalibrationParams);
     void enable_calibration(bool on = true);
 
@@ -262,9 +489,12 @@ public:
     Q_SIGNAL void enumerating_audio_devices();
 
 private:
+    static QSet<QString> as_set(QStringList const& list) { return {list.cbegin(), list.cend()}; }
+
     class impl;
-    // The dialog is a child of the parent widget as well: whichever of the
-    // two owners goes first deletes it.
+    // The values outlive the dialog, which is a child of the parent widget as
+    // well: whichever of the two owners goes first deletes it.
+    StoredSettings stored_;
     QPointer<impl> m_;
 };
 

@@ -61,14 +61,10 @@ int Configuration::transceiver_resolution() const
     return m_->rig_resolution_;
 }
 
-bool Configuration::is_dummy_rig() const
-{
-    return m_->rig_is_dummy_;
-}
-
 void Configuration::set_calibration(CalibrationParams params)
 {
-    m_->calibration_ = params;
+    stored_.calibration_intercept.set(params.intercept);
+    stored_.calibration_slope_ppm.set(params.slope_ppm);
 }
 
 void Configuration::enable_calibration(bool on)
@@ -83,21 +79,23 @@ Radio::Frequency Configuration::impl::apply_calibration(Frequency f) const
 {
     if (frequency_calibration_disabled_)
         return f;
-    return std::llround(static_cast<double>(f) * (1. + calibration_.slope_ppm / 1e6) +
-                        calibration_.intercept);
+    auto const& s = stored();
+    return std::llround(static_cast<double>(f) * (1. + s.calibration_slope_ppm() / 1e6) +
+                        s.calibration_intercept());
 }
 
 Radio::Frequency Configuration::impl::remove_calibration(Frequency f) const
 {
     if (frequency_calibration_disabled_)
         return f;
-    return std::llround((static_cast<double>(f) - calibration_.intercept) /
-                        (1. + calibration_.slope_ppm / 1e6));
+    auto const& s = stored();
+    return std::llround((static_cast<double>(f) - s.calibration_intercept()) /
+                        (1. + s.calibration_slope_ppm() / 1e6));
 }
 
 Transceiver::MODE Configuration::impl::mode_for_data() const
 {
-    switch (data_mode_) {
+    switch (stored().data_mode()) {
     case data_mode_USB:
         return Transceiver::USB;
     case data_mode_data:
@@ -123,7 +121,7 @@ void Configuration::impl::transceiver_frequency(Frequency f)
 
 void Configuration::impl::transceiver_tx_frequency(Frequency f)
 {
-    if (rig_is_dummy_ || rig_params_.split_mode == TransceiverFactory::split_mode_none)
+    if (!self_->split_mode())
         return;
     cached_rig_state_.online = true;
     cached_rig_state_.mode = mode_for_data();
@@ -150,7 +148,7 @@ void Configuration::impl::transceiver_ptt(bool on)
 
 void Configuration::impl::run_ptt_command(bool on) const
 {
-    auto command = ptt_command_.trimmed();
+    auto command = self_->ptt_command();
     if (command.isEmpty())
         return;
     if (!command.contains("%1"))
@@ -166,8 +164,7 @@ void Configuration::impl::run_ptt_command(bool on) const
 
 void Configuration::impl::sync_transceiver(bool, bool enforce_mode_and_split)
 {
-    if (enforce_mode_and_split || rig_is_dummy_ ||
-        rig_params_.split_mode == TransceiverFactory::split_mode_none)
+    if (enforce_mode_and_split || !self_->split_mode())
         return;
     cached_rig_state_.online = true;
     cached_rig_state_.mode = mode_for_data();

@@ -28,7 +28,7 @@ QString translate(char const* text)
     return QCoreApplication::translate("FrequencyList_v3", text);
 }
 
-FrequencyList_v3::FrequencyItems const default_frequency_list = [] {
+FrequencyList_v3::FrequencyItems const default_items = [] {
     FrequencyList_v3::FrequencyItems items;
     for (Radio::Frequency f : {1843500, 3578000, 5363000, 7078000, 10130000, 14078000, 18104000,
                                21078000, 24922000, 28078000, 50318000, 144178000})
@@ -436,9 +436,14 @@ void FrequencyList_v3::filter(IARURegions::Region region, Modes::Mode mode)
     invalidateFilter();
 }
 
+FrequencyList_v3::FrequencyItems const& FrequencyList_v3::default_frequency_list()
+{
+    return default_items;
+}
+
 void FrequencyList_v3::reset_to_defaults()
 {
-    m_->frequency_list(default_frequency_list);
+    m_->frequency_list(default_items);
 }
 
 bool FrequencyList_v3::filterAcceptsRow(int source_row, QModelIndex const&) const

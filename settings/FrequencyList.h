@@ -106,6 +106,9 @@ public:
     QSet<QString> filtered_bands() const;
     QSet<QString> all_bands(IARURegions::Region, Modes::Mode) const;
 
+    // The list a new configuration starts with.
+    static FrequencyItems const& default_frequency_list();
+
 public slots:
     void filter(IARURegions::Region, Modes::Mode);
     void reset_to_defaults();

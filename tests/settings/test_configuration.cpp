@@ -367,6 +367,39 @@ TEST_F(ConfigurationTest, EveryKeyRoundTripsThroughReadAndWrite)
     EXPECT_EQ(file_bytes(), before);
 }
 
+// Files written before must read the same, so each kind of value keeps the form
+// it is written in; a value written in another form could still read back equal
+// (a port written as a 16-bit number, for one).
+TEST_F(ConfigurationTest, EachKindOfValueKeepsItsWrittenForm)
+{
+    open();
+    close();
+    auto const lines = QString::fromUtf8(file_bytes()).split('\n');
+    char const* const expected[] = {
+        "PillsEnabled=true",
+        "ActivityAging=2",
+        "TxDelay=0.2",
+        "Reply=HW CPY?",
+        "EOTCharacter=\xe2\x99\xa2",
+        "Macros=TNX 73 GL",
+        "MyGroups=@Invalid()",
+        "UDPServerPort=2242",
+        R"(colorCQ=@Variant(\0\0\0\x43\x1\xff\xff\x66\x66\xff\xff\x66\x66\0\0))",
+        R"(DataMode=@Variant(\0\0\0\x7f\0\0\0\x18\x43onfiguration::DataMode\0\0\0\0\xf\x64\x61ta_mode_none\0))",
+        "AudioInputChannel=Mono",
+        "APRSSpotting=true",
+        R"(stations=@Variant(\0\0\0\x7f\0\0\0\tStations\0\0\0\0\0))",
+    };
+    for (auto const* line : expected)
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line;
+
+    // Keys that writing leaves alone: absent, they stay absent.
+    auto const stored = file_keys();
+    for (auto const* key : {"WindowGeometry", "FrequenciesForRegionModes_01", "SoundInId",
+                            "SoundInName", "SoundOutId", "NotificationSoundOutName"})
+        EXPECT_FALSE(stored.contains(key)) << key;
+}
+
 TEST_F(ConfigurationTest, ReadValuesReachTheAccessors)
 {
     write_file(every_key_changed());

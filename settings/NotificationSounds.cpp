@@ -1,0 +1,43 @@
+#include "settings/NotificationSounds.h"
+
+#include <QSettings>
+
+namespace {
+
+QString const enabled_key{"enabled"};
+QString const path_key{"path"};
+
+} // namespace
+
+bool NotificationSounds::set(Sounds sounds)
+{
+    if (sounds == sounds_)
+        return false;
+    sounds_ = std::move(sounds);
+    return true;
+}
+
+void NotificationSounds::read(QSettings& settings)
+{
+    sounds_.clear();
+    settings.beginGroup(path());
+    for (auto const& event : settings.childGroups()) {
+        settings.beginGroup(event);
+        sounds_[event] = {settings.value(enabled_key, false).toBool(),
+                          settings.value(path_key, QString{}).toString()};
+        settings.endGroup();
+    }
+    settings.endGroup();
+}
+
+void NotificationSounds::write(QSettings& settings) const
+{
+    settings.beginGroup(path());
+    for (auto sound = sounds_.cbegin(); sound != sounds_.cend(); ++sound) {
+        settings.beginGroup(sound.key());
+        settings.setValue(enabled_key, sound->enabled);
+        settings.setValue(path_key, sound->path);
+        settings.endGroup();
+    }
+    settings.endGroup();
+}

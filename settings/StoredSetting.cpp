@@ -1,0 +1,47 @@
+#include "settings/StoredSetting.h"
+
+#include <QDebug>
+#include <QLoggingCategory>
+#include <QSettings>
+
+Q_LOGGING_CATEGORY(storedsetting_velox, "storedsetting.velox", QtWarningMsg)
+
+void SettingsGroup::read(QSettings& settings)
+{
+    for (auto* const setting : settings_)
+        setting->read(settings);
+}
+
+void SettingsGroup::write(QSettings& settings) const
+{
+    for (auto const* const setting : settings_)
+        setting->write(settings);
+}
+
+StoredSetting::StoredSetting(SettingsGroup& group, QString key)
+    : group_{group}, key_{std::move(key)}
+{
+    group.settings_.append(this);
+}
+
+bool StoredSetting::is_stored_in(QSettings const& settings) const
+{
+    return settings.contains(path());
+}
+
+void StoredSetting::warn_unusable(QVariant const& stored, QString const& replacement) const
+{
+    qCWarning(storedsetting_velox).nospace()
+        << "settings key " << path() << " holds " << stored << ", which it cannot take; using "
+        << replacement << " instead";
+}
+
+QVariant StoredSetting::stored_value(QSettings const& settings, QVariant const& absent) const
+{
+    return settings.value(path(), absent);
+}
+
+void StoredSetting::store(QSettings& settings, QVariant const& value) const
+{
+    settings.setValue(path(), value);
+}
