@@ -29,7 +29,6 @@ public:
     SettingsGroup& operator=(SettingsGroup const&) = delete;
 
     QString const& name() const { return name_; }
-    QList<StoredSetting*> const& settings() const { return settings_; }
 
     // Both take the settings object at the level that holds the group.
     void read(QSettings& settings);
