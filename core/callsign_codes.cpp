@@ -57,9 +57,30 @@ constexpr std::size_t kAlphanumeric50Length = 11;
 constexpr std::uint32_t kLargest22 = 1051946;
 constexpr std::uint32_t kFlag22 = 0x200000;
 
+// The codec's own 22-bit code: four characters of the code alphabet without "@", base 38
+// throughout, then the flag as the lowest bit. Characters outside that set are left out.
+constexpr std::uint32_t kCodec22Base = 38;
+
+std::uint32_t codec_alphanumeric22(const std::string& text, bool flag, bool* ok)
+{
+    std::string field;
+    for (const char c : text) {
+        const int index = code_index(c);
+        if (index >= 0 && index < kAt && field.size() < 4)
+            field.push_back(c);
+    }
+    field.resize(4, ' ');
+    std::uint32_t value = 0;
+    for (const char c : field)
+        value = value * kCodec22Base + static_cast<std::uint32_t>(code_index(c));
+    if (ok)
+        *ok = true;
+    return value * 2 + (flag ? 1 : 0);
+}
+
 bool is_maidenhead_letter(char c)
 {
-    const char capital = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const char capital = detail::upper_byte(c);
     return capital >= 'A' && capital <= 'R';
 }
 
@@ -182,8 +203,10 @@ std::string unpack_alphanumeric50(std::uint64_t value)
     return text;
 }
 
-std::uint32_t pack_alphanumeric22(const std::string& text, bool flag, bool* ok)
+std::uint32_t pack_alphanumeric22(const std::string& text, bool flag, bool* ok, Dialect dialect)
 {
+    if (dialect == Dialect::Codec)
+        return codec_alphanumeric22(text, flag, ok);
     std::string field = text;
     field.resize(4, ' ');
     std::array<int, 4> i{};
@@ -201,8 +224,17 @@ std::uint32_t pack_alphanumeric22(const std::string& text, bool flag, bool* ok)
     return flag ? value + kFlag22 : value;
 }
 
-std::string unpack_alphanumeric22(std::uint32_t value, bool* flag)
+std::string unpack_alphanumeric22(std::uint32_t value, bool* flag, Dialect dialect)
 {
+    if (dialect == Dialect::Codec) {
+        if (flag)
+            *flag = (value & 1) != 0;
+        value >>= 1;
+        std::string text(4, ' ');
+        for (std::size_t k = 4; k-- > 0; value /= kCodec22Base)
+            text[k] = kCodeAlphabet[value % kCodec22Base];
+        return text;
+    }
     if (flag)
         *flag = (value & kFlag22) != 0;
     value &= ~kFlag22;
@@ -243,10 +275,10 @@ std::pair<float, float> grid2deg(const std::string& locator)
         g = g.substr(0, 4) + "mm";
         g.resize(6, 'm');
     }
-    g[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(g[0])));
-    g[1] = static_cast<char>(std::toupper(static_cast<unsigned char>(g[1])));
-    g[4] = static_cast<char>(std::tolower(static_cast<unsigned char>(g[4])));
-    g[5] = static_cast<char>(std::tolower(static_cast<unsigned char>(g[5])));
+    g[0] = detail::upper_byte(g[0]);
+    g[1] = detail::upper_byte(g[1]);
+    g[4] = detail::lower_byte(g[4]);
+    g[5] = detail::lower_byte(g[5]);
 
     const float longitude = static_cast<float>(180 - 20 * (g[0] - 'A') - 2 * (g[2] - '0')) -
                             (static_cast<float>(g[4] - 'a') + 0.5f) * 5.0f / 60.0f;

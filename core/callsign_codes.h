@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/dialect.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -32,9 +34,14 @@ std::string unpack_alphanumeric50(std::uint64_t value);
 
 // Four characters (any code character, then a digit, capital or space, then two capitals or
 // spaces) and a flag in bit 21. A text the code cannot hold gives 0 and *ok false.
-std::uint32_t pack_alphanumeric22(const std::string& text, bool flag, bool* ok = nullptr);
-// Raises std::out_of_range above the largest code.
-std::string unpack_alphanumeric22(std::uint32_t value, bool* flag);
+// The codec's dialect is another code: the first four characters of the text that are
+// digits, capitals, spaces or "/", filled with spaces, each in base 38, and the flag as the
+// lowest bit; it holds any text.
+std::uint32_t pack_alphanumeric22(const std::string& text, bool flag, bool* ok = nullptr,
+                                  Dialect dialect = Dialect::Protocol);
+// Raises std::out_of_range above the largest code (the codec's dialect reads any value).
+std::string unpack_alphanumeric22(std::uint32_t value, bool* flag,
+                                  Dialect dialect = Dialect::Protocol);
 
 // nmaxgrid when the trimmed text is shorter than four characters or its first four are
 // not a Maidenhead square.

@@ -5,18 +5,17 @@
 
 #include <algorithm>
 #include <array>
+#include <regex>
 
 namespace veloxcore::protocol::varicode {
 namespace {
 
 using detail::is_capital_letter;
 using detail::is_decimal_digit;
-using detail::is_digit_byte;
-using detail::is_upper_byte;
 
 bool is_letter_or_digit(char c)
 {
-    return is_upper_byte(c) || is_digit_byte(c);
+    return is_capital_letter(c) || is_decimal_digit(c);
 }
 bool in_body_class(char c)
 {
@@ -66,6 +65,13 @@ bool match_body(const std::string& text, std::size_t at, std::size_t segment)
     return false;
 }
 
+// Grid locators of four, six or more characters, in capitals.
+const std::regex& grid_pattern()
+{
+    static const std::regex grid(R"(([A-X]{2}[0-9]{2}(?:[A-X]{2}(?:[0-9]{2})?)*)+)");
+    return grid;
+}
+
 bool match_compound_from(const std::string& text, std::size_t start)
 {
     return start < text.size() && in_head_class(text[start]) && match_body(text, start + 1, 0);
@@ -80,7 +86,7 @@ bool has_letter_digit_pair(const std::string& text)
     for (std::size_t i = 1; i < text.size(); ++i) {
         const char a = text[i - 1];
         const char b = text[i];
-        if ((is_upper_byte(a) && is_digit_byte(b)) || (is_digit_byte(a) && is_upper_byte(b)))
+        if ((is_capital_letter(a) && is_decimal_digit(b)) || (is_decimal_digit(a) && is_capital_letter(b)))
             return true;
     }
     return false;
@@ -140,10 +146,37 @@ bool is_valid_callsign(const std::string& text, bool* compound)
     return valid;
 }
 
-bool is_compound_callsign(const std::string& text)
+bool is_compound_callsign(const std::string& text, Dialect dialect)
 {
+    if (dialect == Dialect::Codec && !text.empty() && text[0] == '@' && is_reserved_name(text))
+        return true;
     bool compound = false;
     return is_valid_callsign(text, &compound) && compound;
+}
+
+std::vector<std::string> parse_callsigns(const std::string& text)
+{
+    static const std::regex candidate(
+        R"((?:[@]?|\b)([A-Z0-9/@][A-Z0-9/]{0,2}[/]?[A-Z0-9/]{0,3}[/]?[A-Z0-9/]{0,3})\b)");
+    std::vector<std::string> calls;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), candidate);
+         match != std::sregex_iterator(); ++match) {
+        std::string call = detail::trim_right(detail::trim_left(match->str()));
+        if (is_valid_callsign(call, nullptr) && !std::regex_search(call, grid_pattern()))
+            calls.push_back(std::move(call));
+    }
+    return calls;
+}
+
+std::vector<std::string> parse_grids(const std::string& text)
+{
+    std::vector<std::string> grids;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), grid_pattern());
+         match != std::sregex_iterator(); ++match) {
+        if (match->str(1) != "RR73")
+            grids.push_back(match->str(1));
+    }
+    return grids;
 }
 
 bool is_group_allowed(const std::string& text)

@@ -5,7 +5,6 @@
 #include "core/text_helpers.h"
 
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -50,8 +49,7 @@ bool same_letters(std::string_view text, std::size_t at, std::string_view form)
     if (at + form.size() > text.size())
         return false;
     for (std::size_t i = 0; i < form.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(text[at + i])) !=
-            std::toupper(static_cast<unsigned char>(form[i])))
+        if (detail::upper_byte(text[at + i]) != detail::upper_byte(form[i]))
             return false;
     }
     return true;
@@ -139,8 +137,11 @@ bool is_command_allowed(const std::string& command)
     return code && *code >= -1 && *code <= 31;
 }
 
-bool is_command_buffered(const std::string& command)
+bool is_command_buffered(const std::string& command, Dialect dialect)
 {
+    if (dialect == Dialect::Codec && command.find(' ') != std::string::npos &&
+        is_command_allowed(command))
+        return true;
     return code_in(command, kBufferedCodes);
 }
 

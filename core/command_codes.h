@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/dialect.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,7 +25,8 @@ std::uint8_t unpack_cmd(std::uint8_t byte, std::uint8_t* number);
 
 bool is_snr_command(const std::string& command);
 bool is_command_allowed(const std::string& command);
-bool is_command_buffered(const std::string& command);
+// In the codec's dialect every known command whose text holds a space is buffered too.
+bool is_command_buffered(const std::string& command, Dialect dialect = Dialect::Protocol);
 // Checksum bits of the command: 16 or 0.
 int is_command_checksummed(const std::string& command);
 bool is_command_autoreply(const std::string& command);

@@ -93,11 +93,17 @@ void cut_at_end_marker(std::vector<bool>& bits)
         bits.erase(std::prev(last_zero.base()), bits.end());
 }
 
+// What the data frames send of a text: capitals, and "?" for what cannot be carried.
+std::string sendable(const std::string& text)
+{
+    return tessel::sendable_text(detail::upper(text));
+}
+
 } // namespace
 
 std::string pack_data_message(const std::string& text, int* consumed)
 {
-    const std::string up = detail::upper(text);
+    const std::string up = sendable(text);
     const Payload huffman = huffman_payload(up);
     const Payload tessel = tessel_payload({true, true}, up);
     const Payload& chosen = huffman.consumed > tessel.consumed ? huffman : tessel;
@@ -107,12 +113,12 @@ std::string pack_data_message(const std::string& text, int* consumed)
 
 std::string pack_fast_data_message(const std::string& text, int* consumed)
 {
-    const Payload payload = tessel_payload({}, detail::upper(text));
+    const Payload payload = tessel_payload({}, sendable(text));
     detail::set_output(consumed, payload.consumed);
     return payload.frame;
 }
 
-std::string unpack_data_message(const std::string& frame)
+std::string unpack_data_message(const std::string& frame, Dialect dialect)
 {
     std::vector<bool> bits = payload_bits(frame);
     if (bits.empty() || !bits[0])
@@ -122,14 +128,15 @@ std::string unpack_data_message(const std::string& frame)
     cut_at_end_marker(bits);
     if (bits.empty())
         return {};
-    return tessel_code ? tessel::decompress(bits) : huff_decode(tables::kHuffman, bits);
+    return tessel_code ? tessel::decompress(bits, dialect)
+                       : huff_decode(tables::kHuffman, bits, dialect);
 }
 
-std::string unpack_fast_data_message(const std::string& frame)
+std::string unpack_fast_data_message(const std::string& frame, Dialect dialect)
 {
     std::vector<bool> bits = payload_bits(frame);
     cut_at_end_marker(bits);
-    return tessel::decompress(bits);
+    return tessel::decompress(bits, dialect);
 }
 
 } // namespace veloxcore::protocol::varicode

@@ -129,10 +129,10 @@ std::vector<std::string> unpack_compound_frame(const std::string& frame, std::ui
 }
 
 std::string pack_heartbeat_message(const std::string& text, const std::string& callsign,
-                                   int* consumed)
+                                   int* consumed, Dialect dialect)
 {
     detail::ParsedMessage parsed;
-    if (!detail::parse_heartbeat(text, parsed))
+    if (!detail::parse_heartbeat(text, parsed, dialect))
         return fall_back(&Backend::pack_heartbeat_message, consumed, text, callsign);
     if (callsign.empty()) {
         detail::set_output(consumed, 0);
@@ -197,7 +197,8 @@ std::string pack_compound_message(const std::string& text, int* consumed)
 }
 
 std::vector<std::string> unpack_compound_message(const std::string& frame, std::uint8_t* type,
-                                                 std::uint16_t* number, std::uint8_t* extra)
+                                                 std::uint16_t* number, std::uint8_t* extra,
+                                                 Dialect dialect)
 {
     std::uint8_t t = 0;
     std::uint16_t n = 0;
@@ -215,10 +216,12 @@ std::vector<std::string> unpack_compound_message(const std::string& frame, std::
     } else if (n >= nusergrid && n <= kLastCommandNumber) {
         std::uint8_t value = 0;
         const std::uint8_t code = unpack_cmd(static_cast<std::uint8_t>(n - nusergrid), &value);
-        if (const auto command = tables::command_text(code)) {
+        if (const auto command = tables::command_text(code, dialect)) {
             parts.emplace_back(*command);
             if (is_snr_command(parts.back()))
                 parts.push_back(detail::format_snr(value - 31));
+        } else if (dialect == Dialect::Codec) {
+            parts.emplace_back();
         }
     }
     detail::set_output(type, t);
@@ -268,16 +271,19 @@ std::string pack_directed_message(const std::string& text, const std::string& ow
     if (from_code == 0 || to_code == 0)
         return fail();
 
-    auto code = tables::command_code(cmd);
-    if (!code)
-        code = tables::command_code(" " + cmd);
-    const auto command = static_cast<std::uint64_t>(code.value_or(0) & 31);
+    // A blank typed before "?" or ">" is not part of the command: " >" is the relay.
+    std::string cmd_sent = cmd;
+    const std::string trimmed = detail::trim_right(detail::trim_left(cmd));
+    if (tables::command_code(trimmed))
+        cmd_sent = trimmed;
+    const auto command =
+        static_cast<std::uint64_t>(tables::command_code(cmd_sent).value_or(0) & 31);
     bool number_ok = false;
     const std::uint8_t number = detail::pack_num_qtstyle(detail::trim_left(num), &number_ok);
 
     detail::set_output(to_out, to);
     detail::set_output(to_compound_out, to_compound);
-    detail::set_output(command_out, cmd);
+    detail::set_output(command_out, cmd_sent);
     if (number_ok)
         detail::set_output(number_out, num);
 
@@ -290,7 +296,8 @@ std::string pack_directed_message(const std::string& text, const std::string& ow
     return pack72bits(high, low);
 }
 
-std::vector<std::string> unpack_directed_message(const std::string& frame, std::uint8_t* type)
+std::vector<std::string> unpack_directed_message(const std::string& frame, std::uint8_t* type,
+                                                 Dialect dialect)
 {
     std::uint64_t high = 0;
     std::uint8_t low = 0;
@@ -306,8 +313,8 @@ std::vector<std::string> unpack_directed_message(const std::string& frame, std::
                            (low & 128) != 0));
     append(unpack_callsign(static_cast<std::uint32_t>((high >> 5) & kCallsign28Mask),
                            (low & 64) != 0));
-    const std::string command(
-        tables::command_text(static_cast<std::int32_t>(high & 31)).value_or(std::string_view{}));
+    const std::string command(tables::command_text(static_cast<std::int32_t>(high & 31), dialect)
+                                  .value_or(std::string_view{}));
     append(command);
 
     const int number = low & 63;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/dialect.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,7 +23,8 @@ enum FrameType : std::uint8_t {
     FrameCompound = 1,
     FrameCompoundDirected = 2,
     FrameDirected = 3,
-    FrameData = 4,
+    FrameData = 4,           // Huffman code (the type's last bit belongs to the payload)
+    FrameDataCompressed = 6, // Tessel code
 };
 
 // Compound-frame number of a command: nusergrid + the command byte.
@@ -72,9 +75,9 @@ std::vector<std::string> unpack_compound_frame(const std::string& frame, std::ui
 
 // A heartbeat or CQ line ("CQ DX FN30", "@HB HEARTBEAT") from callsign. *consumed counts
 // the keyword and grid only, so that text after them is framed separately; it is 0 when no
-// frame is made.
+// frame is made. The dialect chooses how the line is read (detail::parse_heartbeat).
 std::string pack_heartbeat_message(const std::string& text, const std::string& callsign,
-                                   int* consumed);
+                                   int* consumed, Dialect dialect = Dialect::Protocol);
 // {callsign, "", grid}.
 std::vector<std::string> unpack_heartbeat_message(const std::string& frame, std::uint8_t* type,
                                                   bool* cq, std::uint8_t* extra);
@@ -82,17 +85,24 @@ std::vector<std::string> unpack_heartbeat_message(const std::string& frame, std:
 // A compound line ("`Q1ABC/P FN30", "`QA/Q1ABC SNR -12"). *consumed is 0 when no frame is
 // made.
 std::string pack_compound_message(const std::string& text, int* consumed);
-// {callsign, "", then " " + grid, or the command and, for SNR commands, its number}.
+// {callsign, "", then " " + grid, or the command and, for SNR commands, its number}. In the
+// codec's dialect commands are named as tables::command_text names them there, and a command
+// byte that names no command still gives its (empty) part.
 std::vector<std::string> unpack_compound_message(const std::string& frame, std::uint8_t* type,
-                                                 std::uint16_t* number, std::uint8_t* extra);
+                                                 std::uint16_t* number, std::uint8_t* extra,
+                                                 Dialect dialect = Dialect::Protocol);
 
 // A directed line ("Q2XYZ SNR? ...") from own. A compound recipient is sent as "<....>"
-// and reported through *to_compound. The outputs are written only when a frame is made.
+// and reported through *to_compound. The command is reported as it stands in the command
+// table: without the blank before it when that form is the table's (" ?" is "?"). The
+// outputs are written only when a frame is made.
 std::string pack_directed_message(const std::string& text, const std::string& own, std::string* to,
                                   bool* to_compound, std::string* command, std::string* number,
                                   int* consumed);
-// {from, to, command [, number]}.
-std::vector<std::string> unpack_directed_message(const std::string& frame, std::uint8_t* type);
+// {from, to, command [, number]}; in the codec's dialect commands are named as
+// tables::command_text names them there.
+std::vector<std::string> unpack_directed_message(const std::string& frame, std::uint8_t* type,
+                                                 Dialect dialect = Dialect::Protocol);
 
 namespace detail {
 

@@ -7,11 +7,12 @@
 namespace veloxcore::protocol::varicode {
 namespace {
 
+constexpr char kEndOfText[] = "\x04";
+
 struct Node
 {
     int child[2] = {-1, -1};
-    char symbol = '\0';
-    bool leaf = false;
+    const std::string* key = nullptr; // set on leaves
 };
 
 std::vector<Node> build_tree(const HuffTable& table)
@@ -27,8 +28,7 @@ std::vector<Node> build_tree(const HuffTable& table)
             }
             node = nodes[node].child[branch];
         }
-        nodes[node].symbol = key.empty() ? '\0' : key.front();
-        nodes[node].leaf = true;
+        nodes[node].key = &key;
     }
     return nodes;
 }
@@ -74,7 +74,7 @@ std::vector<HuffPiece> huff_encode(const HuffTable& table, const std::string& te
     return pieces;
 }
 
-std::string huff_decode(const HuffTable& table, const std::vector<bool>& bits)
+std::string huff_decode(const HuffTable& table, const std::vector<bool>& bits, Dialect dialect)
 {
     const std::vector<Node> nodes = build_tree(table);
     std::string text;
@@ -83,10 +83,18 @@ std::string huff_decode(const HuffTable& table, const std::vector<bool>& bits)
         node = nodes[node].child[bit ? 1 : 0];
         if (node < 0)
             break;
-        if (nodes[node].leaf) {
-            text.push_back(nodes[node].symbol);
-            node = 0;
+        const std::string* key = nodes[node].key;
+        if (!key)
+            continue;
+        if (dialect == Dialect::Protocol) {
+            text.push_back(key->empty() ? '\0' : key->front());
+        } else if (*key == kEndOfText) {
+            text.push_back(' ');
+            break;
+        } else {
+            text += *key;
         }
+        node = 0;
     }
     return text;
 }

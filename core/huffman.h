@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/dialect.h"
+
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,8 +23,11 @@ HuffTable default_huff_table();
 std::vector<HuffPiece> huff_encode(const HuffTable& table, const std::string& text);
 
 // Decodes whole code words; stops at a bit path that leads nowhere and ignores an
-// unfinished word at the end.
-std::string huff_decode(const HuffTable& table, const std::vector<bool>& bits);
+// unfinished word at the end. A key of several bytes decodes as its first byte; in the
+// codec's dialect it decodes whole, and the key "\x04" (end of text) ends the text with
+// one blank. The default table has neither.
+std::string huff_decode(const HuffTable& table, const std::vector<bool>& bits,
+                        Dialect dialect = Dialect::Protocol);
 
 std::unordered_set<std::string> huff_valid_chars(const HuffTable& table);
 

@@ -6,8 +6,6 @@
 #include "core/text_helpers.h"
 #include "core/varicode_packing.h"
 
-#include <regex>
-
 namespace veloxcore::protocol::varicode {
 namespace {
 
@@ -16,63 +14,75 @@ bool starts_with(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-const std::regex& callsign_candidate_pattern()
-{
-    static const std::regex pattern(
-        R"((?:[@]?|\b)([A-Z0-9/@][A-Z0-9/]{0,2}[/]?[A-Z0-9/]{0,3}[/]?[A-Z0-9/]{0,3})\b)");
-    return pattern;
-}
-
-const std::regex& grid_like_pattern()
-{
-    static const std::regex pattern(R"(([A-X]{2}[0-9]{2}(?:[A-X]{2}(?:[0-9]{2})?)*)+)");
-    return pattern;
-}
-
-// The valid callsigns of the line in order, leaving out grid-like words ("FN30").
-std::vector<std::string> callsign_candidates(const std::string& line)
-{
-    std::vector<std::string> calls;
-    const auto& pattern = callsign_candidate_pattern();
-    for (auto match = std::sregex_iterator(line.begin(), line.end(), pattern);
-         match != std::sregex_iterator(); ++match) {
-        std::string call = detail::trim_left(match->str());
-        call.erase(call.find_last_not_of(' ') + 1);
-        if (is_valid_callsign(call, nullptr) && !std::regex_search(call, grid_like_pattern()))
-            calls.push_back(std::move(call));
-    }
-    return calls;
-}
-
 // Puts the selected callsign in front of a line that does not address anyone itself.
 std::string address_line(const std::string& line, const std::string& selected_call)
 {
     const bool base =
         starts_with(line, "@ALLCALL") || starts_with(line, "CQ") || starts_with(line, "HB");
-    const auto calls = callsign_candidates(line);
+    const auto calls = parse_callsigns(line);
     const bool prefix = !calls.empty() && starts_with(line, calls.front())
                             ? calls.front().size() < 4 && !base
                             : !base;
     if (!prefix)
         return line;
-    if (line.empty())
-        return selected_call + " ";
     return selected_call + (line.front() == ' ' ? "" : " ") + line;
+}
+
+// The codec hands over Latin-1 bytes and sums every text in UTF-8.
+std::string latin1_as_utf8(const std::string& text)
+{
+    std::string utf8;
+    utf8.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            utf8.push_back(c);
+        } else {
+            utf8.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
+    return utf8;
+}
+
+// Appends the checksum that a buffered command's text travels with.
+void append_checksum(std::string& line, const std::string& to, const std::string& cmd,
+                     Dialect dialect)
+{
+    line = detail::trim_left(line);
+    if (to == "@APRSIS" && (cmd == " MSG" || cmd == " MSG TO:"))
+        return;
+    const std::string summed = dialect == Dialect::Codec ? latin1_as_utf8(line) : line;
+    switch (is_command_checksummed(cmd)) {
+    case 16:
+        line += " " + checksum16(summed);
+        break;
+    case 32:
+        line += " " + checksum32(summed);
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace
 
-MessageFrames build_message_frames(const std::string& mycall, const std::string& mygrid,
-                                   const std::string& selected_call, const std::string& text,
+MessageFrames build_message_frames(const std::string& mycall_text, const std::string& mygrid_text,
+                                   const std::string& selected_text, const std::string& text,
                                    bool force_identify, bool force_data, int submode,
-                                   MessageInfo* info)
+                                   MessageInfo* info, Dialect dialect)
 {
-    std::string line = text;
+    const std::string mycall = detail::upper(mycall_text);
+    const std::string mygrid = detail::upper(mygrid_text);
+    const std::string selected_call = detail::upper(selected_text);
+    std::string line = detail::upper(text);
     const bool mycall_compound = is_compound_callsign(mycall);
 
     if (line.size() > mycall.size() && starts_with(line, mycall) &&
         (line[mycall.size()] == ':' || line[mycall.size()] == ' '))
         line = detail::trim_left(line.substr(mycall.size() + 1));
+    if (line.empty())
+        return {};
 
     if (!selected_call.empty() && !starts_with(line, selected_call) && !force_data &&
         !starts_with(line, "`"))
@@ -95,7 +105,8 @@ MessageFrames build_message_frames(const std::string& mycall, const std::string&
         int heartbeat_count = 0;
         int compound_count = 0;
         int directed_count = 0;
-        const std::string heartbeat = pack_heartbeat_message(line, mycall, &heartbeat_count);
+        const std::string heartbeat =
+            pack_heartbeat_message(line, mycall, &heartbeat_count, dialect);
         const std::string compound = pack_compound_message(line, &compound_count);
         std::string to;
         bool to_compound = false;
@@ -124,33 +135,21 @@ MessageFrames build_message_frames(const std::string& mycall, const std::string&
                 const std::string own = pack_compound_message("`" + mycall + " " + mygrid, nullptr);
                 if (!own.empty())
                     frames.emplace_back(own, 0);
+                // Without this frame the rest would go out with neither recipient nor
+                // command: a different message from the one typed.
                 const std::string recipient = pack_compound_message("`" + to + cmd + num, nullptr);
-                frames.emplace_back(recipient.empty() ? directed : recipient, 0);
+                if (recipient.empty())
+                    return {};
+                frames.emplace_back(recipient, 0);
             } else {
                 frames.emplace_back(directed, 0);
             }
             if (!take(directed_count))
                 return {};
-
-            if ((is_command_buffered(cmd) ||
-                 (cmd.find(' ') != std::string::npos && is_command_allowed(cmd))) &&
-                !line.empty()) {
-                line = detail::trim_left(line);
-                const bool aprs_message =
-                    detail::upper(to) == "@APRSIS" && (cmd == " MSG" || cmd == " MSG TO:");
-                if (!aprs_message) {
-                    switch (is_command_checksummed(cmd)) {
-                    case 16:
-                        line += " " + checksum16(line);
-                        break;
-                    case 32:
-                        line += " " + checksum32(line);
-                        break;
-                    default:
-                        break;
-                    }
-                }
-            }
+            const bool buffered = is_command_buffered(cmd) ||
+                                  (cmd.find(' ') != std::string::npos && is_command_allowed(cmd));
+            if (buffered && !line.empty())
+                append_checksum(line, to, cmd, dialect);
             if (info)
                 *info = {to, cmd, num};
             data_mode = false;

@@ -22,14 +22,19 @@ enum FrameBits : int {
     FastDataFrame = 4,
 };
 
-// The frames of text in transmission order, each with its frame bits; empty when some
-// part of the line cannot be carried by any frame. selected_call is put in front of a line
-// that does not address anyone; force_identify puts "mycall: " in front of free text that
-// does not name the sender; force_data sends everything as (fast) data; a submode other
-// than 0 uses fast-data frames for free text.
+// The frames of one typed line in transmission order, each with its frame bits. The line
+// and the callsigns are taken in capitals, and a character that no frame can carry goes as
+// "?". Empty for an empty line (after a leading "mycall:"), and when a compound recipient
+// cannot be carried: the rest would go out addressed to nobody.
+//
+// selected_call is put in front of a line that does not address anyone; force_identify puts
+// "mycall: " in front of free text that does not name the sender; force_data sends
+// everything as (fast) data; a submode other than 0 uses fast-data frames for free text.
+// In the codec's dialect heartbeat lines are read as whole words (detail::parse_heartbeat),
+// and the bytes are Latin-1 characters whose checksum is taken over their UTF-8 form.
 MessageFrames build_message_frames(const std::string& mycall, const std::string& mygrid,
                                    const std::string& selected_call, const std::string& text,
                                    bool force_identify, bool force_data, int submode,
-                                   MessageInfo* info);
+                                   MessageInfo* info, Dialect dialect = Dialect::Protocol);
 
 } // namespace veloxcore::protocol::varicode

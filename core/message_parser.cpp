@@ -4,7 +4,6 @@
 #include "core/text_helpers.h"
 
 #include <array>
-#include <cctype>
 #include <string_view>
 
 namespace veloxcore::protocol::varicode::detail {
@@ -35,7 +34,7 @@ bool keyword_at(const std::string& text, std::size_t position, std::string_view 
     if (position > text.size() || text.size() - position < keyword.size())
         return false;
     for (std::size_t i = 0; i < keyword.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(text[position + i])) != keyword[i])
+        if (upper_byte(text[position + i]) != keyword[i])
             return false;
     }
     return true;
@@ -65,6 +64,15 @@ bool heartbeat_keyword_at(const std::string& text, std::size_t position, std::st
     return !(word > after && keyword_at(text, word, "SNR"));
 }
 
+// No letter, digit or underscore follows: a word that ends at position ends there.
+bool word_ends_at(const std::string& text, std::size_t position)
+{
+    if (position >= text.size())
+        return true;
+    const char c = text[position];
+    return !(is_capital_letter(c) || is_decimal_digit(c) || (c >= 'a' && c <= 'z') || c == '_');
+}
+
 } // namespace
 
 bool grid_at(const std::string& text, std::size_t position)
@@ -72,14 +80,14 @@ bool grid_at(const std::string& text, std::size_t position)
     if (position > text.size() || text.size() - position < 4)
         return false;
     auto field_letter = [](char c) {
-        const int capital = std::toupper(static_cast<unsigned char>(c));
+        const char capital = upper_byte(c);
         return capital >= 'A' && capital <= 'R';
     };
     return field_letter(text[position]) && field_letter(text[position + 1]) &&
            is_decimal_digit(text[position + 2]) && is_decimal_digit(text[position + 3]);
 }
 
-bool parse_heartbeat(const std::string& text, ParsedMessage& out)
+bool parse_heartbeat(const std::string& text, ParsedMessage& out, Dialect dialect)
 {
     std::size_t p = skip_space(text, 0);
     if (prefix_at(text, p, "@ALLCALL"))
@@ -88,15 +96,32 @@ bool parse_heartbeat(const std::string& text, ParsedMessage& out)
         p = skip_space(text, p + 3);
 
     for (std::string_view keyword : kHeartbeatKeywords) {
+        if (dialect == Dialect::Codec && keyword == "HB ALT")
+            continue;
         if (!heartbeat_keyword_at(text, p, keyword))
             continue;
-        out.type = text.substr(p, keyword.size());
-        std::size_t end = p + keyword.size();
-        const std::size_t grid = skip_space(text, end);
-        if (grid > end && grid_at(text, grid)) {
-            out.grid = text.substr(grid, 4);
-            end = grid + 4;
+        const std::size_t keyword_end = p + keyword.size();
+        std::size_t end = keyword_end;
+        bool grid = false;
+        if (dialect == Dialect::Protocol) {
+            const std::size_t at = skip_space(text, keyword_end);
+            grid = at > keyword_end && grid_at(text, at);
+            if (grid)
+                end = at + 4;
+        } else {
+            // Whole words only: one white-space byte before the grid, and neither the
+            // keyword nor the grid may run on into a letter or digit.
+            const std::size_t at = keyword_end + 1;
+            grid = keyword_end < text.size() && is_space_byte(text[keyword_end]) &&
+                   grid_at(text, at) && word_ends_at(text, at + 4);
+            if (grid)
+                end = at + 4;
+            else if (!word_ends_at(text, keyword_end))
+                continue;
         }
+        out.type = text.substr(p, keyword.size());
+        if (grid)
+            out.grid = text.substr(end - 4, 4);
         out.end = end;
         return true;
     }

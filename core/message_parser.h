@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/dialect.h"
+
 #include <cstddef>
 #include <string>
 
@@ -20,8 +22,11 @@ struct ParsedMessage
 };
 
 // The line begins (after white space and an optional "@ALLCALL" or "@HB" prefix) with a
-// heartbeat or CQ keyword; fills type, grid when one follows, and end.
-bool parse_heartbeat(const std::string& text, ParsedMessage& out);
+// heartbeat or CQ keyword; fills type, grid when one follows, and end. In the codec's
+// dialect keyword and grid are whole words ("CQX" is no CQ, "CQ FN30X" has no grid), the
+// grid follows after exactly one white-space byte, and "HB ALT" is no keyword.
+bool parse_heartbeat(const std::string& text, ParsedMessage& out,
+                     Dialect dialect = Dialect::Protocol);
 // "`", an optional "@" and a callsign, then an optional grid and command; fills callsign,
 // grid, cmd when present, and end.
 bool parse_compound(const std::string& text, ParsedMessage& out);

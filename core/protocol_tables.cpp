@@ -57,13 +57,18 @@ std::optional<std::int32_t> command_code(std::string_view text)
     return std::nullopt;
 }
 
-std::optional<std::string_view> command_text(std::int32_t code)
+std::optional<std::string_view> command_text(std::int32_t code, Dialect dialect)
 {
+    std::optional<std::string_view> text;
     for (const auto& command : kDirectedCommands) {
-        if (command.code == code)
+        if (command.code != code)
+            continue;
+        if (dialect == Dialect::Protocol)
             return command.text;
+        if (!text || command.text < *text)
+            text = command.text;
     }
-    return std::nullopt;
+    return text;
 }
 
 std::optional<std::int32_t> numbered_text_number(const std::array<NumberedText, 8>& types,

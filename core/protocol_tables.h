@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/dialect.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -135,8 +137,10 @@ const std::unordered_map<std::string, std::uint32_t>& base_calls();
 // The first command whose text equals `text` exactly.
 std::optional<std::int32_t> command_code(std::string_view text);
 
-// The text of the first command with `code`.
-std::optional<std::string_view> command_text(std::int32_t code);
+// The text of the first command with `code` in table order; in the codec's dialect the
+// first in text order (code 31 gives " " instead of "  ", code -1 " CQ").
+std::optional<std::string_view> command_text(std::int32_t code,
+                                             Dialect dialect = Dialect::Protocol);
 
 // The number of the first entry of `types` whose text equals `text` exactly.
 std::optional<std::int32_t> numbered_text_number(const std::array<NumberedText, 8>& types,

@@ -112,97 +112,95 @@ std::vector<Nibble> read_nibbles(const std::vector<bool>& bits)
 
 } // namespace
 
-Codeword codeword(unsigned index, bool separate, unsigned, unsigned, unsigned)
+Codeword codeword(unsigned index, bool separate, unsigned bytesize, unsigned s, unsigned c)
 {
-    // The continuers write index / 7 in bijective base 9, least significant digit first.
+    Codeword bits;
+    if (bytesize == 0 || s == 0 || c == 0)
+        return bits;
+
+    // The continuers write index / s in bijective base c, least significant digit first.
     std::vector<unsigned> continuers;
-    for (unsigned q = index / kStoppers; q > 0; q /= kContinuers) {
+    for (unsigned q = index / s; q > 0; q /= c) {
         --q;
-        continuers.push_back(kStoppers + q % kContinuers);
+        continuers.push_back(s + q % c);
     }
 
-    Codeword bits;
-    bits.reserve(continuers.size() * kNibbleBits + kNibbleBits + 1);
+    bits.reserve((continuers.size() + 1) * bytesize + 1);
     for (auto digit = continuers.rbegin(); digit != continuers.rend(); ++digit)
-        append_bits(bits, *digit, kNibbleBits);
-    append_bits(bits, index % kStoppers, kNibbleBits);
+        append_bits(bits, *digit, bytesize);
+    append_bits(bits, index % s, bytesize);
     bits.push_back(separate);
     return bits;
+}
+
+std::string sendable_text(const std::string& text)
+{
+    static const std::array<bool, 256> begins_entry = [] {
+        std::array<bool, 256> first{};
+        for (std::uint32_t i = 0; i < _Tessel_SIZE; ++i)
+            first[static_cast<unsigned char>(_Tessel_MAP[i].word[0])] = true;
+        return first;
+    }();
+    std::string sendable = text;
+    for (char& c : sendable) {
+        if (!begins_entry[static_cast<unsigned char>(c)])
+            c = '?';
+    }
+    return sendable;
 }
 
 std::vector<Piece> compress(const std::string& text)
 {
     static const unsigned blank = longest_entry_at(" ", nullptr);
 
+    const std::string sendable = sendable_text(text);
     std::vector<Piece> pieces;
-    int skipped_before_first = 0;
-    const auto emit = [&](unsigned position) {
-        pieces.emplace_back(codeword(position, false),
-                            _Tessel_MAP[position].length + skipped_before_first);
-        skipped_before_first = 0;
-    };
-    const auto skip_byte = [&] {
-        if (pieces.empty())
-            ++skipped_before_first;
-        else
-            ++pieces.back().second;
-    };
-
-    std::string_view rest(text);
+    std::string_view rest(sendable);
     for (;;) {
         const std::size_t blank_at = rest.find(' ');
         const bool more = blank_at != std::string_view::npos;
         std::string_view word = rest.substr(0, blank_at);
 
-        const std::size_t pieces_before_word = pieces.size();
+        // Two blanks in a row, or a leading blank: the blank is an entry of its own.
+        if (word.empty() && more)
+            pieces.emplace_back(codeword(blank, false), 1);
         while (!word.empty()) {
-            bool found = false;
-            const unsigned position = longest_entry_at(word, &found);
-            if (!found) {
-                // Only this byte is lost: the rest of the word and its blank are still
-                // sent, so the neighbouring words do not run together.
-                skip_byte();
-                word.remove_prefix(1);
-                continue;
-            }
-            emit(position);
+            // Every byte of the sendable text begins an entry, so a match is always found.
+            const unsigned position = longest_entry_at(word, nullptr);
             word.remove_prefix(_Tessel_MAP[position].length);
+            const bool separate = more && word.empty();
+            pieces.emplace_back(codeword(position, separate),
+                                _Tessel_MAP[position].length + (separate ? 1 : 0));
         }
         if (!more)
             break;
-
-        if (pieces.size() > pieces_before_word) {
-            pieces.back().first.back() = true;
-            ++pieces.back().second;
-        } else {
-            // Nothing of the word was sent (two blanks in a row, a leading blank, or a
-            // word of unsendable bytes): the blank travels as an entry of its own.
-            emit(blank);
-        }
         rest.remove_prefix(blank_at + 1);
     }
     return pieces;
 }
 
-std::string decompress(const std::vector<bool>& bits)
+std::string decompress(const std::vector<bool>& bits, Dialect dialect)
 {
     const std::vector<Nibble> nibbles = read_nibbles(bits);
 
     std::string text;
+    const auto malformed = [&text, dialect] {
+        return dialect == Dialect::Codec ? text : std::string();
+    };
     std::size_t n = 0;
     while (n < nibbles.size()) {
         unsigned continuers = 0;
         std::uint64_t value = 0;
         for (; n < nibbles.size() && nibbles[n].value >= kStoppers; ++n) {
             if (continuers == kMaxContinuers)
-                return {};
+                return malformed();
             value = value * kContinuers + (nibbles[n].value - kStoppers);
             if (value >= _Tessel_SIZE)
-                return {};
+                return malformed();
             ++continuers;
         }
         if (n == nibbles.size())
-            return {};
+            return malformed();
 
         const Nibble& stopper = nibbles[n++];
         const std::uint64_t position =

@@ -7,6 +7,7 @@
 //
 // Every function is safe to call from any thread.
 
+#include "core/dialect.h"
 #include "core/tessel_dictionary.h"
 
 #include <string>
@@ -20,23 +21,26 @@ using Codeword = std::vector<bool>;
 // One piece of compressed text: the codeword and the number of input bytes it covers.
 using Piece = std::pair<Codeword, int>;
 
-// The codeword of a dictionary position, with separate as its last bit. The code is
-// fixed at 4-bit nibbles, 7 stoppers and 9 continuers; the last three arguments are
-// accepted for the callers' convenience and ignored.
+// The codeword of a dictionary position, with separate as its last bit: continuers of
+// bytesize bits (s + a digit of index / s in bijective base c), then the stopper index % s
+// on bytesize bits. The dictionary code is bytesize 4, s 7 and c 9; a zero gives no bits.
 Codeword codeword(unsigned index, bool separate, unsigned bytesize = 4, unsigned s = 7,
                   unsigned c = 9);
 
-// The pieces that code text, in text order. Bytes that start no entry (lower-case
-// letters, control bytes, most of the Latin-1 upper half) cannot be sent: they are
-// skipped, the rest of their word and its blank are still coded, and each skipped byte
-// is counted with the piece before it (or, at the start of the text, the first piece),
-// so that the counts of any leading run of pieces cut the text exactly behind them.
+// The text as the dictionary can send it: every byte that begins no entry (lower-case
+// letters, control bytes other than the line feed, most of the Latin-1 upper half)
+// becomes "?".
+std::string sendable_text(const std::string& text);
+
+// The pieces that code sendable_text(text), in text order. Every byte is carried and
+// counted, so the counts of any leading run of pieces cut the text exactly behind them.
 std::vector<Piece> compress(const std::string& text);
 
 // The text of a codeword sequence. A malformed codeword (more than seven continuers,
 // a continuer value that reaches the dictionary size, or a final codeword without its
-// stopper) gives an empty text; a codeword beyond the dictionary ends the text there.
-std::string decompress(const std::vector<bool>& bits);
+// stopper) gives an empty text, and in the codec's dialect the text before it; a codeword
+// beyond the dictionary ends the text there.
+std::string decompress(const std::vector<bool>& bits, Dialect dialect = Dialect::Protocol);
 
 // The position of the longest entry that is a prefix of text, or 0 when none is;
 // found (if given) tells the two apart. A null or empty text finds nothing.

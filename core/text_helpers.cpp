@@ -20,7 +20,7 @@ std::string upper(const std::string& text)
 {
     std::string result = text;
     for (char& c : result)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = upper_byte(c);
     return result;
 }
 

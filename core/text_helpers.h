@@ -1,24 +1,13 @@
 #pragma once
 
-#include <cctype>
 #include <string>
 
-// Byte-wise text helpers of the message layer. Texts are byte strings; every character
-// test takes the byte as unsigned: a negative char is undefined behaviour for <cctype>.
+// Byte-wise text helpers of the message layer. Texts are byte strings, and the character
+// classes are ASCII's whatever the process locale: a Qt program runs under the user's
+// locale, and the frames it sends must not depend on it. Bytes above 0x7F are never
+// letters, digits or white space here.
 namespace veloxcore::protocol::varicode::detail {
 
-inline bool is_upper_byte(char c)
-{
-    return std::isupper(static_cast<unsigned char>(c)) != 0;
-}
-inline bool is_digit_byte(char c)
-{
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
-inline bool is_space_byte(char c)
-{
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
 inline bool is_capital_letter(char c)
 {
     return c >= 'A' && c <= 'Z';
@@ -26,6 +15,18 @@ inline bool is_capital_letter(char c)
 inline bool is_decimal_digit(char c)
 {
     return c >= '0' && c <= '9';
+}
+inline bool is_space_byte(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+inline char upper_byte(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+inline char lower_byte(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 std::string trim_left(const std::string& text);

@@ -168,13 +168,6 @@ TEST(CoreAndCodec, FrameLayouts)
     EXPECT_EQ(Varicode::unpackCompoundMessage(unknown, nullptr, nullptr).size(), 3);
     EXPECT_EQ(
         core::unpack_compound_message(unknown.toStdString(), nullptr, nullptr, nullptr).size(), 2u);
-    // A directed command given with a blank before a mark is reported trimmed.
-    QString cmd;
-    std::string coreCmd;
-    Varicode::packDirectedMessage("Q1ABC ?", "Q2DEF", nullptr, nullptr, &cmd, nullptr, nullptr);
-    core::pack_directed_message("Q1ABC ?", "Q2DEF", nullptr, nullptr, &coreCmd, nullptr, nullptr);
-    EXPECT_EQ(cmd, "?");
-    EXPECT_EQ(coreCmd, " ?");
 }
 
 TEST(CoreAndCodec, DataFramesAndTessel)

@@ -103,4 +103,25 @@ TEST(CallsignTests, LetterDigitPair)
     EXPECT_FALSE(detail::has_letter_digit_pair("1"));
 }
 
+TEST(CallsignTests, FindsCallsignsAndGridsInText)
+{
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(parse_callsigns("Q1ABC DE QA3/Q2DEF @GROUP FN42 RR73 Q1ABC"),
+              (Words{"Q1ABC", "QA3/Q2DEF", "@GROUP", "Q1ABC"}));
+    EXPECT_EQ(parse_callsigns("HELLO WORLD"), Words{});
+    EXPECT_EQ(parse_grids("FN42 RR73 JO01 FN42AB"), (Words{"FN42", "JO01", "FN42AB"}));
+    EXPECT_EQ(parse_grids("fn42"), Words{});
+}
+
+TEST(CallsignTests, TheCodecCountsReservedGroupsAsCompound)
+{
+    using veloxcore::protocol::Dialect;
+    EXPECT_FALSE(is_compound_callsign("@ALLCALL"));
+    EXPECT_TRUE(is_compound_callsign("@ALLCALL", Dialect::Codec));
+    EXPECT_TRUE(is_compound_callsign("@DX/NA", Dialect::Codec));
+    EXPECT_FALSE(is_compound_callsign("<....>", Dialect::Codec));
+    EXPECT_FALSE(is_compound_callsign("Q1ABC", Dialect::Codec));
+    EXPECT_TRUE(is_compound_callsign("@MYGROUP", Dialect::Codec));
+}
+
 } // namespace

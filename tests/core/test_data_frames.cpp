@@ -40,7 +40,7 @@ std::string through_frames(const std::string& text, Pack pack, Unpack unpack, in
         if (consumed <= 0)
             return received + "<stuck at '" + rest + "'>";
         rest.erase(0, static_cast<std::size_t>(consumed));
-        received += unpack(frame);
+        received += unpack(frame, veloxcore::protocol::Dialect::Protocol);
         ++*frames;
     }
     return received;

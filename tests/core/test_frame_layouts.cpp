@@ -226,6 +226,9 @@ TEST(DirectedMessage, PacksAndUnpacks)
         {"Q2XYZ/P ACK", "Q1ABC/P", 11, " ACK", "", {"Q1ABC/P", "Q2XYZ/P", " ACK"}},
         {"@ALLCALL MSG HELLO", "Q1ABC", 12, " MSG", "", {"Q1ABC", "@ALLCALL", " MSG"}},
         {"Q2XYZ>Q3ABC HI", "Q1ABC", 6, ">", "", {"Q1ABC", "Q2XYZ", ">"}},
+        // The blank before a mark is no part of the command: " >" used to go as " SNR?".
+        {"Q2XYZ >Q3ABC HI", "Q1ABC", 7, ">", "", {"Q1ABC", "Q2XYZ", ">"}},
+        {"Q2XYZ ?", "Q1ABC", 7, "?", "", {"Q1ABC", "Q2XYZ", " SNR?"}},
         {"Q2XYZ HELLO", "Q1ABC", 6, " ", "", {"Q1ABC", "Q2XYZ", "  "}},
         {"Q2XYZ SNR?", "QA/Q1ABC", 10, " SNR?", "", {"<....>", "Q2XYZ", " SNR?"}},
     };

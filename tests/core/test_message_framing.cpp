@@ -1,5 +1,6 @@
 #include "core/message_framing.h"
 
+#include "core/callsign_tests.h"
 #include "core/data_frames.h"
 #include "core/varicode_packing.h"
 
@@ -75,14 +76,22 @@ TEST(MessageFraming, FlagsMarkFirstLastAndFastFrames)
     }
 }
 
-TEST(MessageFraming, EmptyAndUncarriableLines)
+TEST(MessageFraming, EmptyLinesSendNothing)
 {
     Framing framing;
     EXPECT_TRUE(framing("").empty());
-    EXPECT_TRUE(framing("\t").empty());
-    EXPECT_TRUE(framing("\x01\x02").empty());
+    EXPECT_TRUE(framing("Q1ABC: ").empty());
     framing.selected = "Q2XYZ";
-    EXPECT_EQ(framing(""), (Lines{"3 directed:Q1ABC|Q2XYZ|  "}));
+    EXPECT_TRUE(framing("").empty()) << "nothing typed, nothing sent to the selected station";
+}
+
+TEST(MessageFraming, WhatNoFrameCanCarryGoesAsQuestionMarks)
+{
+    Framing framing;
+    EXPECT_EQ(framing("\t"), (Lines{"3 data:?"}));
+    EXPECT_EQ(framing("HI\x01\x02"), (Lines{"3 data:HI??"}));
+    framing.submode = 2;
+    EXPECT_EQ(framing("A\tB"), (Lines{"7 fast:A?B"}));
 }
 
 TEST(MessageFraming, OwnCallsignInFrontIsDropped)
@@ -192,6 +201,30 @@ TEST(MessageFraming, SnrNumbersReachTheInfo)
     EXPECT_EQ(untouched.to, "a");
 }
 
+TEST(MessageFraming, LinesAreFramedInCapitals)
+{
+    Framing framing;
+    EXPECT_EQ(framing("q2xyz msg hello"), framing("Q2XYZ MSG HELLO"));
+    EXPECT_EQ(framing("hello world"), (Lines{"3 data:HELLO WORLD"}));
+    framing.mycall = "q1abc";
+    EXPECT_EQ(framing("q1abc: cq dx"), (Lines{"3 cq:Q1ABC||"}));
+    // A directed line in lower case names its recipient: no identification goes in front.
+    framing.identify = true;
+    EXPECT_EQ(framing("Q2XYZ msg HI"),
+              (Lines{"1 directed:Q1ABC|Q2XYZ| MSG", "2 data:HI " + checksum16("HI")}));
+}
+
+TEST(MessageFraming, RelaysAreChecksummed)
+{
+    const Framing framing;
+    const auto frames = framing.frames("Q2XYZ >Q3ABC HI");
+    ASSERT_EQ(describe(frames).front(), "1 directed:Q1ABC|Q2XYZ|>");
+    std::string relayed;
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        relayed += unpack_data_message(frames[i].first);
+    EXPECT_EQ(relayed, "Q3ABC HI " + checksum16("Q3ABC HI"));
+}
+
 TEST(MessageFraming, CompoundCallsignsTravelInCompoundFrames)
 {
     Framing framing;
@@ -202,6 +235,11 @@ TEST(MessageFraming, CompoundCallsignsTravelInCompoundFrames)
     framing.mycall = "Q1ABC";
     EXPECT_EQ(framing("QA/Q2XYZ SNR -5"),
               (Lines{"1 compound:Q1ABC|| FN30", "2 compound:QA/Q2XYZ|| SNR|-05"}));
+
+    // A recipient that no compound frame can carry: the rest of the line would go out
+    // addressed to nobody, so nothing goes.
+    ASSERT_TRUE(is_compound_callsign("@/Q2AAQBBB"));
+    EXPECT_TRUE(framing("@/Q2AAQBBB MSG HI").empty());
 }
 
 } // namespace

@@ -53,6 +53,31 @@ TEST(HeartbeatParser, KeywordsPrefixesAndGrids)
     }
 }
 
+TEST(HeartbeatParser, TheCodecReadsWholeWords)
+{
+    const Expected cases[] = {
+        {"CQ DX FN30", true, "CQ DX", "FN30", 10},
+        {"@ALLCALL CQ FN30 PSE", true, "CQ", "FN30", 16},
+        {"CQX", false},
+        {"CQ DXPEDITION", true, "CQ", "", 2},
+        {"CQ FN30X", true, "CQ", "", 2},
+        {"CQ FN30/P", true, "CQ", "FN30", 7},
+        {"HB  FN30", true, "HB", "", 2},
+        {"HB\tFN30", true, "HB", "FN30", 7},
+        {"HB ALT FN30", true, "HB", "", 2},
+        {"HEARTBEATSNR", false},
+        {"HEARTBEAT SNR -10", false},
+    };
+    for (const auto& c : cases) {
+        ParsedMessage parsed;
+        EXPECT_EQ(parse_heartbeat(c.text, parsed, veloxcore::protocol::Dialect::Codec), c.parses)
+            << c.text;
+        EXPECT_EQ(parsed.type, c.type) << c.text;
+        EXPECT_EQ(parsed.grid, c.grid) << c.text;
+        EXPECT_EQ(parsed.end, c.end) << c.text;
+    }
+}
+
 TEST(CompoundParser, CallsignGridAndCommand)
 {
     struct Case

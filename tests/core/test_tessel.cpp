@@ -51,10 +51,11 @@ bool sendable(char c)
     return found;
 }
 
-std::string without_unsendable(std::string text)
+// The text as it arrives: "?" for every byte that no entry begins with.
+std::string as_received(std::string text)
 {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return !sendable(c); }),
-               text.end());
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return !sendable(c); }, '?');
     return text;
 }
 
@@ -144,8 +145,9 @@ TEST(TesselCodeword, MatchesTheCodeTable)
         }
     }
     EXPECT_EQ(tessel::codeword(262143, false).size(), 25u);
-    // The size arguments are fixed by the on-air format.
-    EXPECT_EQ(tessel::codeword(5740, true, 5, 3, 2), tessel::codeword(5740, true));
+    // Other shapes: 9 = 5 + 4 with five stoppers is one continuer (5 + 0) and the stopper 4.
+    EXPECT_EQ(tessel::codeword(9, false, 3, 5, 4), bits_of("101 100 0"));
+    EXPECT_TRUE(tessel::codeword(5, false, 4, 0, 9).empty());
 }
 
 TEST(TesselCodeword, EveryEntryDecodesFromItsCodeword)
@@ -269,27 +271,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  "CQ  DX",
                                  {{"CQ", true, 3}, {" ", false, 1}, {"DX", false, 2}},
                                  "CQ  DX"},
-                    CompressCase{"LowerCaseOnly", "hello", {}, ""},
                     CompressCase{"LineFeedAndLatin1",
                                  "\xC4 \nOK",
                                  {{"\xC4", true, 2}, {"\n", false, 1}, {"OK", false, 2}},
                                  "\xC4 \nOK"},
-                    // A byte without an entry is skipped alone: the rest of its word and the blank
-                    // still go out, so the words on either side stay apart.
-                    CompressCase{"UnsendableByteInsideAWord",
-                                 "HELL\x80O WORLD",
-                                 {{"HELL", false, 5}, {"O", true, 2}, {"WORLD", false, 5}},
-                                 "HELLO WORLD"},
-                    CompressCase{"UnsendableEndOfWord",
-                                 "HELLOx WORLD",
-                                 {{"HELLO", true, 7}, {"WORLD", false, 5}},
-                                 "HELLO WORLD"},
-                    CompressCase{"UnsendableWord",
-                                 "CQ dx DE",
-                                 {{"CQ", true, 5}, {" ", false, 1}, {"DE", false, 2}},
-                                 "CQ  DE"},
-                    CompressCase{"UnsendableAtTheStart", "\x01\x02HI", {{"HI", false, 4}}, "HI"},
-                    CompressCase{"UnsendableAtTheEnd", "HI\t", {{"HI", false, 3}}, "HI"}),
+                    CompressCase{"UnsendableAlone", "\t", {{"?", false, 1}}, "?"},
+                    CompressCase{"UnsendableBetweenWords",
+                                 "E \x80 E",
+                                 {{"E", true, 2}, {"?", true, 2}, {"E", false, 1}},
+                                 "E ? E"}),
     [](const testing::TestParamInfo<CompressCase>& info) { return info.param.name; });
 
 TEST(TesselCompressLongWord, SplitsAndFlagsOnlyItsLastPiece)
@@ -300,6 +290,34 @@ TEST(TesselCompressLongWord, SplitsAndFlagsOnlyItsLastPiece)
     for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
         EXPECT_EQ(pieces[i].first.back(), i + 2 == pieces.size()) << "piece " << i;
     EXPECT_EQ(tessel::decompress(joined_bits(pieces)), word + " E");
+}
+
+// A byte that no entry begins with goes as "?" and counts as one: no character is lost or
+// sent as another, and the words on either side stay apart.
+TEST(TesselCompress, UnsendableBytesGoAsQuestionMarks)
+{
+    const struct
+    {
+        std::string text;
+        std::string received;
+    } cases[] = {
+        {"hello", "?????"},
+        {"HELL\x80O WORLD", "HELL?O WORLD"},
+        {"HELLOx WORLD", "HELLO? WORLD"},
+        {"CQ dx DE", "CQ ?? DE"},
+        {"\x01\x02HI", "??HI"},
+        {"HI\t", "HI?"},
+        {"\xC4\xE4 \xD7\n\x1A", "\xC4? ?\n\x1A"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tessel::sendable_text(c.text), c.received) << c.text;
+        const auto pieces = tessel::compress(c.text);
+        int consumed = 0;
+        for (const auto& piece : pieces)
+            consumed += piece.second;
+        EXPECT_EQ(consumed, int(c.text.size())) << c.text;
+        EXPECT_EQ(tessel::decompress(joined_bits(pieces)), c.received) << c.text;
+    }
 }
 
 // Any leading run of pieces must cut the text exactly where its counts say: framing
@@ -314,7 +332,7 @@ TEST(TesselCompressRoundTrip, RandomSentencesSurviveAndCutCleanly)
     for (int round = 0; round < 300; ++round) {
         std::string text = random_sentence(rng);
         if (round % 2) {
-            // Sprinkle bytes that have no entry.
+            // Sprinkle bytes that no entry begins with.
             std::string mixed;
             for (const char ch : text) {
                 if (coin(rng) == 0)
@@ -323,7 +341,7 @@ TEST(TesselCompressRoundTrip, RandomSentencesSurviveAndCutCleanly)
             }
             text = mixed;
         }
-        const std::string decoded = without_unsendable(text);
+        const std::string decoded = as_received(text);
 
         const auto pieces = tessel::compress(text);
         ASSERT_EQ(tessel::decompress(joined_bits(pieces)), decoded) << text;
@@ -338,39 +356,44 @@ TEST(TesselCompressRoundTrip, RandomSentencesSurviveAndCutCleanly)
             if (k < pieces.size())
                 consumed += pieces[k].second;
         }
-        if (!pieces.empty()) {
-            EXPECT_EQ(consumed, int(text.size())) << text;
-        }
+        EXPECT_EQ(consumed, int(text.size())) << text;
     }
 }
 
 // ---- decompress -------------------------------------------------------------------------
 
-TEST(TesselDecompress, EndsMalformedInputAsSpecified)
+TEST(TesselDecompress, MalformedInputEndsTheText)
 {
+    // The protocol drops the whole text at a malformed codeword; the codec keeps what came
+    // before it.
     const std::string seven_continuers = "0111 0111 0111 0111 0111 0111 0111";
     const struct
     {
         const char* name;
         std::string bits;
         std::string text;
+        std::string codec_text;
     } cases[] = {
-        {"nothing", "", ""},
-        {"three bits", "000", ""},
-        {"continuer without stopper", "1111", ""},
-        {"final stopper without flag", "0000", "E"},
-        {"final stopper with flag", "0000 1", "E "},
-        {"short tail ignored", "0000 0 101", "E"},
-        {"last codeword lacks stopper", "0000 1 0111", ""},
-        {"eight continuers", "0000 1 " + seven_continuers + " 0111 0000 0", ""},
-        {"continuer value reaches the size", "0000 1 1111 1111 1111 1111 1111 1111", ""},
+        {"nothing", "", "", ""},
+        {"three bits", "000", "", ""},
+        {"continuer without stopper", "1111", "", ""},
+        {"final stopper without flag", "0000", "E", "E"},
+        {"final stopper with flag", "0000 1", "E ", "E "},
+        {"short tail ignored", "0000 0 101", "E", "E"},
+        {"last codeword lacks stopper", "0000 1 0111", "", "E "},
+        {"eight continuers", "0000 1 " + seven_continuers + " 0111 0000 0", "", "E "},
+        {"continuer value reaches the size", "0000 1 1111 1111 1111 1111 1111 1111", "", "E "},
         {"six continuers beyond the table", "0000 1 0111 0111 0111 0111 0111 0111 0000 0 0000 0",
-         "E "},
-        {"seven continuers beyond the table", "0000 1 " + seven_continuers + " 0000 0 0000 0",
+         "E ", "E "},
+        {"seven continuers beyond the table", "0000 1 " + seven_continuers + " 0000 0 0000 0", "E ",
          "E "},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(tessel::decompress(bits_of(c.bits)), c.text) << c.name;
+        EXPECT_EQ(tessel::decompress(bits_of(c.bits), veloxcore::protocol::Dialect::Codec),
+                  c.codec_text)
+            << c.name;
+    }
 
     // A well-formed codeword past the dictionary ends the text where it stands.
     std::vector<bool> bits = tessel::codeword(0, true);
