@@ -5,7 +5,8 @@
 // of a fixed dictionary of 262,144 entries (the same list, in the same order,
 // at every station), and each entry goes on the air as a variable-length code
 // of its index: continuer nibbles 7 to 15, one stopper nibble 0 to 6 and one
-// bit that says whether a blank follows.
+// bit that says whether a blank follows. The code is the protocol core's; these
+// functions carry it over to Qt types, reading the dictionary's bytes as Latin-1.
 
 #include "core/tessel_dictionary.h"
 
@@ -22,37 +23,25 @@ namespace Tessel {
 // one list.
 using Entry = veloxcore::protocol::tessel::Entry;
 
-struct PrefixEntry
-{
-    const char* text; // one character, NUL-terminated
-    std::uint32_t count;
-    std::uint32_t start;
-};
-
 constexpr std::uint32_t size = veloxcore::protocol::tessel::_Tessel_SIZE;
-constexpr std::uint32_t prefixSize = 103;
 
 // The entries in index order: an entry's position is its code value.
 inline constexpr const Entry (&map)[size] = veloxcore::protocol::tessel::_Tessel_MAP;
-// The same entries in descending byte order, so that within the block of one
-// first byte a word comes before the shorter words that prefix it.
-extern const Entry list[size];
-// One row per distinct first byte: rows start to start + count - 1 of list.
-extern const PrefixEntry prefix[prefixSize];
 
 QList<bool> codeword(unsigned int index, bool separate, unsigned int bytesize = 4,
                      unsigned int stoppers = 7, unsigned int continuers = 9);
 
 // One pair per dictionary entry used, in text order: the code bits and the
-// number of characters consumed. Stops at the first character that no entry
-// starts with, so that the counts always cut the text from its start and no
-// character is sent as another.
+// number of the text's characters consumed. The text goes in capitals, and a
+// character that the dictionary cannot carry goes as "?", so the counts always
+// add up to the whole text and any leading run of them cuts it exactly.
 QList<QPair<QList<bool>, int>> compress(const QString& text);
 
 // The text of the valid leading codes of any bit list.
 QString decompress(const QList<bool>& bits);
 
-// The index of the longest entry that prefixes the text.
+// The index of the longest entry that prefixes the text, as it is: a lower-case
+// letter or a character beyond Latin-1 starts no entry.
 unsigned int lookup(const QString& text, bool* found);
 unsigned int lookup(const char* text, bool* found);
 

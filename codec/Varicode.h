@@ -3,15 +3,17 @@
 // The message codec: codes of callsigns, grids, commands and free text, the
 // frame layouts, and the building of frame sequences from typed text.
 //
-// The pure codes (bit packing, base-41 numbers, checksums, callsign and grid
-// codes) are the protocol core's; these functions carry them over to Qt types
-// and add the on-air behaviour that is the codec's own. Nothing here throws
-// (except intToSubmode) and nothing keeps state apart from the dictionary
-// codec's lookup cache: a failure shows as an empty text or list, a code of 0,
-// nmaxgrid or false.
+// Every code and frame layout is the protocol core's: these functions carry
+// text between Qt strings and the core's bytes (CoreText) and call the core,
+// in its codec dialect where the codec has always read or shown frames its own
+// way. Text to be sent is taken in capitals, and a character that no frame can
+// carry goes as "?". Nothing here throws (except intToSubmode) and nothing
+// keeps state: a failure shows as an empty text or list, a code of 0, nmaxgrid
+// or false.
 
 #include "base/SubmodeType.h"
 #include "codec/VaricodeTables.h"
+#include "core/frame_layouts.h"
 #include "core/message_framing.h"
 
 #include <QList>
@@ -29,14 +31,8 @@ using FrameBits = veloxcore::protocol::varicode::FrameBits;
 using enum veloxcore::protocol::varicode::FrameBits;
 
 // The 3-bit head of every frame that is not fast data.
-enum FrameType {
-    FrameHeartbeat = 0,
-    FrameCompound = 1,
-    FrameCompoundDirected = 2,
-    FrameDirected = 3,
-    FrameData = 4,
-    FrameDataCompressed = 6,
-};
+using FrameType = veloxcore::protocol::varicode::FrameType;
+using enum veloxcore::protocol::varicode::FrameType;
 
 // The name under which a frame type is logged: 5 and 7 or more are "FrameUnknown".
 QString frameTypeName(int type);

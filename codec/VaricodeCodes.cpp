@@ -1,70 +1,50 @@
 // The codes of the message codec: Huffman text, checksums, callsign, grid,
-// command and number codes, bit lists and base-41 text. The pure codes are the
-// protocol core's; these carry them over to Qt types with the codec's own
-// behaviour where it differs.
+// command and number codes, bit lists and base-41 text, carried over to Qt
+// types from the protocol core's.
 
 #include "codec/Varicode.h"
 
+#include "codec/CoreText.h"
+
 #include "core/callsign_codes.h"
 #include "core/command_codes.h"
+#include "core/huffman.h"
 #include "core/varicode_packing.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace core = veloxcore::protocol::varicode;
+using veloxcore::protocol::Dialect;
 
 namespace Varicode {
 
-// The Huffman code is the codec's own: its tables map texts (possibly of several
-// characters, possibly EOT) to code words and it counts UTF-16 code units. With
-// the default table its bits equal those of the core's Huffman code.
+namespace {
+
+core::HuffTable coreTable(const QMap<QString, QString>& table)
+{
+    core::HuffTable converted;
+    for (auto it = table.cbegin(); it != table.cend(); ++it)
+        converted.emplace(CoreText::bytes(it.key()), CoreText::bytes(it.value()));
+    return converted;
+}
+
+} // namespace
 
 QList<QPair<int, QList<bool>>> huffEncode(const QMap<QString, QString>& table, const QString& text)
 {
-    QStringList keys = table.keys();
-    std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {
-        if (a.length() != b.length())
-            return a.length() > b.length();
-        return a > b;
-    });
-
     QList<QPair<int, QList<bool>>> pieces;
-    qsizetype position = 0;
-    while (position < text.length()) {
-        auto key = std::find_if(keys.cbegin(), keys.cend(), [&](const QString& k) {
-            return !k.isEmpty() && QStringView(text).mid(position).startsWith(k);
-        });
-        if (key == keys.cend()) {
-            ++position;
-            continue;
-        }
-        pieces.append({static_cast<int>(key->length()), strToBits(table.value(*key))});
-        position += key->length();
-    }
+    for (const auto& [characters, bits] :
+         core::huff_encode(coreTable(table), CoreText::bytes(text)))
+        pieces.append({characters, CoreText::bits(bits)});
     return pieces;
 }
 
 QString huffDecode(const QMap<QString, QString>& table, const QList<bool>& bits)
 {
-    QString remaining = bitsToStr(bits);
-    QString text;
-    while (!remaining.isEmpty()) {
-        bool matched = false;
-        for (auto it = table.cbegin(); it != table.cend(); ++it) {
-            if (it.value().isEmpty() || !remaining.startsWith(it.value()))
-                continue;
-            remaining.remove(0, it.value().length());
-            if (it.key() == QString(QChar(EOT)))
-                return text + u' ';
-            text.append(it.key());
-            matched = true;
-        }
-        if (!matched)
-            break;
-    }
-    return text;
+    return CoreText::text(
+        core::huff_decode(coreTable(table), CoreText::bits(bits), Dialect::Codec));
 }
 
 QSet<QString> huffValidChars(const QMap<QString, QString>& table)
@@ -77,44 +57,6 @@ const QMap<QString, QString>& defaultHuffTable()
 {
     return hufftable;
 }
-
-namespace {
-
-// The bytes that the core reads from a text of one of the codec's alphabets. A
-// character beyond ASCII becomes DEL, which no alphabet holds, so that it can
-// never be read as another character.
-std::string asciiBytes(const QString& text)
-{
-    std::string bytes;
-    bytes.reserve(text.length());
-    for (QChar c : text)
-        bytes.push_back(c.unicode() < 0x80 ? char(c.unicode()) : '\x7f');
-    return bytes;
-}
-
-std::vector<bool> toVector(const QList<bool>& bits)
-{
-    return std::vector<bool>(bits.cbegin(), bits.cend());
-}
-
-QList<bool> toList(const std::vector<bool>& bits)
-{
-    return QList<bool>(bits.cbegin(), bits.cend());
-}
-
-const QRegularExpression& nonAlphanumericRe()
-{
-    static const QRegularExpression re = compiledPattern(QStringLiteral("[^A-Z0-9 /@]"));
-    return re;
-}
-
-const QRegularExpression& nonAlphanumeric22Re()
-{
-    static const QRegularExpression re = compiledPattern(QStringLiteral("[^A-Z0-9/ ]"));
-    return re;
-}
-
-} // namespace
 
 QString checksum16(const QString& text)
 {
@@ -149,73 +91,68 @@ quint32 packCallsign(const QString& callsign, bool* portable)
     }
     // What is left must fit the six callsign positions; a second "/P" or a
     // reserved name before the suffix is no callsign.
-    static const QRegularExpression positions = compiledPattern(QStringLiteral("^[0-9A-Z ]*$"));
-    if (!positions.match(text).hasMatch())
+    const bool positions = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == u' ';
+    });
+    if (!positions)
         return 0;
-    return core::pack_callsign(text.toStdString(), nullptr);
+    return core::pack_callsign(CoreText::bytes(text), nullptr);
 }
 
 QString unpackCallsign(quint32 code, bool portable)
 {
     if (code >= (1u << 28))
         return {};
-    return QString::fromStdString(core::unpack_callsign(code, portable));
+    return CoreText::text(core::unpack_callsign(code, portable));
 }
 
 quint32 packAlphaNumeric22(const QString& text, bool flag)
 {
-    QString kept = text;
-    kept.remove(nonAlphanumeric22Re());
-    kept = kept.leftJustified(4, u' ', true);
-    quint32 value = 0;
-    for (QChar c : kept)
-        value = value * 38 + alphanumeric.indexOf(c);
-    return value * 2 + (flag ? 1 : 0);
+    return core::pack_alphanumeric22(CoreText::bytes(text), flag, nullptr, Dialect::Codec);
 }
 
 QString unpackAlphaNumeric22(quint32 value, bool* flag)
 {
-    if (flag)
-        *flag = value & 1;
-    QString text;
-    for (quint32 weight : {54872u, 1444u, 38u, 1u})
-        text.append(alphanumeric.at((value / 2 / weight) % 38));
-    return text;
+    return CoreText::text(core::unpack_alphanumeric22(value, flag, Dialect::Codec));
 }
 
 quint64 packAlphaNumeric50(const QString& text)
 {
-    QString kept = text;
-    kept.remove(nonAlphanumericRe());
-    return core::pack_alphanumeric50(kept.toStdString());
+    // The codec leaves out every character that the code has no place for.
+    std::string kept;
+    for (const char c : CoreText::bytes(text)) {
+        if (std::string_view(core::kCodeAlphabet).find(c) != std::string_view::npos)
+            kept.push_back(c);
+    }
+    return core::pack_alphanumeric50(kept);
 }
 
 QString unpackAlphaNumeric50(quint64 value)
 {
-    return QString::fromStdString(core::unpack_alphanumeric50(value));
+    return CoreText::text(core::unpack_alphanumeric50(value));
 }
 
 quint16 packGrid(const QString& grid)
 {
-    return core::pack_grid(asciiBytes(grid.trimmed().left(4).toUpper()));
+    return core::pack_grid(CoreText::bytes(grid.trimmed().left(4).toUpper()));
 }
 
 QString unpackGrid(quint16 code)
 {
-    return QString::fromStdString(core::unpack_grid(code));
+    return CoreText::text(core::unpack_grid(code));
 }
 
 QPair<float, float> grid2deg(const QString& grid)
 {
     // Six characters and more: the subsquare is taken from the last two.
     const QString locator = grid.length() >= 6 ? grid.left(4) + grid.right(2) : grid;
-    const auto [longitude, latitude] = core::grid2deg(asciiBytes(locator));
+    const auto [longitude, latitude] = core::grid2deg(CoreText::bytes(locator));
     return {longitude, latitude};
 }
 
 QString deg2grid(float dlong, float dlat)
 {
-    return QString::fromStdString(core::deg2grid(dlong, dlat));
+    return CoreText::text(core::deg2grid(dlong, dlat));
 }
 
 quint8 packNum(const QString& num, bool* ok)
@@ -226,7 +163,8 @@ quint8 packNum(const QString& num, bool* ok)
         *ok = parsed;
     if (num.isEmpty())
         return 0;
-    return static_cast<quint8>(std::clamp(parsed ? value : 0, -30, 31) + 31);
+    // A number that does not read counts as 0.
+    return core::detail::pack_num_qtstyle(std::to_string(parsed ? value : 0), nullptr);
 }
 
 quint8 packCmd(quint8 cmd, quint8 num, bool* packedNum)
@@ -241,12 +179,12 @@ quint8 unpackCmd(quint8 value, quint8* num)
 
 QList<bool> intToBits(quint64 value, int expected)
 {
-    return toList(core::int_to_bits(value, expected));
+    return CoreText::bits(core::int_to_bits(value, expected));
 }
 
 quint64 bitsToInt(QList<bool> bits)
 {
-    return core::bits_to_int(toVector(bits));
+    return core::bits_to_int(CoreText::bits(bits));
 }
 
 quint64 bitsToInt(QList<bool>::const_iterator start, int count)
@@ -260,60 +198,60 @@ QList<bool> bitsListToBits(QList<QList<bool>>& lists)
 {
     std::vector<std::vector<bool>> vectors;
     for (const QList<bool>& bits : lists)
-        vectors.push_back(toVector(bits));
-    return toList(core::bits_list_to_bits(vectors));
+        vectors.push_back(CoreText::bits(bits));
+    return CoreText::bits(core::bits_list_to_bits(vectors));
 }
 
 QList<bool> bytesToBits(char* bytes, int count)
 {
     if (count < 0)
         return {};
-    return toList(core::bytes_to_bits(reinterpret_cast<const std::uint8_t*>(bytes), count));
+    return CoreText::bits(core::bytes_to_bits(reinterpret_cast<const std::uint8_t*>(bytes), count));
 }
 
 QList<bool> strToBits(const QString& text)
 {
-    return toList(core::str_to_bits(asciiBytes(text)));
+    return CoreText::bits(core::str_to_bits(CoreText::bytes(text)));
 }
 
 QString bitsToStr(const QList<bool>& bits)
 {
-    return QString::fromStdString(core::bits_to_str(toVector(bits)));
+    return CoreText::text(core::bits_to_str(CoreText::bits(bits)));
 }
 
 QString pack5bits(quint8 v)
 {
-    return QString::fromStdString(core::pack5bits(v));
+    return CoreText::text(core::pack5bits(v));
 }
 
 quint8 unpack5bits(const QString& text)
 {
-    return core::unpack5bits(asciiBytes(text.left(1)));
+    return core::unpack5bits(CoreText::bytes(text.left(1)));
 }
 
 QString pack6bits(quint8 v)
 {
-    return QString::fromStdString(core::pack6bits(v % 41));
+    return CoreText::text(core::pack6bits(v % 41));
 }
 
 quint8 unpack6bits(const QString& text)
 {
-    return core::unpack6bits(asciiBytes(text.left(1)));
+    return core::unpack6bits(CoreText::bytes(text.left(1)));
 }
 
 QString pack16bits(quint16 v)
 {
-    return QString::fromStdString(core::pack16bits(v));
+    return CoreText::text(core::pack16bits(v));
 }
 
 quint16 unpack16bits(const QString& text)
 {
-    return core::unpack16bits(asciiBytes(text.left(3)));
+    return core::unpack16bits(CoreText::bytes(text.left(3)));
 }
 
 QString pack32bits(quint32 v)
 {
-    return QString::fromStdString(core::pack32bits(v));
+    return CoreText::text(core::pack32bits(v));
 }
 
 quint32 unpack32bits(const QString& text)
@@ -323,7 +261,7 @@ quint32 unpack32bits(const QString& text)
 
 QString pack64bits(quint64 v)
 {
-    return QString::fromStdString(core::pack64bits(v));
+    return CoreText::text(core::pack64bits(v));
 }
 
 quint64 unpack64bits(const QString& text)
@@ -333,17 +271,17 @@ quint64 unpack64bits(const QString& text)
 
 QString pack72bits(quint64 value, quint8 rem)
 {
-    return QString::fromStdString(core::pack72bits(value, rem));
+    return CoreText::text(core::pack72bits(value, rem));
 }
 
 quint64 unpack72bits(const QString& text, quint8* rem)
 {
-    return core::unpack72bits(asciiBytes(text.left(12)), rem);
+    return core::unpack72bits(CoreText::bytes(text.left(12)), rem);
 }
 
 QString formatSNR(int snr)
 {
-    return QString::fromStdString(core::detail::format_snr(snr));
+    return CoreText::text(core::detail::format_snr(snr));
 }
 
 } // namespace Varicode

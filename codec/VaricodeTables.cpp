@@ -8,10 +8,8 @@
 #include <array>
 #include <string_view>
 
-// Definition order is construction order within this file: the composed
-// expressions come after the patterns they are made of. The vocabularies are the
-// core's constant tables, copied into the codec's containers; being constant data,
-// they are complete before any of these is built.
+// The vocabularies are the core's constant tables, copied into the codec's
+// containers; being constant data, they are complete before any of these is built.
 
 namespace Varicode {
 
@@ -45,15 +43,6 @@ const QString alphabet = fromCore(core::kNumberAlphabet);
 // "/", "?" and "." follow the 64 frame characters.
 const QString alphabet72 = fromCore(veloxcore::decoder::kFrameAlphabet) + "/?.";
 
-const QString grid_pattern =
-    QStringLiteral(R"((?<grid>[A-X]{2}[0-9]{2}(?:[A-X]{2}(?:[0-9]{2})?)*)+)");
-const QString base_callsign_pattern = QStringLiteral(
-    R"((?<callsign>\b(?<base>([0-9A-Z])?([0-9A-Z])([0-9])([A-Z])?([A-Z])?([A-Z])?)(?<portable>[/][P])?\b))");
-const QString compound_callsign_pattern = QStringLiteral(
-    R"((?<callsign>(?:[@]?|\b)(?<extended>[A-Z0-9\/@][A-Z0-9\/]{0,2}[\/]?[A-Z0-9\/]{0,3}[\/]?[A-Z0-9\/]{0,3})\b))");
-const QString pack_callsign_pattern =
-    QStringLiteral(R"(([0-9A-Z ])([0-9A-Z])([0-9])([A-Z ])([A-Z ])([A-Z ]))");
-
 const QString alphanumeric = fromCore(core::kCodeAlphabet);
 
 const QMap<QString, int> directed_cmds = [] {
@@ -82,28 +71,6 @@ const QMap<int, int> checksum_cmds = [] {
     return widths;
 }();
 
-const QString callsign_pattern = QStringLiteral(R"((?<callsign>[@]?[A-Z0-9/]+))");
-const QString optional_cmd_pattern = QStringLiteral(
-    R"((?<cmd>\s?(?:AGN[?]|QSL[?]|HW CPY[?]|MSG TO[:]|SNR[?]|INFO[?]|GRID[?]|STATUS[?]|QUERY MSGS[?]|HEARING[?]|(?:(?:STATUS|HEARING|QUERY CALL|QUERY MSGS|QUERY|CMD|MSG|NACK|ACK|73|YES|NO|HEARTBEAT SNR|SNR|QSL|RR|SK|FB|INFO|GRID|DIT DIT)(?=[ ]|$))|[?> ]))?)");
-const QString optional_grid_pattern = QStringLiteral(R"((?<grid>\s?[A-R]{2}[0-9]{2})?)");
-const QString optional_num_pattern =
-    QStringLiteral(R"((?<num>(?<=SNR)\s?[-+]?(?:3[01]|[0-2]?[0-9]))?)");
-
-QRegularExpression compiledPattern(const QString& pattern)
-{
-    QRegularExpression re(pattern);
-    re.optimize();
-    return re;
-}
-
-const QRegularExpression directed_re =
-    compiledPattern("^" + callsign_pattern + optional_cmd_pattern + optional_num_pattern);
-const QRegularExpression heartbeat_re = compiledPattern(QStringLiteral(
-    R"(^\s*(?<callsign>[@](?:ALLCALL|HB)\s+)?(?<type>CQ CQ CQ|CQ DX|CQ QRP|CQ CONTEST|CQ FIELD|CQ FD|CQ CQ|CQ|HB|HEARTBEAT(?!\s+SNR))(?:\s(?<grid>[A-R]{2}[0-9]{2}))?\b)"));
-const QRegularExpression compound_re =
-    compiledPattern(QStringLiteral(R"(^\s*[`])") + callsign_pattern + "(?<extra>" +
-                    optional_grid_pattern + optional_cmd_pattern + optional_num_pattern + ")");
-
 const QMap<QString, QString> hufftable = [] {
     QMap<QString, QString> table;
     for (const auto& code : tables::kHuffmanCodes)
@@ -130,13 +97,8 @@ const QMap<int, int> dbm2mw = [] {
 
 QString commandText(int code)
 {
-    // The map iterates in ascending text order, so the first hit is the text a
-    // reverse lookup must give where a code has several.
-    for (auto it = directed_cmds.cbegin(); it != directed_cmds.cend(); ++it) {
-        if (it.value() == code)
-            return it.key();
-    }
-    return {};
+    const auto text = tables::command_text(code, veloxcore::protocol::Dialect::Codec);
+    return text ? fromCore(*text) : QString();
 }
 
 } // namespace Varicode

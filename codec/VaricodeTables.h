@@ -2,18 +2,16 @@
 
 // The message codec's fixed tables: alphabets, limits, the command vocabulary and
 // its sets, the Huffman code, the reserved group callsigns, the CQ and heartbeat
-// texts, the power table and the patterns that recognise message lines.
+// texts and the power table, in Qt containers.
 //
-// Every table here decides what goes on the air: stations only understand each
-// other when these agree row for row. They are built during static
-// initialisation and never change afterwards, so any thread may read them
+// They are the protocol core's vocabularies, copied during static
+// initialisation and never changed afterwards, so any thread may read them
 // without a lock (read through const references only: never operator[] on a
 // non-const map, which would insert).
 
 #include "core/callsign_codes.h"
 
 #include <QMap>
-#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 
@@ -49,24 +47,8 @@ extern const QMap<int, QString> cqs;
 extern const QMap<int, QString> hbs;
 extern const QMap<int, int> dbm2mw;
 
-extern const QString grid_pattern;
-extern const QString base_callsign_pattern;
-extern const QString compound_callsign_pattern;
-extern const QString pack_callsign_pattern;
-extern const QString callsign_pattern;
-extern const QString optional_grid_pattern;
-extern const QString optional_num_pattern;
-extern const QString optional_cmd_pattern;
-
-extern const QRegularExpression directed_re;
-extern const QRegularExpression heartbeat_re;
-extern const QRegularExpression compound_re;
-
 // The command text of a code: the first of its texts in ascending text order
 // (" " for 31, " CQ" for -1), or a null text when no command has the code.
 QString commandText(int code);
-
-// Compiles a pattern once, so that threads sharing it never race on lazy compilation.
-QRegularExpression compiledPattern(const QString& pattern);
 
 } // namespace Varicode

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace Varicode;
 
 namespace {
@@ -161,14 +163,81 @@ TEST(BuildMessageFrames, FastSubmodesSendDictionaryCodedFastData)
               FastDataFrame | FirstFrame | LastFrame);
 }
 
-TEST(BuildMessageFrames, TextNoFrameCanCarryGivesNoFrames)
+// What the receiving station reads of typed text: the text in capitals, with "?" for
+// every character that the dictionary cannot carry. Worked out here character by
+// character, apart from the code.
+QString sentAs(const QString& text)
 {
-    // The loop used to repeat the same pass for ever here; a message that
-    // cannot be sent whole is not sent at all, and the caller shows why.
-    for (const QString& text : {QStringLiteral("hello"), QStringLiteral("HELLO \u20ac"),
-                                QStringLiteral("HELLO\tWORLD"), QStringLiteral("\u00e9")})
-        EXPECT_TRUE(build(text).isEmpty()) << text.toStdString();
-    EXPECT_TRUE(build(QStringLiteral("HELLO \u20ac"), {}, false, false, Turbo).isEmpty());
+    const auto carried = [](char32_t c) {
+        return (c >= 0x20 && c <= 0x7E) || c == u'\n' || c == 0x1A || c == 0xA1 || c == 0xBF ||
+               (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+    };
+    QString sent;
+    for (const char32_t c : text.toUcs4()) {
+        const char32_t upper = QChar::toUpper(c);
+        sent += carried(upper) ? QChar(static_cast<char16_t>(upper)) : QChar(u'?');
+    }
+    return sent;
+}
+
+TEST(BuildMessageFrames, TypedTextArrivesInCapitalsWithQuestionMarks)
+{
+    // Lower case used to lose words or the whole message, and one character beyond
+    // Latin-1 cancelled the message.
+    const struct
+    {
+        QString text;
+        bool identify;
+        QString received;
+    } cases[] = {
+        {"msg HI", false, "MSG HI"},
+        {"msg HI", true, "Q2DEF: MSG HI"},
+        {"Hello World how are you", false, "HELLO WORLD HOW ARE YOU"},
+        {"test 123 ok", false, "TEST 123 OK"},
+        {"the Quick brown fox jumps over", false, "THE QUICK BROWN FOX JUMPS OVER"},
+        {"qsl tnx Fer the qso 73", false, "QSL TNX FER THE QSO 73"},
+        {QStringLiteral("HE SAID \u201cHI\u201d"), false, "HE SAID ?HI?"},
+        {QStringLiteral("YES \u2014 NO"), false, "YES ? NO"},
+        {QStringLiteral("PRICE 5\u20ac OK"), false, "PRICE 5? OK"},
+        {QStringLiteral("HELLO\tWORLD"), false, "HELLO?WORLD"},
+        {QStringLiteral("\u00e9t\u00e9 \u00e0 g\u00e9n\u00e8ve"), false,
+         QStringLiteral("\u00c9T\u00c9 \u00c0 G\u00c9N\u00c8VE")},
+    };
+    for (const auto& c : cases) {
+        for (int submode : {Normal, Turbo}) {
+            const FrameList frames = build(c.text, {}, c.identify, false, submode);
+            EXPECT_EQ(received(frames, submode).join(""), c.received)
+                << c.text.toStdString() << " in submode " << submode;
+        }
+    }
+    // A directed line typed in lower case is the same directed line.
+    EXPECT_EQ(build("q1abc msg hello"), build("Q1ABC MSG HELLO"));
+}
+
+TEST(BuildMessageFrames, RandomTextArrivesWhole)
+{
+    const QString pool =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789     "
+                       ".,?!'\"-+/()=:;@#$%&*<>[]{}|^_~`\\\t\r\n\x1a"
+                       "\u00e9\u00e8\u00ea\u00e0\u00e4\u00e7\u00f1\u00f6\u00fc\u00ff\u00df\u00b5"
+                       "\u00c9\u00c4\u00d6\u00dc\u00d7\u00f7\u00a1\u00bf\u00a0\u00a9\u00b0"
+                       "\u20ac\u201c\u201d\u2014\u2026\u0416\u0436\u03a9\u4e2d");
+    const QString emoji = QStringLiteral("\U0001F600");
+    std::mt19937 random(20260415);
+    std::uniform_int_distribution<int> length(0, 90);
+    std::uniform_int_distribution<qsizetype> pick(0, pool.size());
+    for (int round = 0; round < 200; ++round) {
+        QString text;
+        for (int n = length(random); n > 0; --n) {
+            const qsizetype i = pick(random);
+            text += i == pool.size() ? emoji : QString(pool.at(i));
+        }
+        for (int submode : {Normal, Ultra}) {
+            const FrameList frames = build(text, {}, false, true, submode);
+            ASSERT_EQ(received(frames, submode).join(""), sentAs(text))
+                << text.toStdString() << " in submode " << submode;
+        }
+    }
 }
 
 TEST(BuildMessageFrames, InfoIsOnlyWrittenForADirectedFrame)

@@ -1,6 +1,7 @@
 // Where the codec's on-air behaviour differs from the protocol core's, shown
-// side by side. Both are kept: the codec is what this program transmits and
-// displays with, and peers rely on what it does.
+// side by side. The codec calls the core, in its dialect where the two differ:
+// the codec is what this program transmits and displays with, and peers rely
+// on what it does. Everywhere else the two give the same frames and texts.
 
 #include "codec/Tessel.h"
 #include "codec/Varicode.h"
@@ -12,6 +13,7 @@
 #include "core/data_frames.h"
 #include "core/frame_layouts.h"
 #include "core/huffman.h"
+#include "core/message_framing.h"
 #include "core/protocol_tables.h"
 #include "core/tessel.h"
 #include "core/varicode_packing.h"
@@ -57,10 +59,14 @@ TEST(CoreAndCodec, SameCodesOnWhatTheProtocolProduces)
                                             nullptr, nullptr)));
     EXPECT_EQ(Varicode::packDataMessage("HELLO WORLD", nullptr),
               q(core::pack_data_message("HELLO WORLD", nullptr)));
+    EXPECT_EQ(Varicode::packDataMessage("hello world", nullptr),
+              q(core::pack_data_message("hello world", nullptr)));
     for (unsigned index : {0u, 69u, 70u, 5740u, 262143u}) {
         const auto bits = coretessel::codeword(index, true);
         EXPECT_EQ(Tessel::codeword(index, true), QList<bool>(bits.cbegin(), bits.cend()));
     }
+    const auto shaped = coretessel::codeword(9, false, 3, 5, 4);
+    EXPECT_EQ(Tessel::codeword(9, false, 3, 5, 4), QList<bool>(shaped.cbegin(), shaped.cend()));
 }
 
 TEST(CoreAndCodec, TextHelpersWorkOnUtf16)
@@ -151,34 +157,40 @@ TEST(CoreAndCodec, FrameLayouts)
     Varicode::packHeartbeatMessage("CQ DX PSE QSY", "Q1ABC", &codec);
     core::pack_heartbeat_message("CQ DX PSE QSY", "Q1ABC", &coreCount);
     EXPECT_EQ(codec, 5);
-    // The codec's patterns match capitals only; "HB ALT" is no codec keyword.
-    EXPECT_TRUE(Varicode::packHeartbeatMessage("cq dx", "Q1ABC", nullptr).isEmpty());
-    EXPECT_TRUE(Varicode::packHeartbeatMessage("CQX", "Q1ABC", nullptr).isEmpty());
-    // Compound frames of heads 5 to 7 unpack in the codec and not in the core.
-    const QString five = Varicode::packCompoundFrame("Q1ABC", 5, 0, 0);
-    EXPECT_EQ(Varicode::unpackCompoundFrame(five, nullptr, nullptr, nullptr).size(), 2);
-    EXPECT_TRUE(core::unpack_compound_frame(five.toStdString(), nullptr, nullptr, nullptr).empty());
+    EXPECT_EQ(coreCount, 5);
+    // The codec reads keywords and grids as whole words, and "HB ALT" is no codec keyword.
+    EXPECT_TRUE(Varicode::packHeartbeatMessage("CQX", "Q1ABC", &codec).isEmpty());
+    EXPECT_FALSE(core::pack_heartbeat_message("CQX", "Q1ABC", &coreCount).empty());
+    EXPECT_EQ(coreCount, 2);
+    Varicode::packHeartbeatMessage("CQ FN42X", "Q1ABC", &codec);
+    core::pack_heartbeat_message("CQ FN42X", "Q1ABC", &coreCount);
+    EXPECT_EQ(codec, 2);
+    EXPECT_EQ(coreCount, 7);
+    Varicode::packHeartbeatMessage("HB ALT", "Q1ABC", &codec);
+    core::pack_heartbeat_message("HB ALT", "Q1ABC", &coreCount);
+    EXPECT_EQ(codec, 2);
+    EXPECT_EQ(coreCount, 6);
+    Varicode::packHeartbeatMessage("HB  FN42", "Q1ABC", &codec);
+    core::pack_heartbeat_message("HB  FN42", "Q1ABC", &coreCount);
+    EXPECT_EQ(codec, 2);
+    EXPECT_EQ(coreCount, 8);
+
     // Command 31 reads as one blank; a command byte without a command gives an empty piece.
-    const QString spaced = Varicode::packCompoundFrame("Q1ABC", 2, Varicode::nusergrid + 31, 0);
-    EXPECT_EQ(Varicode::unpackCompoundMessage(spaced, nullptr, nullptr).value(2), " ");
-    EXPECT_EQ(
-        q(core::unpack_compound_message(spaced.toStdString(), nullptr, nullptr, nullptr)).value(2),
-        "  ");
-    const QString unknown = Varicode::packCompoundFrame("Q1ABC", 2, Varicode::nusergrid + 100, 0);
-    EXPECT_EQ(Varicode::unpackCompoundMessage(unknown, nullptr, nullptr).size(), 3);
-    EXPECT_EQ(
-        core::unpack_compound_message(unknown.toStdString(), nullptr, nullptr, nullptr).size(), 2u);
+    const std::string spaced = core::pack_compound_frame("Q1ABC", 2, core::nusergrid + 31, 0);
+    EXPECT_EQ(Varicode::unpackCompoundMessage(q(spaced), nullptr, nullptr).value(2), " ");
+    EXPECT_EQ(q(core::unpack_compound_message(spaced, nullptr, nullptr, nullptr)).value(2), "  ");
+    const std::string unknown = core::pack_compound_frame("Q1ABC", 2, core::nusergrid + 100, 0);
+    EXPECT_EQ(Varicode::unpackCompoundMessage(q(unknown), nullptr, nullptr).size(), 3);
+    EXPECT_EQ(core::unpack_compound_message(unknown, nullptr, nullptr, nullptr).size(), 2u);
+    // The same for a directed frame.
+    EXPECT_EQ(Varicode::unpackDirectedMessage("VmMEsV1ZfTy0", nullptr),
+              (QStringList{"Q1ABC", "Q2DEF", " "}));
+    EXPECT_EQ(q(core::unpack_directed_message("VmMEsV1ZfTy0", nullptr)),
+              (QStringList{"Q1ABC", "Q2DEF", "  "}));
 }
 
 TEST(CoreAndCodec, DataFramesAndTessel)
 {
-    // The codec codes the text as given; the core upper-cases it first.
-    int codec = -1;
-    int coreCount = -1;
-    Varicode::packDataMessage("hello", &codec);
-    core::pack_data_message("hello", &coreCount);
-    EXPECT_EQ(codec, 0);
-    EXPECT_EQ(coreCount, 5);
     // A code word of more continuers than the dictionary needs ends decoding
     // with the text so far in the codec; the core drops the whole text.
     const QList<bool> bits = Varicode::strToBits("00001"
@@ -194,7 +206,60 @@ TEST(CoreAndCodec, DataFramesAndTessel)
                                                  "0");
     EXPECT_EQ(Tessel::decompress(bits), "E ");
     EXPECT_EQ(coretessel::decompress(std::vector<bool>(bits.cbegin(), bits.cend())), "");
-    // The codec's code word honours its shape arguments.
-    EXPECT_EQ(Tessel::codeword(9, false, 3, 5, 4), Varicode::strToBits("101"
-                                                                       "1000"));
+}
+
+TEST(CoreAndCodec, ChecksumsOfMessagesAreTakenOverUtf8)
+{
+    // The receiving codec checks the text it decoded with checksum16, over UTF-8.
+    const QString text = QStringLiteral("Q1ABC MSG CAF\u00c9");
+    const Varicode::FrameList codecFrames =
+        Varicode::buildMessageFrames("Q2DEF", "FN42", "", text, false, false, 0);
+    QString codecText;
+    for (const auto& [frame, bits] : codecFrames.mid(1))
+        codecText += Varicode::unpackDataMessage(frame);
+    EXPECT_EQ(codecText,
+              QStringLiteral("CAF\u00c9 ") + Varicode::checksum16(QStringLiteral("CAF\u00c9")));
+
+    const auto coreFrames = core::build_message_frames(
+        "Q2DEF", "FN42", "", text.toLatin1().toStdString(), false, false, 0, nullptr);
+    std::string coreText;
+    for (std::size_t i = 1; i < coreFrames.size(); ++i)
+        coreText += core::unpack_data_message(coreFrames[i].first);
+    EXPECT_EQ(coreText, "CAF\xc9 " + core::checksum16("CAF\xc9"));
+    EXPECT_NE(Varicode::checksum16(QStringLiteral("CAF\u00c9")), q(core::checksum16("CAF\xc9")));
+}
+
+// Beyond the differences above, typed lines give the same frames through both.
+TEST(CoreAndCodec, TheSameLinesGiveTheSameFrames)
+{
+    const struct
+    {
+        const char* text;
+        const char* selected;
+        bool identify;
+        int submode;
+    } cases[] = {
+        {"Q2XYZ msg HI", "", true, 0},
+        {"msg HI", "", false, 0},
+        {"qsl tnx Fer the qso 73", "", false, 0},
+        {"Q1ABC MSG HELLO WORLD", "", false, 0},
+        {"Q1ABC>Q3GHI MSG HI", "", false, 0},
+        {"Q1ABC ?", "", false, 0},
+        {"CQ DX FN42 PSE QSY", "", false, 0},
+        {"`QA3/Q1ABC SNR -12", "", false, 0},
+        {"QA3/Q1ABC ACK", "", false, 0},
+        {"HELLO", "Q1ABC", false, 0},
+        {"HELLO THERE", "", true, 8},
+    };
+    for (const auto& c : cases) {
+        const Varicode::FrameList codec = Varicode::buildMessageFrames(
+            "Q2DEF", "FN42", c.selected, c.text, c.identify, false, c.submode);
+        const core::MessageFrames frames = core::build_message_frames(
+            "Q2DEF", "FN42", c.selected, c.text, c.identify, false, c.submode, nullptr);
+        ASSERT_EQ(codec.size(), qsizetype(frames.size())) << c.text;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(codec.at(qsizetype(i)).first, q(frames[i].first)) << c.text;
+            EXPECT_EQ(codec.at(qsizetype(i)).second, frames[i].second) << c.text;
+        }
+    }
 }

@@ -62,9 +62,16 @@ TEST(HeartbeatFrame, RefusedLines)
     EXPECT_TRUE(packHeartbeatMessage("HEARTBEAT SNR -10", "Q1ABC", &n).isEmpty());
     EXPECT_EQ(n, 0);
     EXPECT_TRUE(packHeartbeatMessage("CQX", "Q1ABC", &n).isEmpty());
-    EXPECT_TRUE(packHeartbeatMessage("cq", "Q1ABC", &n).isEmpty());
     EXPECT_TRUE(packHeartbeatMessage("CQ", "", &n).isEmpty());
     EXPECT_EQ(n, 0);
+}
+
+TEST(HeartbeatFrame, LowerCaseLinesAreSentInCapitals)
+{
+    int n = -1;
+    EXPECT_EQ(packHeartbeatMessage("cq dx fn42", "q1abc", &n),
+              packHeartbeatMessage("CQ DX FN42", "Q1ABC", nullptr));
+    EXPECT_EQ(n, 10);
 }
 
 TEST(CompoundFrame, Skeleton)
@@ -79,10 +86,10 @@ TEST(CompoundFrame, Skeleton)
 
     EXPECT_TRUE(packCompoundFrame("Q1ABC", FrameDirected, 0, 0).isEmpty());
     EXPECT_TRUE(packCompoundFrame("Q1ABC", FrameData, 0, 0).isEmpty());
-    // Heads 5 to 7 are left to the callers, which check the head.
-    const QString five = packCompoundFrame("Q1ABC", 5, 0, 0);
-    EXPECT_EQ(unpackCompoundFrame(five, &type, nullptr, nullptr).size(), 2);
-    EXPECT_EQ(type, 5);
+    // A head of 4 and above says data: such a frame is no compound frame either way.
+    EXPECT_TRUE(packCompoundFrame("Q1ABC", 5, 0, 0).isEmpty());
+    const QString five = pack72bits((5ull << 61) | (packAlphaNumeric50("Q1ABC") << 11), 0);
+    EXPECT_TRUE(unpackCompoundFrame(five, &type, nullptr, nullptr).isEmpty());
     EXPECT_TRUE(unpackHeartbeatMessage(five, nullptr, nullptr, nullptr).isEmpty());
     EXPECT_TRUE(unpackCompoundMessage(five, nullptr, nullptr).isEmpty());
 }
@@ -156,6 +163,8 @@ TEST(DirectedFrame, PacksAndUnpacks)
     } cases[] = {
         {"Q1ABC SNR?", "Q2DEF", {"Q2DEF", "Q1ABC", " SNR?"}, " SNR?", "", 10},
         {"Q1ABC?", "Q2DEF", {"Q2DEF", "Q1ABC", " SNR?"}, "?", "", 6},
+        {"Q1ABC >", "Q2DEF", {"Q2DEF", "Q1ABC", ">"}, ">", "", 7},
+        {"q1abc snr?", "q2def", {"Q2DEF", "Q1ABC", " SNR?"}, " SNR?", "", 10},
         {"Q1ABC SNR -12 HI", "Q2DEF/P", {"Q2DEF/P", "Q1ABC", " SNR", "-12"}, " SNR", " -12", 13},
         {"Q1ABC SNR -35", "Q2DEF", {"Q2DEF", "Q1ABC", " SNR", "-03"}, " SNR", " -3", 12},
         {"Q1ABC SNR 31", "Q2DEF", {"Q2DEF", "Q1ABC", " SNR", "+31"}, " SNR", " 31", 12},
