@@ -16,7 +16,9 @@ namespace {
 
 constexpr double twoPi = 2 * std::numbers::pi;
 constexpr int frameSymbols = VELOX_SYMBOL_COUNT;
-constexpr int tuneSymbols = 9999;
+// The tune carrier ends after this many decoder symbol lengths of output
+// samples: at 48 kHz, a quarter as many output symbols (400 s for Normal).
+constexpr int tuneLengthInSymbolSamples = 9999;
 // Share of the last symbol over which the frame fades out to avoid a key click.
 constexpr double taperFraction = 0.068;
 
@@ -166,9 +168,9 @@ qint64 Modulator::readData(char* data, qint64 maxSize)
             m_state = Active;
     }
 
-    const int symbols = m_tuning ? tuneSymbols : frameSymbols;
-    const auto end = static_cast<unsigned>(decimation * symbols * m_samplesPerSymbol);
     const double symbolLength = decimation * m_samplesPerSymbol;
+    const auto end = static_cast<unsigned>(
+        m_tuning ? tuneLengthInSymbolSamples * m_samplesPerSymbol : frameSymbols * symbolLength);
     while (produced < frames && m_sampleCounter < end) {
         const int symbol = m_tuning ? 0 : static_cast<int>(m_sampleCounter / symbolLength);
         if (symbol != m_currentSymbol || m_audioFrequency != m_previousFrequency) {

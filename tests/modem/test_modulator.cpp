@@ -200,6 +200,30 @@ TEST_F(ModulatorTest, TuneSendsASteadyCarrierAtOnce)
     EXPECT_FALSE(modulator.isOpen());
 }
 
+// The tune carrier lasts 9,999 decoder symbol lengths counted in 48 kHz output
+// samples: 80 s in Ultra, 400 s in Normal.
+TEST_F(ModulatorTest, TuneCarrierEndsAfterItsLength)
+{
+    itone[0] = 0;
+    for (int submode : {int(Varicode::Ultra), int(Varicode::Normal)}) {
+        SCOPED_TRACE(submode);
+        const qint64 end = qint64{9999} * VELOX::Submode::samplesForOneSymbol(submode);
+        const qint64 tail = 4800;
+        modulator.tune(true);
+        modulator.start(1200, submode, 0.2, nullptr, AudioDevice::Mono);
+        for (qint64 done = 0; done < end - tail;) {
+            const qint64 chunk = std::min<qint64>(480000, end - tail - done);
+            pull(modulator, chunk);
+            done += chunk;
+        }
+        const auto last = pull(modulator, tail);
+        EXPECT_GT(*std::max_element(last.end() - 100, last.end()), 32000);
+        const auto after = pull(modulator, tail);
+        EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](auto s) { return s == 0; }));
+        modulator.tune(false);
+    }
+}
+
 TEST_F(ModulatorTest, DrivesTheSoundOutput)
 {
     FakeAudioBackend backend;
