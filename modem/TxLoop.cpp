@@ -42,12 +42,16 @@ qint64 TxLoop::modePeriodMs(int submode) const
 void TxLoop::onTxLoopPeriodChangeStart(qint64 loop_period_ms)
 {
     const qint64 modePeriod = modePeriodMs(m_submode);
-    if (loop_period_ms <= 0 || loop_period_ms % modePeriod != 0)
-        throw std::invalid_argument(
-            (boost::format("Tx loop period of %1%ms is not a whole multiple of the submode "
-                           "period of %2%ms.") %
-             loop_period_ms % modePeriod)
-                .str());
+    if (loop_period_ms <= 0 || loop_period_ms % modePeriod != 0) {
+        // A slot driven by a signal must not throw: refuse and keep the schedule.
+        qCWarning(txloop_velox).noquote()
+            << m_name
+            << QString::fromStdString((boost::format("Tx loop period of %1%ms is not a whole "
+                                                     "multiple of the submode period of %2%ms.") %
+                                       loop_period_ms % modePeriod)
+                                          .str());
+        return;
+    }
 
     m_timer.stop();
     m_loopPeriodMs = loop_period_ms;
@@ -130,11 +134,16 @@ void TxLoop::onModeChange(Varicode::SubmodeType new_submode)
                           << "to" << VELOX::Submode::name(new_submode)
                           << ", restarting transmission schedule from square one.";
     const qint64 modePeriod = modePeriodMs(new_submode);
-    if (m_loopPeriodMs < modePeriod || m_loopPeriodMs % modePeriod != 0)
-        throw std::invalid_argument(
-            (boost::format("Submode period of %1%ms does not fit tx schedule period of %2%ms.") %
-             modePeriod % m_loopPeriodMs)
-                .str());
+    if (m_loopPeriodMs < modePeriod || m_loopPeriodMs % modePeriod != 0) {
+        qCWarning(txloop_velox).noquote()
+            << m_name
+            << QString::fromStdString(
+                   (boost::format(
+                        "Submode period of %1%ms does not fit tx schedule period of %2%ms.") %
+                    modePeriod % m_loopPeriodMs)
+                       .str());
+        return;
+    }
     m_submode = new_submode;
     if (m_active)
         onTxLoopPeriodChangeStart(m_loopPeriodMs);

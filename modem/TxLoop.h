@@ -31,10 +31,14 @@ signals:
 public slots:
     void onPlumbingCompleted() const override;
     void onDriftChange(qint64 new_drift);
+    // A submode whose period does not divide the loop period is refused with a
+    // logged warning; the loop keeps its submode and schedule.
     void onModeChange(Varicode::SubmodeType new_submode);
+    // Throws std::invalid_argument for a delay outside 0 to MAX_TX_DELAY_MS.
     void onTxDelayChange(qint64 tx_delay_ms);
     // Starts or restarts the schedule; the period must be a whole multiple of the
     // submode's period, so that every transmission starts on a period boundary.
+    // Any other period is refused with a logged warning, the schedule unchanged.
     void onTxLoopPeriodChangeStart(qint64 loop_period_ms);
     void onLoopCancel();
 

@@ -1,10 +1,10 @@
 #include "FakeAudio.h"
 #include "WaveBuilder.h"
 #include "modem/NotificationAudio.h"
+#include "tests/support/LoggedMessages.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,29 +13,9 @@
 
 namespace {
 
-QStringList logged;
-
-void capture(QtMsgType, const QMessageLogContext& context, const QString& message)
-{
-    if (QLatin1String(context.category) == QLatin1String("notificationaudio.velox"))
-        logged << message;
-}
-
 class NotificationAudioTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        logged.clear();
-        QLoggingCategory::setFilterRules("notificationaudio.velox.debug=true");
-        previous = qInstallMessageHandler(capture);
-    }
-    void TearDown() override
-    {
-        qInstallMessageHandler(previous);
-        QLoggingCategory::setFilterRules({});
-    }
-
     QString wav(const QString& name, quint16 channels, quint16 bits, const QByteArray& samples,
                 bool bigEndian = false)
     {
@@ -54,12 +34,12 @@ protected:
     QStringList errors() const
     {
         QStringList out;
-        for (const QString& line : logged)
+        for (const QString& line : logged.all)
             out << line.section("notification error: ", 1);
         return out;
     }
 
-    QtMessageHandler previous = nullptr;
+    LoggedMessages logged{"notificationaudio.velox", true};
     QTemporaryDir dir;
     FakeAudioBackend backend;
     NotificationAudio audio;

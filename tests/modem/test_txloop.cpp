@@ -1,12 +1,24 @@
 #include "modem/TxLoop.h"
+#include "tests/support/LoggedMessages.h"
 #include "tests/support/PinnedClock.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+// Stands in for the window, whose controls drive the loops through signals.
+class StationControls : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void loopStarted(qint64 loop_period_ms);
+    void submodeChanged(Varicode::SubmodeType submode);
+};
 
 namespace {
 
@@ -62,21 +74,34 @@ TEST_F(TxLoopTest, AfterASleepMovesOnByWholeLoopPeriodsAndFiresAtOnce)
     EXPECT_EQ(pendingWakeUp(), 330'000 - 100);
 }
 
-TEST_F(TxLoopTest, RefusesLoopPeriodsOffThePeriodGrid)
+// Slots driven by signals refuse a period off the grid with a warning and keep
+// the schedule as it was: an exception leaving a slot would end the program.
+TEST_F(TxLoopTest, RefusesLoopPeriodsOffThePeriodGridFromASignal)
 {
+    LoggedMessages logged{"txloop.velox"};
+    StationControls controls;
+    QObject::connect(&controls, &StationControls::loopStarted, &loop,
+                     &TxLoop::onTxLoopPeriodChangeStart, Qt::QueuedConnection);
     for (qint64 bad :
          {qint64{0}, qint64{-30'000}, qint64{20'000}, qint64{45'000}, qint64{600'001}}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(loop.onTxLoopPeriodChangeStart(bad), std::invalid_argument);
+        emit controls.loopStarted(bad);
+        QCoreApplication::processEvents();
         EXPECT_FALSE(loop.isActive());
     }
     EXPECT_EQ(next.count(), 0);
-    try {
-        loop.onTxLoopPeriodChangeStart(45'000);
-    } catch (const std::invalid_argument& e) {
-        EXPECT_STREQ(e.what(), "Tx loop period of 45000ms is not a whole multiple of the submode "
-                               "period of 30000ms.");
-    }
+    ASSERT_EQ(logged.warnings.size(), 5);
+    EXPECT_EQ(logged.warnings[3], "CQ calls Tx loop period of 45000ms is not a whole multiple of "
+                                  "the submode period of 30000ms.");
+
+    // A running schedule stays as it was.
+    emit controls.loopStarted(600'000);
+    QCoreApplication::processEvents();
+    emit controls.loopStarted(45'000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(next.count(), 1);
+    EXPECT_EQ(loop.nextActivity(), utcAt(12, 10, 30));
+    EXPECT_EQ(pendingWakeUp(), 622'700 - 100);
 }
 
 TEST_F(TxLoopTest, TxDelayLimits)
@@ -96,25 +121,34 @@ TEST_F(TxLoopTest, TxDelayLimits)
 
 TEST_F(TxLoopTest, SubmodeChangeRestartsOrIsRefused)
 {
+    LoggedMessages logged{"txloop.velox"};
+    StationControls controls;
+    QObject::connect(&controls, &StationControls::submodeChanged, &loop, &TxLoop::onModeChange,
+                     Qt::QueuedConnection);
+    const auto change = [&](Varicode::SubmodeType submode) {
+        emit controls.submodeChanged(submode);
+        QCoreApplication::processEvents();
+    };
     loop.onTxLoopPeriodChangeStart(600'000);
-    loop.onModeChange(Varicode::Slow);
+    change(Varicode::Slow);
     EXPECT_EQ(next.count(), 1);
 
     clock.advance(5'000); // 12:00:12.3
-    loop.onModeChange(Varicode::Normal);
+    change(Varicode::Normal);
     EXPECT_EQ(loop.nextActivity(), utcAt(12, 10, 15));
 
     loop.onTxLoopPeriodChangeStart(15'000);
-    try {
-        loop.onModeChange(Varicode::Slow);
-        FAIL();
-    } catch (const std::invalid_argument& e) {
-        EXPECT_STREQ(e.what(),
-                     "Submode period of 30000ms does not fit tx schedule period of 15000ms.");
-    }
-    // Still Normal: a restart keeps 15 s periods.
-    loop.onTxLoopPeriodChangeStart(15'000);
     EXPECT_EQ(loop.nextActivity(), utcAt(12, 0, 30));
+    const int wakeUp = pendingWakeUp();
+    change(Varicode::Slow);
+    EXPECT_EQ(logged.warnings, QStringList({"CQ calls Submode period of 30000ms does not fit tx "
+                                            "schedule period of 15000ms."}));
+    EXPECT_EQ(loop.nextActivity(), utcAt(12, 0, 30));
+    EXPECT_EQ(pendingWakeUp(), wakeUp);
+    // Still Normal: a restart keeps 15 s periods.
+    clock.advance(3'000);
+    loop.onTxLoopPeriodChangeStart(15'000);
+    EXPECT_EQ(loop.nextActivity(), utcAt(12, 0, 45));
 }
 
 TEST_F(TxLoopTest, DriftChangesMoveOrRestartTheSchedule)
@@ -150,3 +184,5 @@ TEST_F(TxLoopTest, CancelAndPlumbingAnnounceTheState)
 }
 
 } // namespace
+
+#include "test_txloop.moc"
