@@ -199,10 +199,13 @@ bool BWFFile::impl::read_header()
         if (!readChunkHeader(id, size))
             return false;
         if (idIs(id, "bext")) {
+            // The accessors read and write at the fixed part's offsets, so a chunk
+            // too short to hold it is treated as absent.
             QByteArray body;
             if (!readBody(size, body))
                 return false;
-            bext = body;
+            if (body.size() >= bextFixedSize)
+                bext = body;
         } else if (idIs(id, "data")) {
             dataSize = size;
             dataOffset = position + 8;

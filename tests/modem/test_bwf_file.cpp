@@ -213,6 +213,37 @@ TEST_F(BWFFileTest, MalformedFilesFailQuicklyWithoutHugeAllocations)
     EXPECT_EQ(file.readAll(), "abcd");
 }
 
+// A bext chunk too short for its fixed fields reads as absent, and setting a
+// field after opening for writing starts a complete chunk of its own.
+TEST_F(BWFFileTest, ShortBextChunkIsTreatedAsAbsent)
+{
+    const QByteArray shortBext("RIFF\x16\0\0\0WAVEbext\x02\0\0\0ABdata\0\0\0\0", 30);
+    const QString path = write(shortBext);
+    {
+        BWFFile file(QAudioFormat(), path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.bext_description().isEmpty());
+        EXPECT_TRUE(file.bext_originator_reference().isEmpty());
+        EXPECT_TRUE(file.bext_origination_date_time().isNull());
+        EXPECT_EQ(file.bext_time_reference(), 0u);
+        EXPECT_EQ(file.bext_version(), BWFFile::BextVersion::v0);
+        EXPECT_EQ(file.bext_umid(), BWFFile::UMID{});
+        EXPECT_EQ(file.bext_max_short_term_loudness(), 0);
+        EXPECT_TRUE(file.bext_coding_history().isEmpty());
+    }
+    {
+        BWFFile file(QAudioFormat(), path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_EQ(file.bext_loudness_value(), 0);
+        file.bext_loudness_value(0x1234);
+        file.write("cd");
+    }
+    BWFFile back(QAudioFormat(), path);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), "cd");
+    EXPECT_EQ(back.bext_loudness_value(), 0x1234);
+}
+
 TEST_F(BWFFileTest, ReopeningForWritingAppendsAfterTheSamples)
 {
     const QString path = dir.filePath("again.wav");
