@@ -83,7 +83,8 @@ qint64 Detector::writeData(const char* data, qint64 maxSize)
         m_bufferedInput = 0;
         room = qint64{decimation} * RX_SAMPLE_COUNT;
     } else {
-        room = qint64{decimation} * (RX_SAMPLE_COUNT - writeIndex);
+        // The input collected towards the next block takes up room too.
+        room = qint64{decimation} * (RX_SAMPLE_COUNT - writeIndex) - m_bufferedInput;
     }
     m_lastSecond = second;
 

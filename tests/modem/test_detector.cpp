@@ -145,6 +145,21 @@ TEST_F(DetectorTest, FillsTheWholeMinuteThenDropsUntilTheNextMinute)
     EXPECT_EQ(spy.last().at(0).toLongLong(), 3584);
 }
 
+// Capture that runs ahead of the clock reaches the end of the buffer before the
+// minute does; a delivery across that end, with part of a block collected, stores
+// what fits and drops the rest.
+TEST_F(DetectorTest, ADeliveryAcrossTheEndOfTheBufferStoresWhatFits)
+{
+    openWith(AudioDevice::Mono);
+    QSignalSpy spy(&detector, &Detector::framesWritten);
+    detector.write(constantMono(1000, 200 * block + block / 2));
+    ASSERT_EQ(spy.count(), 200);
+    EXPECT_EQ(detector.write(constantMono(-1000, block)), 2 * block);
+    EXPECT_EQ(spy.count(), 201);
+    EXPECT_EQ(writeIndex(), RX_SAMPLE_COUNT);
+    EXPECT_NEAR(dec_data.samples[RX_SAMPLE_COUNT - 1], -1056, 1);
+}
+
 TEST_F(DetectorTest, RefusesBlockSizesThatWouldHangOrOverflow)
 {
     detector.setBlockSize(0);
