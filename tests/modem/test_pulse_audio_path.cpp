@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMediaDevices>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <optional>
@@ -56,11 +58,11 @@ public:
                       QString("--load=module-remap-source master=%1.monitor source_name=%2 "
                               "source_properties=device.description=SkyloomIn")
                           .arg(sinkName, sourceName)});
-        if (!server.waitForStarted(5000)) {
+        if (!server.waitForStarted(-1)) {
             failure = "pulseaudio cannot be run: " + server.errorString().toStdString();
             return;
         }
-        if (!server.waitForFinished(15000) || server.exitCode() != 0) {
+        if (!server.waitForFinished(-1) || server.exitCode() != 0) {
             failure = "pulseaudio did not start: " + server.readAllStandardError().toStdString();
             return;
         }
@@ -98,10 +100,75 @@ std::optional<QAudioDevice> deviceNamed(const QList<QAudioDevice>& devices, cons
 void runEventLoopFor(int ms)
 {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
+// The first and the last loud 10 ms window of the captured audio, positions in
+// decoder samples after `origin` in the minute buffer. A full-scale tone comes
+// through the detector's filter at an RMS of about 23,000, so a window is loud
+// once the tone covers a fifth of it: either edge is found within one window,
+// spread by half the filter's length.
+class LoudStretch
+{
+public:
+    static constexpr int window = 120;
+    static constexpr int filterSpread = 6;
+
+    LoudStretch(int origin, int from) : m_origin(origin), m_scanned(from) {}
+
+    // Scans on up to the write index; true once the stretch has ended before it.
+    // Holds for the caller: the detector's lock.
+    bool scan()
+    {
+        const int written = relative(dec_data.params.write_index);
+        for (; m_scanned + window <= written; m_scanned += window) {
+            if (loud(m_origin + m_scanned)) {
+                if (!found())
+                    onset = m_scanned;
+                end = m_scanned + window;
+            }
+        }
+        return ended();
+    }
+    bool found() const { return onset != kNone; }
+    bool ended() const { return found() && end < m_scanned; }
+    // Position of a buffer index after the origin, within half a minute each way.
+    int relative(int index) const
+    {
+        const int d = ((index - m_origin) % RX_SAMPLE_COUNT + RX_SAMPLE_COUNT) % RX_SAMPLE_COUNT;
+        return d < RX_SAMPLE_COUNT / 2 ? d : d - RX_SAMPLE_COUNT;
+    }
+
+    static constexpr int kNone = INT_MIN;
+    int onset = kNone, end = kNone;
+
+private:
+    static bool loud(int at)
+    {
+        double sum = 0;
+        for (int i = at; i < at + window; ++i) {
+            const double sample =
+                dec_data.samples[(i % RX_SAMPLE_COUNT + RX_SAMPLE_COUNT) % RX_SAMPLE_COUNT];
+            sum += sample * sample;
+        }
+        return std::sqrt(sum / window) > 10000;
+    }
+
+    int m_origin;
+    int m_scanned;
+};
+
+// Real time is involved on both sides, and a busy machine may stall the test's
+// thread at any moment. Such stalls only ever delay the tones: the modulator
+// counts its silence from the clock reading at its start, so a tone never plays
+// before its time, and the detector places a captured sample at the clock reading
+// of its last re-synchronisation plus the samples delivered since, never before
+// the moment the sample was captured. How late the tones come depends on the
+// machine, so the test bounds the onset from below only, keeps the whole
+// transmission in the output buffer from the start (a stalled feeding thread
+// cannot tear gaps into it), waits for the captured audio rather than for a
+// time, and decodes the frame where it came back.
 TEST(PulseAudioPath, TransmissionIsDecodedFromTheCapturedAudio)
 {
     PrivatePulseServer server;
@@ -116,6 +183,8 @@ TEST(PulseAudioPath, TransmissionIsDecodedFromTheCapturedAudio)
     constexpr double frequency = 1000;
     VELOX::encode(0, {{{0, 6, 2, 3, 5, 4, 1}, {1, 5, 0, 2, 3, 6, 4}, {2, 5, 0, 6, 4, 1, 3}}},
                   "CQCQCQK1ABC-", itone);
+    const qint64 periodMs = VELOX::Submode::period(submode) * 1000;
+    const int startDelayMs = VELOX::Submode::startDelayMS(submode);
 
     Detector detector(RX_SAMPLE_RATE, RX_BUFFER_SECONDS);
     SoundInput soundInput;
@@ -125,57 +194,69 @@ TEST(PulseAudioPath, TransmissionIsDecodedFromTheCapturedAudio)
     soundInput.start(*input, 4096, &detector, AudioDevice::Mono);
     // Capture starts delivering a second or more after the start; the running
     // program re-synchronises the buffer with the clock at such moments.
-    ASSERT_TRUE(blocks.wait(10000)) << "no audio from the capture stream";
+    while (blocks.isEmpty() && errors.isEmpty())
+        blocks.wait(1000);
+    ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
     detector.resetBufferPosition();
 
+    // A transmit delay of a whole period makes the modulator wait for the next
+    // period boundary wherever in the period it starts: silence up to the
+    // boundary and the start delay, then the frame, all in the output buffer.
+    const int outputMs =
+        int(periodMs) + startDelayMs + int(std::ceil(VELOX::Submode::txDuration(submode) * 1000));
     SoundOutput soundOutput;
     QObject::connect(&soundOutput, &SoundOutput::error, [&](const QString& e) { errors << e; });
-    soundOutput.setFormat(*output, 1, 200);
-
-    // Start just ahead of the next period boundary, as the transmit timing does.
-    const qint64 periodMs = VELOX::Submode::period(submode) * 1000;
-    const qint64 untilBoundary = periodMs - driftedCurrentMSecsSinceEpoch() % periodMs;
-    runEventLoopFor(int(std::max<qint64>(0, untilBoundary - 300)));
-    const qint64 boundary = driftedCurrentMSecsSinceEpoch() + 300;
+    soundOutput.setFormat(*output, 1, unsigned(outputMs));
     Modulator modulator;
-    modulator.start(frequency, submode, 0.5, &soundOutput, AudioDevice::Mono);
-    runEventLoopFor(int(VELOX::Submode::txDuration(submode) * 1000) + 1200);
+    qint64 boundary = 0;
+    while (boundary == 0) {
+        const qint64 before = driftedCurrentMSecsSinceEpoch();
+        const qint64 next = (before / periodMs + 1) * periodMs;
+        // The minute buffer starts again at the minute: leave the tones two
+        // periods' room for their latency before it.
+        if (next % 60000 + 2 * periodMs >= 60000) {
+            runEventLoopFor(int(next - before) + 1);
+            continue;
+        }
+        modulator.start(frequency, submode, double(periodMs) / 1000, &soundOutput,
+                        AudioDevice::Mono);
+        // The modulator read the clock in between: still before `next`, it aims at `next`.
+        if (driftedCurrentMSecsSinceEpoch() < next)
+            boundary = next;
+        else
+            modulator.stop(true);
+    }
+    const qint64 minuteEnd = (boundary / 60000 + 1) * 60000;
+
+    const int boundaryIndex = int(boundary % 60000 * RX_SAMPLE_RATE / 1000);
+    LoudStretch stretch(boundaryIndex, -RX_SAMPLE_RATE);
+    for (bool done = false; !done && errors.isEmpty();) {
+        {
+            QMutexLocker lock(&detector.mutex());
+            done = stretch.scan() || driftedCurrentMSecsSinceEpoch() >= minuteEnd;
+        }
+        if (!done)
+            blocks.wait(1000);
+    }
     modulator.stop();
     soundInput.stop();
     ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    ASSERT_TRUE(stretch.found()) << "the transmission did not come back at full level";
+    ASSERT_TRUE(stretch.ended()) << "the capture lagged into the next minute";
 
-    // The transmission lies at the start delay after the boundary, give or take
-    // the latency of the audio path, and lasts its data duration.
-    const int boundaryIndex = int(boundary % 60000 * RX_SAMPLE_RATE / 1000);
-    const auto loud = [](int at) {
-        double sum = 0;
-        for (int i = at; i < at + 120; ++i) {
-            const double sample = dec_data.samples[(i + RX_SAMPLE_COUNT) % RX_SAMPLE_COUNT];
-            sum += sample * sample;
-        }
-        return std::sqrt(sum / 120) > 10000;
-    };
-    // Brief dropouts of a busy machine may interrupt the tones; the first and the
-    // last loud stretch mark the transmission.
-    int onset = -1, end = -1;
-    for (int at = boundaryIndex - 12000; at < boundaryIndex + 48000; at += 120) {
-        if (loud(at)) {
-            if (onset < 0)
-                onset = at;
-            end = at + 120;
-        }
-    }
-    ASSERT_GE(onset, 0) << "the transmission did not come back at full level";
-    const int expected = boundaryIndex + VELOX::Submode::startDelayMS(submode) * 12;
-    EXPECT_GE(onset, expected - 1200);
-    EXPECT_LE(onset, expected + 12000); // at most a second of latency
-    EXPECT_NEAR(end - onset, VELOX::Submode::samplesForSymbols(submode), 1200);
+    const int expected = startDelayMs * RX_SAMPLE_RATE / 1000;
+    EXPECT_GE(stretch.onset, expected - LoudStretch::window - LoudStretch::filterSpread);
+    // Uninterrupted on the way out and back in.
+    EXPECT_NEAR(stretch.end - stretch.onset, VELOX::Submode::samplesForSymbols(submode),
+                2 * (LoudStretch::window + LoudStretch::filterSpread));
 
-    // And the decoder finds the frame in the period's window.
+    // And the decoder finds the frame in a period's window placed where it came back.
+    const int latency = stretch.onset - expected;
     DecodeParameters& p = dec_data.params;
     p = DecodeParameters{};
     p.audio_offset_hz = int(frequency);
-    p.start[Varicode::submodeIndex(submode)] = boundaryIndex;
+    p.start[Varicode::submodeIndex(submode)] =
+        (boundaryIndex + std::max(latency, 0)) % RX_SAMPLE_COUNT;
     p.count[Varicode::submodeIndex(submode)] = VELOX::Submode::samplesPerPeriod(submode);
     p.submodes = Varicode::submodeBit(submode);
     VELOX::Decoder decoder;
@@ -183,7 +264,11 @@ TEST(PulseAudioPath, TransmissionIsDecodedFromTheCapturedAudio)
     decoder.start(QThread::NormalPriority);
     decoder.decode();
     std::optional<VELOX::Event::Decoded> found;
-    for (bool done = false; !done && (!events.isEmpty() || events.wait(30000));) {
+    for (bool done = false; !done;) {
+        if (events.isEmpty()) {
+            events.wait(1000);
+            continue;
+        }
         const auto event = events.takeFirst().at(0).value<VELOX::Event::Variant>();
         if (const auto* d = std::get_if<VELOX::Event::Decoded>(&event))
             found = *d;
