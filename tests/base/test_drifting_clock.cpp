@@ -72,8 +72,9 @@ TEST_F(DriftingClock, OneInstanceAndEmptySourceRestoresSystemClock)
     DriftingDateTimeSingleton::setTimeSource({});
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     const qint64 read = DriftingDateTimeSingleton::currentMSecsSinceEpoch();
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
     EXPECT_GE(read, before);
-    EXPECT_LT(read - before, 60'000);
+    EXPECT_LE(read, after);
 }
 
 } // namespace

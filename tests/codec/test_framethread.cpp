@@ -4,11 +4,11 @@
 #include "codec/DecodedText.h"
 #include "codec/Varicode.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 namespace {
 
@@ -34,10 +34,7 @@ QList<Result> runAll(const QList<BuildMessageFramesThread*>& threads)
                          });
         thread->start(QThread::InheritPriority);
     }
-    QElapsedTimer timer;
-    timer.start();
-    while (results.size() < threads.size() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitUntil([&] { return results.size() >= threads.size(); });
     EXPECT_EQ(plain, threads.size());
     return results;
 }

@@ -3,6 +3,7 @@
 #include "core/callsign_codes.h"
 #include "core/frame_layouts.h"
 #include "core/varicode_packing.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QSignalSpy>
 
@@ -142,8 +143,7 @@ TEST(DecoderThread, HandsOnTheDecodersEventsOfEachJob)
                                        5};
     decoder.setDeepDecoding(true);
     decoder.decode();
-    while (events.count() < 6 && events.wait(5000)) {
-    }
+    waitUntil([&] { return events.count() >= 6; });
     decoder.quit();
 
     ASSERT_EQ(events.count(), 6);
@@ -217,8 +217,7 @@ TEST(DecoderThread, AFailingJobDoesNotEndTheThread)
     decoder.start(QThread::NormalPriority);
     decoder.decode();
     decoder.decode();
-    while (events.count() < 2 && events.wait(5000)) {
-    }
+    waitUntil([&] { return events.count() >= 2; });
     decoder.quit();
     EXPECT_EQ(jobs, 2);
     EXPECT_EQ(events.count(), 2);

@@ -10,6 +10,7 @@
 #include "modem/VeloxEncode.h"
 #include "modem/VeloxSubmode.h"
 #include "tests/support/PinnedClock.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QSignalSpy>
 
@@ -90,10 +91,8 @@ TEST_P(Loopback, DecodesWhatTheModulatorSent)
         return !events.isEmpty() && std::holds_alternative<VELOX::Event::DecodeFinished>(
                                         events.last().at(0).value<VELOX::Event::Variant>());
     };
-    for (int waited = 0; !finished() && waited < 60; ++waited)
-        events.wait(1000);
+    waitUntil(finished);
     decoder.quit();
-    ASSERT_TRUE(finished()) << "no DecodeFinished";
 
     std::vector<VELOX::Event::Decoded> decoded;
     for (const auto& args : events) {

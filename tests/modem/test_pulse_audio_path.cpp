@@ -10,6 +10,7 @@
 #include "modem/VeloxDecoder.h"
 #include "modem/VeloxEncode.h"
 #include "modem/VeloxSubmode.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QAudioDevice>
 #include <QDir>
@@ -194,8 +195,7 @@ TEST(PulseAudioPath, TransmissionIsDecodedFromTheCapturedAudio)
     soundInput.start(*input, 4096, &detector, AudioDevice::Mono);
     // Capture starts delivering a second or more after the start; the running
     // program re-synchronises the buffer with the clock at such moments.
-    while (blocks.isEmpty() && errors.isEmpty())
-        blocks.wait(1000);
+    waitUntil([&] { return !blocks.isEmpty() || !errors.isEmpty(); });
     ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
     detector.resetBufferPosition();
 
@@ -230,14 +230,11 @@ TEST(PulseAudioPath, TransmissionIsDecodedFromTheCapturedAudio)
 
     const int boundaryIndex = int(boundary % 60000 * RX_SAMPLE_RATE / 1000);
     LoudStretch stretch(boundaryIndex, -RX_SAMPLE_RATE);
-    for (bool done = false; !done && errors.isEmpty();) {
-        {
-            QMutexLocker lock(&detector.mutex());
-            done = stretch.scan() || driftedCurrentMSecsSinceEpoch() >= minuteEnd;
-        }
-        if (!done)
-            blocks.wait(1000);
-    }
+    waitUntil([&] {
+        QMutexLocker lock(&detector.mutex());
+        return stretch.scan() || driftedCurrentMSecsSinceEpoch() >= minuteEnd ||
+               !errors.isEmpty();
+    });
     modulator.stop();
     soundInput.stop();
     ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
@@ -264,16 +261,16 @@ TEST(PulseAudioPath, TransmissionIsDecodedFromTheCapturedAudio)
     decoder.start(QThread::NormalPriority);
     decoder.decode();
     std::optional<VELOX::Event::Decoded> found;
-    for (bool done = false; !done;) {
-        if (events.isEmpty()) {
-            events.wait(1000);
-            continue;
+    waitUntil([&] {
+        for (; !events.isEmpty(); events.removeFirst()) {
+            const auto event = events.first().at(0).value<VELOX::Event::Variant>();
+            if (const auto* d = std::get_if<VELOX::Event::Decoded>(&event))
+                found = *d;
+            if (std::holds_alternative<VELOX::Event::DecodeFinished>(event))
+                return true;
         }
-        const auto event = events.takeFirst().at(0).value<VELOX::Event::Variant>();
-        if (const auto* d = std::get_if<VELOX::Event::Decoded>(&event))
-            found = *d;
-        done = std::holds_alternative<VELOX::Event::DecodeFinished>(event);
-    }
+        return false;
+    });
     decoder.quit();
     ASSERT_TRUE(found) << "the frame was not decoded";
     EXPECT_EQ(found->data, "CQCQCQK1ABC-");

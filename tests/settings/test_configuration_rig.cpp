@@ -3,6 +3,7 @@
 #include "rig/TransceiverFactory.h"
 #include "tests/settings/RegisteredTypes.h"
 #include "tests/support/ScriptedPresenter.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QDialog>
 #include <QFile>
@@ -130,7 +131,7 @@ TEST_F(ConfigurationRigTest, CalibrationIsAppliedToRequestsAndRemovedFromReports
     QSignalSpy reports{&c, &Configuration::transceiver_update};
     c.transceiver_frequency(14078000);
     EXPECT_EQ(request(0).first.frequency, 14078024u);
-    ASSERT_TRUE(reports.wait());
+    waitUntil([&] { return !reports.isEmpty(); });
     EXPECT_EQ(reports.front().front().value<Transceiver::TransceiverState>().frequency, 14078000u);
 
     // Switching calibration off retunes to the uncalibrated frequency.
@@ -154,7 +155,7 @@ TEST_F(ConfigurationRigTest, OnlyTheAnswerToTheNewestRequestIsForwarded)
     c.transceiver_frequency(14080000);
     // Both answers come back in order; by the time the second one is in, the
     // first has been taken for a report on an older request.
-    ASSERT_TRUE(reports.wait(5000));
+    waitUntil([&] { return !reports.isEmpty(); });
     EXPECT_EQ(reports.size(), 1);
     EXPECT_EQ(reports.front().front().value<Transceiver::TransceiverState>().frequency, 14080000u);
 }
@@ -207,14 +208,12 @@ TEST_F(ConfigurationRigTest, PttCommandGetsTheStateAsItsArgument)
 
     auto read_log = [&log](int lines) {
         QByteArray text;
-        for (int wait = 0; wait < 500; ++wait) {
+        waitUntil([&] {
             QFile file{log};
             if (file.open(QIODevice::ReadOnly))
                 text = file.readAll();
-            if (text.count('\n') >= lines)
-                break;
-            QThread::msleep(10);
-        }
+            return text.count('\n') >= lines;
+        });
         return text;
     };
 
