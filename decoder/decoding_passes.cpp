@@ -80,6 +80,10 @@ std::optional<DecodedFrame> SubmodeDecoder::run_passes(PassContext& context, Can
     MessageBits message{};
     Codeword codeword{};
 
+    auto note = [&](int pass) {
+        if (schedule)
+            schedule->push_back({context.round, pass, work.hard_sync});
+    };
     auto judge = [&](int pass, Decoder source, int errors) -> std::optional<DecodedFrame> {
         hard_errors = errors;
         snr = -99;
@@ -108,17 +112,22 @@ std::optional<DecodedFrame> SubmodeDecoder::run_passes(PassContext& context, Can
                                            tones);
     };
 
+    note(1);
     if (auto f = judge(1, Decoder::BeliefPropagation, bp(work.metrics_max, 60, true, nullptr)))
         return f;
+    note(2);
     if (auto f = judge(2, Decoder::BeliefPropagation, bp(work.metrics_log, 60, true, nullptr)))
         return f;
+    note(3);
     std::fill(work.metrics_max.begin(), work.metrics_max.begin() + 24, 0.0f);
     if (auto f = judge(3, Decoder::BeliefPropagation, bp(work.metrics_max, 60, true, nullptr)))
         return f;
+    note(4);
     std::fill(work.metrics_max.begin() + 24, work.metrics_max.begin() + 48, 0.0f);
     if (auto f = judge(4, Decoder::BeliefPropagation, bp(work.metrics_max, 60, true, nullptr)))
         return f;
     if (work.hard_sync >= 9 && context.long_bp_budget > 0) {
+        note(5);
         --context.long_bp_budget;
         Reliabilities scaled;
         std::transform(work.metrics_saved.begin(), work.metrics_saved.end(), scaled.begin(),
@@ -127,6 +136,7 @@ std::optional<DecodedFrame> SubmodeDecoder::run_passes(PassContext& context, Can
             return f;
     }
 
+    note(7);
     group_metrics(work, 3, work.scale_factor, work.metrics_triple);
     int errors = bp(work.metrics_triple, 60, true, nullptr);
     if (errors < 0) {
@@ -138,22 +148,26 @@ std::optional<DecodedFrame> SubmodeDecoder::run_passes(PassContext& context, Can
         return f;
 
     if (!final_round && work.hard_sync >= 9) {
+        note(8);
         if (auto f = judge(8, Decoder::OrderedStatistics,
                            ordered_statistics(work.metrics_saved, nullptr, message, codeword)))
             return f;
         if (deep) {
+            note(9);
             group_metrics(work, 2, work.scale_factor, work.metrics_pair);
             if (auto f = judge(9, Decoder::OrderedStatistics,
                                ordered_statistics(work.metrics_pair, nullptr, message, codeword)))
                 return f;
         }
         if (work.hard_sync >= 10 || deep) {
+            note(10);
             if (auto f = judge(10, Decoder::OrderedStatistics,
                                ordered_statistics(work.metrics_triple, nullptr, message, codeword)))
                 return f;
         }
     }
     if (!final_round) {
+        note(11);
         fading_demodulate(work, freq);
         if (work.neighbour_ratio >= 0.2f && work.fading_sync >= 9) {
             const ToneMetrics* tones =
@@ -164,8 +178,10 @@ std::optional<DecodedFrame> SubmodeDecoder::run_passes(PassContext& context, Can
         }
     }
 
-    if (!ap_patterns.empty() && work.hard_sync >= 9)
+    if (!ap_patterns.empty() && work.hard_sync >= 9) {
+        note(12);
         return run_ap_passes(context, work, freq, start_time, hard_errors, snr);
+    }
     hard_errors = -1;
     return std::nullopt;
 }

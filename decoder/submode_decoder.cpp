@@ -150,10 +150,12 @@ std::size_t SubmodeDecoder::decode(const DecodeState& state, int start, int coun
             min_sync = 1.2f;
             max_sync = 1.5f;
         }
+        if (schedule)
+            schedule->push_back({round, 0, 0});
         const std::vector<Candidate> candidates =
             find_candidates(state.low_hz, state.high_hz, state.audio_offset_hz);
         PassContext context{handler, state.sync_events, subtraction_enabled && round <= 2,
-                            long_bp_budget};
+                            long_bp_budget, round};
         bool reported = false;
 
         for (const Candidate& candidate : candidates) {

@@ -78,6 +78,14 @@ public:
         std::string text;
     };
 
+    // One step of a run's schedule.
+    struct ScheduleStep
+    {
+        int round;     // 1 to 4
+        int pass;      // 0: the round starts; 1 to 11: a decoding pass; 12: the a-priori passes
+        int hard_sync; // Costas symbols of the candidate a pass works on
+    };
+
     // Everything one candidate's synchronisation and demodulation produce.
     struct CandidateWork
     {
@@ -180,6 +188,9 @@ public:
     // Rounds 1 and 2 remove what they decode; off only where a test shows
     // what the removal buys.
     bool subtraction_enabled = true;
+    // Recording seam for the tests of the run-level rules: when set, a run
+    // appends every step it takes, and behaves as it would without.
+    std::vector<ScheduleStep>* schedule = nullptr;
     int last_sync_index = 0;
     float last_sync_offset = 0;
 
@@ -191,6 +202,7 @@ private:
         bool sync_events;
         bool subtract; // rounds 1 and 2 remove what they decode
         int& long_bp_budget;
+        int round;
     };
 
     std::optional<DecodedFrame> decode_candidate(PassContext& context, float& freq, float& dt,

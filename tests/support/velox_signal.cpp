@@ -23,6 +23,13 @@ void SignalBlock::add_frame(const FrameSignal& frame)
     veloxcore::Tones tones{};
     veloxcore::legacy_encode(frame.type, veloxcore::submode_tables(frame.submode).costas,
                              frame.text.data(), tones);
+    if (frame.garble_seed != 0) {
+        std::mt19937 generator(frame.garble_seed);
+        std::uniform_int_distribution<int> tone(0, 7);
+        for (int s : {7, 43})
+            for (int i = s; i < s + 29; ++i)
+                tones[std::size_t(i)] = tone(generator);
+    }
 
     // Phase runs on across symbol boundaries: no jump at a tone change.
     const int n = veloxcore::kBlockSamples;

@@ -20,6 +20,9 @@ struct FrameSignal
     double freq_hz = 1500; // tone 0
     double start_s = 0;    // first sample of the frame, from the start of the block
     double amplitude = 1000;
+    // When not 0, the data symbols are drawn at random from this seed: the
+    // Costas blocks are those of a frame, the rest decodes as no frame.
+    std::uint32_t garble_seed = 0;
 };
 
 // Amplitude of a signal at snr_db in 2500 Hz over white noise of standard
