@@ -3,7 +3,7 @@
 #include "codec/Varicode.h"
 #include "rig/EnumKeyStream.h"
 #include "settings/ConfigurationImpl.h"
-#include "settings/VELOXMessageBox.h"
+#include "widgets/VELOXMessageBox.h"
 
 #include <QLoggingCategory>
 #include <QStandardPaths>

@@ -2,7 +2,7 @@
 
 #include "settings/ConfigurationImpl.h"
 
-#include "settings/VELOXMessageBox.h"
+#include "widgets/VELOXMessageBox.h"
 
 #include <QDebug>
 #include <QProcess>

@@ -1,8 +1,8 @@
 #include "settings/MultiSettings.h"
 
-#include "settings/DialogPresenter.h"
-#include "settings/VELOXMessageBox.h"
-#include "settings/font_as_stylesheet.h"
+#include "widgets/DialogPresenter.h"
+#include "widgets/VELOXMessageBox.h"
+#include "widgets/font_as_stylesheet.h"
 
 #include <QActionGroup>
 #include <QApplication>

@@ -4,7 +4,7 @@
 // every dialog that the code under test runs and answers from a script, so no
 // test ever blocks on a modal event loop.
 
-#include "settings/DialogPresenter.h"
+#include "widgets/DialogPresenter.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "settings/DialogPresenter.h"
+#include "widgets/DialogPresenter.h"
 
 #include <QDialog>
 

@@ -1,14 +1,46 @@
-#include "settings/VELOXMessageBox.h"
+#include "widgets/VELOXMessageBox.h"
 
-#include "settings/DialogPresenter.h"
+#include "widgets/DialogPresenter.h"
+#include "widgets/program_title.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QPixmap>
 #include <QPushButton>
+
+VELOXMessageBox::VELOXMessageBox(QWidget* parent) : QMessageBox{parent}
+{
+    setWindowTitle(program_title());
+}
 
 VELOXMessageBox::VELOXMessageBox(Icon icon, QString const& text, StandardButtons buttons,
                                  QWidget* parent, Qt::WindowFlags flags)
     : QMessageBox{icon, QCoreApplication::applicationName(), text, buttons, parent, flags}
 {
+}
+
+void VELOXMessageBox::about_message(QWidget* parent, QString const& text)
+{
+    VELOXMessageBox box{parent};
+    box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    box.setTextFormat(Qt::RichText);
+    box.setText(text);
+    box.addButton(Ok);
+    DialogPresenter::current().run(box);
+}
+
+void VELOXMessageBox::about_Qt_message(QWidget* parent)
+{
+    VELOXMessageBox box{parent};
+    box.setIconPixmap(QPixmap{QStringLiteral(":/qt-project.org/qmessagebox/images/qtlogo-64.png")});
+    box.setTextFormat(Qt::RichText);
+    box.setText(tr("<h3>About Qt</h3><p>This program uses Qt version %1.</p>").arg(qVersion()));
+    box.setInformativeText(
+        tr("<p>Qt is a C++ toolkit for cross-platform application development, available "
+           "under commercial and open source licences (GNU LGPL version 3, GNU GPL version 2 "
+           "or 3). See <a href=\"https://www.qt.io/licensing/\">qt.io/licensing</a>.</p>"
+           "<p>Qt and the Qt logo are trademarks of The Qt Company Ltd.</p>"));
+    box.addButton(Ok);
+    DialogPresenter::current().run(box);
 }
 
 QMessageBox::StandardButton

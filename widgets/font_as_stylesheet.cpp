@@ -1,4 +1,4 @@
-#include "settings/font_as_stylesheet.h"
+#include "widgets/font_as_stylesheet.h"
 
 #include <QFont>
 
