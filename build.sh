@@ -19,10 +19,7 @@ case "$command" in
     bash scripts/setup.sh
     configure build
     cmake --build build -j "$jobs"
-    if [ -x build/app/skyloom ]; then
-      exec build/app/skyloom "${@:2}"
-    fi
-    echo "The program's main window is not built yet: everything that exists has been built in build/."
+    exec build/app/skyloom "${@:2}"
     ;;
   test)
     bash scripts/setup.sh

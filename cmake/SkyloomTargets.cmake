@@ -2,7 +2,8 @@
 
 # skyloom_add_library(<name> [DIRS <subfolders>...] [LIBS <deps>...])
 # One static library per subsystem folder; its sources are the .cpp/.h files of
-# the folder and of the subfolders named in DIRS.
+# the folder and of the subfolders named in DIRS, except a main.cpp: that is the
+# entry of a program built beside the library.
 function(skyloom_add_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
   set(sources)
@@ -12,6 +13,7 @@ function(skyloom_add_library name)
       ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc)
     list(APPEND sources ${dir_sources})
   endforeach()
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})

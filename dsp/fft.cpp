@@ -42,11 +42,14 @@ struct PlanKeyHash
 class PlanCache
 {
 public:
-    ~PlanCache()
+    ~PlanCache() { clear(); }
+
+    void clear()
     {
         std::lock_guard lock(fftw_mutex());
         for (auto& [key, plan] : plans_)
             fftwf_destroy_plan(plan);
+        plans_.clear();
     }
 
     fftwf_plan get(const PlanKey& key)
@@ -143,6 +146,16 @@ void backward(int n, const cfloat* in, cfloat* out)
 int cached_plan_count()
 {
     return thread_plans().size();
+}
+
+void release_all()
+{
+    // FFTW forbids destroying a plan after fftwf_cleanup, so the calling thread's
+    // plans go first, while FFTW still knows them.
+    thread_plans().clear();
+    std::lock_guard lock(fftw_mutex());
+    fftwf_forget_wisdom();
+    fftwf_cleanup();
 }
 
 } // namespace fft

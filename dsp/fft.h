@@ -31,5 +31,10 @@ void backward(int n, const cfloat* in, cfloat* out);
 // Number of plans the calling thread holds (for tests that check reuse).
 int cached_plan_count();
 
+// Ends the program's use of FFTW: destroys the calling thread's plans, forgets
+// the wisdom and frees FFTW's own memory. Only for the end of the program, after
+// every other thread that made transforms has ended.
+void release_all();
+
 } // namespace fft
 } // namespace veloxcore

@@ -97,6 +97,19 @@ TEST(Fft, PlansAreMadeOncePerThreadAndReused)
     EXPECT_EQ(other_thread_plans, 1);
 }
 
+// The program's last step; FFTW plans again afterwards.
+TEST(Fft, ReleasingFftwDropsThePlansAndLeavesItUsable)
+{
+    std::vector<cfloat> a(64, cfloat{1, 0}), b(64);
+    fft::forward(64, a.data(), b.data());
+    ASSERT_GT(fft::cached_plan_count(), 0);
+    fft::release_all();
+    EXPECT_EQ(fft::cached_plan_count(), 0);
+    fft::forward(64, a.data(), b.data());
+    EXPECT_NEAR(b[0].real(), 64, 1e-4);
+    EXPECT_EQ(fft::cached_plan_count(), 1);
+}
+
 TEST(Fft, ThreadsTransformAtOnceWithTheSameResults)
 {
     const int n = 3008;

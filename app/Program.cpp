@@ -1,0 +1,114 @@
+#include "app/Program.h"
+
+#include "app/CommandLine.h"
+#include "app/InstanceLock.h"
+#include "app/LogMessageHandling.h"
+#include "app/TemporaryDirectory.h"
+#include "app/TraceFile.h"
+#include "base/Radio.h"
+#include "dsp/fft.h"
+#include "settings/MetaDataRegistry.h"
+#include "settings/MultiSettings.h"
+#include "widgets/VELOXMessageBox.h"
+#include "widgets/program_title.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <clocale>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+// The program styles its push buttons only.
+constexpr auto button_style_sheet =
+    "QPushButton {"
+    " background-color: #6699ff; color: black; border: none; border-radius: 6px;"
+    " padding: 3px 9px; min-height: 15px; max-height: 15px;"
+    " font-family: \"-apple-system\"; }"
+    "QPushButton:hover { background-color: #4d7fff; color: white; }"
+    "QPushButton:pressed { background-color: #003EAA; }"
+    "QPushButton:disabled { background-color: #ececec; color: #888888; }";
+
+void print(std::FILE* stream, QString const& text)
+{
+    if (text.isEmpty())
+        return;
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int run_window_loop(MainWindowFactory const& make_main_window, QDir const& temporary_directory,
+                    bool multiple_instances, MultiSettings& settings)
+{
+    for (;;) {
+        int result;
+        {
+            auto const window = make_main_window(program_version(), temporary_directory,
+                                                 multiple_instances, settings);
+            window->show();
+            result = QApplication::exec();
+        }
+        if (result != 0 || settings.exit())
+            return result;
+    }
+}
+
+int run_application(QStringList const& arguments, MainWindowFactory const& make_main_window)
+{
+    std::unique_ptr<TraceFile> trace;
+    try {
+        auto const command_line = parse_command_line(arguments);
+        print(stderr, command_line.standard_error);
+        print(stdout, command_line.standard_output);
+        if (!command_line.options)
+            return command_line.exit_code;
+        auto const& options = *command_line.options;
+
+        if (!options.trace_file.isEmpty())
+            trace = std::make_unique<TraceFile>(options.trace_file);
+        QStandardPaths::setTestModeEnabled(options.test_mode);
+        QApplication::setApplicationName(options.application_name);
+
+        MultiSettings settings{options.configuration};
+        InstanceLock lock{QApplication::applicationName()};
+        TemporaryDirectory temporary{QStandardPaths::writableLocation(QStandardPaths::TempLocation),
+                                     QApplication::applicationName()};
+        int const result = run_window_loop(make_main_window, temporary.dir(),
+                                           options.multiple_instances, settings);
+
+        // Every window, and with it every worker thread, is gone.
+        veloxcore::fft::release_all();
+        temporary.remove();
+        return result;
+    } catch (std::exception const& error) {
+        // The lock has been released on the way out; the temporary directory
+        // stays for inspection.
+        report_fatal_error(QString::fromLocal8Bit(error.what()));
+        return -1;
+    } catch (...) {
+        VELOXMessageBox::critical_message(
+            nullptr, QCoreApplication::translate("main", "Unexpected fatal error"), QString{},
+            QString{}, VELOXMessageBox::Ok, VELOXMessageBox::NoButton);
+        std::fputs("Unexpected fatal error\n", stderr);
+        throw;
+    }
+}
+
+int run_program(int argc, char** argv, MainWindowFactory const& make_main_window)
+{
+    LogMessageHandling logging;
+    Radio::register_types();
+    register_types();
+
+    QApplication application{argc, argv};
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("Skyloom"));
+    QApplication::setApplicationVersion(version());
+    application.setStyleSheet(QString::fromLatin1(button_style_sheet));
+    return run_application(QApplication::arguments(), make_main_window);
+}

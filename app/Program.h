@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class MultiSettings;
+class QWidget;
+
+// Builds the main window for one turn of the window loop, given the program
+// version text, the temporary working directory, whether several instances may
+// run (a rig name or the test mode was given) and the named configurations.
+using MainWindowFactory = std::function<std::unique_ptr<QWidget>(
+    QString const& program_version, QDir const& temporary_directory, bool multiple_instances,
+    MultiSettings& settings)>;
+
+// Shows a main window and runs the event loop until it ends; a window closed for
+// a change of configuration is destroyed and built again on the new one. Returns
+// the event loop's result: 0 after a normal close.
+int run_window_loop(MainWindowFactory const& make_main_window, QDir const& temporary_directory,
+                    bool multiple_instances, MultiSettings& settings);
+
+// The program inside its application object, from the command line to the
+// end: command line, trace file, settings, instance lock, temporary directory
+// and the window loop. Returns the process exit code: the window loop's result,
+// or -1 after a command-line error or a fatal error (shown in a "Fatal error"
+// box). The application name and Qt's standard paths follow the command line.
+int run_application(QStringList const& arguments, MainWindowFactory const& make_main_window);
+
+// The whole program: log handling, registered types, the application object,
+// then run_application. Returns the process exit code.
+int run_program(int argc, char** argv, MainWindowFactory const& make_main_window);

@@ -1,0 +1,155 @@
+// The window loop and the program inside its application object: a
+// configuration switch rebuilds the window, a close ends the program, and a
+// fatal error ends it with its box, the lock released.
+
+#include "app/InstanceLock.h"
+#include "app/Program.h"
+
+#include "settings/MultiSettings.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPresenter.h"
+
+#include <QApplication>
+#include <QLockFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// What the window does once the event loop runs.
+using Action = std::function<void(QMainWindow&, MultiSettings&)>;
+
+struct Windows
+{
+    std::vector<Action> actions; // one per window, in order
+    int built = 0;
+    QString version;
+    bool multiple = false;
+    QString directory;
+
+    MainWindowFactory factory()
+    {
+        return
+            [this](QString const& program_version, QDir const& temporary, bool multiple_instances,
+                   MultiSettings& settings) -> std::unique_ptr<QWidget> {
+                version = program_version;
+                multiple = multiple_instances;
+                directory = temporary.absolutePath();
+                auto window = std::make_unique<QMainWindow>();
+                settings.create_menu_actions(window.get(),
+                                             window->menuBar()->addMenu("Configurations"));
+                auto const action = actions.at(built++);
+                QTimer::singleShot(0, window.get(),
+                                   [w = window.get(), &settings, action] { action(*w, settings); });
+                return window;
+            };
+    }
+};
+
+Action const closeWindow = [](QMainWindow& window, MultiSettings&) { window.close(); };
+
+struct Program : ::testing::Test
+{
+    QString const name = QCoreApplication::applicationName();
+    QString const version = QCoreApplication::applicationVersion();
+    QString const directory = QDir::currentPath();
+    ScriptedPresenter user;
+
+    Program() { QCoreApplication::setApplicationVersion("1.0.1"); }
+    ~Program() override
+    {
+        QCoreApplication::setApplicationName(name);
+        QCoreApplication::setApplicationVersion(version);
+        QStandardPaths::setTestModeEnabled(true);
+        QDir::setCurrent(directory);
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) +
+                      "/Skyloom - loop - test.ini");
+    }
+
+    // The arguments of a test instance of its own.
+    static QStringList arguments() { return {"skyloom", "-r", "loop", "--test-mode"}; }
+};
+
+} // namespace
+
+TEST_F(Program, ConfigurationSwitchRebuildsTheWindowAndACloseEndsIt)
+{
+    QSettings{QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) +
+                  "/Skyloom - loop - test.ini",
+              QSettings::IniFormat}
+        .setValue("MultiSettings/Portable/Station/Callsign", "K1ABC");
+    Windows windows;
+    Action const switchToPortable = [](QMainWindow&, MultiSettings& settings) {
+        settings.select_configuration("Portable");
+    };
+    windows.actions = {switchToPortable, closeWindow};
+    EXPECT_EQ(run_application(arguments(), windows.factory()), 0);
+    EXPECT_EQ(windows.built, 2);
+    EXPECT_EQ(windows.version, "Skyloom - loop - test 1.0.1");
+    EXPECT_TRUE(windows.multiple);
+    EXPECT_TRUE(windows.directory.endsWith("/Skyloom - loop - test"));
+    // The end removed the working directory and released the lock.
+    EXPECT_FALSE(QDir{windows.directory}.exists());
+    QLockFile lock{InstanceLock::path_for("Skyloom - loop - test")};
+    EXPECT_TRUE(lock.tryLock());
+    EXPECT_TRUE(user.shown().empty());
+}
+
+TEST_F(Program, EventLoopErrorEndsTheLoop)
+{
+    Windows windows;
+    windows.actions = {Action{[](QMainWindow&, MultiSettings&) { QApplication::exit(3); }}};
+    EXPECT_EQ(run_application(arguments(), windows.factory()), 3);
+    EXPECT_EQ(windows.built, 1);
+}
+
+TEST_F(Program, FatalErrorIsShownAndReleasesTheLock)
+{
+    auto const failing = [](QString const&, QDir const&, bool,
+                            MultiSettings&) -> std::unique_ptr<QWidget> {
+        throw std::runtime_error{"Fatal initialization exception"};
+    };
+    EXPECT_EQ(run_application(arguments(), failing), -1);
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].text, "Fatal error");
+    EXPECT_EQ(user.shown()[0].informative, "Fatal initialization exception");
+    EXPECT_EQ(user.shown()[0].buttons, QMessageBox::Ok);
+    EXPECT_EQ(user.shown()[0].icon, QMessageBox::Critical);
+    QLockFile lock{InstanceLock::path_for("Skyloom - loop - test")};
+    EXPECT_TRUE(lock.tryLock());
+    // The working directory stays for inspection.
+    auto const kept = QDir{QStandardPaths::writableLocation(QStandardPaths::TempLocation)}.filePath(
+        "Skyloom - loop - test");
+    EXPECT_TRUE(QDir{kept}.exists());
+    QDir{kept}.removeRecursively();
+}
+
+TEST_F(Program, SecondInstanceThatGivesUpEndsWithTheFatalBox)
+{
+    QLockFile first{InstanceLock::path_for("Skyloom - loop - test")};
+    ASSERT_TRUE(first.tryLock());
+    Windows windows;
+    user.press(QMessageBox::No);
+    EXPECT_EQ(run_application(arguments(), windows.factory()), -1);
+    EXPECT_EQ(windows.built, 0);
+    ASSERT_EQ(user.shown().size(), 2u);
+    EXPECT_EQ(user.shown()[1].text, "Fatal error");
+    EXPECT_EQ(user.shown()[1].informative, "Multiple instances must have unique rig names");
+}
+
+TEST_F(Program, CommandLineErrorEndsBeforeAnything)
+{
+    Windows windows;
+    EXPECT_EQ(run_application({"skyloom", "-r", "a/b"}, windows.factory()), -1);
+    EXPECT_EQ(windows.built, 0);
+    EXPECT_TRUE(user.shown().empty());
+    EXPECT_EQ(QCoreApplication::applicationName(), name);
+}
