@@ -70,22 +70,28 @@ struct Program : ::testing::Test
         QCoreApplication::setApplicationVersion(version);
         QStandardPaths::setTestModeEnabled(true);
         QDir::setCurrent(directory);
-        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) +
-                      "/Skyloom - loop - test.ini");
+        QFile::remove(settingsFile());
     }
 
-    // The arguments of a test instance of its own.
-    static QStringList arguments() { return {"skyloom", "-r", "loop", "--test-mode"}; }
+    // A test instance with a rig name of its own: test runs beside this one share
+    // the temporary location.
+    static QString rig() { return QString{"loop %1"}.arg(QCoreApplication::applicationPid()); }
+    static QStringList arguments() { return {"skyloom", "-r", rig(), "--test-mode"}; }
+    // The application name the arguments make.
+    static QString instance() { return "Skyloom - " + rig() + " - test"; }
+    static QString settingsFile()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' + instance() +
+               ".ini";
+    }
 };
 
 } // namespace
 
 TEST_F(Program, ConfigurationSwitchRebuildsTheWindowAndACloseEndsIt)
 {
-    QSettings{QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) +
-                  "/Skyloom - loop - test.ini",
-              QSettings::IniFormat}
-        .setValue("MultiSettings/Portable/Station/Callsign", "K1ABC");
+    QSettings{settingsFile(), QSettings::IniFormat}.setValue(
+        "MultiSettings/Portable/Station/Callsign", "K1ABC");
     Windows windows;
     Action const switchToPortable = [](QMainWindow&, MultiSettings& settings) {
         settings.select_configuration("Portable");
@@ -93,12 +99,12 @@ TEST_F(Program, ConfigurationSwitchRebuildsTheWindowAndACloseEndsIt)
     windows.actions = {switchToPortable, closeWindow};
     EXPECT_EQ(run_application(arguments(), windows.factory()), 0);
     EXPECT_EQ(windows.built, 2);
-    EXPECT_EQ(windows.version, "Skyloom - loop - test 1.0.1");
+    EXPECT_EQ(windows.version, instance() + " 1.0.1");
     EXPECT_TRUE(windows.multiple);
-    EXPECT_TRUE(windows.directory.endsWith("/Skyloom - loop - test"));
+    EXPECT_TRUE(windows.directory.endsWith('/' + instance()));
     // The end removed the working directory and released the lock.
     EXPECT_FALSE(QDir{windows.directory}.exists());
-    QLockFile lock{InstanceLock::path_for("Skyloom - loop - test")};
+    QLockFile lock{InstanceLock::path_for(instance())};
     EXPECT_TRUE(lock.tryLock());
     EXPECT_TRUE(user.shown().empty());
 }
@@ -123,18 +129,18 @@ TEST_F(Program, FatalErrorIsShownAndReleasesTheLock)
     EXPECT_EQ(user.shown()[0].informative, "Fatal initialization exception");
     EXPECT_EQ(user.shown()[0].buttons, QMessageBox::Ok);
     EXPECT_EQ(user.shown()[0].icon, QMessageBox::Critical);
-    QLockFile lock{InstanceLock::path_for("Skyloom - loop - test")};
+    QLockFile lock{InstanceLock::path_for(instance())};
     EXPECT_TRUE(lock.tryLock());
     // The working directory stays for inspection.
-    auto const kept = QDir{QStandardPaths::writableLocation(QStandardPaths::TempLocation)}.filePath(
-        "Skyloom - loop - test");
+    auto const kept =
+        QDir{QStandardPaths::writableLocation(QStandardPaths::TempLocation)}.filePath(instance());
     EXPECT_TRUE(QDir{kept}.exists());
     QDir{kept}.removeRecursively();
 }
 
 TEST_F(Program, SecondInstanceThatGivesUpEndsWithTheFatalBox)
 {
-    QLockFile first{InstanceLock::path_for("Skyloom - loop - test")};
+    QLockFile first{InstanceLock::path_for(instance())};
     ASSERT_TRUE(first.tryLock());
     Windows windows;
     user.press(QMessageBox::No);
