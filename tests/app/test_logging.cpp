@@ -126,11 +126,14 @@ TEST_F(Logging, TraceFileThatCannotBeOpenedIsIgnored)
     EXPECT_EQ(received, QStringList{"24-03-05T14:22:01.123Z: still here"});
 }
 
+// The process that dies is forked from this one at the statement (the process is
+// single-threaded there): it leaves nothing behind, since a fatal message ends it
+// without running destructors.
 using LoggingDeathTest = Logging;
 
 TEST_F(LoggingDeathTest, FatalMessageShowsTheBoxAndEndsTheProgram)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
             LogMessageHandling handling;
@@ -142,7 +145,7 @@ TEST_F(LoggingDeathTest, FatalMessageShowsTheBoxAndEndsTheProgram)
 
 TEST_F(LoggingDeathTest, FatalMessageOfAnotherThreadEndsTheProgramWithoutABox)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
             LogMessageHandling handling;
@@ -156,23 +159,18 @@ TEST_F(LoggingDeathTest, FatalMessageOfAnotherThreadEndsTheProgramWithoutABox)
 
 TEST_F(LoggingDeathTest, FatalMessageIsTracedBeforeTheEnd)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The death test runs this test again in a new process, which inherits the
-    // environment: it writes where this process reads.
+    GTEST_FLAG_SET(death_test_style, "fast");
     QTemporaryDir dir;
-    if (!qEnvironmentVariableIsSet("SKYLOOM_TEST_TRACE"))
-        qputenv("SKYLOOM_TEST_TRACE", dir.filePath("trace.txt").toLocal8Bit());
-    auto const path = qEnvironmentVariable("SKYLOOM_TEST_TRACE");
+    auto const path = dir.filePath("trace.txt");
     EXPECT_EXIT(
         {
             LogMessageHandling handling;
-            TraceFile trace{qEnvironmentVariable("SKYLOOM_TEST_TRACE")};
+            TraceFile trace{path};
             ReportingPresenter user;
             qFatal("broken");
         },
         ::testing::ExitedWithCode(255), "box: Fatal error: Fatal Qt Error");
     auto const lines = linesOf(path);
-    qunsetenv("SKYLOOM_TEST_TRACE");
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith(")Fatal: broken")) << lines[0].toStdString();
 }
