@@ -53,12 +53,16 @@ void append_checksum(std::string& line, const std::string& to, const std::string
     if (to == "@APRSIS" && (cmd == " MSG" || cmd == " MSG TO:"))
         return;
     const std::string summed = dialect == Dialect::Codec ? latin1_as_utf8(line) : line;
+    // Two appends rather than `" " + checksum` keep GCC 12's -Wrestrict false
+    // positive out of optimised builds.
     switch (is_command_checksummed(cmd)) {
     case 16:
-        line += " " + checksum16(summed);
+        line += ' ';
+        line += checksum16(summed);
         break;
     case 32:
-        line += " " + checksum32(summed);
+        line += ' ';
+        line += checksum32(summed);
         break;
     default:
         break;
