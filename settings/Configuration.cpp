@@ -26,6 +26,13 @@ Configuration::impl::impl(Configuration* self, QDir const& temp_directory, QSett
 
 Configuration::impl::~impl()
 {
+    // The rig releases its PTT and closes before its thread ends: a thread told
+    // to quit may leave a queued stop unhandled, so the store waits for it here.
+    if (rig_active_ && transceiver_) {
+        Transceiver* const rig = transceiver_;
+        close_rig();
+        QMetaObject::invokeMethod(rig, [] {}, Qt::BlockingQueuedConnection);
+    }
     transceiver_thread_->quit();
     transceiver_thread_->wait();
     write_settings();

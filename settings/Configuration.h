@@ -441,6 +441,9 @@ public:
     void set_dynamic_station_status(QString const&);
 
     // Rig control.
+    // Opens the rig if it is not open, with an error box when that fails;
+    // true while a rig connection is open.
+    bool transceiver_online();
     bool is_transceiver_online() const;
     void transceiver_offline();
     int transceiver_resolution() const;

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <QPointer>
 #include <QStringListModel>
 
 class QThread;
@@ -40,13 +41,24 @@ public:
     void transceiver_mode(Transceiver::MODE);
     void transceiver_ptt(bool on);
     void sync_transceiver(bool force_signal, bool enforce_mode_and_split);
+    // (Re)creates and starts the rig from the stored rig settings, unless
+    // `force` is false and the rig is open with the same settings; false only
+    // when it could not be built, which is reported as a rig failure.
+    bool open_rig(bool force = false);
+    // Opens the rig if needed, with an error box when that fails.
+    bool have_rig();
     void close_rig();
+    TransceiverFactory::ParameterPack gather_rig_data() const;
+    // A calibrated frequency no rig can have (out of range) is 0: no retune.
     Frequency apply_calibration(Frequency) const;
     Frequency remove_calibration(Frequency) const;
 
     Q_SLOT void handle_transceiver_update(Transceiver::TransceiverState const&,
                                           unsigned sequence_number);
     Q_SLOT void handle_transceiver_failure(QString const& reason);
+    // A failure of a rig already closed, such as a PTT it could not release
+    // while stopping: the operator hears of it, the current rig stays.
+    Q_SLOT void report_rig_failure(QString const& reason);
 
     Q_SIGNAL void start_transceiver(unsigned sequence_number) const;
     Q_SIGNAL void set_transceiver(Transceiver::TransceiverState const&,
@@ -58,8 +70,11 @@ public:
     QDir const temp_dir_;
     QDir writeable_data_dir_;
 
+    TransceiverFactory transceiver_factory_;
     QThread* transceiver_thread_{nullptr};
+    QPointer<Transceiver> transceiver_; // the open rig; it deletes itself after stopping
     QList<QMetaObject::Connection> rig_connections_;
+    TransceiverFactory::ParameterPack saved_rig_params_; // the rig was last opened with
 
     Bands bands_;
     IARURegions regions_;

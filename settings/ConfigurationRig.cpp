@@ -6,8 +6,7 @@
 
 #include <QDebug>
 #include <QProcess>
-
-#include <cmath>
+#include <QThread>
 
 void Configuration::transceiver_frequency(Frequency f)
 {
@@ -45,6 +44,12 @@ void Configuration::sync_transceiver(bool force_signal, bool enforce_mode_and_sp
     m_->sync_transceiver(force_signal, enforce_mode_and_split);
 }
 
+bool Configuration::transceiver_online()
+{
+    qCDebug(configuration_velox) << "Configuration::transceiver_online: " << m_->cached_rig_state_;
+    return m_->have_rig();
+}
+
 bool Configuration::is_transceiver_online() const
 {
     return m_->rig_active_;
@@ -75,13 +80,29 @@ void Configuration::enable_calibration(bool on)
     transceiver_frequency(frequency);
 }
 
+namespace {
+
+// Whole hertz, halves away from zero. A slope or intercept can carry a
+// frequency out of the range of the type (or to no number at all, with a slope
+// of -1,000,000 ppm): that gives 0, which leaves the rig's dial alone.
+Radio::Frequency calibrated(double hz)
+{
+    bool in_range = false;
+    auto const f = Radio::frequency(QVariant{hz}, 0, &in_range);
+    if (!in_range)
+        qCWarning(configuration_velox) << "frequency calibration gives no frequency:" << hz;
+    return f;
+}
+
+} // namespace
+
 Radio::Frequency Configuration::impl::apply_calibration(Frequency f) const
 {
     if (frequency_calibration_disabled_)
         return f;
     auto const& s = stored();
-    return std::llround(static_cast<double>(f) * (1. + s.calibration_slope_ppm() / 1e6) +
-                        s.calibration_intercept());
+    return calibrated(static_cast<double>(f) * (1. + s.calibration_slope_ppm() / 1e6) +
+                      s.calibration_intercept());
 }
 
 Radio::Frequency Configuration::impl::remove_calibration(Frequency f) const
@@ -89,8 +110,8 @@ Radio::Frequency Configuration::impl::remove_calibration(Frequency f) const
     if (frequency_calibration_disabled_)
         return f;
     auto const& s = stored();
-    return std::llround((static_cast<double>(f) - s.calibration_intercept()) /
-                        (1. + s.calibration_slope_ppm() / 1e6));
+    return calibrated((static_cast<double>(f) - s.calibration_intercept()) /
+                      (1. + s.calibration_slope_ppm() / 1e6));
 }
 
 Transceiver::MODE Configuration::impl::mode_for_data() const
@@ -173,6 +194,74 @@ void Configuration::impl::sync_transceiver(bool, bool enforce_mode_and_split)
     emit_request();
 }
 
+TransceiverFactory::ParameterPack Configuration::impl::gather_rig_data() const
+{
+    auto const& s = stored();
+    TransceiverFactory::ParameterPack params;
+    params.rig_name = s.rig_name();
+    params.serial_port = s.serial_port();
+    params.network_port = s.network_port();
+    params.usb_port = s.usb_port();
+    params.baud = s.baud();
+    params.data_bits = s.data_bits();
+    params.stop_bits = s.stop_bits();
+    params.handshake = s.handshake();
+    params.force_dtr = s.force_dtr();
+    params.dtr_high = s.dtr_high();
+    params.force_rts = s.force_rts();
+    params.rts_high = s.rts_high();
+    params.ptt_type = s.ptt_method();
+    params.audio_source = s.audio_source();
+    params.split_mode = s.split_mode();
+    params.ptt_port = s.ptt_port();
+    params.poll_interval = s.poll_interval();
+    return params;
+}
+
+bool Configuration::impl::open_rig(bool force)
+{
+    auto const params = gather_rig_data();
+    if (!force && rig_active_ && params == saved_rig_params_)
+        return true;
+
+    bool opened = true;
+    close_rig();
+    try {
+        auto rig = transceiver_factory_.create(params, transceiver_thread_);
+        cached_rig_state_ = {};
+        rig_connections_ << connect(this, &impl::set_transceiver, rig.get(), &Transceiver::set);
+        rig_connections_ << connect(rig.get(), &Transceiver::resolution, this,
+                                    [this](int resolution) { rig_resolution_ = resolution; });
+        rig_connections_ << connect(rig.get(), &Transceiver::update, this,
+                                    &impl::handle_transceiver_update);
+        rig_connections_ << connect(rig.get(), &Transceiver::failure, this,
+                                    &impl::handle_transceiver_failure);
+        rig_connections_ << connect(this, &impl::start_transceiver, rig.get(), &Transceiver::start);
+        rig_connections_ << connect(this, &impl::stop_transceiver, rig.get(), &Transceiver::stop);
+        // From here on the rig deletes itself after it has stopped, or with the thread.
+        connect(transceiver_thread_, &QThread::finished, rig.get(), &QObject::deleteLater);
+        connect(rig.get(), &Transceiver::finished, rig.get(), &QObject::deleteLater,
+                Qt::QueuedConnection);
+        rig_active_ = true;
+        transceiver_ = rig.release();
+        Q_EMIT start_transceiver(++transceiver_command_number_);
+    } catch (std::exception const& e) {
+        handle_transceiver_failure(QString::fromUtf8(e.what()));
+        opened = false;
+    }
+    saved_rig_params_ = params;
+    return opened;
+}
+
+bool Configuration::impl::have_rig()
+{
+    if (!open_rig())
+        VELOXMessageBox::critical_message(this, tr("Rig control error"),
+                                          tr("Failed to open connection to rig"), QString{},
+                                          VELOXMessageBox::Ok, VELOXMessageBox::NoButton);
+    return rig_active_;
+}
+
 void Configuration::impl::close_rig()
 {
     if (!rig_active_)
@@ -182,6 +271,10 @@ void Configuration::impl::close_rig()
     for (auto const& connection : rig_connections_)
         disconnect(connection);
     rig_connections_.clear();
+    // A rig that cannot release its PTT while stopping says so after this point.
+    if (transceiver_)
+        connect(transceiver_, &Transceiver::failure, this, &impl::report_rig_failure);
+    transceiver_ = nullptr;
     rig_active_ = false;
 }
 
@@ -190,6 +283,13 @@ void Configuration::impl::handle_transceiver_update(Transceiver::TransceiverStat
 {
     qCDebug(configuration_velox) << "Configuration::handle_transceiver_update: Transceiver State #:"
                                  << sequence_number << state;
+    if (!state.online)
+        close_rig();
+
+    // A report on an older request says nothing about the newer requests since:
+    // taken into the cache, it would send the rig back with the next request.
+    if (sequence_number != transceiver_command_number_)
+        return;
 
     // The requested transmit frequency and PTT stay as they were asked for.
     cached_rig_state_.online = state.online;
@@ -198,12 +298,7 @@ void Configuration::impl::handle_transceiver_update(Transceiver::TransceiverStat
     cached_rig_state_.split = state.split == Transceiver::SplitState::on
                                   ? Transceiver::SplitState::on
                                   : Transceiver::SplitState::off;
-    if (!state.online)
-        close_rig();
 
-    // Reports about older requests only refresh the cache.
-    if (sequence_number != transceiver_command_number_)
-        return;
     auto reported = state;
     reported.frequency = remove_calibration(state.frequency);
     if (reported.tx_frequency)
@@ -215,6 +310,11 @@ void Configuration::impl::handle_transceiver_failure(QString const& reason)
 {
     qCDebug(configuration_velox) << "Configuration::handle_transceiver_failure: reason:" << reason;
     close_rig();
+    report_rig_failure(reason);
+}
+
+void Configuration::impl::report_rig_failure(QString const& reason)
+{
     if (isVisible())
         VELOXMessageBox::critical_message(this, tr("Rig failure"), reason, QString{},
                                           VELOXMessageBox::Ok, VELOXMessageBox::NoButton);

@@ -5,7 +5,7 @@
 #include "rig/TransceiverFactory.h"
 #include "rig/hamlib/HamlibTransceiver.h"
 
-#include "tests/rig/Rigctld.h"
+#include "tests/support/Rigctld.h"
 #include "tests/rig/ScriptedRig.h"
 
 #include <QTest>

@@ -2,6 +2,7 @@
 
 #include "rig/TransceiverFactory.h"
 #include "tests/settings/RegisteredTypes.h"
+#include "tests/support/Rigctld.h"
 #include "tests/support/ScriptedPresenter.h"
 #include "tests/support/WaitUntil.h"
 
@@ -10,6 +11,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,23 @@ protected:
     }
 
     QDialog* dialog() { return parent_.findChild<QDialog*>(); }
+
+    // Hands the store a report from the rig, as the rig's thread would.
+    void report(Transceiver::TransceiverState const& state, unsigned sequence_number)
+    {
+        QMetaObject::invokeMethod(dialog(), "handle_transceiver_update",
+                                  Q_ARG(Transceiver::TransceiverState, state),
+                                  Q_ARG(unsigned, sequence_number));
+    }
+
+    // The keys that make the store drive rigctld's dummy rig through Hamlib.
+    static QMap<QString, QVariant> rigctld_keys(Rigctld const& rigctld, int polling = 1)
+    {
+        return {{"Rig", "Hamlib NET rigctl"},
+                {"CATNetworkPort", rigctld.address()},
+                {"PTTMethod", QVariant::fromValue(TransceiverFactory::PTT_method_CAT)},
+                {"Polling", polling}};
+    }
 
     Request request(qsizetype i) const
     {
@@ -248,6 +267,181 @@ TEST_F(ConfigurationRigTest, RigFailureIsASignalOrABoxWhileTheDialogIsShown)
     EXPECT_EQ(user_.shown().front().text, "Rig failure");
     EXPECT_EQ(user_.shown().front().informative, "again");
     dialog()->hide();
+}
+
+TEST_F(ConfigurationRigTest, ReportsOnOlderRequestsDoNotTurnTheRigBack)
+{
+    auto& c = open();
+    c.transceiver_frequency(14078000); // #1
+    c.transceiver_frequency(7078000);  // #2, sent before the rig answered #1
+    auto answer = request(0).first;
+    report(answer, request(0).second);
+    c.transceiver_ptt(true);
+    EXPECT_EQ(request(2).first.frequency, 7078000u) << "keying must not retune to the old dial";
+
+    // The rig's answer to the newest request, and what it reports while idle, count.
+    answer = request(2).first;
+    answer.frequency = 7078500; // moved at the radio
+    report(answer, request(2).second);
+    c.transceiver_ptt(false);
+    EXPECT_EQ(request(3).first.frequency, 7078500u);
+}
+
+TEST_F(ConfigurationRigTest, CalibrationThatLeavesTheFrequencyRangeGivesNoFrequency)
+{
+    struct Case
+    {
+        double intercept;
+        double slope_ppm;
+        Radio::Frequency sent;
+        Radio::Frequency reported; // for a rig report of 14,078,000 Hz
+    } const cases[] = {
+        {-2e7, 0., 0, 34078000},       // sent below 0 Hz
+        {1e20, 0., 0, 0},              // beyond the largest frequency, reported below 0 Hz
+        {0., -1e6, 0, 0},              // a slope that leaves nothing, and a division by 0
+        {0.5, 0., 14078001, 14078000}, // halves away from zero
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.intercept);
+        auto& configuration =
+            open({{"CalibrationIntercept", c.intercept}, {"CalibrationSlopePPM", c.slope_ppm}});
+        QSignalSpy reports{&configuration, &Configuration::transceiver_update};
+        configuration.transceiver_frequency(14078000);
+        EXPECT_EQ(request(0).first.frequency, c.sent);
+        auto state = request(0).first;
+        state.frequency = 14078000;
+        report(state, request(0).second);
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_EQ(reports.front().front().value<Transceiver::TransceiverState>().frequency,
+                  c.reported);
+    }
+}
+
+TEST_F(ConfigurationRigTest, ARigThatCannotBeBuiltIsAFailureAndAnErrorBox)
+{
+    auto& c = open({{"Rig", "Rig From A Newer Hamlib"}});
+    QSignalSpy failures{&c, &Configuration::transceiver_failure};
+    EXPECT_FALSE(c.transceiver_online());
+    EXPECT_FALSE(c.is_transceiver_online());
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.front().front().toString(), "Hamlib initialisation error");
+    ASSERT_EQ(user_.shown().size(), 1u);
+    EXPECT_EQ(user_.shown().front().text, "Rig control error");
+    EXPECT_EQ(user_.shown().front().informative, "Failed to open connection to rig");
+}
+
+TEST_F(ConfigurationRigTest, TheStoreOpensARealRigAndDrivesIt)
+{
+    Rigctld rigctld;
+    ASSERT_TRUE(rigctld.listening());
+    auto& c = open(rigctld_keys(rigctld));
+    QSignalSpy starts{dialog(), SIGNAL(start_transceiver(unsigned))};
+    QSignalSpy reports{&c, &Configuration::transceiver_update};
+    ASSERT_TRUE(c.transceiver_online());
+    EXPECT_TRUE(c.is_transceiver_online());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty(); }, Rigctld::bound_ms));
+    EXPECT_TRUE(reports.last().front().value<Transceiver::TransceiverState>().online);
+    EXPECT_EQ(c.transceiver_resolution(), 0);
+
+    auto const reported = [&](auto check) {
+        return QTest::qWaitFor(
+            [&] {
+                return !reports.isEmpty() &&
+                       check(reports.last().front().value<Transceiver::TransceiverState>());
+            },
+            Rigctld::bound_ms);
+    };
+    c.transceiver_frequency(14078000);
+    ASSERT_TRUE(reported([](auto const& state) { return state.frequency == 14078000u; }));
+    EXPECT_EQ(rigctld.ask("f"), QStringList{"14078000"});
+    c.transceiver_ptt(true);
+    ASSERT_TRUE(reported([](auto const& state) { return state.ptt; }));
+    EXPECT_EQ(rigctld.ask("t"), QStringList{"1"});
+    c.transceiver_ptt(false);
+    ASSERT_TRUE(reported([](auto const& state) { return !state.ptt; }));
+    EXPECT_EQ(rigctld.ask("t"), QStringList{"0"});
+
+    EXPECT_TRUE(c.transceiver_online());
+    EXPECT_EQ(starts.size(), 1) << "an open rig with unchanged settings is not restarted";
+}
+
+TEST_F(ConfigurationRigTest, ARigServerThatDiesTakesTheRigOffline)
+{
+    Rigctld rigctld;
+    ASSERT_TRUE(rigctld.listening());
+    auto& c = open(rigctld_keys(rigctld));
+    QSignalSpy failures{&c, &Configuration::transceiver_failure};
+    ASSERT_TRUE(c.transceiver_online());
+    rigctld.kill();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.isEmpty(); }, Rigctld::bound_ms));
+    EXPECT_TRUE(failures.front().front().toString().startsWith("Hamlib error: "));
+    EXPECT_FALSE(c.is_transceiver_online());
+}
+
+// The transmitter must not stay keyed while the program reports a clean close.
+TEST_F(ConfigurationRigTest, APttThatCannotBeReleasedWhileClosingReachesTheOperator)
+{
+    Rigctld rigctld;
+    ASSERT_TRUE(rigctld.listening());
+    auto& c = open(rigctld_keys(rigctld, 0)); // no polls: only the close finds the dead server
+    QSignalSpy reports{&c, &Configuration::transceiver_update};
+    QSignalSpy failures{&c, &Configuration::transceiver_failure};
+    ASSERT_TRUE(c.transceiver_online());
+    c.transceiver_ptt(true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !reports.isEmpty() &&
+                   reports.last().front().value<Transceiver::TransceiverState>().ptt;
+        },
+        Rigctld::bound_ms));
+    rigctld.kill();
+    c.transceiver_offline();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.isEmpty(); }, Rigctld::bound_ms));
+    EXPECT_TRUE(failures.front().front().toString().startsWith(
+        "PTT could not be released, the transmitter may still be keyed: Hamlib error: "));
+}
+
+TEST_F(ConfigurationRigTest, ClosingTheStoreReleasesTheTransmitter)
+{
+    Rigctld rigctld;
+    ASSERT_TRUE(rigctld.listening());
+    auto& c = open(rigctld_keys(rigctld));
+    QSignalSpy reports{&c, &Configuration::transceiver_update};
+    ASSERT_TRUE(c.transceiver_online());
+    c.transceiver_ptt(true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !reports.isEmpty() &&
+                   reports.last().front().value<Transceiver::TransceiverState>().ptt;
+        },
+        Rigctld::bound_ms));
+    ASSERT_EQ(rigctld.ask("t"), QStringList{"1"});
+    requests_.reset();
+    configuration_.reset();
+    EXPECT_EQ(rigctld.ask("t"), QStringList{"0"});
+}
+
+// Hamlib's model table is shared by the whole process; a store that goes away
+// (a restart with two of them alive) must leave it to the other.
+TEST_F(ConfigurationRigTest, ARigRestartsAfterAnotherStoreHasGone)
+{
+    Rigctld rigctld;
+    ASSERT_TRUE(rigctld.listening());
+    auto& survivor = open(rigctld_keys(rigctld));
+    QSignalSpy reports{&survivor, &Configuration::transceiver_update};
+    ASSERT_TRUE(survivor.transceiver_online());
+    {
+        QTemporaryDir other_directory;
+        QSettings other_file{other_directory.filePath("other.ini"), QSettings::IniFormat};
+        QWidget other_parent;
+        Configuration other{QDir{other_directory.path()}, &other_file, &other_parent};
+        EXPECT_FALSE(other.is_transceiver_online());
+    }
+    survivor.transceiver_offline();
+    reports.clear();
+    ASSERT_TRUE(survivor.transceiver_online());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty(); }, Rigctld::bound_ms));
+    EXPECT_TRUE(reports.last().front().value<Transceiver::TransceiverState>().online);
 }
 
 } // namespace
