@@ -31,7 +31,8 @@ Configuration::impl::~impl()
     if (rig_active_ && transceiver_) {
         Transceiver* const rig = transceiver_;
         close_rig();
-        QMetaObject::invokeMethod(rig, [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            rig, [] {}, Qt::BlockingQueuedConnection);
     }
     transceiver_thread_->quit();
     transceiver_thread_->wait();

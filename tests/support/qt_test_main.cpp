@@ -11,6 +11,13 @@
 
 #include <cstdlib>
 
+// Leaks that are not ours, for builds with LeakSanitizer: Hamlib 4.5's NET
+// rigctl back end keeps two blocks from every opening after the first.
+extern "C" char const* __lsan_default_suppressions()
+{
+    return "leak:libhamlib.so\n";
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
