@@ -5,10 +5,10 @@
 #include "rig/TransceiverFactory.h"
 #include "rig/hamlib/HamlibTransceiver.h"
 
-#include "tests/support/Rigctld.h"
 #include "tests/rig/ScriptedRig.h"
+#include "tests/support/Rigctld.h"
+#include "tests/support/WaitUntil.h"
 
-#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -127,13 +127,11 @@ protected:
     bool answered(unsigned number)
     {
         auto const answer = QString{"update #%1"}.arg(number);
-        return QTest::qWaitFor(
-                   [&] {
-                       return events_->events.contains(answer) ||
-                              events_->events.join('\n').contains("failure");
-                   },
-                   Rigctld::bound_ms) &&
-               events_->events.contains(answer);
+        waitUntil([&] {
+            return events_->events.contains(answer) ||
+                   events_->events.join('\n').contains("failure");
+        });
+        return events_->events.contains(answer);
     }
 
     // The answer to request `number`.
@@ -222,8 +220,7 @@ TEST_F(HamlibRigctldTest, ADialChangeAtTheRigIsReportedByPolling)
     ASSERT_TRUE(open());
     ASSERT_TRUE(send(request(14074000), 2));
     rigctld_.ask("F 14080000", 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return events_->updates.last().frequency == 14080000u; },
-                                Rigctld::bound_ms));
+    waitUntil([&] { return events_->updates.last().frequency == 14080000u; });
     EXPECT_EQ(events_->events.last(), "update #2") << "reports carry the last request's number";
 }
 
@@ -232,8 +229,7 @@ TEST_F(HamlibRigctldTest, ARigServerThatDiesIsAFailureAndPollingStops)
     ASSERT_TRUE(open());
     ASSERT_TRUE(polling());
     rigctld_.kill();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events_->events.join('\n').contains("failure: "); },
-                                Rigctld::bound_ms));
+    waitUntil([&] { return events_->events.join('\n').contains("failure: "); });
     auto const failure = events_->events.filter("failure: ");
     ASSERT_EQ(failure.size(), 1);
     EXPECT_TRUE(failure[0].startsWith("failure: Hamlib error: ")) << failure[0].toStdString();

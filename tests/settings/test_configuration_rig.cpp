@@ -11,7 +11,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -339,26 +338,24 @@ TEST_F(ConfigurationRigTest, TheStoreOpensARealRigAndDrivesIt)
     QSignalSpy reports{&c, &Configuration::transceiver_update};
     ASSERT_TRUE(c.transceiver_online());
     EXPECT_TRUE(c.is_transceiver_online());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty(); }, Rigctld::bound_ms));
+    waitUntil([&] { return !reports.isEmpty(); });
     EXPECT_TRUE(reports.last().front().value<Transceiver::TransceiverState>().online);
     EXPECT_EQ(c.transceiver_resolution(), 0);
 
     auto const reported = [&](auto check) {
-        return QTest::qWaitFor(
-            [&] {
-                return !reports.isEmpty() &&
-                       check(reports.last().front().value<Transceiver::TransceiverState>());
-            },
-            Rigctld::bound_ms);
+        waitUntil([&] {
+            return !reports.isEmpty() &&
+                   check(reports.last().front().value<Transceiver::TransceiverState>());
+        });
     };
     c.transceiver_frequency(14078000);
-    ASSERT_TRUE(reported([](auto const& state) { return state.frequency == 14078000u; }));
+    reported([](auto const& state) { return state.frequency == 14078000u; });
     EXPECT_EQ(rigctld.ask("f"), QStringList{"14078000"});
     c.transceiver_ptt(true);
-    ASSERT_TRUE(reported([](auto const& state) { return state.ptt; }));
+    reported([](auto const& state) { return state.ptt; });
     EXPECT_EQ(rigctld.ask("t"), QStringList{"1"});
     c.transceiver_ptt(false);
-    ASSERT_TRUE(reported([](auto const& state) { return !state.ptt; }));
+    reported([](auto const& state) { return !state.ptt; });
     EXPECT_EQ(rigctld.ask("t"), QStringList{"0"});
 
     EXPECT_TRUE(c.transceiver_online());
@@ -373,7 +370,7 @@ TEST_F(ConfigurationRigTest, ARigServerThatDiesTakesTheRigOffline)
     QSignalSpy failures{&c, &Configuration::transceiver_failure};
     ASSERT_TRUE(c.transceiver_online());
     rigctld.kill();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.isEmpty(); }, Rigctld::bound_ms));
+    waitUntil([&] { return !failures.isEmpty(); });
     EXPECT_TRUE(failures.front().front().toString().startsWith("Hamlib error: "));
     EXPECT_FALSE(c.is_transceiver_online());
 }
@@ -388,15 +385,13 @@ TEST_F(ConfigurationRigTest, APttThatCannotBeReleasedWhileClosingReachesTheOpera
     QSignalSpy failures{&c, &Configuration::transceiver_failure};
     ASSERT_TRUE(c.transceiver_online());
     c.transceiver_ptt(true);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return !reports.isEmpty() &&
-                   reports.last().front().value<Transceiver::TransceiverState>().ptt;
-        },
-        Rigctld::bound_ms));
+    waitUntil([&] {
+        return !reports.isEmpty() &&
+               reports.last().front().value<Transceiver::TransceiverState>().ptt;
+    });
     rigctld.kill();
     c.transceiver_offline();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.isEmpty(); }, Rigctld::bound_ms));
+    waitUntil([&] { return !failures.isEmpty(); });
     EXPECT_TRUE(failures.front().front().toString().startsWith(
         "PTT could not be released, the transmitter may still be keyed: Hamlib error: "));
 }
@@ -409,12 +404,10 @@ TEST_F(ConfigurationRigTest, ClosingTheStoreReleasesTheTransmitter)
     QSignalSpy reports{&c, &Configuration::transceiver_update};
     ASSERT_TRUE(c.transceiver_online());
     c.transceiver_ptt(true);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return !reports.isEmpty() &&
-                   reports.last().front().value<Transceiver::TransceiverState>().ptt;
-        },
-        Rigctld::bound_ms));
+    waitUntil([&] {
+        return !reports.isEmpty() &&
+               reports.last().front().value<Transceiver::TransceiverState>().ptt;
+    });
     ASSERT_EQ(rigctld.ask("t"), QStringList{"1"});
     requests_.reset();
     configuration_.reset();
@@ -440,7 +433,7 @@ TEST_F(ConfigurationRigTest, ARigRestartsAfterAnotherStoreHasGone)
     survivor.transceiver_offline();
     reports.clear();
     ASSERT_TRUE(survivor.transceiver_online());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty(); }, Rigctld::bound_ms));
+    waitUntil([&] { return !reports.isEmpty(); });
     EXPECT_TRUE(reports.last().front().value<Transceiver::TransceiverState>().online);
 }
 

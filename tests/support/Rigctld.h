@@ -5,7 +5,6 @@
 // program drives it through Hamlib's NET rigctl model; the test reads the dummy
 // rig independently through a socket of its own.
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,10 +15,6 @@
 class Rigctld
 {
 public:
-    // How long rigctld may take to come up and to answer one command on a
-    // loaded machine: far more than it ever needs, never a hang.
-    static constexpr int bound_ms = 60000;
-
     Rigctld()
     {
         // Another program may take the free port before rigctld binds it.
@@ -35,18 +30,19 @@ public:
     bool listening() const { return socket_.state() == QAbstractSocket::ConnectedState; }
     QString address() const { return QString{"127.0.0.1:%1"}.arg(port_); }
 
-    // Sends one rigctl command and returns the first `lines` lines of its reply.
+    // Sends one rigctl command and returns the first `lines` lines of its reply,
+    // fewer when rigctld goes away. Nothing here has a deadline: a rigctld that
+    // never answers is stopped by CTest's timeout.
     QStringList ask(QByteArray const& command, int lines = 1)
     {
         socket_.write(command + '\n');
-        socket_.waitForBytesWritten(bound_ms);
+        socket_.waitForBytesWritten(-1);
         QStringList reply;
-        QDeadlineTimer deadline{bound_ms};
-        while (reply.size() < lines && !deadline.hasExpired()) {
+        while (reply.size() < lines) {
             if (socket_.canReadLine())
                 reply << QString::fromLatin1(socket_.readLine()).trimmed();
-            else
-                socket_.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+            else if (!socket_.waitForReadyRead(-1))
+                break;
         }
         return reply;
     }
@@ -56,7 +52,7 @@ public:
         socket_.abort();
         if (process_.state() != QProcess::NotRunning) {
             process_.kill();
-            process_.waitForFinished(bound_ms);
+            process_.waitForFinished(-1);
         }
     }
 
@@ -71,12 +67,12 @@ private:
 
         process_.start("rigctld",
                        {"-m", "1", "-T", "127.0.0.1", "-t", QString::number(port_), "-P", "RIG"});
-        if (!process_.waitForStarted(bound_ms))
+        if (!process_.waitForStarted(-1))
             return;
-        QDeadlineTimer deadline{bound_ms};
-        while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
+        // Until it listens, or exits because the port was taken after all.
+        while (process_.state() == QProcess::Running) {
             socket_.connectToHost(QHostAddress::LocalHost, port_);
-            if (socket_.waitForConnected(1000))
+            if (socket_.waitForConnected(-1))
                 return;
             socket_.abort();
             QThread::msleep(20);
