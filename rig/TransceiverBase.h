@@ -46,6 +46,8 @@ public:
     void open();
     void apply(Transceiver::TransceiverState const& state);
     void close();
+    // The rig as last reported through the update operations.
+    Transceiver::TransceiverState const& actual_state() const { return actual_; }
 
 protected:
     // Opens the connection and reads the rig's state through the update
@@ -83,9 +85,6 @@ protected:
     // Publishes the actual state when forced, or when it changed and
     // do_pre_update() allows it.
     void update_complete(bool force_signal = false);
-
-    // The rig as last reported through the update operations.
-    Transceiver::TransceiverState const& actual_state() const { return actual_; }
 
     void startup();
     // Closes the rig. A keyed transmitter that could not be released and a close

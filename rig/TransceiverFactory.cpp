@@ -2,7 +2,9 @@
 
 #include "rig/EmulateSplitTransceiver.h"
 #include "rig/EnumKeyStream.h"
+#include "rig/dxlab/DXLabSuiteCommanderTransceiver.h"
 #include "rig/hamlib/HamlibTransceiver.h"
+#include "rig/hrd/HRDTransceiver.h"
 
 #include <QThread>
 
@@ -12,6 +14,8 @@ namespace {
 
 // Model numbers from here on belong to the back ends that talk to rig programs.
 constexpr int first_tcp_back_end_model = 9900;
+constexpr int commander_model = 9900;
+constexpr int hrd_model = 9901;
 
 void move_to(QObject* object, QThread* thread)
 {
@@ -24,6 +28,8 @@ void move_to(QObject* object, QThread* thread)
 TransceiverFactory::TransceiverFactory(QObject* parent) : QObject{parent}
 {
     HamlibTransceiver::register_transceivers(&transceivers_);
+    DXLabSuiteCommanderTransceiver::register_transceivers(&transceivers_, commander_model);
+    HRDTransceiver::register_transceivers(&transceivers_, hrd_model);
 }
 
 TransceiverFactory::~TransceiverFactory()
@@ -61,8 +67,27 @@ bool TransceiverFactory::has_asynchronous_CAT(QString const& name) const
 std::unique_ptr<Transceiver> TransceiverFactory::create(ParameterPack const& params,
                                                         QThread* thread) const
 {
-    std::unique_ptr<Transceiver> result =
-        std::make_unique<HamlibTransceiver>(capabilities(params.rig_name).model_number, params);
+    auto const model = capabilities(params.rig_name).model_number;
+    std::unique_ptr<Transceiver> result;
+    if (model == hrd_model || model == commander_model) {
+        // Without CAT keying, a PTT-only Hamlib object keys the transmitter
+        // beside the rig program.
+        bool const cat_ptt = params.ptt_type == PTT_method_CAT;
+        std::unique_ptr<TransceiverBase> ptt_rig;
+        if (!cat_ptt) {
+            ptt_rig = std::make_unique<HamlibTransceiver>(params.ptt_type, params.ptt_port);
+            move_to(ptt_rig.get(), thread);
+        }
+        if (model == hrd_model)
+            result =
+                std::make_unique<HRDTransceiver>(std::move(ptt_rig), params.network_port, cat_ptt,
+                                                 params.audio_source, params.poll_interval);
+        else
+            result = std::make_unique<DXLabSuiteCommanderTransceiver>(
+                std::move(ptt_rig), params.network_port, cat_ptt, params.poll_interval);
+    } else {
+        result = std::make_unique<HamlibTransceiver>(model, params);
+    }
     move_to(result.get(), thread);
     if (params.split_mode == split_mode_emulate) {
         result = std::make_unique<EmulateSplitTransceiver>(std::move(result));

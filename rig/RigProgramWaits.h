@@ -1,0 +1,21 @@
+#pragma once
+
+// How long the back ends that reach their rig through another program over TCP
+// wait for it. Every wait blocks the transceiver thread. The defaults are what
+// the rig programs need; tests shorten them so that a silent server is found
+// out quickly.
+struct RigProgramWaits
+{
+    // For the connection and for each written chunk to leave.
+    int socket_ms{30000};
+    // For each wait for a reply; Ham Radio Deluxe waits three times, Commander
+    // four.
+    int reply_ms{30000};
+    // Commander: after connecting, and after each setting while the tuning
+    // step is probed, so that the rig has taken the new frequency.
+    int settle_ms{2000};
+    // Ham Radio Deluxe: before each addressed command to a radio with at most
+    // one VFO, and after pressing a receive button.
+    int command_pause_ms{50};
+    int button_pause_ms{250};
+};
