@@ -1,9 +1,9 @@
 #pragma once
 
 // How long the back ends that reach their rig through another program over TCP
-// wait for it. Every wait blocks the transceiver thread. The defaults are what
-// the rig programs need; tests shorten them so that a silent server is found
-// out quickly.
+// wait for it, in milliseconds; the socket waits take -1 for no limit. Every
+// wait blocks the transceiver thread. The defaults are what the rig programs
+// need; tests shorten them so that a silent server is found out quickly.
 struct RigProgramWaits
 {
     // For the connection and for each written chunk to leave.

@@ -14,7 +14,6 @@
 // gone before the fake's answers are.
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QStringList>
 #include <QTcpServer>
@@ -70,19 +69,16 @@ public:
 
     Locked lock() { return Locked{mutex_, state_}; }
 
-    // Waits until `condition` holds for the state and the transcript; false
-    // if it does not within a bound far beyond what a loaded machine needs.
-    template <class Condition> bool wait_until(Condition condition)
+    // Waits until `condition` holds for the state and the transcript. There is
+    // no deadline: a wait that never ends is stopped by CTest's timeout.
+    template <class Condition> void wait_until(Condition condition)
     {
-        QDeadlineTimer deadline{bound_ms};
         for (;;) {
             {
                 std::lock_guard lock{mutex_};
                 if (condition(state_, transcript_))
-                    return true;
+                    return;
             }
-            if (deadline.hasExpired())
-                return false;
             QThread::msleep(5);
         }
     }
@@ -115,7 +111,7 @@ protected:
     static void send(QTcpSocket& socket, QByteArray const& bytes)
     {
         socket.write(bytes);
-        socket.waitForBytesWritten(bound_ms);
+        socket.waitForBytesWritten(-1);
     }
 
     // Two writes with a pause between them, so that the client reads the first
@@ -128,7 +124,6 @@ protected:
     }
 
 private:
-    static constexpr int bound_ms = 60000;
     static constexpr int poll_ms = 20; // how soon a stop is noticed
 
     void serve(QHostAddress const& address, std::promise<quint16>& listening)

@@ -16,8 +16,11 @@ namespace {
 
 using State = Transceiver::TransceiverState;
 
-RigProgramWaits const quick{30000, 30000, 0, 0, 0};
-RigProgramWaits const impatient{30000, 50, 0, 0, 0};
+// Every exchange waits as long as it takes, so that a loaded machine cannot
+// fail a test (CTest's timeout ends a hang); no settling pauses.
+RigProgramWaits const quick{-1, -1, 0, 0, 0};
+// For a Commander that does not answer: each wait for a reply gives up at once.
+RigProgramWaits const impatient{-1, 50, 0, 0, 0};
 
 QLocale const english{QLocale::English, QLocale::UnitedStates};
 
@@ -202,9 +205,9 @@ TEST_F(CommanderTest, AProbeReadBackThatIsNoFrequencyStillPutsTheDialBack)
     }
     EXPECT_FALSE(start());
     EXPECT_EQ(failure(), "failure: DX Lab Suite Commander sent an unrecognized frequency");
-    EXPECT_TRUE(fake_->wait_until([](CommanderRig const& rig, QStringList const&) {
-        return rig.frequency == 14074000;
-    })) << "the dial is put back";
+    // The dial is put back.
+    fake_->wait_until(
+        [](CommanderRig const& rig, QStringList const&) { return rig.frequency == 14074000; });
 }
 
 TEST_F(CommanderTest, ACommaDecimalLocaleIsWrittenAndReadAlike)

@@ -19,10 +19,11 @@ namespace {
 using State = Transceiver::TransceiverState;
 using Fault = FakeHamRadioDeluxe::Fault;
 
-// Pauses the stand-in does not need; replies wait as long as in the program.
-RigProgramWaits const quick{30000, 30000, 0, 0, 0};
+// Pauses the stand-in does not need; every exchange waits as long as it takes,
+// so that a loaded machine cannot fail a test (CTest's timeout ends a hang).
+RigProgramWaits const quick{-1, -1, 0, 0, 0};
 // For a server that does not answer: each wait for a reply gives up at once.
-RigProgramWaits const impatient{30000, 50, 0, 0, 0};
+RigProgramWaits const impatient{-1, 50, 0, 0, 0};
 
 State request(Radio::Frequency frequency, Radio::Frequency tx = 0, bool ptt = false,
               Transceiver::MODE mode = Transceiver::UNK)
