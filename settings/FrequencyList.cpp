@@ -2,6 +2,7 @@
 
 #include "settings/Bands.h"
 #include "settings/DisjointRows.h"
+#include "settings/ListStreamReader.h"
 
 #include <QAbstractTableModel>
 #include <QCoreApplication>
@@ -489,6 +490,16 @@ QDataStream& operator<<(QDataStream& out, FrequencyList_v3::Item const& item)
 QDataStream& operator>>(QDataStream& in, FrequencyList_v3::Item& item)
 {
     return in >> item.frequency >> item.mode >> item.region >> item.description;
+}
+
+QDataStream& operator>>(QDataStream& in, FrequencyList_v2::FrequencyItems& items)
+{
+    return read_list(in, items);
+}
+
+QDataStream& operator>>(QDataStream& in, FrequencyList_v3::FrequencyItems& items)
+{
+    return read_list(in, items);
 }
 
 QDebug operator<<(QDebug debug, FrequencyList_v3::Item const& item)

@@ -132,4 +132,7 @@ QDataStream& operator<<(QDataStream&, FrequencyList_v2::Item const&);
 QDataStream& operator>>(QDataStream&, FrequencyList_v2::Item&);
 QDataStream& operator<<(QDataStream&, FrequencyList_v3::Item const&);
 QDataStream& operator>>(QDataStream&, FrequencyList_v3::Item&);
+// The stored lists are read item by item (read_list); Qt's writer writes them.
+QDataStream& operator>>(QDataStream&, FrequencyList_v2::FrequencyItems&);
+QDataStream& operator>>(QDataStream&, FrequencyList_v3::FrequencyItems&);
 QDebug operator<<(QDebug, FrequencyList_v3::Item const&);

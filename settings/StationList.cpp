@@ -3,6 +3,7 @@
 #include "settings/Bands.h"
 #include "settings/DisjointRows.h"
 #include "settings/FrequencyList.h"
+#include "settings/ListStreamReader.h"
 
 #include "base/DriftingDateTime.h"
 
@@ -434,6 +435,11 @@ QDataStream& operator>>(QDataStream& in, StationList::Station& station)
     station.switch_at.setTimeSpec(Qt::UTC);
     station.until.setTimeSpec(Qt::UTC);
     return in;
+}
+
+QDataStream& operator>>(QDataStream& in, StationList::Stations& stations)
+{
+    return read_list(in, stations);
 }
 
 QDebug operator<<(QDebug debug, StationList::Station const& station)

@@ -59,4 +59,6 @@ Q_DECLARE_METATYPE(StationList::Station)
 
 QDataStream& operator<<(QDataStream&, StationList::Station const&);
 QDataStream& operator>>(QDataStream&, StationList::Station&);
+// The stored schedule is read station by station (read_list); Qt's writer writes it.
+QDataStream& operator>>(QDataStream&, StationList::Stations&);
 QDebug operator<<(QDebug, StationList::Station const&);

@@ -1,5 +1,7 @@
 #include "settings/Bands.h"
 #include "settings/FrequencyList.h"
+#include "tests/settings/RegisteredTypes.h"
+#include "tests/settings/StoredValue.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
@@ -353,6 +355,46 @@ TEST(FrequencyItemStream, ByteForm)
     EXPECT_EQ(v2.frequency, 14078000u);
     EXPECT_EQ(v2.mode, Modes::VELOX);
     EXPECT_EQ(v2.region, IARURegions::R2);
+}
+
+// A damaged settings value may declare far more items than it holds; reading it
+// must cost no more than its bytes. Qt's list reader reserves room for the
+// declared count first: here about 1.3 GB (v3) and 1 GB (v2) for 40 bytes.
+TEST(FrequencyItemStream, DeclaredCountBeyondTheBytesIsNotReserved)
+{
+    register_settings_types_once();
+    QByteArray v3;
+    QDataStream v3_out{&v3, QIODevice::WriteOnly};
+    v3_out << quint32{1u << 25} << Item{14078000, Modes::VELOX, IARURegions::R1, QString{}};
+    QByteArray v2;
+    QDataStream v2_out{&v2, QIODevice::WriteOnly};
+    v2_out << quint32{1u << 26} << FrequencyList_v2::Item{14078000, Modes::VELOX, IARURegions::R1};
+
+    EXPECT_EXIT(exit_by_peak_growth(qint64{64} << 20,
+                                    [&] {
+                                        read_stored_value("FrequencyItems_v3", v3);
+                                        read_stored_value("FrequencyItems_v2", v2);
+                                    }),
+                testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(read_stored_value("FrequencyItems_v3", v3).value<Items>().isEmpty());
+    EXPECT_TRUE(read_stored_value("FrequencyItems_v2", v2)
+                    .value<FrequencyList_v2::FrequencyItems>()
+                    .isEmpty());
+}
+
+TEST(FrequencyItemStream, StoredListsReadBackWhole)
+{
+    register_settings_types_once();
+    Items const items{{14078000, Modes::VELOX, IARURegions::R1, "calling"},
+                      {7078000, Modes::ALL, IARURegions::ALL, QString{}}};
+    QByteArray bytes;
+    QDataStream out{&bytes, QIODevice::WriteOnly};
+    out.setVersion(QDataStream::Qt_4_0);
+    out << items;
+    EXPECT_EQ(read_stored_value("FrequencyItems_v3", bytes).value<Items>(), items);
+
+    QByteArray cut = bytes.left(bytes.size() - 1);
+    EXPECT_TRUE(read_stored_value("FrequencyItems_v3", cut).value<Items>().isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "settings/Bands.h"
 #include "settings/FrequencyList.h"
 #include "settings/StationList.h"
+#include "tests/settings/RegisteredTypes.h"
+#include "tests/settings/StoredValue.h"
 
 #include "tests/support/PinnedClock.h"
 
@@ -299,6 +301,29 @@ TEST(StationStream, RoundTripAndForeignTimeZones)
     EXPECT_EQ(read.switch_at, at(9, 30));
     EXPECT_EQ(read.until, at(23, 15));
     EXPECT_EQ(read.switch_at.timeSpec(), Qt::UTC);
+}
+
+// Qt's list reader would reserve room for 2^24 stations (1.2 GB) before finding
+// that the value holds one.
+TEST(StationStream, DeclaredCountBeyondTheBytesIsNotReserved)
+{
+    register_settings_types_once();
+    QByteArray bytes;
+    QDataStream out{&bytes, QIODevice::WriteOnly};
+    out.setVersion(QDataStream::Qt_4_0);
+    out << quint32{1u << 24} << station("20m", 14078000);
+
+    EXPECT_EXIT(
+        exit_by_peak_growth(qint64{64} << 20, [&] { read_stored_value("Stations", bytes); }),
+        testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(read_stored_value("Stations", bytes).value<Stations>().isEmpty());
+
+    QByteArray whole;
+    QDataStream whole_out{&whole, QIODevice::WriteOnly};
+    whole_out.setVersion(QDataStream::Qt_4_0);
+    whole_out << Stations{station("20m", 14078000, "beam"), station("40m", 7078000)};
+    EXPECT_EQ(read_stored_value("Stations", whole).value<Stations>(),
+              (Stations{station("20m", 14078000, "beam"), station("40m", 7078000)}));
 }
 
 } // namespace
