@@ -3,6 +3,9 @@
 #   ./build.sh run     install missing packages, build, start the program
 #   ./build.sh test    install missing packages, build, run every test
 #   ./build.sh bench   install missing packages, build the benchmarks in Release, run them
+#   ./build.sh fuzz [target] [seconds]
+#                      install clang too, build the fuzz targets, run each (or the
+#                      targets whose name contains target; "all") for seconds (60)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -37,8 +40,26 @@ case "$command" in
       case "$(basename "$b")" in *"${2:-}"*) echo "== $(basename "$b")"; "$b" ;; esac
     done
     ;;
+  fuzz)
+    bash scripts/setup.sh fuzz
+    configure build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DSKYLOOM_BUILD_TESTS=OFF -DSKYLOOM_BUILD_FUZZ=ON
+    filter=${2:-}
+    [ "$filter" = all ] && filter=
+    targets=()
+    for source in fuzz/fuzz_*.cpp; do
+      name=$(basename "$source" .cpp)
+      case "$name" in *"$filter"*) targets+=("$name") ;; esac
+    done
+    if [ ${#targets[@]} -eq 0 ]; then
+      echo "no fuzz target matches \"$2\"" >&2
+      exit 2
+    fi
+    cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
+    exec fuzz/run.sh build-fuzz "${3:-60}" "${targets[@]}"
+    ;;
   *)
-    echo "usage: $0 run|test|bench [arguments]" >&2
+    echo "usage: $0 run|test|bench|fuzz [arguments]" >&2
     exit 2
     ;;
 esac

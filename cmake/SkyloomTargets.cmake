@@ -122,3 +122,13 @@ function(skyloom_add_bench name source)
   get_filename_component(source ${source} ABSOLUTE)
   _skyloom_record(bench ${name} "${source}" "${ARG_LIBS}")
 endfunction()
+
+# skyloom_add_fuzzer(<name> [LIBS <deps>...])
+# A libFuzzer target built from fuzz/<name>.cpp; only the fuzz build
+# (SKYLOOM_BUILD_FUZZ, clang) makes them.
+function(skyloom_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${name}.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

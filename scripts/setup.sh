@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Skyloom needs, and the few
-# npm packages that its tests run.
+# npm packages that its tests run; `setup.sh fuzz` adds what the fuzz targets need.
 # Idempotent: only packages that are missing are installed. Works as root or through sudo.
 set -euo pipefail
 
@@ -18,6 +18,12 @@ packages=(
 # already has node and npm (from any source) keeps them.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
+
+# The fuzz targets are built with clang, its libFuzzer and sanitizer runtimes, and
+# report through llvm-symbolizer; only ./build.sh fuzz asks for them.
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev llvm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
