@@ -7,7 +7,6 @@
 
 #include "codec/DecodedText.h"
 #include "codec/Varicode.h"
-#include "modem/VeloxDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         return 0;
     VELOX::Event::Decoded decoded{};
     decoded.type = data[0];
-    decoded.mode = data[1];
+    decoded.submode = data[1];
     decoded.snr = std::int8_t(data[2]);
     decoded.utc = 123456;
-    decoded.xdt = 0.5f;
-    decoded.frequency = 1500.f;
+    decoded.dt = 0.5f;
+    decoded.freq = 1500.f;
     decoded.quality = data[0] & 0x80 ? 0.1f : 1.f;
     decoded.data.assign(reinterpret_cast<char const*>(data + 3), size - 3);
 
@@ -31,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     text.string();
 
     QString const frame = QString::fromUtf8(decoded.data.data(), qsizetype(decoded.data.size()));
-    DecodedText const own{frame, decoded.type, decoded.mode};
+    DecodedText const own{frame, decoded.type, decoded.submode};
     own.messageWords();
 
     quint8 type = 0;

@@ -82,8 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     state.own_callsign = int(little_endian(data + 7, 4) & 0x0fffffff);
     state.heard_callsigns = {int(little_endian(data + 11, 4) & 0x0fffffff)};
     for (SubmodeProfile const& p : submode_profiles()) {
-        state.start[p.state_index] = int(data[15]) * (kBlockSamples / 256);
-        state.count[p.state_index] = p.max_samples;
+        int const at = Varicode::submodeIndex(p.submode);
+        state.start[at] = int(data[15]) * (kBlockSamples / 256);
+        state.count[at] = p.max_samples;
     }
 
     state.samples.assign(kBlockSamples, 0);
