@@ -123,12 +123,23 @@ function(skyloom_add_bench name source)
   _skyloom_record(bench ${name} "${source}" "${ARG_LIBS}")
 endfunction()
 
+# skyloom_fuzz_tree(<target>)
+# Lets a fuzz target or its support library include "fuzz/File.h" and the test
+# helpers ("tests/<folder>/File.h").
+function(skyloom_fuzz_tree target)
+  _skyloom_include_root(root skyloom_fuzz fuzz)
+  target_include_directories(${target} PUBLIC ${root})
+  skyloom_test_tree(${target})
+endfunction()
+
 # skyloom_add_fuzzer(<name> [LIBS <deps>...])
 # A libFuzzer target built from fuzz/<name>.cpp; only the fuzz build
 # (SKYLOOM_BUILD_FUZZ, clang) makes them.
 function(skyloom_add_fuzzer name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_executable(${name} ${name}.cpp)
+  skyloom_fuzz_tree(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  _skyloom_record(fuzz ${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp" "${ARG_LIBS}")
 endfunction()
