@@ -9,7 +9,9 @@
 //
 // Faults are keyed by the start of a command (without its address): the
 // reply can be replaced, split across two writes, cut short, sent with a bad
-// magic word or not sent at all, and the connection can be dropped.
+// magic word or not sent at all, and the connection can be dropped. `reply`
+// can replace the answer to any command (without its address), in the order
+// the commands arrive.
 
 #include "tests/rig/FakeRigServer.h"
 
@@ -18,6 +20,7 @@
 #include <QtEndian>
 
 #include <functional>
+#include <optional>
 
 struct HamRadioDeluxeRadio
 {
@@ -39,6 +42,7 @@ struct HamRadioDeluxeRadio
 
     QMap<QString, QString> replies; // replaced replies
     QMap<QString, Fault> faults;
+    std::function<std::optional<QString>(QString const& command)> reply;
 
     void add_dropdown(QString const& name, QStringList const& items, QString const& shown)
     {
@@ -136,6 +140,12 @@ private:
         for (auto const& [start, kind] : radio.faults.asKeyValueRange())
             if (command.startsWith(start))
                 fault = kind;
+        if (!replaced && radio.reply) {
+            if (auto const replacement = radio.reply(command)) {
+                text = *replacement;
+                replaced = true;
+            }
+        }
         if (!replaced)
             text = act(radio, command);
 
