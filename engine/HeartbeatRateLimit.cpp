@@ -1,0 +1,46 @@
+#include "engine/HeartbeatRateLimit.h"
+
+#include "base/DriftingDateTime.h"
+#include "engine/HBBlockingDB.h"
+#include "settings/Configuration.h"
+
+#include <QLoggingCategory>
+
+#include <utility>
+
+namespace {
+
+Q_LOGGING_CATEGORY(heartbeat_velox, "mainwindow.velox", QtWarningMsg)
+
+// Heartbeats at most this many whole seconds apart are too frequent.
+constexpr qint64 window_seconds = 3299;
+
+} // namespace
+
+HeartbeatRateLimit::HeartbeatRateLimit(Configuration& configuration, QString storePath)
+    : configuration_(configuration), storePath_(std::move(storePath))
+{
+}
+
+void HeartbeatRateLimit::process(QString const& callsign)
+{
+    if (!configuration_.hb_rate_limit())
+        return;
+    HBBlockingDB store(storePath_);
+    if (!store.open()) {
+        qCDebug(heartbeat_velox) << "HBBlockingDB failed to open:" << store.error();
+        return;
+    }
+    QDateTime const now = driftedCurrentDateTimeUtc();
+    QDateTime const last = store.getTimestamp(callsign);
+    qint64 const ms = last.isValid() ? last.msecsTo(now) : -1;
+    qint64 const seconds = ms / 1000;
+    if (ms >= 0 && seconds <= window_seconds) {
+        qCDebug(heartbeat_velox) << "HB rate-limit triggered for" << callsign << "- only"
+                                 << seconds << "s since last HB";
+        configuration_.addToHbBlacklist(callsign);
+        store.deleteTimestamp(callsign);
+    } else {
+        store.upsertTimestamp(callsign, now);
+    }
+}
