@@ -46,8 +46,11 @@ bool HBBlockingDB::open()
 {
     if (db_)
         return true;
+    openError_.clear();
     if (sqlite3_open(QFile::encodeName(path_).constData(), &db_) != SQLITE_OK ||
         sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // Kept past closing, for the caller's log line.
+        openError_ = error();
         close();
         return false;
     }
@@ -62,7 +65,7 @@ void HBBlockingDB::close()
 
 QString HBBlockingDB::error() const
 {
-    return db_ ? QString::fromLocal8Bit(sqlite3_errmsg(db_)) : QString{};
+    return db_ ? QString::fromLocal8Bit(sqlite3_errmsg(db_)) : openError_;
 }
 
 bool HBBlockingDB::upsertTimestamp(QString const& callsign, QDateTime const& time)

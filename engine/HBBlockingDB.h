@@ -23,7 +23,8 @@ public:
     bool open();
     void close();
     bool isOpen() const { return db_ != nullptr; }
-    // SQLite's last error text; a null text while closed.
+    // SQLite's last error text; while closed, why the last open() failed (a
+    // null text when it did not).
     QString error() const;
 
     // Stores `time` (taken as UTC, milliseconds dropped) for the callsign.
@@ -37,4 +38,5 @@ public:
 private:
     QString path_;
     sqlite3* db_ = nullptr;
+    QString openError_;
 };

@@ -2,6 +2,7 @@
 #include "engine/HeartbeatRateLimit.h"
 #include "settings/Configuration.h"
 #include "tests/engine/RawDatabase.h"
+#include "tests/support/LoggedMessages.h"
 #include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
 
@@ -191,10 +192,14 @@ TEST_F(HeartbeatRateLimitTest, AnUnreadableStoredTimeCountsAsNone)
 
 TEST_F(HeartbeatRateLimitTest, AStoreThatDoesNotOpenLeavesTheHeartbeatUnjudged)
 {
+    LoggedMessages log("mainwindow.velox", true);
     HeartbeatRateLimit rule(configuration(), directory.filePath("no/such/dir/hb_blocking.db3"));
     rule.process("K1ABC");
     rule.process("K1ABC");
     EXPECT_TRUE(blacklist().isEmpty());
+    // The log says why.
+    ASSERT_EQ(log.all.size(), 2);
+    EXPECT_EQ(log.all.first(), "HBBlockingDB failed to open: \"unable to open database file\"");
 }
 
 } // namespace
