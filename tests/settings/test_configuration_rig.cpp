@@ -396,22 +396,29 @@ TEST_F(ConfigurationRigTest, APttThatCannotBeReleasedWhileClosingReachesTheOpera
         "PTT could not be released, the transmitter may still be keyed: Hamlib error: "));
 }
 
+// Also in the program's own order: the window takes the rig offline when it
+// closes, and the store goes later.
 TEST_F(ConfigurationRigTest, ClosingTheStoreReleasesTheTransmitter)
 {
-    Rigctld rigctld;
-    ASSERT_TRUE(rigctld.listening());
-    auto& c = open(rigctld_keys(rigctld));
-    QSignalSpy reports{&c, &Configuration::transceiver_update};
-    ASSERT_TRUE(c.transceiver_online());
-    c.transceiver_ptt(true);
-    waitUntil([&] {
-        return !reports.isEmpty() &&
-               reports.last().front().value<Transceiver::TransceiverState>().ptt;
-    });
-    ASSERT_EQ(rigctld.ask("t"), QStringList{"1"});
-    requests_.reset();
-    configuration_.reset();
-    EXPECT_EQ(rigctld.ask("t"), QStringList{"0"});
+    for (bool const offline_first : {false, true}) {
+        SCOPED_TRACE(offline_first ? "taken offline first" : "still online");
+        Rigctld rigctld;
+        ASSERT_TRUE(rigctld.listening());
+        auto& c = open(rigctld_keys(rigctld));
+        QSignalSpy reports{&c, &Configuration::transceiver_update};
+        ASSERT_TRUE(c.transceiver_online());
+        c.transceiver_ptt(true);
+        waitUntil([&] {
+            return !reports.isEmpty() &&
+                   reports.last().front().value<Transceiver::TransceiverState>().ptt;
+        });
+        ASSERT_EQ(rigctld.ask("t"), QStringList{"1"});
+        if (offline_first)
+            c.transceiver_offline();
+        requests_.reset();
+        configuration_.reset();
+        EXPECT_EQ(rigctld.ask("t"), QStringList{"0"});
+    }
 }
 
 // Hamlib's model table is shared by the whole process; a store that goes away
