@@ -148,6 +148,18 @@ int cached_plan_count()
     return thread_plans().size();
 }
 
+bool import_wisdom(const char* path)
+{
+    std::lock_guard lock(fftw_mutex());
+    return fftwf_import_wisdom_from_filename(path) != 0;
+}
+
+bool export_wisdom(const char* path)
+{
+    std::lock_guard lock(fftw_mutex());
+    return fftwf_export_wisdom_to_filename(path) != 0;
+}
+
 void release_all()
 {
     // FFTW forbids destroying a plan after fftwf_cleanup, so the calling thread's

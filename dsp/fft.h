@@ -31,6 +31,13 @@ void backward(int n, const cfloat* in, cfloat* out);
 // Number of plans the calling thread holds (for tests that check reuse).
 int cached_plan_count();
 
+// Adds the wisdom stored in a file to what the planner knows; false when the
+// file is missing or not FFTW wisdom, which only makes planning slower.
+bool import_wisdom(const char* path);
+
+// Writes everything the planner has learnt to a file; false when it cannot.
+bool export_wisdom(const char* path);
+
 // Ends the program's use of FFTW: destroys the calling thread's plans, forgets
 // the wisdom and frees FFTW's own memory. Only for the end of the program, after
 // every other thread that made transforms has ended.

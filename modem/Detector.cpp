@@ -71,6 +71,17 @@ void Detector::setBlockSize(unsigned n)
     m_blockSize = n;
 }
 
+void Detector::setPeriod(unsigned seconds)
+{
+    if (seconds == 0 || seconds > unsigned(RX_BUFFER_SECONDS)) {
+        qCWarning(detector_velox) << "refusing period of" << seconds << "s (allowed 1 to"
+                                  << RX_BUFFER_SECONDS << ")";
+        return;
+    }
+    QMutexLocker lock(&m_lock);
+    m_period = seconds;
+}
+
 qint64 Detector::writeData(const char* data, qint64 maxSize)
 {
     QMutexLocker lock(&m_lock);

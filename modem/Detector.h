@@ -33,6 +33,9 @@ public:
 public slots:
     // Output samples per block; 0 and sizes above maxBlockSize are refused.
     void setBlockSize(unsigned);
+    // Length in seconds of the period the buffer positions follow; 0 and
+    // periods longer than the buffer are refused.
+    void setPeriod(unsigned seconds);
 
 signals:
     void framesWritten(qint64 writeIndex) const;

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -108,6 +113,28 @@ TEST(Fft, ReleasingFftwDropsThePlansAndLeavesItUsable)
     fft::forward(64, a.data(), b.data());
     EXPECT_NEAR(b[0].real(), 64, 1e-4);
     EXPECT_EQ(fft::cached_plan_count(), 1);
+}
+
+// What the planner learnt survives a restart through a wisdom file; a missing
+// or foreign file only costs planning time.
+TEST(Fft, WisdomGoesToAFileAndComesBack)
+{
+    auto const directory = std::filesystem::temp_directory_path() /
+                           ("skyloom_wisdom_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(directory);
+    auto const wisdom = (directory / "wisdom.dat").string();
+    auto const foreign = (directory / "foreign.dat").string();
+    std::ofstream{foreign} << "not FFTW wisdom\n";
+
+    std::vector<cfloat> a(1024, cfloat{1, 0}), b(1024);
+    fft::forward(1024, a.data(), b.data());
+    EXPECT_TRUE(fft::export_wisdom(wisdom.c_str()));
+    EXPECT_GT(std::filesystem::file_size(wisdom), 0u);
+    EXPECT_TRUE(fft::import_wisdom(wisdom.c_str()));
+    EXPECT_FALSE(fft::import_wisdom((directory / "missing.dat").string().c_str()));
+    EXPECT_FALSE(fft::import_wisdom(foreign.c_str()));
+    EXPECT_FALSE(fft::export_wisdom((directory / "no" / "such" / "dir").string().c_str()));
+    std::filesystem::remove_all(directory);
 }
 
 TEST(Fft, ThreadsTransformAtOnceWithTheSameResults)

@@ -175,6 +175,17 @@ TEST_F(DetectorTest, RefusesBlockSizesThatWouldHangOrOverflow)
     EXPECT_EQ(spy.last().at(0).toLongLong(), 3 * 3096);
 }
 
+TEST_F(DetectorTest, PeriodSetsTheSecondInPeriodAndRefusesWhatWouldDivideByZero)
+{
+    clock.set(utcAt(12, 0, 20));
+    EXPECT_EQ(detector.secondInPeriod(), 20);
+    detector.setPeriod(15);
+    EXPECT_EQ(detector.secondInPeriod(), 5);
+    detector.setPeriod(0);
+    detector.setPeriod(61);
+    EXPECT_EQ(detector.secondInPeriod(), 5);
+}
+
 TEST_F(DetectorTest, MovingTheWriteIndexRotatesTheBuffer)
 {
     struct Case
