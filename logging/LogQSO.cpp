@@ -1,0 +1,9 @@
+#include "logging/LogQSO.h"
+
+LogQSO::LogQSO(QString const& title, QSettings*, Configuration const*, QWidget* parent)
+    : QDialog{parent}
+{
+    setWindowTitle(title);
+}
+
+void LogQSO::acceptText(QString const&) {}
