@@ -42,6 +42,11 @@ void print(std::FILE* stream, QString const& text)
 
 } // namespace
 
+QString application_style_sheet()
+{
+    return QString::fromLatin1(button_style_sheet);
+}
+
 int run_window_loop(MainWindowFactory const& make_main_window, QDir const& temporary_directory,
                     bool multiple_instances, MultiSettings& settings)
 {
@@ -109,6 +114,6 @@ int run_program(int argc, char** argv, MainWindowFactory const& make_main_window
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Skyloom"));
     QApplication::setApplicationVersion(version());
-    application.setStyleSheet(QString::fromLatin1(button_style_sheet));
+    application.setStyleSheet(application_style_sheet());
     return run_application(QApplication::arguments(), make_main_window);
 }

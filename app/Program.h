@@ -17,6 +17,9 @@ using MainWindowFactory = std::function<std::unique_ptr<QWidget>(
     QString const& program_version, QDir const& temporary_directory, bool multiple_instances,
     MultiSettings& settings)>;
 
+// The application's style sheet, set once at start: it styles push buttons only.
+QString application_style_sheet();
+
 // Shows a main window and runs the event loop until it ends; a window closed for
 // a change of configuration is destroyed and built again on the new one. Returns
 // the event loop's result: 0 after a normal close.

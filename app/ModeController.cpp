@@ -1,0 +1,84 @@
+#include "app/ModeController.h"
+
+#include "engine/ApplicationContext.h"
+#include "modem/VeloxSubmode.h"
+#include "settings/Configuration.h"
+
+ModeController::ModeController(ApplicationContext const& context) : context_{context} {}
+
+Varicode::SubmodeType ModeController::checkedSubmode(bool normal, bool fast, bool turbo, bool slow,
+                                                     bool ultra)
+{
+    if (normal)
+        return Varicode::Normal;
+    if (fast)
+        return Varicode::Fast;
+    if (turbo)
+        return Varicode::Turbo;
+    if (slow)
+        return Varicode::Slow;
+    if (ultra)
+        return Varicode::Ultra;
+    return Varicode::Normal;
+}
+
+std::optional<Varicode::SubmodeType> ModeController::submode(int number)
+{
+    switch (number) {
+    case Varicode::Normal:
+    case Varicode::Fast:
+    case Varicode::Turbo:
+    case Varicode::Slow:
+    case Varicode::Ultra:
+        return Varicode::SubmodeType(number);
+    default:
+        return std::nullopt;
+    }
+}
+
+bool ModeController::canSendHeartbeat(int submode)
+{
+    return submode == Varicode::Normal || submode == Varicode::Fast || submode == Varicode::Slow;
+}
+
+bool ModeController::heartbeatWanted(int submode, bool heartbeatChecked)
+{
+    return heartbeatChecked && canSendHeartbeat(submode);
+}
+
+int ModeController::filterMinimumBandwidth(int submode)
+{
+    return VELOX::Submode::bandwidth(submode) + 2 * VELOX::Submode::rxThreshold(submode);
+}
+
+bool ModeController::heartbeatRepliesWanted(Options const& options) const
+{
+    return options.autoreply && options.heartbeatAcks && !options.messageOpen &&
+           !(context_.configuration().heartbeat_qso_pause() && options.callsignSelected);
+}
+
+QString ModeController::modeButtonCaption(int submode, Options const& options) const
+{
+    QString caption = VELOX::Submode::name(submode);
+    if (options.multiDecode)
+        caption += "+MULTI";
+    if (options.autoreply)
+        caption += context_.configuration().autoreply_confirmation() ? "+AUTO+CONF" : "+AUTO";
+    if (options.heartbeat)
+        caption += heartbeatRepliesWanted(options) ? "+HB+ACK" : "+HB";
+    return caption;
+}
+
+QString ModeController::autoreplyActionCaption(QString const& caption) const
+{
+    QString result = caption;
+    bool const marked = caption.contains(" with Confirmation");
+    if (context_.configuration().autoreply_confirmation()) {
+        if (!marked)
+            result.replace("Autoreply", "Autoreply with Confirmation")
+                .replace("&AUTO", "&AUTO+CONF");
+    } else if (marked) {
+        result.remove(" with Confirmation").remove("+CONF");
+    }
+    return result;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "base/SubmodeType.h"
+
+#include <QString>
+
+#include <optional>
+
+class ApplicationContext;
+
+// The rules of the Mode menu: which submode the checked actions select, what
+// depends on the submode (heartbeats, the waterfall's least filter width, the
+// spectrum block size) and the captions that show the choice. The checked
+// actions stay the one source of the choice; the main window reads them and
+// applies what this class answers.
+class ModeController
+{
+public:
+    // The Mode menu's options as they stand.
+    struct Options
+    {
+        bool multiDecode = false;
+        bool autoreply = false;
+        bool heartbeat = false;     // heartbeat networking: its action enabled and checked
+        bool heartbeatAcks = false; // heartbeat acknowledgements checked
+        bool messageOpen = false;   // a multi-frame message is being received
+        bool callsignSelected = false;
+    };
+
+    // Samples per detector block, the same for every submode.
+    static constexpr unsigned spectrumBlockSize = 3096;
+
+    explicit ModeController(ApplicationContext const& context);
+
+    // The submode of the first checked action, in the order Normal, Fast,
+    // Turbo, Slow, Ultra; Normal when none is checked.
+    static Varicode::SubmodeType checkedSubmode(bool normal, bool fast, bool turbo, bool slow,
+                                                bool ultra);
+    // The submode a number names; none for any number but 0, 1, 2, 4 and 8.
+    static std::optional<Varicode::SubmodeType> submode(int number);
+    // Normal, Fast and Slow carry heartbeats; Turbo and Ultra do not.
+    static bool canSendHeartbeat(int submode);
+    // Heartbeat networking is in force: chosen and possible in the submode.
+    static bool heartbeatWanted(int submode, bool heartbeatChecked);
+    // The narrowest receive filter of the waterfall: the signal's bandwidth and
+    // the receive threshold on either side, Hz.
+    static int filterMinimumBandwidth(int submode);
+
+    // Heartbeats are answered right now: automatic replies and acknowledgements
+    // on, no multi-frame message open, and not paused by a selected callsign
+    // while the settings pause heartbeat replies during a contact.
+    bool heartbeatRepliesWanted(Options const& options) const;
+    // The mode button's caption: the submode's name, then "+MULTI", "+AUTO" or
+    // "+AUTO+CONF", and "+HB" or "+HB+ACK".
+    QString modeButtonCaption(int submode, Options const& options) const;
+    // The autoreply action's caption with " with Confirmation" and "+CONF"
+    // added while confirmation is on, taken out while it is off.
+    QString autoreplyActionCaption(QString const& caption) const;
+
+private:
+    ApplicationContext const& context_;
+};

@@ -1,0 +1,365 @@
+// Construction of the main window, its status bar and its clock.
+
+#include "app/UI_Constructor.h"
+
+#include "app/OffsetSliderWidget.h"
+#include "base/DriftingDateTime.h"
+#include "dsp/fft.h"
+#include "engine/TxDelay.h"
+#include "logging/LogQSO.h"
+#include "modem/AudioStream.h"
+#include "modem/Detector.h"
+#include "modem/Modulator.h"
+#include "modem/NotificationAudio.h"
+#include "modem/SoundInput.h"
+#include "modem/SoundOutput.h"
+#include "modem/TxLoop.h"
+#include "network/APRSISClient.h"
+#include "network/AprsInboundRelay.h"
+#include "network/MessageClient.h"
+#include "network/MessageServer.h"
+#include "network/PSKReporter.h"
+#include "network/SpotClient.h"
+#include "network/TCPClient.h"
+#include "settings/MultiSettings.h"
+#include "ui_UI_Constructor.h"
+#include "waterfall/WideGraph.h"
+#include "widgets/DialogPresenter.h"
+#include "widgets/StatusBarWidgets.h"
+#include "widgets/program_title.h"
+
+#include <QActionGroup>
+#include <QGridLayout>
+#include <QMetaType>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(mainwindow_velox, "mainwindow.velox", QtWarningMsg)
+
+namespace {
+
+constexpr auto frame_style =
+    "QFrame#frame { background-color: #F2F2F0; }"
+    "QLabel#currentFreq { color: #39FF14; background-color: black; border-radius:6px;"
+    " padding:0px 8px;  font-family: Monaco, 'Courier New', monospace; font-size: 20pt;"
+    " font-weight: bold; min-width: 200px; min-height: 40px;}";
+constexpr auto log_widget_style = "QFrame#logWidget { background-color: #F2F2F0; }";
+constexpr auto dial_button_style =
+    "QPushButton {    background-color: #000000;    color: #39FF14;    font-size: 10pt;"
+    "    border:0px solid;    border-radius:2px;}QPushButton:pressed {    background-color: #222;}";
+constexpr auto callsign_style =
+    "QLabel {    font-size: 12pt;    line-height:12pt;    color : black;}";
+constexpr auto clock_style =
+    "QLabel {    border-radius:6px;    font-size: 14pt;    line-height:14pt;"
+    "    font-family: Monaco, 'Courier New', monospace;    font-weight: bold;"
+    "    background-color: black;    color : #39FF14;}";
+constexpr auto button_grid_style =
+    "QPushButton {    background-color:lightgray;    padding:0.25em 0.25em; font-weight:normal;"
+    "    border-style:solid;    border-width:0px;    border-radius:6px;}"
+    "QPushButton:checked {    background-color:#6699ff;}";
+constexpr auto monitor_tx_style =
+    "QPushButton {    background-color:lightgray;    color:black;    padding:0.25em 0.25em;"
+    " font-weight:normal;    border-style:solid;    border-width:0px;    border-radius:6px;}"
+    "QPushButton:checked {    background-color:#22FF22;    color:black;}"
+    "QPushButton[transmitting=\"true\"] {    background-color:#FF2222;    color:black;}";
+constexpr auto monitor_style =
+    "QPushButton {    background-color:lightgray;    color:black;    padding:0.25em 0.25em;"
+    " font-weight:normal;    border-style:solid;    border-width:0px;    border-radius:6px;}"
+    "QPushButton:checked {    background-color:#22FF22;    color:black;}";
+constexpr auto log_button_style =
+    "QPushButton {    background-color:#6699ff;    color:black;    padding:0.25em 0.25em;"
+    " font-weight:normal;    border-style:solid;    border-width:0px;    border-radius:6px;}"
+    "QPushButton:checked {    background-color:#6699ff;    color:black;}";
+constexpr auto toggle_style =
+    "QPushButton {    background-color:lightgray;    color:black;    padding:0.25em 0.25em;"
+    " font-weight:normal;    border-style:solid;    border-width:0px;    border-radius:6px;}"
+    "QPushButton:checked {    background-color:#6699ff;    color:black;}";
+constexpr auto mode_button_style =
+    "QPushButton {    padding:0.25em 0.25em; font-weight:bold;    border-style:solid;"
+    "    border-width:0px;    border-radius:6px;    background-color:#6699ff;    color:black;}"
+    "QPushButton:checked {    background-color:#6699ff;    color:black;}";
+
+// The value types that travel through the window's queued connections.
+void registerWindowTypes()
+{
+    qRegisterMetaType<QAudioDevice>();
+    qRegisterMetaType<AudioDevice*>();
+    qRegisterMetaType<AudioDevice::Channel>();
+    qRegisterMetaType<SoundOutput*>();
+    qRegisterMetaType<Radio::Frequency>("Radio::Frequency");
+    qRegisterMetaType<Varicode::SubmodeType>("Varicode::SubmodeType");
+    qRegisterMetaType<Message>();
+    qRegisterMetaType<VELOX::Event::Variant>("VELOX::Event::Variant");
+    qRegisterMetaType<Transceiver::TransceiverState>("Transceiver::TransceiverState");
+}
+
+} // namespace
+
+int ms_minute_error()
+{
+    auto const now =
+        QDateTime::currentDateTime().addMSecs(DriftingDateTimeSingleton::getSingleton()->drift());
+    int const second = now.time().second();
+    int const ms = now.time().msec();
+    return second <= 30 ? -(second * 1000 + ms) : (60 - second) * 1000 - ms;
+}
+
+UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_directory, bool,
+                               MultiSettings* multi_settings, QWidget* parent)
+    : QMainWindow{parent}, ui{new Ui_UI_Constructor}, m_multiSettings{multi_settings},
+      m_settings{multi_settings->settings()}, m_config{temp_directory, m_settings, this},
+      m_settingsDialog{m_config}, m_rigErrorMessageBox{QMessageBox::Critical, QString{},
+                                                       QMessageBox::Ok | QMessageBox::Retry |
+                                                           QMessageBox::Cancel},
+      m_wideGraph{new WideGraph{m_settings, this}}, m_logDlg{std::make_unique<LogQSO>(
+                                                        program_title(), m_settings, &m_config)},
+      m_detector{new Detector{12000, 60}}, m_soundInput{new SoundInput}, m_modulator{new Modulator},
+      m_soundOutput{new SoundOutput}, m_notificationAudio{new NotificationAudio},
+      m_cqLoop{std::make_unique<TxLoop>(QStringLiteral("CQ calls"))},
+      m_hbLoop{std::make_unique<TxLoop>(QStringLiteral("HB calls"))}, m_decoder{this},
+      m_context{m_config, *DriftingDateTimeSingleton::getSingleton(), AudioBackend::instance(),
+                DialogPresenter::current(), m_decoder},
+      m_modeController{m_context}
+{
+    registerWindowTypes();
+    m_rigErrorMessageBox.setWindowTitle(tr("Rig Control Error"));
+    m_networkThread.setObjectName("networkThread");
+    m_audioThread.setObjectName("audioThread");
+    m_notificationAudioThread.setObjectName("notificationAudioThread");
+
+    auto const& endpoints = m_context.endpoints();
+    m_messageClient =
+        new MessageClient{m_config.udpEnabled() ? m_config.udp_server_name() : QString{},
+                          m_config.udp_server_port(), this};
+    m_messageServer = new MessageServer;
+    m_loggerClient = new TCPClient{this};
+    m_pskReporter = new PSKReporter{&m_config, program_version};
+    m_spotClient = new SpotClient{endpoints.spotHost, endpoints.spotPort, program_version};
+    m_aprsClient = new APRSISClient{endpoints.aprsHost, endpoints.aprsPort};
+
+    ui->setupUi(this);
+    styleFormWidgets();
+    createStatusBar();
+    add_child_to_event_filter(this);
+    connect(ui->actionShow_Tooltips, &QAction::toggled, &m_idleTracker,
+            &IdleTracker::setTooltipsShown);
+    connect(&m_idleTracker, &IdleTracker::watchdogCleared, this, &UI_Constructor::statusUpdate);
+
+    m_baseCall = Radio::base_callsign(m_config.my_callsign());
+    m_opCall = m_config.opCall();
+
+    connect(ui->actionExit, &QAction::triggered, this, &QWidget::close);
+    m_rigErrorMessageBox.setInformativeText(tr("Do you want to reconfigure the radio interface?"));
+    m_rigErrorMessageBox.setDefaultButton(QMessageBox::Ok);
+
+    m_soundOutput->moveToThread(&m_audioThread);
+    m_modulator->moveToThread(&m_audioThread);
+    m_soundInput->moveToThread(&m_audioThread);
+    m_detector->moveToThread(&m_audioThread);
+    m_notificationAudio->moveToThread(&m_notificationAudioThread);
+    m_aprsClient->moveToThread(&m_networkThread);
+    m_messageServer->moveToThread(&m_networkThread);
+    m_pskReporter->moveToThread(&m_networkThread);
+    m_spotClient->moveToThread(&m_networkThread);
+
+    connectApiServer();
+    connectAprsIs();
+    connectPskReporter();
+    connectSpotting();
+    connectAudio();
+    connectWaterfallAndLogDialog();
+    connectApiClient();
+    if (m_config.norvik_protocol_enabled())
+        createNorvikClient();
+
+    connectDecoder();
+    QTimer::singleShot(0, this, &UI_Constructor::initialize_fonts);
+
+    connectFontsAndColours();
+    applyPillSettings();
+    setWindowTitle(program_title());
+    buildColumnLabelMap();
+
+    ui->currentFreq->setCursor(Qt::PointingHandCursor);
+    ui->currentFreq->setText("14.078 000");
+    placeOffsetSlider();
+    ui->labCallsign->setCursor(Qt::PointingHandCursor);
+
+    connectRigAndApiSettings();
+    connectBandHopping();
+    connectDevicesAndConfigurations();
+    m_multiSettings->create_menu_actions(this, ui->menuConfig);
+    m_configurationsButton =
+        m_rigErrorMessageBox.addButton(tr("Configurations..."), QMessageBox::ActionRole);
+
+    connectComposeAndTimers();
+    connectWaterfallAndDrift();
+    connectTxLoops();
+
+    decodeBusy(false);
+    displayDialFrequency();
+
+    readSettings();
+
+    veloxcore::fft::import_wisdom(wisdomFileName().constData());
+
+    m_networkThread.start(QThread::Priority(m_networkThreadPriority));
+    m_audioThread.start(QThread::Priority(m_audioThreadPriority));
+    m_notificationAudioThread.start(QThread::Priority(m_notificationThreadPriority));
+    m_decoder.start(QThread::Priority(m_decoderThreadPriority));
+
+    // From here on the threads run: a failure stops them before the members go.
+    try {
+        finishConstruction();
+    } catch (...) {
+        stopThreads();
+        throw;
+    }
+}
+
+// The rest of the construction, once the threads run.
+void UI_Constructor::finishConstruction()
+{
+    startAudioStreams(true, true, true);
+    emit transmitFrequency(m_audioOffset + m_XIT);
+
+    enable_DXCC_entity(m_config.DXCC());
+    m_config.is_transceiver_online();
+    setupVELOX();
+    emit transmitFrequency(m_audioOffset + m_XIT);
+    statusChanged();
+
+    m_minuteTimer.setSingleShot(true);
+    connect(&m_minuteTimer, &QTimer::timeout, this, &UI_Constructor::on_the_minute);
+    m_minuteTimer.start(60000 + ms_minute_error());
+
+    QTimer::singleShot(0, this, &UI_Constructor::checkStartupWarnings);
+
+    ui->horizontalLayoutBand->insertSpacing(1, 6);
+    ui->horizontalLayoutBand->insertWidget(2, m_wideGraph, 1);
+    ui->horizontalLayoutBand->insertSpacing(3, 8);
+
+    for (auto* const action : ui->menuBar->actions()) {
+        if (!action->isEnabled())
+            ui->menuBar->removeAction(action);
+    }
+
+    ui->actionModeAutoreply->setChecked(m_config.autoreply_on_at_startup());
+    ui->spotButton->setChecked(m_config.spot_to_reporting_networks());
+
+    auto* const submodes = new QActionGroup{this};
+    for (auto* const action :
+         {ui->actionModeVELOXNormal, ui->actionModeVELOXFast, ui->actionModeVELOXTurbo,
+          ui->actionModeVELOXSlow, ui->actionModeVELOXUltra})
+        submodes->addAction(action);
+
+    prepareMonitorControls();
+    if (canCurrentModeSendHeartbeat() && ui->actionModeVELOXHB->isChecked())
+        prepareHeartbeatMode(true);
+
+    installFormEventHandlers();
+    connectTablesAndInbox();
+
+    for (auto* const table : {ui->tableWidgetRXAll, ui->tableWidgetCalls}) {
+        auto palette = table->palette();
+        palette.setBrush(QPalette::Inactive, QPalette::Highlight,
+                         palette.brush(QPalette::Active, QPalette::Highlight).color());
+        table->setPalette(palette);
+    }
+
+    m_lastTxStartTime = driftedCurrentDateTimeUtc().addSecs(-300);
+    m_lastTxStopTime = nextTransmitCycle().addSecs(-(m_TRperiod / 2));
+
+    for (auto* const button : ui->buttonGrid->findChildren<QPushButton*>()) {
+        if (button->objectName().contains("Button"))
+            button->setCursor(Qt::PointingHandCursor);
+    }
+    auto* const grid = static_cast<QGridLayout*>(ui->buttonGrid->layout());
+    for (int column = 0; column < 3; ++column) {
+        grid->setColumnMinimumWidth(column, 75);
+        grid->setColumnStretch(column, 1);
+    }
+    ui->dialFreqUpButton->setFixedSize(30, 24);
+    ui->dialFreqDownButton->setFixedSize(30, 24);
+
+    prepareApi();
+    prepareSpotting();
+    displayActivity(true);
+
+    m_refreshTextTimer.setSingleShot(true);
+    connect(&m_refreshTextTimer, &QTimer::timeout, this, &UI_Constructor::refreshTextDisplay);
+    qCDebug(mainwindow_velox)
+        << "Main window constructor has done all connect (aka plumbing) work.";
+
+    m_txDelay = m_config.txDelay();
+    qint64 const txDelayMs = loopTxDelayMs(m_txDelay);
+    m_hbLoop->onTxDelayChange(txDelayMs);
+    m_cqLoop->onTxDelayChange(txDelayMs);
+    m_hbLoop->onPlumbingCompleted();
+    m_cqLoop->onPlumbingCompleted();
+    DriftingDateTimeSingleton::getSingleton()->onPlumbingCompleted();
+    qCDebug(mainwindow_velox) << "Initialization with onPlumbingCompleted() has completed.";
+
+    QTimer::singleShot(500, this, &UI_Constructor::initializeDummyData);
+    QTimer::singleShot(500, this, &UI_Constructor::initializeGroupMessage);
+
+    if (!m_valid)
+        throw std::runtime_error{"Fatal initialization exception"};
+}
+
+void UI_Constructor::styleFormWidgets()
+{
+    ui->frame->setStyleSheet(frame_style);
+    ui->logHorizontalWidget->setStyleSheet(log_widget_style);
+    ui->dialFreqUpButton->setStyleSheet(dial_button_style);
+    ui->dialFreqDownButton->setStyleSheet(dial_button_style);
+    ui->labCallsign->setStyleSheet(callsign_style);
+    ui->labUTC->setStyleSheet(clock_style);
+    ui->buttonGrid->setStyleSheet(button_grid_style);
+    ui->monitorTxButton->setStyleSheet(monitor_tx_style);
+    ui->monitorButton->setStyleSheet(monitor_style);
+    ui->logQSOButton->setStyleSheet(log_button_style);
+    ui->tuneButton->setStyleSheet(toggle_style);
+    ui->spotButton->setStyleSheet(toggle_style);
+    ui->modeButton->setStyleSheet(mode_button_style);
+}
+
+void UI_Constructor::placeOffsetSlider()
+{
+    auto* const container = ui->labDialFreqOffset->parentWidget();
+    auto* const layout = qobject_cast<QVBoxLayout*>(container ? container->layout() : nullptr);
+    if (!layout)
+        return;
+    int const index = layout->indexOf(ui->labDialFreqOffset);
+    if (index < 0)
+        return;
+    m_offsetSlider = new Styles::OffsetSliderWidget;
+    layout->removeWidget(ui->labDialFreqOffset);
+    ui->labDialFreqOffset->hide();
+    layout->insertWidget(index, m_offsetSlider);
+    m_offsetSlider->setCallback([this](int offset) { changeFreq(offset); });
+}
+
+void UI_Constructor::createStatusBar()
+{
+    m_statusBarWidgets = std::make_unique<StatusBarWidgets>(ui->statusBar, m_nSubMode,
+                                                            ui->actionModeAutoreply->isChecked());
+    // The typing speed shows once there is one to show.
+    m_statusBarWidgets->wpmLabel()->hide();
+    bool const transmitting_split =
+        m_rigState.ptt && m_rigState.split == Transceiver::SplitState::on;
+    m_statusBarWidgets->setFrequency(
+        (transmitting_split ? m_rigState.tx_frequency : m_rigState.frequency) + m_audioOffset);
+}
+
+void UI_Constructor::updateClockUI(QDateTime const& now)
+{
+    ui->labUTC->setText(clock_text(now));
+}
+
+void UI_Constructor::resetPushButtonToggleText(QPushButton* button)
+{
+    ::resetPushButtonToggleText(button);
+}

@@ -1,0 +1,530 @@
+#pragma once
+
+// The main window: the hub of the running program. It owns the settings, the
+// audio chain on its thread, the decoder thread, the transmit loops, the
+// network clients and servers with their thread, the secondary windows and the
+// controllers of the subsystems, and wires them to the form and to each other.
+// Its own code is the wiring; what a subsystem decides lives in that
+// subsystem's controller, which the window builds with one ApplicationContext
+// and to which its methods delegate.
+//
+// The window's code is spread over files by concern:
+//   UI_Constructor.cpp          construction, status bar and clock
+//   UI_ConstructorWiring.cpp    the signal connections and form event handlers
+//   UI_ConstructorSettings.cpp  the window's own settings groups
+//   UI_ConstructorActions.cpp   View, Control and Help menus, settings dialog,
+//                               fonts, alert sounds, idle tracking
+//   UI_ConstructorMode.cpp      the Mode menu and the submode
+//   UI_ConstructorShutdown.cpp  close, destruction, FFTW wisdom
+//   UI_ConstructorNetwork.cpp   the JSON API and the spotting switch
+// and, one file per later subsystem, the slots that subsystem fills:
+//   UI_ConstructorEngine.cpp    message engine (receive, transmit, scheduling)
+//   UI_ConstructorViews.cpp     activity views and the message inbox
+//   UI_ConstructorRig.cpp       dial, offset and rig state
+//   UI_ConstructorLogging.cpp   contact logging
+//
+// Every method runs on the GUI thread. The objects on the audio, notification
+// audio and network threads are reached only through the window's signals.
+
+#include "app/IdleTracker.h"
+#include "app/ModeController.h"
+#include "base/Radio.h"
+#include "base/SubmodeType.h"
+#include "engine/ApplicationContext.h"
+#include "engine/CallDetail.h"
+#include "engine/Message.h"
+#include "logging/LogBook.h"
+#include "modem/AudioDevice.h"
+#include "modem/VeloxDecoder.h"
+#include "rig/Transceiver.h"
+#include "settings/Configuration.h"
+#include "settings/StationList.h"
+#include "settings_dialog/SettingsDialog.h"
+#include "widgets/VELOXMessageBox.h"
+
+#include <QAudioDevice>
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QList>
+#include <QLoggingCategory>
+#include <QMainWindow>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QThread>
+#include <QTimer>
+#include <QVariant>
+#include <QVariantHash>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class APRSISClient;
+class AprsInboundRelay;
+class Detector;
+class LogQSO;
+class MessageClient;
+class MessagePanel;
+class MessageServer;
+class Modulator;
+class MultiSettings;
+class NorvikMessageClient;
+class NorvikMessageMapper;
+class NotificationAudio;
+class PSKReporter;
+class QAbstractButton;
+class QDockWidget;
+class QItemSelection;
+class QMenu;
+class QPushButton;
+class QTextEdit;
+class SoundInput;
+class SoundOutput;
+class SpotClient;
+class StatusBarWidgets;
+class TCPClient;
+class TxLoop;
+class Ui_UI_Constructor;
+class WideGraph;
+
+namespace Styles {
+class OffsetSliderWidget;
+}
+
+// The main window's log lines.
+Q_DECLARE_LOGGING_CATEGORY(mainwindow_velox)
+
+// The milliseconds from the drift-corrected local time to the nearest whole
+// minute: -(s * 1000 + ms) for second s of 30 or less, (60 - s) * 1000 - ms
+// above. 60000 plus it is the first wait of the minute timer.
+int ms_minute_error();
+
+class UI_Constructor : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // A callable run once a queued message has been sent.
+    using Callback = std::function<void()>;
+
+    // Builds the whole running program around the active configuration and
+    // starts its threads. Throws std::runtime_error("Fatal initialization
+    // exception") when the window was closed while it was being built.
+    UI_Constructor(QString const& program_version, QDir const& temp_directory, bool multiple,
+                   MultiSettings* multi_settings, QWidget* parent = nullptr);
+    ~UI_Constructor() override;
+
+    // The FFTW wisdom file in the writable data directory, in the local 8-bit
+    // encoding FFTW's file functions take.
+    QByteArray wisdomFileName() const;
+
+signals:
+    void apiSetMaxConnections(int n);
+    void apiSetServer(QString host, quint16 port);
+    void apiStartServer();
+    void apiStopServer();
+    void aprsClientEnqueueSpot(QString by_call, QString from_call, QString grid, QString comment);
+    void aprsClientEnqueueThirdParty(QString by_call, QString from_call, QString text);
+    void aprsClientEnqueueAck(QString from_call, QString to_call, QString messageId);
+    void aprsClientSetSkipPercent(float skipPercent);
+    void aprsClientSetIncomingRelayEnabled(bool enabled);
+    void aprsClientSetServer(QString host, quint16 port);
+    void aprsClientSetPaused(bool paused);
+    void aprsClientSetLocalStation(QString mycall, QString passcode);
+    void pskReporterSendReport(bool last);
+    void pskReporterSetLocalStation(QString callsign, QString grid, QString info);
+    void pskReporterAddRemoteStation(QString callsign, QString grid, Radio::Frequency frequency,
+                                     QString mode, int snr, QDateTime time);
+    void spotClientSetLocalStation(QString callsign, QString grid, QString info);
+    void spotClientEnqueueCmd(QString cmd, QString from, QString to, QString path, QString text,
+                              QString grid, QString extra, int submode, int dial, int offset,
+                              int snr);
+    void spotClientEnqueueSpot(QString callsign, QString grid, int submode, int dial, int offset,
+                               int snr);
+    void playNotification(QString name);
+    void initializeNotificationAudioOutputStream(QAudioDevice device, uint msBuffer) const;
+    void initializeAudioOutputStream(QAudioDevice device, uint channels, uint msBuffered) const;
+    void startAudioInputStream(QAudioDevice device, int framesPerBuffer, AudioDevice* sink,
+                               AudioDevice::Channel channel) const;
+    void suspendAudioInputStream() const;
+    void resumeAudioInputStream() const;
+    void FFTSize(uint blockSize) const;
+    void finished() const;
+    void transmitFrequency(double frequency) const;
+    void endTransmitMessage(bool quick = false) const;
+    void tune(bool on = true) const;
+    void sendMessage(double frequency, int submode, double txDelay, SoundOutput* stream,
+                     AudioDevice::Channel channel) const;
+    void outAttenuationChanged(double dB) const;
+    void submodeChanged(Varicode::SubmodeType submode) const;
+    void messageAdded(int id) const;
+
+public slots:
+    void showSoundInError(QString const& errorMsg);
+    void showSoundOutError(QString const& errorMsg);
+    void showStatusMessage(QString const& statusMsg);
+
+    void openSettings(int tab = 0);
+    void monitor(bool on);
+    void tryNotify(QString const& key);
+    void setSubmode(int submode);
+    void setupVELOX();
+    void prepareHeartbeatMode(bool enabled);
+    void prepareMonitorControls();
+    static void resetPushButtonToggleText(QPushButton* button);
+
+    // Network glue.
+    bool canSendNetworkMessage() const;
+    void sendNetworkMessage(QString const& type, QString const& value);
+    void sendNetworkMessage(QString const& type, QString const& value,
+                            QMap<QString, QVariant> const& params);
+    void udpNetworkMessage(Message const& message);
+    void tcpNetworkMessage(Message const& message);
+    void statusUpdate();
+    void statusChanged() { statusUpdate(); }
+
+    // Message engine.
+    void enqueueMessage(int priority, QString text, int offset, UI_Constructor::Callback c);
+    bool ensureCallsignSet(bool alert = true);
+    void sendCQ(bool repeat = false);
+    void sendHB();
+
+    // Activity views.
+    void logCallActivity(CallDetail record, bool spot = true);
+    void writeNoticeTextToUI(QDateTime const& time, QString const& text);
+
+    // Logging.
+    void acceptQSO(QDateTime const& QSO_date_off, QString const& call, QString const& grid,
+                   Radio::Frequency dial_freq, QString const& mode, QString const& submode,
+                   QString const& rpt_sent, QString const& rpt_received, QString const& comments,
+                   QString const& name, QDateTime const& QSO_date_on, QString const& operator_call,
+                   QString const& my_call, QString const& my_grid, QByteArray const& ADIF,
+                   QVariantMap const& additionalFields);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private slots:
+    // Connected by name by the form.
+    void on_menuModeVELOX_aboutToShow();
+    void on_menuControl_aboutToShow();
+    void on_menuWindow_aboutToShow();
+    void on_actionCheck_for_Updates_triggered();
+    void on_actionFocus_Message_Receive_Area_triggered();
+    void on_actionFocus_Message_Reply_Area_triggered();
+    void on_actionFocus_Band_Activity_Table_triggered();
+    void on_actionFocus_Call_Activity_Table_triggered();
+    void on_actionClear_All_Activity_triggered();
+    void on_actionClear_Band_Activity_triggered();
+    void on_actionClear_RX_Activity_triggered();
+    void on_actionClear_Call_Activity_triggered();
+    void on_actionSetOffset_triggered();
+    void on_actionShow_Fullscreen_triggered(bool on);
+    void on_actionShow_Statusbar_triggered(bool show);
+    void on_actionShow_Frequency_Clock_triggered(bool show);
+    void on_actionShow_Band_Activity_triggered(bool show);
+    void on_actionShow_Band_Heartbeats_and_ACKs_triggered(bool);
+    void on_actionShow_Call_Activity_triggered(bool show);
+    void on_actionShow_Waterfall_triggered(bool show);
+    void on_actionShow_Waterfall_Controls_triggered(bool show);
+    void on_actionShow_Waterfall_Time_Drift_Controls_triggered(bool show);
+    void on_actionReset_Window_Sizes_triggered();
+    void on_actionSettings_triggered();
+    void on_actionAbout_triggered();
+    void on_actionAdd_Log_Entry_triggered();
+    void on_actionOpen_log_directory_triggered();
+    void on_actionCopyright_Notice_triggered();
+    void on_actionUser_Guide_triggered();
+    void on_actionModeVELOXNormal_triggered();
+    void on_actionModeVELOXFast_triggered();
+    void on_actionModeVELOXTurbo_triggered();
+    void on_actionModeVELOXSlow_triggered();
+    void on_actionModeVELOXUltra_triggered();
+    void on_actionErase_ALL_TXT_triggered();
+    void on_actionErase_skyloom_log_adi_triggered();
+    void on_actionEnable_Monitor_RX_toggled(bool checked);
+    void on_actionEnable_Transmitter_TX_toggled(bool checked);
+    void on_actionEnable_Reporting_SPOT_toggled(bool checked);
+    void on_actionEnable_Tuning_Tone_TUNE_toggled(bool checked);
+    void on_actionModeVELOXHB_toggled(bool);
+    void on_actionHeartbeatAcknowledgements_toggled(bool);
+    void on_actionModeMultiDecoder_toggled(bool);
+    void on_actionModeAutoreply_toggled(bool);
+    void on_spotButton_clicked(bool checked);
+    void on_spotButton_toggled(bool);
+    void on_monitorButton_clicked(bool checked);
+    void on_monitorButton_toggled(bool);
+    void on_tuneButton_clicked(bool on);
+    void on_tuneButton_toggled(bool);
+    void on_hbMacroButton_toggled(bool checked);
+    void on_hbMacroButton_clicked();
+    void on_cqMacroButton_toggled(bool checked);
+    void on_cqMacroButton_clicked();
+    void on_stopTxButton_clicked();
+    void on_dialFreqUpButton_clicked();
+    void on_dialFreqDownButton_clicked();
+    void on_startTxButton_toggled(bool checked);
+    void on_logQSOButton_clicked();
+    void on_replyMacroButton_clicked();
+    void on_snrMacroButton_clicked();
+    void on_infoMacroButton_clicked();
+    void on_statusMacroButton_clicked();
+    void on_queryButton_pressed();
+    void on_macrosMacroButton_pressed();
+    void on_deselectButton_pressed();
+    void on_readFreq_clicked();
+    void on_monitorTxButton_toggled(bool checked);
+    void on_tableWidgetRXAll_cellClicked(int row, int col);
+    void on_tableWidgetRXAll_cellDoubleClicked(int row, int col);
+    void on_tableWidgetCalls_cellClicked(int row, int col);
+    void on_tableWidgetCalls_cellDoubleClicked(int row, int col);
+    void on_outAttenuation_valueChanged(int value);
+
+    // Actions and the window.
+    void f11f12(int n);
+    void checkStartupWarnings();
+    void initialize_fonts();
+
+    // Message engine.
+    void guiUpdate();
+    void dataSink(qint64 frames);
+    void processDecodeEvent(VELOX::Event::Variant const& event);
+    void decodeBusy(bool busy);
+    void stopTx();
+    void stopTx2();
+    void end_tuning();
+    void toggleTx(bool start);
+    void refreshTextDisplay();
+    void currentTextChanged();
+
+    // Activity views.
+    void tableSelectionChanged(QItemSelection const& selected, QItemSelection const& deselected);
+    void messageInboxToggled(bool checked);
+    void initializeDummyData();
+    void initializeGroupMessage();
+
+    // Rig.
+    void handle_transceiver_update(Transceiver::TransceiverState const& state);
+    void handle_transceiver_failure(QString const& reason);
+    void changeFreq(int offset);
+    void setFreq(int offset);
+    void setXIT(int offset);
+    void qsy(int hz);
+    void onDriftChanged(qint64 drift);
+    void manualBandHop(StationList::Station const& station);
+
+    // Network glue.
+    void networkMessage(Message const& message);
+    void pskReporterError(QString const& reason);
+    void checkVersion(bool manual);
+
+private:
+    // Construction and shutdown.
+    void finishConstruction();
+    void stopThreads();
+    void createStatusBar();
+    void updateClockUI(QDateTime const& now);
+    void placeOffsetSlider();
+    void styleFormWidgets();
+
+    // Wiring, in the groups the constructor makes them.
+    void connectApiServer();
+    void connectAprsIs();
+    void connectPskReporter();
+    void connectSpotting();
+    void connectAudio();
+    void connectWaterfallAndLogDialog();
+    void connectApiClient();
+    void createNorvikClient();
+    void connectDecoder();
+    void connectFontsAndColours();
+    void connectRigAndApiSettings();
+    void connectBandHopping();
+    void connectDevicesAndConfigurations();
+    void connectComposeAndTimers();
+    void connectWaterfallAndDrift();
+    void connectTxLoops();
+    void connectTablesAndInbox();
+    void installFormEventHandlers();
+    void applyUdpApiPort(bool norvikOn, QString const& norvikHost, quint16 norvikPort,
+                         QString const& apiHost, quint16 apiPort);
+    void coloursChanged();
+    void configurationNameChanged(QString const& name);
+    void selectLogWordAfterDoubleClick();
+
+    // Settings.
+    void readSettings();
+    void writeSettings();
+    void applyPillSettings();
+
+    // Actions.
+    void add_child_to_event_filter(QObject* object);
+    void remove_child_from_event_filter(QObject* object);
+    void resetIdleTimer();
+    static void set_application_font(QFont const& font);
+    void startAudioStreams(bool input, bool output, bool notification);
+    // A line in the received text that stays, and in the log.
+    void postNotice(QString const& text);
+
+    // Mode.
+    bool canCurrentModeSendHeartbeat() const;
+    ModeController::Options modeOptions() const;
+    void updateModeButtonText();
+    void setDetectorPeriod(unsigned seconds);
+
+    // Network glue.
+    void prepareApi();
+    void prepareSpotting();
+
+    // Message engine. on_the_minute is no slot: the form would look for a
+    // widget "the" to connect it to.
+    void on_the_minute();
+    bool ensureCanTransmit() const;
+    bool messageBeingReceived() const;
+    QDateTime nextTransmitCycle() const;
+    void updateTextDisplay();
+    void updateButtonDisplay();
+    void updateHBButtonDisplay();
+
+    // Activity views.
+    void ensureMessageDock();
+    void buildColumnLabelMap();
+    void displayActivity(bool force);
+    void displayBandActivity();
+    void displayCallActivity();
+    void clearActivity();
+    void clearBandActivity();
+    void clearRXActivity();
+    void clearCallActivity();
+    void buildBandActivitySortByMenu(QMenu* menu);
+    void buildCallActivitySortByMenu(QMenu* menu);
+    void buildShowColumnsMenu(QMenu* menu, QString const& tableKey);
+
+    // Rig.
+    void displayDialFrequency();
+    void buildFrequencyMenu(QMenu* menu);
+    void buildHeartbeatMenu(QMenu* menu);
+    void buildCQMenu(QMenu* menu);
+
+    // Logging.
+    void enable_DXCC_entity(bool on);
+
+    // Form, settings and owned windows.
+    std::unique_ptr<Ui_UI_Constructor> ui;
+    bool m_valid = true;
+    MultiSettings* m_multiSettings;
+    QSettings* m_settings;
+    Configuration m_config;
+    SettingsDialog m_settingsDialog;
+    VELOXMessageBox m_rigErrorMessageBox;
+    QAbstractButton* m_configurationsButton = nullptr;
+    QDockWidget* m_messageDock = nullptr;
+    MessagePanel* m_messagePanel = nullptr;
+    WideGraph* m_wideGraph;
+    std::unique_ptr<LogQSO> m_logDlg;
+    LogBook m_logBook;
+    Styles::OffsetSliderWidget* m_offsetSlider = nullptr;
+    QString m_baseCall;
+    QString m_opCall;
+
+    // Audio chain, decoder, loops and threads. The objects moved to a thread
+    // are deleted when their thread finishes.
+    Detector* m_detector;
+    unsigned m_fftSize = 3456;
+    SoundInput* m_soundInput;
+    Modulator* m_modulator;
+    SoundOutput* m_soundOutput;
+    NotificationAudio* m_notificationAudio;
+    double m_txDelay = 0.;
+    std::unique_ptr<TxLoop> m_cqLoop;
+    std::unique_ptr<TxLoop> m_hbLoop;
+    QThread m_networkThread{this};
+    QThread m_audioThread{this};
+    QThread m_notificationAudioThread{this};
+    VELOX::Decoder m_decoder;
+    int m_outputBufferMs = 0;
+    int m_inputBufferFrames = 1200;
+    int m_audioThreadPriority = QThread::HighPriority;
+    int m_notificationThreadPriority = QThread::LowPriority;
+    int m_decoderThreadPriority = QThread::HighPriority;
+    int m_networkThreadPriority = QThread::LowPriority;
+
+    // Controllers and what they share.
+    ApplicationContext m_context;
+    ModeController m_modeController;
+    IdleTracker m_idleTracker;
+
+    // Network clients and servers.
+    MessageClient* m_messageClient = nullptr;
+    MessageServer* m_messageServer = nullptr;
+    NorvikMessageClient* m_norvikMessageClient = nullptr;
+    NorvikMessageMapper* m_norvikMessageMapper = nullptr;
+    TCPClient* m_loggerClient = nullptr;
+    PSKReporter* m_pskReporter = nullptr;
+    SpotClient* m_spotClient = nullptr;
+    APRSISClient* m_aprsClient = nullptr;
+    AprsInboundRelay* m_aprsInboundRelay = nullptr;
+
+    // Timers.
+    QTimer m_guiTimer;
+    QTimer m_stopTx2Timer;
+    QTimer m_tuneTimer;
+    QTimer m_minuteTimer;
+    QTimer m_refreshTextTimer;
+
+    // Dial, offset, submode and rig state.
+    Radio::Frequency m_freqNominal = 0;
+    Radio::Frequency m_freqTxNominal = 0;
+    int m_audioOffset = 1500;
+    int m_XIT = 0;
+    int m_TRperiod = 60;
+    int m_nSubMode = Varicode::Normal;
+    Radio::Frequency m_lastDialFreq = 14078000;
+    Transceiver::TransceiverState m_rigState;
+    QString m_currentBand;
+    bool m_bandHopPending = false;
+    QVariantHash m_pwrBandTxMemory;
+    QVariantHash m_pwrBandTuneMemory;
+    bool m_pwrBandMemoryEnabled = true;
+    QByteArray m_geometryNoControls;
+
+    // Run state.
+    bool m_monitoring = false;
+    bool m_transmitting = false;
+    bool m_tuning = false;
+    bool m_decoderBusy = false;
+    bool m_splitActive = false;
+    bool m_bandActivityVisible = true;
+
+    // Window layout and selection memory.
+    int m_bandPaneWidth = 0;
+    int m_textPaneWidth = 0;
+    int m_callPaneWidth = 0;
+    int m_waterfallPaneHeight = 0;
+    QString m_prevSelectedCallsign;
+
+    // Transmit bookkeeping.
+    bool m_stopCancelsLoops = true;
+    bool m_hbLoopArmed = true;
+    bool m_cqLoopArmed = true;
+    QString m_currentMessage;
+    int m_txFrameCount = 0;
+    QList<QPair<QString, int>> m_txFrameQueue; // frame text, frame-type bits
+    qint64 m_lastGuiSecond = -1;
+    QDateTime m_lastTxStartTime;
+    QDateTime m_lastTxStopTime;
+    QDateTime m_dateTimeQSOOn;
+
+    // Heard stations and the tables' choices.
+    QMap<QString, CallDetail> m_callActivity;
+    QVariantMap m_showColumns;
+    QVariantMap m_sortBy;
+    int m_hbInterval = 0;
+    int m_cqInterval = 0;
+
+    std::unique_ptr<StatusBarWidgets> m_statusBarWidgets;
+};

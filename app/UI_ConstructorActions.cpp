@@ -1,0 +1,552 @@
+// What the main window does for its View, Control and Help menus and a few
+// window-level events: the panes, the offset dialog, the settings dialog, the
+// receiver switch, start-up checks, alert sounds, fonts, keys the window handles
+// itself, and the tracking of user activity for the idle watchdog.
+
+#include "app/UI_Constructor.h"
+
+#include "base/DriftingDateTime.h"
+#include "modem/AudioStream.h"
+#include "modem/Detector.h"
+#include "ui_UI_Constructor.h"
+#include "waterfall/WideGraph.h"
+#include "widgets/CAboutDlg.h"
+#include "widgets/DialogPresenter.h"
+#include "widgets/StatusBarWidgets.h"
+#include "widgets/TransmitTextEdit.h"
+#include "widgets/font_as_stylesheet.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QUrl>
+
+namespace {
+
+constexpr auto user_guide_url = "https://skyloom.invalid/guide";
+
+// Remembered pane sizes start as a quarter, a half and a quarter of the width.
+void rememberDefaultWidths(int width, int& band, int& text, int& call)
+{
+    if (band == 0)
+        band = width / 4;
+    if (call == 0)
+        call = width / 4;
+    if (text == 0)
+        text = width / 2;
+}
+
+} // namespace
+
+void UI_Constructor::on_actionShow_Frequency_Clock_triggered(bool show)
+{
+    auto sizes = ui->mainSplitter->sizes();
+    sizes[0] = show ? ui->logHorizontalWidget->minimumHeight() : 0;
+    ui->mainSplitter->setSizes(sizes);
+    ui->logHorizontalWidget->setVisible(show);
+}
+
+void UI_Constructor::on_actionShow_Band_Activity_triggered(bool show)
+{
+    auto sizes = ui->textHorizontalSplitter->sizes();
+    rememberDefaultWidths(ui->textHorizontalSplitter->width(), m_bandPaneWidth, m_textPaneWidth,
+                          m_callPaneWidth);
+    if (show) {
+        sizes[0] = m_bandPaneWidth;
+        sizes[1] = m_textPaneWidth;
+        if (sizes[2] != 0)
+            sizes[2] = m_callPaneWidth;
+    } else {
+        if (sizes[0] != 0)
+            m_bandPaneWidth = sizes[0];
+        if (sizes[1] != 0)
+            m_textPaneWidth = sizes[1];
+        if (sizes[2] != 0)
+            m_callPaneWidth = sizes[2];
+        sizes[0] = 0;
+    }
+    // The table is a pane of the splitter itself, which gives a hidden pane no
+    // room: it is shown before its width is set and hidden after.
+    if (show)
+        ui->tableWidgetRXAll->show();
+    ui->textHorizontalSplitter->setSizes(sizes);
+    if (!show)
+        ui->tableWidgetRXAll->hide();
+    m_bandActivityVisible = show;
+}
+
+void UI_Constructor::on_actionShow_Band_Heartbeats_and_ACKs_triggered(bool)
+{
+    displayBandActivity();
+}
+
+void UI_Constructor::on_actionShow_Call_Activity_triggered(bool show)
+{
+    auto sizes = ui->textHorizontalSplitter->sizes();
+    rememberDefaultWidths(ui->textHorizontalSplitter->width(), m_bandPaneWidth, m_textPaneWidth,
+                          m_callPaneWidth);
+    if (show) {
+        if (sizes[0] != 0)
+            sizes[0] = m_bandPaneWidth;
+        sizes[1] = m_textPaneWidth;
+        sizes[2] = m_callPaneWidth;
+    } else {
+        if (sizes[0] != 0)
+            m_bandPaneWidth = sizes[0];
+        if (sizes[1] != 0)
+            m_textPaneWidth = sizes[1];
+        if (sizes[2] != 0)
+            m_callPaneWidth = sizes[2];
+        sizes[2] = 0;
+    }
+    ui->textHorizontalSplitter->setSizes(sizes);
+    ui->tableWidgetCalls->setVisible(show);
+}
+
+void UI_Constructor::on_actionShow_Waterfall_triggered(bool show)
+{
+    auto sizes = ui->mainSplitter->sizes();
+    if (m_waterfallPaneHeight == 0)
+        m_waterfallPaneHeight = ui->mainSplitter->height() / 4;
+    if (show) {
+        sizes.last() = m_waterfallPaneHeight;
+    } else {
+        // The freed height goes to the texts.
+        m_waterfallPaneHeight = sizes.last();
+        sizes[1] += sizes.last();
+        sizes.last() = 0;
+    }
+    ui->mainSplitter->setSizes(sizes);
+    ui->bandHorizontalWidget->setVisible(show);
+}
+
+void UI_Constructor::on_actionShow_Waterfall_Controls_triggered(bool show)
+{
+    m_wideGraph->setControlsVisible(show, true);
+    if (show && ui->bandHorizontalWidget->isHidden())
+        on_actionShow_Waterfall_triggered(true);
+}
+
+void UI_Constructor::on_actionShow_Waterfall_Time_Drift_Controls_triggered(bool show)
+{
+    m_wideGraph->setTimeControlsVisible(show);
+    if (show && ui->bandHorizontalWidget->isHidden())
+        on_actionShow_Waterfall_triggered(true);
+}
+
+void UI_Constructor::on_actionShow_Fullscreen_triggered(bool on)
+{
+    setWindowState(on ? windowState() | Qt::WindowFullScreen
+                      : windowState() & ~Qt::WindowFullScreen);
+}
+
+void UI_Constructor::on_actionShow_Statusbar_triggered(bool show)
+{
+    ui->statusBar->setVisible(show);
+}
+
+void UI_Constructor::on_actionReset_Window_Sizes_triggered()
+{
+    int const height = ui->mainSplitter->height();
+    ui->mainSplitter->setSizes({ui->logHorizontalWidget->minimumHeight(), height / 2,
+                                ui->macroHorizonalWidget->minimumHeight(), height / 4});
+    int const width = ui->textHorizontalSplitter->width();
+    ui->textHorizontalSplitter->setSizes({width / 4, width / 2, width / 4});
+    int const textHeight = ui->textVerticalSplitter->height();
+    ui->textVerticalSplitter->setSizes({textHeight / 2, textHeight / 2});
+}
+
+void UI_Constructor::on_menuWindow_aboutToShow()
+{
+    auto const textSizes = ui->textHorizontalSplitter->sizes();
+    auto const mainSizes = ui->mainSplitter->sizes();
+    bool const waterfallShown = mainSizes.last() > 0;
+    ui->actionShow_Fullscreen->setChecked(windowState() & Qt::WindowFullScreen);
+    ui->actionShow_Statusbar->setChecked(ui->statusBar && ui->statusBar->isVisible());
+    ui->actionShow_Band_Activity->setChecked(textSizes[0] > 0);
+    ui->actionShow_Call_Activity->setChecked(textSizes[2] > 0);
+    ui->actionShow_Frequency_Clock->setChecked(mainSizes[0] > 0);
+    ui->actionShow_Waterfall->setChecked(waterfallShown);
+    ui->actionShow_Waterfall_Controls->setChecked(waterfallShown && m_wideGraph->controlsVisible());
+    ui->actionShow_Waterfall_Time_Drift_Controls->setChecked(waterfallShown &&
+                                                             m_wideGraph->timeControlsVisible());
+
+    auto* const bandSort = new QMenu{ui->menuBar};
+    buildBandActivitySortByMenu(bandSort);
+    ui->actionSort_Band_Activity->setMenu(bandSort);
+    auto* const callSort = new QMenu{ui->menuBar};
+    buildCallActivitySortByMenu(callSort);
+    ui->actionSort_Call_Activity->setMenu(callSort);
+    auto* const bandColumns = new QMenu{ui->menuBar};
+    buildShowColumnsMenu(bandColumns, "band");
+    ui->actionShow_Band_Activity_Columns->setMenu(bandColumns);
+    auto* const callColumns = new QMenu{ui->menuBar};
+    buildShowColumnsMenu(callColumns, "call");
+    ui->actionShow_Call_Activity_Columns->setMenu(callColumns);
+
+    bool const band = ui->actionShow_Band_Activity->isChecked();
+    ui->actionSort_Band_Activity->setEnabled(band);
+    ui->actionShow_Band_Activity_Columns->setEnabled(band);
+    ui->actionShow_Band_Heartbeats_and_ACKs->setEnabled(band);
+    bool const call = ui->actionShow_Call_Activity->isChecked();
+    ui->actionSort_Call_Activity->setEnabled(call);
+    ui->actionShow_Call_Activity_Columns->setEnabled(call);
+}
+
+void UI_Constructor::on_menuControl_aboutToShow()
+{
+    auto* const frequencies = new QMenu{ui->menuBar};
+    buildFrequencyMenu(frequencies);
+    ui->actionSetFrequency->setMenu(frequencies);
+    auto* const heartbeat = new QMenu{ui->menuBar};
+    buildHeartbeatMenu(heartbeat);
+    ui->actionHeartbeat->setMenu(heartbeat);
+    auto* const cq = new QMenu{ui->menuBar};
+    buildCQMenu(cq);
+    ui->actionCQ->setMenu(cq);
+
+    ui->actionEnable_Monitor_RX->setChecked(ui->monitorButton->isChecked());
+    ui->actionEnable_Transmitter_TX->setChecked(ui->monitorTxButton->isChecked());
+    ui->actionEnable_Reporting_SPOT->setChecked(ui->spotButton->isChecked());
+    ui->actionEnable_Tuning_Tone_TUNE->setChecked(ui->tuneButton->isChecked());
+}
+
+void UI_Constructor::on_actionEnable_Monitor_RX_toggled(bool checked)
+{
+    ui->monitorButton->setChecked(checked);
+}
+
+void UI_Constructor::on_actionEnable_Transmitter_TX_toggled(bool checked)
+{
+    ui->monitorTxButton->setChecked(checked);
+}
+
+void UI_Constructor::on_actionEnable_Reporting_SPOT_toggled(bool checked)
+{
+    ui->spotButton->setChecked(checked);
+}
+
+void UI_Constructor::on_actionEnable_Tuning_Tone_TUNE_toggled(bool checked)
+{
+    ui->tuneButton->setChecked(checked);
+    on_tuneButton_clicked(checked);
+}
+
+void UI_Constructor::on_actionSetOffset_triggered()
+{
+    QInputDialog dialog{this};
+    dialog.setWindowTitle(tr("Set Frequency Offset"));
+    dialog.setLabelText(tr("Offset in Hz:"));
+    dialog.setTextValue(QString::number(m_audioOffset));
+    if (m_context.dialogs().run(dialog) != QDialog::Accepted)
+        return;
+    bool ok = false;
+    int const offset = dialog.textValue().toUpper().trimmed().toInt(&ok);
+    if (!ok)
+        return;
+    bool const sending = m_transmitting || m_txFrameCount > 0;
+    if (sending && !m_config.tx_qsy_allowed())
+        return;
+    m_audioOffset = offset < 1 ? 0 : offset;
+    m_wideGraph->setFreq(m_audioOffset);
+    emit transmitFrequency(m_audioOffset + m_XIT);
+    statusUpdate();
+    displayDialFrequency();
+}
+
+void UI_Constructor::on_actionFocus_Message_Receive_Area_triggered()
+{
+    ui->textEditRX->setFocus(Qt::OtherFocusReason);
+}
+
+void UI_Constructor::on_actionFocus_Message_Reply_Area_triggered()
+{
+    ui->extFreeTextMsgEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void UI_Constructor::on_actionFocus_Band_Activity_Table_triggered()
+{
+    ui->tableWidgetRXAll->setFocus(Qt::OtherFocusReason);
+}
+
+void UI_Constructor::on_actionFocus_Call_Activity_Table_triggered()
+{
+    ui->tableWidgetCalls->setFocus(Qt::OtherFocusReason);
+}
+
+void UI_Constructor::on_actionClear_All_Activity_triggered()
+{
+    clearActivity();
+}
+
+void UI_Constructor::on_actionClear_Band_Activity_triggered()
+{
+    clearBandActivity();
+}
+
+void UI_Constructor::on_actionClear_RX_Activity_triggered()
+{
+    clearRXActivity();
+}
+
+void UI_Constructor::on_actionClear_Call_Activity_triggered()
+{
+    clearCallActivity();
+}
+
+void UI_Constructor::on_actionSettings_triggered()
+{
+    openSettings(0);
+}
+
+void UI_Constructor::on_actionCheck_for_Updates_triggered()
+{
+    checkVersion(true);
+}
+
+void UI_Constructor::on_actionAbout_triggered()
+{
+    CAboutDlg about{this};
+    m_context.dialogs().run(about);
+}
+
+void UI_Constructor::on_actionCopyright_Notice_triggered()
+{
+    auto const notice =
+        tr("If you make use of the algorithms or the protocol descriptions of this program in "
+           "your own work, we ask that you credit its authors. The program is free software "
+           "under the GNU General Public License version 3; you may pass it on and change it "
+           "under that licence, which also says what you may not do.");
+    VELOXMessageBox::warning_message(this, notice, QString{}, QString{}, VELOXMessageBox::Ok,
+                                     VELOXMessageBox::NoButton);
+}
+
+void UI_Constructor::on_actionUser_Guide_triggered()
+{
+    QDesktopServices::openUrl(QUrl{user_guide_url});
+}
+
+void UI_Constructor::openSettings(int tab)
+{
+    m_settingsDialog.select_tab(tab);
+    auto* const scrollBar = ui->textEditRX->verticalScrollBar();
+    bool const atEnd = scrollBar->value() == scrollBar->maximum();
+    int const position = scrollBar->value();
+    auto const callsign = m_config.my_callsign();
+    auto const grid = m_config.my_grid();
+    bool const spotting = m_config.spot_to_reporting_networks();
+
+    if (m_settingsDialog.exec() == QDialog::Accepted) {
+        auto const newCallsign = m_config.my_callsign();
+        if (newCallsign != callsign)
+            m_baseCall = Radio::base_callsign(newCallsign);
+        if (newCallsign != callsign || m_config.my_grid() != grid)
+            statusUpdate();
+        m_logBook.init();
+        if (layout())
+            layout()->update();
+        prepareApi();
+        prepareSpotting();
+        if (spotting && !m_config.spot_to_reporting_networks())
+            emit pskReporterSendReport(true);
+        startAudioStreams(m_config.restart_audio_input(), m_config.restart_audio_output(),
+                          m_config.restart_notification_audio_output());
+        displayDialFrequency();
+        displayBandActivity();
+        displayCallActivity();
+        m_statusBarWidgets->lastTxLabel()->clear();
+        setupVELOX();
+        m_config.is_transceiver_online();
+        setXIT(m_audioOffset);
+        m_opCall = m_config.opCall();
+    }
+
+    QTimer::singleShot(0, this, [this, atEnd, position] {
+        auto* const bar = ui->textEditRX->verticalScrollBar();
+        bar->setValue(atEnd ? bar->maximum() : position);
+    });
+}
+
+void UI_Constructor::startAudioStreams(bool input, bool output, bool notification)
+{
+    auto const& audio = m_context.audio();
+    QStringList missing;
+    if (input) {
+        auto const& device = m_config.audio_input_device();
+        if (audio.isNull(device))
+            missing << tr("input");
+        else
+            emit startAudioInputStream(device, m_inputBufferFrames, m_detector,
+                                       m_config.audio_input_channel());
+    }
+    if (output) {
+        auto const& device = m_config.audio_output_device();
+        if (audio.isNull(device))
+            missing << tr("output");
+        else
+            emit initializeAudioOutputStream(
+                device, m_config.audio_output_channel() == AudioDevice::Mono ? 1 : 2,
+                m_outputBufferMs);
+    }
+    if (notification) {
+        auto const& device = m_config.notification_audio_output_device();
+        if (!audio.isNull(device))
+            emit initializeNotificationAudioOutputStream(device, m_outputBufferMs);
+    }
+    // Without a device the stream is not opened at all: the window says so
+    // instead of raising an error box for every stream at every start.
+    if (!missing.isEmpty())
+        postNotice(tr("No audio %1 device chosen: choose one in the settings")
+                       .arg(missing.join(tr(" or "))));
+}
+
+void UI_Constructor::postNotice(QString const& text)
+{
+    qCWarning(mainwindow_velox) << text;
+    // From the event loop, so that a notice of the construction follows the
+    // received text that the settings bring back.
+    QTimer::singleShot(0, this, [this, time = driftedCurrentDateTimeUtc(), text] {
+        writeNoticeTextToUI(time, text);
+    });
+}
+
+void UI_Constructor::f11f12(int n)
+{
+    if (n == 11)
+        --m_audioOffset;
+    else if (n == 12)
+        ++m_audioOffset;
+    else
+        return;
+    m_wideGraph->setFreq(m_audioOffset);
+    emit transmitFrequency(m_audioOffset + m_XIT);
+    statusUpdate();
+}
+
+void UI_Constructor::monitor(bool on)
+{
+    ui->monitorButton->setChecked(on);
+    if (!on)
+        emit suspendAudioInputStream();
+    else if (!m_monitoring)
+        emit resumeAudioInputStream();
+    m_monitoring = on;
+    statusUpdate();
+}
+
+void UI_Constructor::on_monitorButton_clicked(bool checked)
+{
+    if (m_transmitting) {
+        ui->monitorButton->setChecked(false);
+        return;
+    }
+    bool const wasMonitoring = m_monitoring;
+    ui->monitorButton->setChecked(checked);
+    if (!checked)
+        emit suspendAudioInputStream();
+    else if (!wasMonitoring)
+        emit resumeAudioInputStream();
+    m_monitoring = checked;
+    statusUpdate();
+
+    if (checked && !wasMonitoring) {
+        if (m_config.monitor_last_used()) {
+            if (m_lastDialFreq != 0) {
+                m_freqNominal = m_lastDialFreq;
+                m_freqTxNominal = m_lastDialFreq - m_XIT;
+            }
+            if (m_config.is_transceiver_online()) {
+                if (m_config.split_mode())
+                    m_config.transceiver_tx_frequency(m_freqTxNominal);
+                m_config.transceiver_frequency(m_freqNominal);
+            }
+            setXIT(m_audioOffset);
+        }
+        m_wideGraph->setFreq(m_audioOffset);
+        emit transmitFrequency(m_audioOffset + m_XIT);
+        statusUpdate();
+    }
+    m_config.sync_transceiver(true, checked);
+}
+
+void UI_Constructor::checkStartupWarnings()
+{
+    if (m_config.check_for_updates())
+        checkVersion(false);
+    ensureCallsignSet(false);
+}
+
+void UI_Constructor::tryNotify(QString const& key)
+{
+    auto const path = m_settingsDialog.is_active() ? m_settingsDialog.test_notification_path(key)
+                                                   : m_config.notification_path(key);
+    if (!path.isEmpty())
+        emit playNotification(path);
+}
+
+void UI_Constructor::initialize_fonts()
+{
+    set_application_font(m_config.text_font());
+    setTextEditFont(ui->textEditRX, m_config.rx_text_font());
+    setTextEditFont(ui->extFreeTextMsgEdit, m_config.tx_text_font());
+    displayBandActivity();
+    displayCallActivity();
+}
+
+void UI_Constructor::set_application_font(QFont const& font)
+{
+    QApplication::setFont(font);
+    // The newest rule wins over those of earlier calls.
+    qApp->setStyleSheet(qApp->styleSheet() + "* {" + font_as_stylesheet(font) + "}");
+    for (auto* const widget : QApplication::topLevelWidgets())
+        widget->updateGeometry();
+}
+
+void UI_Constructor::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_F5:
+        on_logQSOButton_clicked();
+        return;
+    case Qt::Key_Escape:
+        on_stopTxButton_clicked();
+        stopTx();
+        return;
+    default:
+        QMainWindow::keyPressEvent(event);
+    }
+}
+
+void UI_Constructor::add_child_to_event_filter(QObject* object)
+{
+    m_idleTracker.watch(object);
+}
+
+void UI_Constructor::remove_child_from_event_filter(QObject* object)
+{
+    m_idleTracker.unwatch(object);
+}
+
+void UI_Constructor::resetIdleTimer()
+{
+    m_idleTracker.resetIdle();
+}
+
+void UI_Constructor::showSoundInError(QString const& errorMsg)
+{
+    VELOXMessageBox::critical_message(this, tr("Error in Sound Input"), errorMsg);
+}
+
+void UI_Constructor::showSoundOutError(QString const& errorMsg)
+{
+    VELOXMessageBox::critical_message(this, tr("Error in Sound Output"), errorMsg);
+}
+
+void UI_Constructor::showStatusMessage(QString const& statusMsg)
+{
+    ui->statusBar->showMessage(statusMsg, 5000);
+}

@@ -1,0 +1,168 @@
+// The Mode menu: the submode, chosen by its checked action, and the options
+// that are the checked states of four actions.
+
+#include "app/UI_Constructor.h"
+
+#include "app/ElidingPushButton.h"
+#include "modem/Detector.h"
+#include "modem/TxLoop.h"
+#include "modem/VeloxSubmode.h"
+#include "settings/FrequencyList.h"
+#include "settings/Modes.h"
+#include "ui_UI_Constructor.h"
+#include "waterfall/WideGraph.h"
+#include "widgets/StatusBarWidgets.h"
+
+#include <QLabel>
+
+void UI_Constructor::setupVELOX()
+{
+    int const submode = ModeController::checkedSubmode(
+        ui->actionModeVELOXNormal->isChecked(), ui->actionModeVELOXFast->isChecked(),
+        ui->actionModeVELOXTurbo->isChecked(), ui->actionModeVELOXSlow->isChecked(),
+        ui->actionModeVELOXUltra->isChecked());
+    bool const changed = submode != m_nSubMode;
+    m_nSubMode = submode;
+    prepareHeartbeatMode(
+        ModeController::heartbeatWanted(submode, ui->actionModeVELOXHB->isChecked()));
+    updateModeButtonText();
+
+    m_wideGraph->setSubMode(submode);
+    m_wideGraph->setFilterMinimumBandwidth(ModeController::filterMinimumBandwidth(submode));
+    m_logBook.init();
+    updateGeometry();
+    m_config.frequencies()->filter(m_config.region(), Modes::VELOX);
+    m_fftSize = ModeController::spectrumBlockSize;
+    emit FFTSize(m_fftSize);
+    m_statusBarWidgets->lastTxLabel()->clear();
+    m_TRperiod = VELOX::Submode::period(submode);
+    m_wideGraph->show();
+    m_wideGraph->setPeriod(m_TRperiod);
+    // The shared block always holds a minute of audio.
+    setDetectorPeriod(60);
+    updateTextDisplay();
+    refreshTextDisplay();
+    statusUpdate();
+    // A submode chosen in the menu reaches the transmit loops too, so that a
+    // repeating CQ or heartbeat keeps to the new period's boundaries.
+    if (changed)
+        emit submodeChanged(Varicode::SubmodeType(submode));
+}
+
+void UI_Constructor::setDetectorPeriod(unsigned seconds)
+{
+    // The detector belongs to the audio thread; the call waits in its queue.
+    QMetaObject::invokeMethod(
+        m_detector, [detector = m_detector, seconds] { detector->setPeriod(seconds); },
+        Qt::QueuedConnection);
+}
+
+void UI_Constructor::on_actionModeVELOXNormal_triggered()
+{
+    setupVELOX();
+}
+
+void UI_Constructor::on_actionModeVELOXFast_triggered()
+{
+    setupVELOX();
+}
+
+void UI_Constructor::on_actionModeVELOXTurbo_triggered()
+{
+    setupVELOX();
+}
+
+void UI_Constructor::on_actionModeVELOXSlow_triggered()
+{
+    setupVELOX();
+}
+
+void UI_Constructor::on_actionModeVELOXUltra_triggered()
+{
+    setupVELOX();
+}
+
+void UI_Constructor::on_actionModeVELOXHB_toggled(bool)
+{
+    prepareHeartbeatMode(canCurrentModeSendHeartbeat() && ui->actionModeVELOXHB->isChecked());
+    displayBandActivity();
+    displayCallActivity();
+    setupVELOX();
+}
+
+void UI_Constructor::on_actionHeartbeatAcknowledgements_toggled(bool)
+{
+    prepareHeartbeatMode(canCurrentModeSendHeartbeat() && ui->actionModeVELOXHB->isChecked());
+    displayBandActivity();
+    displayCallActivity();
+    setupVELOX();
+}
+
+void UI_Constructor::on_actionModeMultiDecoder_toggled(bool)
+{
+    displayBandActivity();
+    displayCallActivity();
+    setupVELOX();
+}
+
+void UI_Constructor::on_actionModeAutoreply_toggled(bool)
+{
+    prepareHeartbeatMode(canCurrentModeSendHeartbeat() && ui->actionModeVELOXHB->isChecked());
+    m_statusBarWidgets->setAutoReply(ui->actionModeAutoreply->isChecked());
+    setupVELOX();
+}
+
+bool UI_Constructor::canCurrentModeSendHeartbeat() const
+{
+    return ModeController::canSendHeartbeat(m_nSubMode);
+}
+
+void UI_Constructor::prepareHeartbeatMode(bool enabled)
+{
+    ui->hbMacroButton->setVisible(enabled);
+    if (!enabled) {
+        m_hbLoop->onLoopCancel();
+        ui->hbMacroButton->setChecked(false);
+    }
+    ui->actionHeartbeat->setEnabled(enabled);
+    ui->actionModeVELOXHB->setEnabled(canCurrentModeSendHeartbeat());
+    ui->actionHeartbeatAcknowledgements->setEnabled(enabled &&
+                                                    ui->actionModeAutoreply->isChecked());
+    updateHBButtonDisplay();
+    updateButtonDisplay();
+}
+
+void UI_Constructor::prepareMonitorControls()
+{
+    ui->monitorTxButton->setChecked(!m_config.transmit_off_at_startup());
+}
+
+ModeController::Options UI_Constructor::modeOptions() const
+{
+    ModeController::Options options;
+    options.multiDecode = ui->actionModeMultiDecoder->isChecked();
+    options.autoreply = ui->actionModeAutoreply->isChecked();
+    options.heartbeat = ui->actionModeVELOXHB->isEnabled() && ui->actionModeVELOXHB->isChecked();
+    options.heartbeatAcks = ui->actionHeartbeatAcknowledgements->isChecked();
+    options.messageOpen = messageBeingReceived();
+    options.callsignSelected = !m_prevSelectedCallsign.isEmpty();
+    return options;
+}
+
+void UI_Constructor::updateModeButtonText()
+{
+    ui->modeButton->setCaption(m_modeController.modeButtonCaption(m_nSubMode, modeOptions()));
+    m_statusBarWidgets->setSubmode(m_nSubMode);
+}
+
+void UI_Constructor::on_menuModeVELOX_aboutToShow()
+{
+    // The submode cannot change in the middle of a message.
+    bool const idle = !m_transmitting && m_txFrameCount == 0 && m_txFrameQueue.isEmpty();
+    for (auto* const action :
+         {ui->actionModeVELOXNormal, ui->actionModeVELOXFast, ui->actionModeVELOXTurbo,
+          ui->actionModeVELOXSlow, ui->actionModeVELOXUltra})
+        action->setEnabled(idle);
+    ui->actionModeAutoreply->setText(
+        m_modeController.autoreplyActionCaption(ui->actionModeAutoreply->text()));
+}

@@ -1,0 +1,176 @@
+// The main window's own settings: read once while the window is built, written
+// when it closes.
+
+#include "app/UI_Constructor.h"
+
+#include "app/WindowSettings.h"
+#include "base/DriftingDateTime.h"
+#include "codec/PillColorScheme.h"
+#include "ui_UI_Constructor.h"
+#include "waterfall/WideGraph.h"
+#include "widgets/PillRenderer.h"
+#include "widgets/TransmitTextEdit.h"
+
+#include <QDockWidget>
+#include <QScrollBar>
+
+void UI_Constructor::readSettings()
+{
+    WindowSettings store{*m_settings};
+    bool const restoreActivity = !m_config.reset_activity();
+
+    // The dock exists before the window state is restored, so its place applies.
+    ensureMessageDock();
+    auto const layout = store.readLayout(restoreActivity);
+    setMinimumSize(800, 400);
+    if (!layout.geometry.isEmpty())
+        restoreGeometry(layout.geometry);
+    setMinimumSize(800, 400);
+    m_geometryNoControls =
+        layout.geometryNoControls.isEmpty() ? saveGeometry() : layout.geometryNoControls;
+    if (!layout.state.isEmpty())
+        restoreState(layout.state, 0);
+    if (!layout.mainSplitter.isEmpty())
+        ui->mainSplitter->restoreState(layout.mainSplitter);
+    if (!layout.textHorizontalSplitter.isEmpty()) {
+        ui->textHorizontalSplitter->restoreState(layout.textHorizontalSplitter);
+        auto const sizes = ui->textHorizontalSplitter->sizes();
+        ui->tableWidgetRXAll->setVisible(sizes.value(0) > 0);
+        ui->tableWidgetCalls->setVisible(sizes.value(2) > 0);
+    }
+    m_bandActivityVisible = layout.bandActivityVisible;
+    ui->tableWidgetRXAll->setVisible(m_bandActivityVisible);
+    if (!layout.textVerticalSplitter.isEmpty())
+        ui->textVerticalSplitter->restoreState(layout.textVerticalSplitter);
+    DriftingDateTimeSingleton::getSingleton()->setDrift(layout.timeDrift);
+    ui->actionShow_Waterfall_Controls->setChecked(m_wideGraph->controlsVisible());
+    ui->actionShow_Waterfall_Time_Drift_Controls->setChecked(m_wideGraph->timeControlsVisible());
+    ui->actionShow_Tooltips->setChecked(layout.showTooltips);
+    ui->actionShow_Statusbar->setChecked(layout.showStatusbar);
+    ui->statusBar->setVisible(ui->actionShow_Statusbar->isChecked());
+    ui->textEditRX->setHtml(layout.rxActivity);
+    QTimer::singleShot(0, this, [this] {
+        auto* const bar = ui->textEditRX->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    });
+    ui->actionShow_Band_Heartbeats_and_ACKs->setChecked(layout.bandHBActivityVisible);
+
+    auto const common = store.readCommon();
+    changeFreq(common.freq);
+    setSubmode(common.subMode);
+    ui->actionModeVELOXHB->setChecked(common.subModeHB);
+    ui->actionHeartbeatAcknowledgements->setChecked(common.subModeHBAck);
+    ui->actionModeMultiDecoder->setChecked(common.subModeMultiDecode);
+    m_lastDialFreq = common.dialFreq;
+    setFreq(0);
+    setFreq(common.freq);
+    ui->outAttenuation->setValue(common.outAttenuation);
+    m_pwrBandTxMemory = common.pwrBandTxMemory;
+    m_pwrBandTuneMemory = common.pwrBandTuneMemory;
+    m_sortBy = common.sortBy;
+    m_showColumns = common.showColumns;
+    m_hbInterval = common.hbInterval;
+    m_cqInterval = common.cqInterval;
+    setTextEditStyle(ui->textEditRX, m_config.color_rx_foreground(), m_config.color_rx_background(),
+                     m_config.rx_text_font());
+    setTextEditStyle(ui->extFreeTextMsgEdit, m_config.color_compose_foreground(),
+                     m_config.color_compose_background(), m_config.compose_text_font());
+    ui->extFreeTextMsgEdit->setFont(m_config.compose_text_font(),
+                                    m_config.color_compose_foreground(),
+                                    m_config.color_compose_background());
+    applyPillSettings();
+    ui->extFreeTextMsgEdit->highlight();
+
+    auto const tuning = store.readTuning();
+    m_outputBufferMs = tuning.outputBufferMs;
+    m_inputBufferFrames = tuning.inputBufferFrames;
+    m_audioThreadPriority = tuning.audioThreadPriority;
+    m_notificationThreadPriority = tuning.notificationThreadPriority;
+    m_decoderThreadPriority = tuning.decoderThreadPriority;
+    m_networkThreadPriority = tuning.networkThreadPriority;
+
+    if (restoreActivity) {
+        for (auto const& station : store.readHeardStations())
+            logCallActivity(station, false);
+    }
+
+    // A floating dock comes back where it was only once it has been docked and
+    // floated again after the window exists on screen.
+    QTimer::singleShot(0, this, [this] {
+        if (m_messageDock && m_messageDock->isFloating() && m_messageDock->isVisible()) {
+            m_messageDock->setFloating(false);
+            m_messageDock->setFloating(true);
+            m_messageDock->show();
+            m_messageDock->raise();
+        }
+    });
+}
+
+void UI_Constructor::writeSettings()
+{
+    WindowSettings store{*m_settings};
+
+    WindowSettings::Layout layout;
+    layout.geometry = saveGeometry();
+    layout.geometryNoControls = m_geometryNoControls;
+    layout.state = saveState(0);
+    layout.mainSplitter = ui->mainSplitter->saveState();
+    layout.textHorizontalSplitter = ui->textHorizontalSplitter->saveState();
+    layout.bandActivityVisible = ui->tableWidgetRXAll->isVisibleTo(this);
+    layout.bandHBActivityVisible = ui->actionShow_Band_Heartbeats_and_ACKs->isChecked();
+    layout.textVerticalSplitter = ui->textVerticalSplitter->saveState();
+    layout.timeDrift = DriftingDateTimeSingleton::getSingleton()->drift();
+    layout.showTooltips = ui->actionShow_Tooltips->isChecked();
+    layout.showStatusbar = ui->statusBar->isVisibleTo(this);
+    layout.rxActivity = ui->textEditRX->toHtml();
+    store.writeLayout(layout);
+
+    WindowSettings::Common common;
+    common.freq = m_audioOffset;
+    common.subMode = m_nSubMode;
+    common.subModeHB = ui->actionModeVELOXHB->isChecked();
+    common.subModeHBAck = ui->actionHeartbeatAcknowledgements->isChecked();
+    common.subModeMultiDecode = ui->actionModeMultiDecoder->isChecked();
+    common.dialFreq = m_lastDialFreq;
+    common.outAttenuation = ui->outAttenuation->value();
+    common.pwrBandTxMemory = m_pwrBandTxMemory;
+    common.pwrBandTuneMemory = m_pwrBandTuneMemory;
+    common.sortBy = m_sortBy;
+    common.showColumns = m_showColumns;
+    common.hbInterval = m_hbInterval;
+    common.cqInterval = m_cqInterval;
+    store.writeCommon(common);
+
+    store.writeHeardStations(m_callActivity.values(), driftedCurrentDateTimeUtc(),
+                             m_config.callsign_aging());
+}
+
+void UI_Constructor::setSubmode(int number)
+{
+    auto const submode = ModeController::submode(number);
+    if (!submode) {
+        qCWarning(mainwindow_velox) << "Refusing submode" << number << "which names none";
+        return;
+    }
+    m_nSubMode = *submode;
+    ui->actionModeVELOXNormal->setChecked(*submode == Varicode::Normal);
+    ui->actionModeVELOXFast->setChecked(*submode == Varicode::Fast);
+    ui->actionModeVELOXTurbo->setChecked(*submode == Varicode::Turbo);
+    ui->actionModeVELOXSlow->setChecked(*submode == Varicode::Slow);
+    ui->actionModeVELOXUltra->setChecked(*submode == Varicode::Ultra);
+    setupVELOX();
+    emit submodeChanged(*submode);
+}
+
+void UI_Constructor::applyPillSettings()
+{
+    auto* const renderer = ui->extFreeTextMsgEdit->pillRenderer();
+    if (!renderer)
+        return;
+    renderer->setPillColors(
+        PillColorScheme{m_config.color_pill_recipient_bg(), m_config.color_pill_recipient_fg(),
+                        m_config.color_pill_command_bg(), m_config.color_pill_command_fg(),
+                        m_config.color_pill_group_bg(), m_config.color_pill_group_fg(),
+                        m_config.color_pill_sender_bg(), m_config.color_pill_sender_fg()});
+    renderer->setEnabled(m_config.pills_enabled());
+}

@@ -1,0 +1,51 @@
+// Closing and destroying the main window, and the FFTW wisdom file.
+
+#include "app/UI_Constructor.h"
+
+#include "dsp/fft.h"
+#include "logging/LogQSO.h"
+#include "modem/TxLoop.h"
+#include "ui_UI_Constructor.h"
+#include "widgets/StatusBarWidgets.h"
+
+#include <QCloseEvent>
+
+void UI_Constructor::closeEvent(QCloseEvent* event)
+{
+    if (m_config.udpEnabled() || m_config.tcpEnabled())
+        sendNetworkMessage("STATION.CLOSING", QString{},
+                           {{"_ID", -1}, {"REASON", "User closed application"}});
+    m_valid = false;
+    m_config.transceiver_offline();
+    writeSettings();
+    m_guiTimer.stop();
+    emit finished();
+    QMainWindow::closeEvent(event);
+}
+
+UI_Constructor::~UI_Constructor()
+{
+    veloxcore::fft::export_wisdom(wisdomFileName().constData());
+    stopThreads();
+    remove_child_from_event_filter(this);
+}
+
+void UI_Constructor::stopThreads()
+{
+    // Strictly one after another, each finished before the next is asked; the
+    // objects moved to a thread are deleted as it finishes.
+    m_networkThread.quit();
+    m_networkThread.wait();
+    m_audioThread.quit();
+    m_audioThread.wait();
+    m_notificationAudioThread.quit();
+    m_notificationAudioThread.wait();
+    m_decoder.quit();
+}
+
+QByteArray UI_Constructor::wisdomFileName() const
+{
+    return QDir::toNativeSeparators(
+               m_config.writeable_data_dir().absoluteFilePath("skyloom_wisdom.dat"))
+        .toLocal8Bit();
+}

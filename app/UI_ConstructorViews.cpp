@@ -1,0 +1,109 @@
+// The activity views' slots of the main window: the band and call activity
+// tables, the received text, the message inbox and the demonstration data.
+// The views' controllers fill them in; until then heard stations are only kept
+// (so that they survive in the settings), notices are written to the received
+// text and the inbox dock only shows and hides.
+
+#include "app/UI_Constructor.h"
+
+#include "ui_UI_Constructor.h"
+#include "views/MessagePanel.h"
+
+#include <QDockWidget>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+
+void UI_Constructor::logCallActivity(CallDetail record, bool)
+{
+    auto const call = record.call.trimmed();
+    if (call.isEmpty() || call.contains('>'))
+        return;
+    m_callActivity.insert(record.call, record);
+}
+
+void UI_Constructor::ensureMessageDock()
+{
+    if (m_messageDock)
+        return;
+    m_messagePanel = new MessagePanel{
+        QDir::toNativeSeparators(m_config.writeable_data_dir().absoluteFilePath("inbox.db3")),
+        this};
+    m_messageDock = new QDockWidget{tr("Message Inbox"), this};
+    m_messageDock->setObjectName("messageInboxDock");
+    m_messageDock->setWidget(m_messagePanel);
+    m_messageDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea |
+                                   Qt::BottomDockWidgetArea);
+    m_messageDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                               QDockWidget::DockWidgetFloatable);
+    addDockWidget(Qt::RightDockWidgetArea, m_messageDock);
+    m_messageDock->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Shown when asked for, or when the stored window state shows it.
+    m_messageDock->hide();
+    ui->actionShow_Message_Inbox->setCheckable(true);
+    ui->actionShow_Message_Inbox->setChecked(false);
+    connect(m_messageDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        QSignalBlocker const blocker{ui->actionShow_Message_Inbox};
+        ui->actionShow_Message_Inbox->setChecked(visible);
+    });
+}
+
+void UI_Constructor::messageInboxToggled(bool checked)
+{
+    ensureMessageDock();
+    m_messageDock->setVisible(checked);
+    if (checked)
+        m_messageDock->raise();
+}
+
+void UI_Constructor::writeNoticeTextToUI(QDateTime const& time, QString const& text)
+{
+    auto* const pane = ui->textEditRX;
+    QTextCursor cursor{pane->document()};
+    cursor.movePosition(QTextCursor::End);
+    if (!cursor.block().text().isEmpty())
+        cursor.insertBlock();
+    cursor.insertBlock();
+    cursor.insertHtml(QStringLiteral("<strong>%1 - %2</strong>")
+                          .arg(time.time().toString("HH:mm:ss"), text.toHtmlEscaped()));
+    pane->moveCursor(QTextCursor::End);
+    pane->ensureCursorVisible();
+    pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+}
+
+void UI_Constructor::tableSelectionChanged(QItemSelection const&, QItemSelection const&) {}
+
+void UI_Constructor::initializeDummyData() {}
+
+void UI_Constructor::initializeGroupMessage() {}
+
+void UI_Constructor::buildColumnLabelMap() {}
+
+void UI_Constructor::displayActivity(bool) {}
+
+void UI_Constructor::displayBandActivity() {}
+
+void UI_Constructor::displayCallActivity() {}
+
+void UI_Constructor::clearActivity() {}
+
+void UI_Constructor::clearBandActivity() {}
+
+void UI_Constructor::clearRXActivity() {}
+
+void UI_Constructor::clearCallActivity() {}
+
+void UI_Constructor::buildBandActivitySortByMenu(QMenu*) {}
+
+void UI_Constructor::buildCallActivitySortByMenu(QMenu*) {}
+
+void UI_Constructor::buildShowColumnsMenu(QMenu*, QString const&) {}
+
+void UI_Constructor::on_tableWidgetRXAll_cellClicked(int, int) {}
+
+void UI_Constructor::on_tableWidgetRXAll_cellDoubleClicked(int, int) {}
+
+void UI_Constructor::on_tableWidgetCalls_cellClicked(int, int) {}
+
+void UI_Constructor::on_tableWidgetCalls_cellDoubleClicked(int, int) {}

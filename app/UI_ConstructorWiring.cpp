@@ -1,0 +1,430 @@
+// The main window's connections, in the groups the constructor makes them, and
+// the handlers it installs on form widgets. Every connection to an object on
+// another thread is queued by Qt's automatic connection type.
+
+#include "app/UI_Constructor.h"
+
+#include "app/EventFilter.h"
+#include "base/DriftingDateTime.h"
+#include "logging/LogQSO.h"
+#include "modem/Detector.h"
+#include "modem/Modulator.h"
+#include "modem/NotificationAudio.h"
+#include "modem/SoundInput.h"
+#include "modem/SoundOutput.h"
+#include "modem/TxLoop.h"
+#include "network/APRSISClient.h"
+#include "network/AprsInboundRelay.h"
+#include "network/MessageClient.h"
+#include "network/MessageServer.h"
+#include "network/NorvikMessageClient.h"
+#include "network/NorvikMessageMapper.h"
+#include "network/PSKReporter.h"
+#include "network/SpotClient.h"
+#include "network/UdpApiPort.h"
+#include "settings/MultiSettings.h"
+#include "ui_UI_Constructor.h"
+#include "views/MessagePanel.h"
+#include "waterfall/WideGraph.h"
+#include "widgets/StatusBarWidgets.h"
+#include "widgets/TransmitTextEdit.h"
+
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+void UI_Constructor::connectApiServer()
+{
+    connect(m_messageServer, &MessageServer::message, this, &UI_Constructor::tcpNetworkMessage);
+    connect(this, &UI_Constructor::apiSetMaxConnections, m_messageServer,
+            &MessageServer::setMaxConnections);
+    connect(this, &UI_Constructor::apiSetServer, m_messageServer, &MessageServer::setServer);
+    connect(this, &UI_Constructor::apiStartServer, m_messageServer, &MessageServer::start);
+    connect(this, &UI_Constructor::apiStopServer, m_messageServer, &MessageServer::stop);
+    connect(&m_config, &Configuration::tcp_server_changed, m_messageServer,
+            &MessageServer::setServerHost);
+    connect(&m_config, &Configuration::tcp_server_port_changed, m_messageServer,
+            &MessageServer::setServerPort);
+    connect(&m_config, &Configuration::tcp_max_connections_changed, m_messageServer,
+            &MessageServer::setMaxConnections);
+    connect(&m_networkThread, &QThread::finished, m_messageServer, &QObject::deleteLater);
+}
+
+void UI_Constructor::connectAprsIs()
+{
+    m_aprsInboundRelay = new AprsInboundRelay{
+        &m_config,
+        [this](QString const& callsign) {
+            AprsInboundRelay::CallActivityInfo info;
+            if (auto const heard = m_callActivity.constFind(callsign);
+                heard != m_callActivity.cend()) {
+                info.heard = true;
+                info.lastHeard = heard->utcTimestamp;
+            }
+            return info;
+        },
+        [this](QDateTime const& time, QString const& text) { writeNoticeTextToUI(time, text); },
+        [this](QString const& text) { enqueueMessage(1000, text, -1, {}); },
+        [this](QString const& from_call, QString const& to_call, QString const& messageId) {
+            emit aprsClientEnqueueAck(from_call, to_call, messageId);
+        },
+        this};
+
+    connect(this, &UI_Constructor::aprsClientEnqueueSpot, m_aprsClient, &APRSISClient::enqueueSpot);
+    connect(this, &UI_Constructor::aprsClientEnqueueThirdParty, m_aprsClient,
+            &APRSISClient::enqueueThirdParty);
+    connect(this, &UI_Constructor::aprsClientEnqueueAck, m_aprsClient,
+            &APRSISClient::enqueueMessageAck);
+    connect(this, &UI_Constructor::aprsClientSetLocalStation, m_aprsClient,
+            &APRSISClient::setLocalStation);
+    connect(this, &UI_Constructor::aprsClientSetPaused, m_aprsClient, &APRSISClient::setPaused);
+    connect(this, &UI_Constructor::aprsClientSetServer, m_aprsClient, &APRSISClient::setServer);
+    connect(this, &UI_Constructor::aprsClientSetSkipPercent, m_aprsClient,
+            &APRSISClient::setSkipPercent);
+    connect(this, &UI_Constructor::aprsClientSetIncomingRelayEnabled, m_aprsClient,
+            &APRSISClient::setIncomingRelayEnabled);
+    connect(&m_config, &Configuration::spot_to_aprs_relay_changed, m_aprsClient,
+            &APRSISClient::setIncomingRelayEnabled);
+    connect(m_aprsClient, &APRSISClient::messageReceived, m_aprsInboundRelay,
+            &AprsInboundRelay::onMessageReceived);
+    connect(&m_networkThread, &QThread::finished, m_aprsClient, &QObject::deleteLater);
+}
+
+void UI_Constructor::connectPskReporter()
+{
+    connect(m_pskReporter, &PSKReporter::errorOccurred, this, &UI_Constructor::pskReporterError);
+    connect(this, &UI_Constructor::pskReporterSendReport, m_pskReporter, &PSKReporter::sendReport);
+    connect(this, &UI_Constructor::pskReporterAddRemoteStation, m_pskReporter,
+            &PSKReporter::addRemoteStation);
+    connect(this, &UI_Constructor::pskReporterSetLocalStation, m_pskReporter,
+            &PSKReporter::setLocalStation);
+    connect(&m_networkThread, &QThread::started, m_pskReporter, &PSKReporter::start);
+    connect(&m_networkThread, &QThread::finished, m_pskReporter, &QObject::deleteLater);
+}
+
+void UI_Constructor::connectSpotting()
+{
+    connect(this, &UI_Constructor::spotClientEnqueueCmd, m_spotClient, &SpotClient::enqueueCmd);
+    connect(this, &UI_Constructor::spotClientEnqueueSpot, m_spotClient, &SpotClient::enqueueSpot);
+    connect(this, &UI_Constructor::spotClientSetLocalStation, m_spotClient,
+            &SpotClient::setLocalStation);
+    connect(&m_networkThread, &QThread::started, m_spotClient, &SpotClient::start);
+    connect(&m_networkThread, &QThread::finished, m_spotClient, &QObject::deleteLater);
+}
+
+void UI_Constructor::connectAudio()
+{
+    connect(this, &UI_Constructor::initializeAudioOutputStream, m_soundOutput,
+            &SoundOutput::setFormat);
+    connect(m_soundOutput, &SoundOutput::error, this, &UI_Constructor::showSoundOutError);
+    connect(m_soundOutput, &SoundOutput::error, &m_config,
+            &Configuration::invalidate_audio_output_device);
+    connect(this, &UI_Constructor::outAttenuationChanged, m_soundOutput,
+            &SoundOutput::setAttenuation);
+    connect(&m_audioThread, &QThread::finished, m_soundOutput, &QObject::deleteLater);
+
+    connect(this, &UI_Constructor::initializeNotificationAudioOutputStream, m_notificationAudio,
+            &NotificationAudio::setDevice);
+    connect(&m_config, &Configuration::test_notify, this, &UI_Constructor::tryNotify);
+    connect(this, &UI_Constructor::playNotification, m_notificationAudio, &NotificationAudio::play);
+    connect(&m_notificationAudioThread, &QThread::finished, m_notificationAudio,
+            &QObject::deleteLater);
+
+    connect(this, &UI_Constructor::transmitFrequency, m_modulator, &Modulator::setAudioFrequency);
+    connect(this, &UI_Constructor::endTransmitMessage, m_modulator, &Modulator::stop);
+    connect(this, &UI_Constructor::tune, m_modulator, &Modulator::tune);
+    connect(this, &UI_Constructor::sendMessage, m_modulator, &Modulator::start);
+    connect(&m_audioThread, &QThread::finished, m_modulator, &QObject::deleteLater);
+
+    connect(this, &UI_Constructor::startAudioInputStream, m_soundInput, &SoundInput::start);
+    connect(this, &UI_Constructor::suspendAudioInputStream, m_soundInput, &SoundInput::suspend);
+    connect(this, &UI_Constructor::resumeAudioInputStream, m_soundInput, &SoundInput::resume);
+    connect(this, &UI_Constructor::finished, m_soundInput, &SoundInput::stop);
+    connect(m_soundInput, &SoundInput::error, this, &UI_Constructor::showSoundInError);
+    connect(m_soundInput, &SoundInput::error, &m_config,
+            &Configuration::invalidate_audio_input_device);
+    connect(&m_audioThread, &QThread::finished, m_soundInput, &QObject::deleteLater);
+    connect(this, &UI_Constructor::finished, this, &QWidget::close);
+
+    connect(this, &UI_Constructor::FFTSize, m_detector, &Detector::setBlockSize);
+    connect(m_detector, &Detector::framesWritten, this, &UI_Constructor::dataSink);
+    connect(&m_audioThread, &QThread::finished, m_detector, &QObject::deleteLater);
+}
+
+void UI_Constructor::connectWaterfallAndLogDialog()
+{
+    connect(m_wideGraph, &WideGraph::f11f12, this, &UI_Constructor::f11f12);
+    connect(m_wideGraph, &WideGraph::setXIT, this, &UI_Constructor::setXIT);
+    connect(this, &UI_Constructor::finished, m_wideGraph, &QWidget::close);
+    connect(m_logDlg.get(), &LogQSO::acceptQSO, this, &UI_Constructor::acceptQSO);
+    connect(this, &UI_Constructor::finished, m_logDlg.get(), &QWidget::close);
+}
+
+void UI_Constructor::connectApiClient()
+{
+    connect(m_messageClient, &MessageClient::message, this, &UI_Constructor::udpNetworkMessage);
+}
+
+void UI_Constructor::createNorvikClient()
+{
+    m_norvikMessageClient = new NorvikMessageClient{QCoreApplication::applicationName(),
+                                                    QCoreApplication::applicationVersion(),
+                                                    QString{},
+                                                    m_config.norvik_server_name(),
+                                                    m_config.norvik_server_port(),
+                                                    m_config.norvik_interface_names(),
+                                                    m_config.norvik_TTL(),
+                                                    this};
+    m_norvikMessageClient->enable(m_config.norvik_accept_requests());
+    m_norvikMessageMapper = new NorvikMessageMapper{m_norvikMessageClient, this};
+    applyUdpApiPort(true, m_config.norvik_server_name(), m_config.norvik_server_port(),
+                    m_config.udp_server_name(), m_config.udp_server_port());
+
+    connect(&m_config, &Configuration::norvik_server_changed, this, [this](QString const& name) {
+        m_norvikMessageClient->set_server(name, m_config.norvik_interface_names());
+        applyUdpApiPort(m_config.norvik_protocol_enabled(), name, m_config.norvik_server_port(),
+                        m_config.udp_server_name(), m_config.udp_server_port());
+    });
+    connect(&m_config, &Configuration::norvik_server_port_changed, this, [this](quint16 port) {
+        m_norvikMessageClient->set_server_port(port);
+        applyUdpApiPort(m_config.norvik_protocol_enabled(), m_config.norvik_server_name(), port,
+                        m_config.udp_server_name(), m_config.udp_server_port());
+    });
+    connect(&m_config, &Configuration::norvik_TTL_changed, this,
+            [this](int TTL) { m_norvikMessageClient->set_TTL(TTL); });
+    connect(&m_config, &Configuration::norvik_interfaces_changed, this,
+            [this](QStringList const& interfaces) {
+                m_norvikMessageClient->set_server(m_config.norvik_server_name(), interfaces);
+            });
+}
+
+void UI_Constructor::applyUdpApiPort(bool norvikOn, QString const& norvikHost, quint16 norvikPort,
+                                     QString const& apiHost, quint16 apiPort)
+{
+    bool const norvikRunning = norvikOn && m_norvikMessageClient;
+    quint16 const port = udpApiClientPort(norvikRunning, norvikHost, norvikPort, apiHost, apiPort);
+    m_messageClient->set_server_port(port);
+    if (port == 0 && apiPort != 0)
+        postNotice(
+            tr("The JSON API sends nothing over UDP: the NORVIK client uses its address %1:%2")
+                .arg(apiHost)
+                .arg(apiPort));
+}
+
+void UI_Constructor::connectDecoder()
+{
+    connect(&m_decoder, &VELOX::Decoder::decodeEvent, this, &UI_Constructor::processDecodeEvent);
+}
+
+void UI_Constructor::connectFontsAndColours()
+{
+    connect(&m_config, &Configuration::gui_text_font_changed, this,
+            [](QFont const& font) { set_application_font(font); });
+    connect(&m_config, &Configuration::table_font_changed, this, [this] {
+        ui->tableWidgetRXAll->setFont(m_config.table_font());
+        ui->tableWidgetCalls->setFont(m_config.table_font());
+    });
+    connect(&m_config, &Configuration::rx_text_font_changed, this,
+            [this] { setTextEditFont(ui->textEditRX, m_config.rx_text_font()); });
+    connect(&m_config, &Configuration::compose_text_font_changed, this,
+            [this] { setTextEditFont(ui->extFreeTextMsgEdit, m_config.compose_text_font()); });
+    connect(&m_config, &Configuration::colors_changed, this, &UI_Constructor::coloursChanged);
+}
+
+void UI_Constructor::coloursChanged()
+{
+    setTextEditStyle(ui->textEditRX, m_config.color_rx_foreground(), m_config.color_rx_background(),
+                     m_config.rx_text_font());
+    setTextEditStyle(ui->extFreeTextMsgEdit, m_config.color_compose_foreground(),
+                     m_config.color_compose_background(), m_config.compose_text_font());
+    ui->extFreeTextMsgEdit->setFont(m_config.compose_text_font(),
+                                    m_config.color_compose_foreground(),
+                                    m_config.color_compose_background());
+    applyPillSettings();
+    ui->extFreeTextMsgEdit->highlight();
+
+    // The received text keeps its lines' kind in the block state: 2 sent, 1 received.
+    for (auto block = ui->textEditRX->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.userState() == 2)
+            highlightBlock(block, m_config.tx_text_font(), m_config.color_tx_foreground(),
+                           Qt::transparent);
+        else if (block.userState() == 1)
+            highlightBlock(block, m_config.rx_text_font(), m_config.color_rx_foreground(),
+                           Qt::transparent);
+    }
+}
+
+void UI_Constructor::connectRigAndApiSettings()
+{
+    connect(&m_config, &Configuration::transceiver_update, this,
+            &UI_Constructor::handle_transceiver_update);
+    connect(&m_config, &Configuration::transceiver_failure, this,
+            &UI_Constructor::handle_transceiver_failure);
+    connect(&m_config, &Configuration::udp_server_name_changed, this, [this](QString const& name) {
+        m_messageClient->set_server_name(name);
+        applyUdpApiPort(m_config.norvik_protocol_enabled(), m_config.norvik_server_name(),
+                        m_config.norvik_server_port(), name, m_config.udp_server_port());
+    });
+    connect(&m_config, &Configuration::udp_server_port_changed, this, [this](quint16 port) {
+        applyUdpApiPort(m_config.norvik_protocol_enabled(), m_config.norvik_server_name(),
+                        m_config.norvik_server_port(), m_config.udp_server_name(), port);
+    });
+    connect(&m_config, &Configuration::norvik_protocol_enabled_changed, this, [this](bool on) {
+        applyUdpApiPort(on, m_config.norvik_server_name(), m_config.norvik_server_port(),
+                        m_config.udp_server_name(), m_config.udp_server_port());
+    });
+}
+
+void UI_Constructor::connectBandHopping()
+{
+    connect(&m_config, &Configuration::band_schedule_changed, this,
+            [this] { m_bandHopPending = true; });
+    connect(&m_config, &Configuration::auto_switch_bands_changed, this,
+            [this](bool on) { m_bandHopPending = m_bandHopPending || on; });
+    connect(&m_config, &Configuration::manual_band_hop_requested, this,
+            &UI_Constructor::manualBandHop);
+}
+
+void UI_Constructor::connectDevicesAndConfigurations()
+{
+    connect(&m_config, &Configuration::enumerating_audio_devices, this,
+            [this] { showStatusMessage(tr("Enumerating audio devices")); });
+    connect(m_multiSettings, &MultiSettings::configurationNameChanged, this,
+            &UI_Constructor::configurationNameChanged);
+}
+
+void UI_Constructor::configurationNameChanged(QString const& name)
+{
+    auto* const label = m_statusBarWidgets->configurationLabel();
+    if (name == "Default") {
+        label->hide();
+    } else {
+        label->setText(name);
+        label->show();
+    }
+}
+
+void UI_Constructor::connectComposeAndTimers()
+{
+    connect(ui->extFreeTextMsgEdit, &QTextEdit::textChanged, this,
+            &UI_Constructor::currentTextChanged);
+
+    m_guiTimer.setTimerType(Qt::PreciseTimer);
+    m_guiTimer.setSingleShot(true);
+    connect(&m_guiTimer, &QTimer::timeout, this, &UI_Constructor::guiUpdate);
+    m_guiTimer.start(100);
+    m_stopTx2Timer.setTimerType(Qt::PreciseTimer);
+    m_stopTx2Timer.setSingleShot(true);
+    connect(&m_stopTx2Timer, &QTimer::timeout, this, &UI_Constructor::stopTx2);
+    m_tuneTimer.setSingleShot(true);
+    connect(&m_tuneTimer, &QTimer::timeout, this, &UI_Constructor::end_tuning);
+}
+
+void UI_Constructor::connectWaterfallAndDrift()
+{
+    auto* const clock = DriftingDateTimeSingleton::getSingleton();
+    connect(m_wideGraph, &WideGraph::changeFreq, this, &UI_Constructor::changeFreq);
+    connect(m_wideGraph, &WideGraph::qsy, this, &UI_Constructor::qsy);
+    connect(m_wideGraph, &WideGraph::want_new_drift, clock, &DriftingDateTimeSingleton::setDrift);
+    connect(clock, &DriftingDateTimeSingleton::driftChanged, this, &UI_Constructor::onDriftChanged);
+    connect(clock, &DriftingDateTimeSingleton::driftChanged, m_wideGraph,
+            &WideGraph::onDriftChanged);
+    connect(clock, &DriftingDateTimeSingleton::driftChanged, m_cqLoop.get(),
+            &TxLoop::onDriftChange);
+    connect(clock, &DriftingDateTimeSingleton::driftChanged, m_hbLoop.get(),
+            &TxLoop::onDriftChange);
+}
+
+void UI_Constructor::connectTxLoops()
+{
+    // Whenever one loop schedules its next transmission the other one stops, so
+    // CQ and heartbeat repetition never run together.
+    connect(m_cqLoop.get(), &TxLoop::nextActivityChanged, m_hbLoop.get(), &TxLoop::onLoopCancel);
+    connect(m_hbLoop.get(), &TxLoop::nextActivityChanged, m_cqLoop.get(), &TxLoop::onLoopCancel);
+    connect(this, &UI_Constructor::submodeChanged, m_hbLoop.get(), &TxLoop::onModeChange);
+    connect(this, &UI_Constructor::submodeChanged, m_cqLoop.get(), &TxLoop::onModeChange);
+    connect(m_hbLoop.get(), &TxLoop::canceled, ui->hbMacroButton,
+            [this] { ui->hbMacroButton->setChecked(false); });
+    connect(m_cqLoop.get(), &TxLoop::canceled, ui->cqMacroButton,
+            [this] { ui->cqMacroButton->setChecked(false); });
+    connect(m_hbLoop.get(), &TxLoop::triggerTxNow, this, &UI_Constructor::sendHB);
+    connect(m_cqLoop.get(), &TxLoop::triggerTxNow, this, [this] { sendCQ(true); });
+}
+
+void UI_Constructor::connectTablesAndInbox()
+{
+    connect(ui->actionShow_Message_Inbox, &QAction::toggled, this,
+            &UI_Constructor::messageInboxToggled);
+    connect(this, &UI_Constructor::messageAdded, this, [this] {
+        if (m_messagePanel)
+            m_messagePanel->refresh();
+    });
+    connect(ui->tableWidgetRXAll->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &UI_Constructor::tableSelectionChanged);
+    connect(ui->tableWidgetCalls->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &UI_Constructor::tableSelectionChanged);
+}
+
+void UI_Constructor::installFormEventHandlers()
+{
+    ui->currentFreq->installEventFilter(
+        new EventFilter::MouseButtonPress{this, [this](QMouseEvent* event) {
+                                              auto* const menu = new QMenu{ui->currentFreq};
+                                              menu->setAttribute(Qt::WA_DeleteOnClose);
+                                              buildFrequencyMenu(menu);
+                                              if (menu->isEmpty())
+                                                  delete menu;
+                                              else
+                                                  menu->popup(event->globalPosition().toPoint());
+                                              return true;
+                                          }});
+    ui->labCallsign->installEventFilter(
+        new EventFilter::MouseButtonPress{this, [this](QMouseEvent*) {
+                                              openSettings(0);
+                                              return true;
+                                          }});
+    ui->modeButton->installEventFilter(new EventFilter::MouseButtonPress{
+        this, [this](QMouseEvent* event) {
+            ui->menuModeVELOX->popup(event->globalPosition().toPoint());
+            return true;
+        }});
+    ui->extFreeTextMsgEdit->installEventFilter(new EventFilter::EnterKeyPress{
+        this, [this](QKeyEvent* event) {
+            if ((event->modifiers() & Qt::ShiftModifier) || ui->extFreeTextMsgEdit->isReadOnly())
+                return false;
+            auto const text = ui->extFreeTextMsgEdit->toPlainText().trimmed();
+            if (!text.isEmpty() && ensureCanTransmit() && ensureCallsignSet(true))
+                toggleTx(true);
+            return true;
+        }});
+    ui->textEditRX->viewport()->installEventFilter(new EventFilter::MouseButtonDblClick{
+        this, [this](QMouseEvent*) {
+            QTimer::singleShot(150, this, &UI_Constructor::selectLogWordAfterDoubleClick);
+            return false;
+        }});
+}
+
+void UI_Constructor::selectLogWordAfterDoubleClick()
+{
+    auto const cursor = ui->textEditRX->textCursor();
+    auto text = cursor.selectedText();
+    if (text.isEmpty())
+        return;
+    // A sign just before the selected digits belongs to the number.
+    int const start = cursor.selectionStart();
+    int const end = cursor.selectionEnd();
+    QTextCursor wider{cursor};
+    wider.setPosition(start);
+    wider.movePosition(QTextCursor::PreviousCharacter);
+    wider.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, end - start + 1);
+    auto const widerText = wider.selectedText();
+    if (widerText.startsWith('-') || widerText.startsWith('+')) {
+        ui->textEditRX->setTextCursor(wider);
+        text = widerText;
+    }
+    m_logDlg->acceptText(text);
+}

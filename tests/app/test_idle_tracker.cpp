@@ -1,0 +1,108 @@
+// Noticing the operator's activity in a whole widget tree, without a window.
+
+#include "app/IdleTracker.h"
+
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class IdleTracking : public ::testing::Test
+{
+protected:
+    IdleTracking()
+    {
+        auto* const layout = new QVBoxLayout{&top};
+        layout->addWidget(button);
+        tracker.watch(&top);
+        for (int i = 0; i < 3; ++i)
+            tracker.minutePassed();
+    }
+
+    QWidget top;
+    QPushButton* button = new QPushButton{"Send"};
+    IdleTracker tracker;
+};
+
+TEST_F(IdleTracking, APressAnywhereIsActivityAMoveIsNot)
+{
+    ASSERT_EQ(tracker.idleMinutes(), 3);
+    QTest::mouseMove(button, {3, 3});
+    EXPECT_EQ(tracker.idleMinutes(), 3);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(tracker.idleMinutes(), 0);
+    EXPECT_EQ(tracker.minutePassed(), 1);
+    QTest::keyClick(&top, Qt::Key_A);
+    EXPECT_EQ(tracker.idleMinutes(), 0);
+}
+
+TEST_F(IdleTracking, WidgetsAddedLaterAreWatchedAndRemovedOnesAreNot)
+{
+    auto* const inner = new QWidget;
+    auto* const edit = new QLineEdit{inner};
+    top.layout()->addWidget(inner);
+    QTest::keyClick(edit, Qt::Key_B);
+    EXPECT_EQ(tracker.idleMinutes(), 0);
+
+    tracker.minutePassed();
+    inner->setParent(nullptr);
+    QTest::keyClick(edit, Qt::Key_C);
+    EXPECT_EQ(tracker.idleMinutes(), 1);
+    delete inner;
+}
+
+TEST_F(IdleTracking, ActivityClearsAFiredWatchdogOnce)
+{
+    QSignalSpy cleared{&tracker, &IdleTracker::watchdogCleared};
+    tracker.setWatchdogFired(true);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(tracker.watchdogFired());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(cleared.count(), 1);
+}
+
+// Sees the tooltip events that the filters installed after it let through.
+class ToolTipSpy : public QObject
+{
+public:
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip)
+            ++seen;
+        return false;
+    }
+};
+
+TEST(IdleTrackingOfTooltips, TooltipsAreSwallowedWhileSwitchedOff)
+{
+    QWidget widget;
+    ToolTipSpy spy;
+    widget.installEventFilter(&spy);
+    IdleTracker tracker;
+    tracker.watch(&widget);
+    auto showTooltip = [&widget] {
+        QHelpEvent event{QEvent::ToolTip, {2, 2}, widget.mapToGlobal(QPoint{2, 2})};
+        QCoreApplication::sendEvent(&widget, &event);
+    };
+    showTooltip();
+    EXPECT_EQ(spy.seen, 1);
+    tracker.setTooltipsShown(false);
+    showTooltip();
+    EXPECT_EQ(spy.seen, 1);
+    tracker.setTooltipsShown(true);
+    showTooltip();
+    EXPECT_EQ(spy.seen, 2);
+}
+
+} // namespace

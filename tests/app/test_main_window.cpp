@@ -1,0 +1,604 @@
+// The main window, built offscreen on a private configuration: its form, its
+// keys, its settings, the Mode menu, start-up without sound card or rig, and
+// the order of its shutdown.
+
+#include "app/ElidingPushButton.h"
+#include "app/OffsetSliderWidget.h"
+#include "app/Program.h"
+#include "app/UI_Constructor.h"
+
+#include "network/MessageClient.h"
+#include "settings/MultiSettings.h"
+#include "tests/network/Loopback.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPresenter.h"
+#include "widgets/AttenuationSlider.h"
+#include "widgets/SignalMeter.h"
+#include "widgets/TransmitTextEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QThread>
+#include <QWidgetItem>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+class MainWindow : public ::testing::Test
+{
+protected:
+    MainWindow()
+    {
+        QFile::remove(settingsFile());
+        // A station with callsign and grid: the settings dialog is not asked for.
+        store("Configuration/MyCall", "Q1TST");
+        store("Configuration/MyGrid", "FN42");
+    }
+    ~MainWindow() override
+    {
+        window.reset();
+        multi.reset();
+        QFile::remove(settingsFile());
+    }
+
+    static QString settingsFile()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
+               QCoreApplication::applicationName() + ".ini";
+    }
+    static void store(QString const& key, QVariant const& value)
+    {
+        QSettings{settingsFile(), QSettings::IniFormat}.setValue(key, value);
+    }
+    static QVariant stored(QString const& key)
+    {
+        return QSettings{settingsFile(), QSettings::IniFormat}.value(key);
+    }
+
+    UI_Constructor& build()
+    {
+        multi = std::make_unique<MultiSettings>();
+        window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
+                                                  multi.get());
+        // The steps that run from the event loop right after construction.
+        QCoreApplication::processEvents();
+        return *window;
+    }
+    // Closes the window as the user does and lets it go, as the window loop does.
+    void closeAndDestroy()
+    {
+        window->close();
+        window.reset();
+        multi.reset();
+    }
+
+    template <class T = QObject> T* child(QString const& name) const
+    {
+        auto* const found = window->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QAction* action(QString const& name) const { return child<QAction>(name); }
+
+    ScriptedPresenter user;
+    QTemporaryDir temporary;
+    std::unique_ptr<MultiSettings> multi;
+    std::unique_ptr<UI_Constructor> window;
+};
+
+template <class T> bool isA(QObject* object)
+{
+    return dynamic_cast<T*>(object) != nullptr;
+}
+
+TEST_F(MainWindow, EveryFormObjectIsThereWithItsClass)
+{
+    build();
+    struct Entry
+    {
+        char const* name;
+        bool (*is)(QObject*);
+    };
+    std::vector<Entry> const form{
+        {"centralWidget", isA<QWidget>},
+        {"mainSplitter", isA<QSplitter>},
+        {"logHorizontalWidget", isA<QWidget>},
+        {"frame", isA<QFrame>},
+        {"currentFreq", isA<QLabel>},
+        {"dialFreqUpButton", isA<QPushButton>},
+        {"dialFreqDownButton", isA<QPushButton>},
+        {"labDialFreqOffset", isA<QLabel>},
+        {"frame_6", isA<QFrame>},
+        {"labCallsign", isA<QLabel>},
+        {"labUTC", isA<QLabel>},
+        {"buttonGrid", isA<QWidget>},
+        {"monitorButton", isA<QPushButton>},
+        {"monitorTxButton", isA<QPushButton>},
+        {"modeButton", isA<QPushButton>},
+        {"spotButton", isA<QPushButton>},
+        {"logQSOButton", isA<QPushButton>},
+        {"tuneButton", isA<QPushButton>},
+        {"textHorizontalSplitter", isA<QSplitter>},
+        {"tableWidgetRXAll", isA<QTableWidget>},
+        {"textVerticalSplitter", isA<QSplitter>},
+        {"textEditRX", isA<QTextEdit>},
+        {"extFreeTextMsgEdit", isA<TransmitTextEdit>},
+        {"callsVerticalSplitter", isA<QSplitter>},
+        {"callDetailTextBrowser", isA<QTextBrowser>},
+        {"tableWidgetCalls", isA<QTableWidget>},
+        {"macroHorizonalWidget", isA<QWidget>},
+        {"hbMacroButton", isA<QPushButton>},
+        {"cqMacroButton", isA<QPushButton>},
+        {"replyMacroButton", isA<QPushButton>},
+        {"snrMacroButton", isA<QPushButton>},
+        {"infoMacroButton", isA<QPushButton>},
+        {"statusMacroButton", isA<QPushButton>},
+        {"macrosMacroButton", isA<QPushButton>},
+        {"queryButton", isA<QPushButton>},
+        {"deselectButton", isA<QPushButton>},
+        {"startTxButton", isA<QPushButton>},
+        {"stopTxButton", isA<QPushButton>},
+        {"frame_5", isA<QFrame>},
+        {"bandHorizontalWidget", isA<QWidget>},
+        {"horizontalLayoutBand", isA<QHBoxLayout>},
+        {"widget_3", isA<QWidget>},
+        {"readFreq", isA<QPushButton>},
+        {"signal_meter_widget", isA<SignalMeter>},
+        {"outAttenuation", isA<AttenuationSlider>},
+        {"menuBar", isA<QMenuBar>},
+        {"statusBar", isA<QStatusBar>},
+        {"messageInboxDock", isA<QDockWidget>},
+    };
+    for (auto const& entry : form)
+        EXPECT_TRUE(entry.is(child(entry.name))) << entry.name;
+
+    for (auto const* name : {"menuFile", "menuConfig", "menuModeVELOX", "menu_Log", "menuWindow",
+                             "menuControl", "menuFocus", "menuClear_Activity", "menuHelp"})
+        EXPECT_TRUE(isA<QMenu>(child(name))) << name;
+
+    for (auto const* name : {"actionSettings",
+                             "actionExit",
+                             "actionModeVELOXSlow",
+                             "actionModeVELOXNormal",
+                             "actionModeVELOXFast",
+                             "actionModeVELOXTurbo",
+                             "actionModeVELOXUltra",
+                             "actionModeMultiDecoder",
+                             "actionModeAutoreply",
+                             "actionModeVELOXHB",
+                             "actionHeartbeatAcknowledgements",
+                             "actionAdd_Log_Entry",
+                             "actionOpen_log_directory",
+                             "actionErase_ALL_TXT",
+                             "actionErase_skyloom_log_adi",
+                             "actionShow_Frequency_Clock",
+                             "actionShow_Band_Activity",
+                             "actionShow_Band_Heartbeats_and_ACKs",
+                             "actionShow_Band_Activity_Columns",
+                             "actionSort_Band_Activity",
+                             "actionShow_Call_Activity",
+                             "actionShow_Call_Activity_Columns",
+                             "actionSort_Call_Activity",
+                             "actionShow_Waterfall",
+                             "actionShow_Waterfall_Controls",
+                             "actionShow_Waterfall_Time_Drift_Controls",
+                             "actionShow_Fullscreen",
+                             "actionShow_Statusbar",
+                             "actionShow_Tooltips",
+                             "actionShow_Message_Inbox",
+                             "actionReset_Window_Sizes",
+                             "actionEnable_Monitor_RX",
+                             "actionEnable_Transmitter_TX",
+                             "actionEnable_Reporting_SPOT",
+                             "actionEnable_Tuning_Tone_TUNE",
+                             "actionSetFrequency",
+                             "actionSetOffset",
+                             "actionFocus_Message_Receive_Area",
+                             "actionFocus_Message_Reply_Area",
+                             "actionFocus_Band_Activity_Table",
+                             "actionFocus_Call_Activity_Table",
+                             "actionHeartbeat",
+                             "actionCQ",
+                             "actionClear_All_Activity",
+                             "actionClear_Band_Activity",
+                             "actionClear_RX_Activity",
+                             "actionClear_Call_Activity",
+                             "actionCopyright_Notice",
+                             "actionCheck_for_Updates",
+                             "actionAbout",
+                             "actionUser_Guide"})
+        EXPECT_TRUE(isA<QAction>(child(name))) << name;
+
+    EXPECT_EQ(window->objectName(), "UI_Constructor");
+    EXPECT_EQ(child<QTableWidget>("tableWidgetRXAll")->columnCount(), 6);
+    EXPECT_EQ(child<QTableWidget>("tableWidgetCalls")->columnCount(), 13);
+    // The offset slider took the offset label's place in its layout.
+    auto* const slider = window->findChild<Styles::OffsetSliderWidget*>();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->parentWidget(), child<QWidget>("frame"));
+    EXPECT_TRUE(child<QLabel>("labDialFreqOffset")->isHidden());
+    // The waterfall sits between the level meter and the output slider.
+    auto* const band = child<QHBoxLayout>("horizontalLayoutBand");
+    EXPECT_EQ(band->indexOf(child<QWidget>("widget_3")), 0);
+    EXPECT_EQ(band->itemAt(2)->widget()->metaObject()->className(), QString{"WideGraph"});
+    EXPECT_EQ(band->indexOf(child<QWidget>("outAttenuation")), 4);
+}
+
+TEST_F(MainWindow, ShortcutsReachTheirActions)
+{
+    build();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    struct Case
+    {
+        QKeySequence keys;
+        char const* action;
+    };
+    for (auto const& c :
+         {Case{Qt::Key_F2, "actionSettings"}, Case{Qt::Key_F3, "actionShow_Frequency_Clock"},
+          Case{Qt::Key_F4, "actionShow_Waterfall"},
+          Case{Qt::SHIFT | Qt::Key_F4, "actionShow_Waterfall_Controls"},
+          Case{Qt::Key_F5, "actionAdd_Log_Entry"}, Case{Qt::Key_F7, "actionShow_Band_Activity"},
+          Case{Qt::Key_F8, "actionShow_Call_Activity"}, Case{Qt::Key_F11, "actionShow_Fullscreen"},
+          Case{Qt::CTRL | Qt::ALT | Qt::Key_R, "actionFocus_Message_Receive_Area"},
+          Case{Qt::CTRL | Qt::ALT | Qt::Key_M, "actionFocus_Message_Reply_Area"},
+          Case{Qt::CTRL | Qt::ALT | Qt::Key_B, "actionFocus_Band_Activity_Table"},
+          Case{Qt::CTRL | Qt::ALT | Qt::Key_A, "actionFocus_Call_Activity_Table"}}) {
+        QSignalSpy triggered{action(c.action), &QAction::triggered};
+        QTest::keySequence(window.get(), c.keys);
+        EXPECT_EQ(triggered.count(), 1) << c.action;
+    }
+    // The settings dialog runs through the presenter; nothing else was shown.
+    EXPECT_TRUE(user.shown().empty());
+}
+
+TEST_F(MainWindow, AnEmptyConfigurationStartsWithTheDefaults)
+{
+    build();
+    EXPECT_TRUE(action("actionModeVELOXNormal")->isChecked());
+    EXPECT_FALSE(action("actionModeVELOXHB")->isChecked());
+    EXPECT_FALSE(action("actionHeartbeatAcknowledgements")->isChecked());
+    EXPECT_TRUE(action("actionModeMultiDecoder")->isChecked());
+    EXPECT_TRUE(action("actionShow_Tooltips")->isChecked());
+    EXPECT_TRUE(action("actionShow_Band_Heartbeats_and_ACKs")->isChecked());
+    EXPECT_FALSE(child<QWidget>("statusBar")->isHidden());
+    EXPECT_FALSE(child<QWidget>("tableWidgetRXAll")->isHidden());
+    EXPECT_EQ(child<QSlider>("outAttenuation")->value(), 0);
+    EXPECT_EQ(window->findChild<Styles::OffsetSliderWidget*>()->slider()->value(), 1500);
+    EXPECT_EQ(window->minimumSize(), QSize(800, 400));
+}
+
+TEST_F(MainWindow, WindowSettingsComeBackThroughTheFile)
+{
+    store("Common/Freq", 1234);
+    store("Common/SubMode", 4);
+    store("Common/SubModeHB", true);
+    store("Common/SubModeHBAck", true);
+    store("Common/SubModeMultiDecode", false);
+    store("Common/OutAttenuation", 200);
+    store("Common/DialFreq", QVariant::fromValue(Radio::Frequency{7078000}));
+    store("Common/HBInterval", 30);
+    store("UI_Constructor/ShowTooltips", false);
+    store("UI_Constructor/BandActivityVisible", false);
+    store("UI_Constructor/RXActivity", "<p>Q2ABC: HELLO</p>");
+    store("CallActivity/Q2ABC", QVariantMap{{"snr", -7}, {"grid", "EM10"}});
+    build();
+
+    EXPECT_TRUE(action("actionModeVELOXSlow")->isChecked());
+    EXPECT_FALSE(action("actionModeVELOXNormal")->isChecked());
+    EXPECT_TRUE(action("actionModeVELOXHB")->isChecked());
+    EXPECT_TRUE(action("actionHeartbeatAcknowledgements")->isChecked());
+    EXPECT_FALSE(action("actionModeMultiDecoder")->isChecked());
+    EXPECT_FALSE(action("actionShow_Tooltips")->isChecked());
+    EXPECT_TRUE(child<QWidget>("tableWidgetRXAll")->isHidden());
+    EXPECT_EQ(child<QSlider>("outAttenuation")->value(), 200);
+    EXPECT_EQ(window->findChild<Styles::OffsetSliderWidget*>()->slider()->value(), 1234);
+    EXPECT_TRUE(child<QTextEdit>("textEditRX")->toPlainText().contains("Q2ABC: HELLO"));
+    closeAndDestroy();
+
+    EXPECT_EQ(stored("Common/Freq").toInt(), 1234);
+    EXPECT_EQ(stored("Common/SubMode").toInt(), 4);
+    EXPECT_TRUE(stored("Common/SubModeHB").toBool());
+    EXPECT_TRUE(stored("Common/SubModeHBAck").toBool());
+    EXPECT_FALSE(stored("Common/SubModeMultiDecode").toBool());
+    EXPECT_EQ(stored("Common/OutAttenuation").toInt(), 200);
+    EXPECT_EQ(stored("Common/DialFreq").toULongLong(), 7078000u);
+    EXPECT_EQ(stored("Common/HBInterval").toInt(), 30);
+    EXPECT_FALSE(stored("UI_Constructor/ShowTooltips").toBool());
+    EXPECT_FALSE(stored("UI_Constructor/BandActivityVisible").toBool());
+    EXPECT_FALSE(stored("UI_Constructor/geometry").toByteArray().isEmpty());
+    EXPECT_TRUE(stored("UI_Constructor/RXActivity").toString().contains("Q2ABC: HELLO"));
+    EXPECT_EQ(stored("CallActivity/Q2ABC").toMap().value("grid"), "EM10");
+
+    // A second window starts where the first one ended.
+    build();
+    EXPECT_TRUE(action("actionModeVELOXSlow")->isChecked());
+    EXPECT_EQ(child<QSlider>("outAttenuation")->value(), 200);
+}
+
+// Values that would once have stopped the program at every start.
+TEST_F(MainWindow, ADamagedConfigurationStillStarts)
+{
+    store("Common/SubMode", 3);
+    store("Configuration/TxDelay", 2.5);
+    store("Tune/Audio/ThreadPriority", 9);
+    build();
+    EXPECT_TRUE(action("actionModeVELOXNormal")->isChecked());
+    EXPECT_TRUE(user.shown().empty());
+}
+
+TEST_F(MainWindow, NoSoundCardIsANoticeInTheWindowNotAnErrorBox)
+{
+    build();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(child<QTextEdit>("textEditRX")
+                    ->toPlainText()
+                    .contains("No audio input or output device chosen"));
+    EXPECT_TRUE(user.shown().empty());
+}
+
+TEST_F(MainWindow, TheModeMenuSetsSubmodeCaptionsAndHeartbeatControls)
+{
+    store("Common/SubModeHB", true);
+    store("Configuration/AutoreplyConfirmation", true);
+    build();
+    auto* const modeButton = child<ElidingPushButton>("modeButton");
+    auto* const heartbeatButton = child<QPushButton>("hbMacroButton");
+    EXPECT_EQ(modeButton->caption(), "NORMAL+MULTI+AUTO+CONF+HB");
+    EXPECT_FALSE(heartbeatButton->isHidden());
+
+    QSignalSpy fftSize{window.get(), &UI_Constructor::FFTSize};
+    QSignalSpy submode{window.get(), &UI_Constructor::submodeChanged};
+    action("actionModeVELOXTurbo")->trigger();
+    EXPECT_EQ(modeButton->caption(), "VELOX 40+MULTI+AUTO+CONF");
+    EXPECT_TRUE(heartbeatButton->isHidden());
+    EXPECT_FALSE(action("actionHeartbeat")->isEnabled());
+    EXPECT_FALSE(action("actionModeVELOXHB")->isEnabled());
+    EXPECT_FALSE(action("actionHeartbeatAcknowledgements")->isEnabled());
+    EXPECT_TRUE(action("actionModeVELOXHB")->isChecked());
+    EXPECT_FALSE(action("actionModeVELOXNormal")->isChecked());
+
+    action("actionModeVELOXSlow")->trigger();
+    EXPECT_EQ(modeButton->caption(), "SLOW+MULTI+AUTO+CONF+HB");
+    EXPECT_FALSE(heartbeatButton->isHidden());
+    action("actionModeMultiDecoder")->trigger();
+    EXPECT_EQ(modeButton->caption(), "SLOW+AUTO+CONF+HB");
+    action("actionModeAutoreply")->trigger();
+    EXPECT_EQ(modeButton->caption(), "SLOW+HB");
+    EXPECT_FALSE(action("actionHeartbeatAcknowledgements")->isEnabled());
+
+    // One block size for every submode.
+    ASSERT_EQ(fftSize.count(), 4);
+    for (auto const& emitted : fftSize)
+        EXPECT_EQ(emitted.at(0).toUInt(), 3096u);
+    // The transmit loops learn of each new submode once.
+    ASSERT_EQ(submode.count(), 2);
+    EXPECT_EQ(submode.at(0).at(0).value<Varicode::SubmodeType>(), Varicode::Turbo);
+    EXPECT_EQ(submode.at(1).at(0).value<Varicode::SubmodeType>(), Varicode::Slow);
+    // Only one submode is ever checked.
+    int checked = 0;
+    for (auto const* name : {"actionModeVELOXNormal", "actionModeVELOXFast", "actionModeVELOXTurbo",
+                             "actionModeVELOXSlow", "actionModeVELOXUltra"})
+        checked += action(name)->isChecked();
+    EXPECT_EQ(checked, 1);
+}
+
+TEST_F(MainWindow, TheAutoreplyCaptionFollowsConfirmationWhenTheMenuOpens)
+{
+    store("Configuration/AutoreplyConfirmation", true);
+    build();
+    emit child<QMenu>("menuModeVELOX")->aboutToShow();
+    EXPECT_EQ(action("actionModeAutoreply")->text(),
+              "Enable Autoreply with Confirmation (&AUTO+CONF)");
+}
+
+TEST_F(MainWindow, EnterSendsNothingForBlanksAndShiftEnterBreaksTheLine)
+{
+    build();
+    auto* const compose = child<TransmitTextEdit>("extFreeTextMsgEdit");
+    compose->setFocus();
+    QTest::keyClicks(compose, "  ");
+    QTest::keyClick(compose, Qt::Key_Return);
+    EXPECT_FALSE(compose->toPlainText().contains('\n'));
+    QTest::keyClicks(compose, "HI");
+    QTest::keyClick(compose, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_TRUE(compose->toPlainText().contains('\n'));
+}
+
+TEST_F(MainWindow, HidingAndShowingTheBandPaneKeepsItsWidth)
+{
+    build();
+    window->resize(1280, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* const splitter = child<QSplitter>("textHorizontalSplitter");
+    splitter->setSizes({300, 600, 300});
+    auto const before = splitter->sizes();
+    action("actionShow_Band_Activity")->trigger();
+    EXPECT_EQ(splitter->sizes().at(0), 0);
+    action("actionShow_Band_Activity")->trigger();
+    EXPECT_EQ(splitter->sizes(), before);
+}
+
+TEST_F(MainWindow, ClosingTellsTheApiListenerAndStopsTheThreadsInOrder)
+{
+    UdpPeer listener;
+    store("Configuration/UDPEnabled", true);
+    store("Configuration/UDPServer", "127.0.0.1");
+    store("Configuration/UDPServerPort", listener.port());
+    build();
+
+    std::mutex mutex;
+    std::vector<QString> stopped;
+    for (auto const* name : {"networkThread", "audioThread", "notificationAudioThread"}) {
+        auto* const thread = child<QThread>(name);
+        ASSERT_TRUE(thread->isRunning()) << name;
+        QObject::connect(
+            thread, &QThread::finished, thread,
+            [&, name] {
+                std::lock_guard const lock{mutex};
+                stopped.emplace_back(name);
+            },
+            Qt::DirectConnection);
+    }
+    auto const wisdom = QString::fromLocal8Bit(window->wisdomFileName());
+    QFile::remove(wisdom);
+    // The client knows its server's address once the event loop has run.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return !window->findChild<MessageClient*>()->server_host().isNull(); }));
+
+    window->close();
+    QJsonObject closing;
+    for (int datagrams = 0; datagrams < 10 && closing.isEmpty(); ++datagrams) {
+        auto const message = jsonObject(listener.nextData());
+        if (message.value("type") == "STATION.CLOSING")
+            closing = message;
+    }
+    EXPECT_EQ(closing.value("value").toString(), "");
+    EXPECT_EQ(closing.value("params").toObject().value("REASON").toString(),
+              "User closed application");
+    EXPECT_EQ(closing.value("params").toObject().value("_ID").toInt(), -1);
+
+    window.reset();
+    EXPECT_EQ(stopped,
+              (std::vector<QString>{"networkThread", "audioThread", "notificationAudioThread"}));
+    EXPECT_TRUE(QFileInfo{wisdom}.size() > 0);
+}
+
+TEST_F(MainWindow, ANorvikClientOnTheApiAddressSilencesTheApiVisibly)
+{
+    UdpPeer server;
+    store("Configuration/UDPEnabled", true);
+    store("Configuration/UDPServer", "127.0.0.1");
+    store("Configuration/UDPServerPort", server.port());
+    store("Configuration/NorvikProtocolEnabled", true);
+    store("Configuration/NorvikServer", "127.0.0.1");
+    store("Configuration/NorvikServerPort", server.port());
+    build();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->findChild<MessageClient*>()->server_port(), 0);
+    EXPECT_TRUE(child<QTextEdit>("textEditRX")
+                    ->toPlainText()
+                    .contains(QString{"the NORVIK client uses its address 127.0.0.1:%1"}.arg(
+                        server.port())));
+}
+
+// A window may be any size from its minimum up: nothing of the form lies
+// outside its parent, sits on a neighbour in its layout or gets less room than
+// its layout asks for. The level meter scales its drawing to the room it has.
+TEST_F(MainWindow, TheFormFitsAtTheUsualAndTheSmallestSize)
+{
+    auto const sheet = qApp->styleSheet();
+    qApp->setStyleSheet(application_style_sheet());
+    build();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // The clock has its text after the first tick.
+    QTest::qWait(300);
+
+    auto const inMeter = [](QWidget* widget) {
+        for (auto* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+            if (qobject_cast<SignalMeter*>(parent))
+                return true;
+        return false;
+    };
+    for (QSize const size : {QSize{1280, 800}, window->minimumSize()}) {
+        window->resize(size);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->size(), size);
+        auto const where = QString{" at %1x%2"}.arg(size.width()).arg(size.height()).toStdString();
+        for (auto* const widget : window->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->isWindow() || widget->objectName().isEmpty() ||
+                widget->objectName().startsWith("qt_") || inMeter(widget))
+                continue;
+            auto const name = widget->objectName().toStdString();
+            EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()))
+                << name << where;
+            auto const least = QWidgetItem{widget}.minimumSize();
+            EXPECT_GE(widget->width(), least.width()) << name << where;
+            EXPECT_GE(widget->height(), least.height()) << name << where;
+        }
+        for (auto* const layout : window->findChildren<QLayout*>()) {
+            std::vector<QWidget*> items;
+            for (int i = 0; i < layout->count(); ++i)
+                if (auto* const item = layout->itemAt(i)->widget(); item && item->isVisible())
+                    items.push_back(item);
+            for (std::size_t a = 0; a < items.size(); ++a)
+                for (std::size_t b = a + 1; b < items.size(); ++b)
+                    EXPECT_FALSE(items[a]->geometry().intersects(items[b]->geometry()))
+                        << items[a]->objectName().toStdString() << " overlaps "
+                        << items[b]->objectName().toStdString() << where;
+        }
+        if (auto const screens = qEnvironmentVariable("SKYLOOM_SCREENSHOTS"); !screens.isEmpty())
+            window->grab().save(QString{"%1/main-window-%2x%3.png"}
+                                    .arg(screens)
+                                    .arg(size.width())
+                                    .arg(size.height()));
+    }
+    qApp->setStyleSheet(sheet);
+}
+
+// The window loop over named configurations with the real window.
+TEST(MainWindowLoop, AConfigurationSwitchRebuildsTheWindowTwiceInARow)
+{
+    ScriptedPresenter user;
+    auto const name = QCoreApplication::applicationName();
+    auto const rig = QString{"window %1"}.arg(QCoreApplication::applicationPid());
+    auto const instance = "Skyloom - " + rig + " - test";
+    auto const settingsFile =
+        QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' + instance + ".ini";
+    {
+        QSettings settings{settingsFile, QSettings::IniFormat};
+        settings.setValue("MultiSettings/Portable/Configuration/MyCall", "Q1ABC/P");
+        settings.setValue("MultiSettings/Home/Configuration/MyCall", "Q1ABC");
+    }
+
+    QStringList const switches{"Portable", "Home"};
+    int built = 0;
+    auto const factory = [&](QString const& version, QDir const& temporary, bool multiple,
+                             MultiSettings& settings) -> std::unique_ptr<QWidget> {
+        auto window = std::make_unique<UI_Constructor>(version, temporary, multiple, &settings);
+        int const turn = built++;
+        QTimer::singleShot(0, window.get(), [w = window.get(), &settings, &switches, turn] {
+            if (turn < switches.size())
+                settings.select_configuration(switches[turn]);
+            else
+                w->close();
+        });
+        return window;
+    };
+    EXPECT_EQ(run_application({"skyloom", "-r", rig, "--test-mode"}, factory), 0);
+    EXPECT_EQ(built, 3);
+    EXPECT_TRUE(user.shown().empty());
+
+    QCoreApplication::setApplicationName(name);
+    QStandardPaths::setTestModeEnabled(true);
+    QFile::remove(settingsFile);
+}
+
+} // namespace

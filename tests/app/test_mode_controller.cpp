@@ -1,0 +1,122 @@
+// The rules of the Mode menu, without a window.
+
+#include "app/ModeController.h"
+
+#include "base/DriftingDateTime.h"
+#include "engine/ApplicationContext.h"
+#include "modem/AudioStream.h"
+#include "modem/VeloxDecoder.h"
+#include "settings/Configuration.h"
+#include "tests/support/QtPrinters.h"
+#include "widgets/DialogPresenter.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+class ModeRules : public ::testing::Test
+{
+protected:
+    // The two settings the captions depend on.
+    void configure(bool confirmation, bool qsoPause)
+    {
+        // A Configuration writes its values back when it goes.
+        mode.reset();
+        context.reset();
+        config.reset();
+        settings.setValue("Configuration/AutoreplyConfirmation", confirmation);
+        settings.setValue("Configuration/HeartbeatQSOPause", qsoPause);
+        config.emplace(QDir{dir.path()}, &settings);
+        context.emplace(*config, *DriftingDateTimeSingleton::getSingleton(),
+                        AudioBackend::instance(), DialogPresenter::current(), decoder);
+        mode.emplace(*context);
+    }
+
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath("mode.ini"), QSettings::IniFormat};
+    VELOX::Decoder decoder;
+    std::optional<Configuration> config;
+    std::optional<ApplicationContext> context;
+    std::optional<ModeController> mode;
+};
+
+TEST_F(ModeRules, ModeButtonCaptions)
+{
+    using Options = ModeController::Options;
+    struct Case
+    {
+        int submode;
+        Options options;
+        bool confirmation;
+        bool qsoPause;
+        char const* caption;
+    };
+    // Options: multi, auto, heartbeat, acks, message open, callsign selected.
+    for (auto const& c : {
+             Case{0, {}, false, false, "NORMAL"},
+             Case{0, {true}, false, false, "NORMAL+MULTI"},
+             Case{1, {false, true}, false, false, "FAST+AUTO"},
+             Case{1, {false, true}, true, false, "FAST+AUTO+CONF"},
+             Case{2, {true, true}, true, false, "VELOX 40+MULTI+AUTO+CONF"},
+             Case{8, {}, false, false, "VELOX 60"},
+             // Acknowledgements count only with automatic replies on.
+             Case{4, {false, false, true, true}, false, false, "SLOW+HB"},
+             Case{0, {false, true, true, true}, false, false, "NORMAL+AUTO+HB+ACK"},
+             Case{0, {false, true, true, false}, false, false, "NORMAL+AUTO+HB"},
+             // No acknowledgements while a multi-frame message comes in.
+             Case{0, {false, true, true, true, true}, false, false, "NORMAL+AUTO+HB"},
+             // A selected callsign pauses them only when the settings say so.
+             Case{0, {false, true, true, true, false, true}, false, true, "NORMAL+AUTO+HB"},
+             Case{0, {false, true, true, true, false, true}, false, false, "NORMAL+AUTO+HB+ACK"},
+         }) {
+        configure(c.confirmation, c.qsoPause);
+        EXPECT_EQ(mode->modeButtonCaption(c.submode, c.options), c.caption);
+    }
+}
+
+TEST_F(ModeRules, AutoreplyCaptionFollowsTheConfirmationSetting)
+{
+    QString const plain = "Enable Autoreply (&AUTO)";
+    QString const confirmed = "Enable Autoreply with Confirmation (&AUTO+CONF)";
+    configure(true, false);
+    EXPECT_EQ(mode->autoreplyActionCaption(plain), confirmed);
+    EXPECT_EQ(mode->autoreplyActionCaption(confirmed), confirmed);
+    configure(false, false);
+    EXPECT_EQ(mode->autoreplyActionCaption(confirmed), plain);
+    EXPECT_EQ(mode->autoreplyActionCaption(plain), plain);
+}
+
+TEST(ModeRulesOfSubmodes, TheFirstCheckedActionSelectsTheSubmode)
+{
+    EXPECT_EQ(ModeController::checkedSubmode(false, false, false, false, false), Varicode::Normal);
+    EXPECT_EQ(ModeController::checkedSubmode(false, false, false, true, false), Varicode::Slow);
+    EXPECT_EQ(ModeController::checkedSubmode(false, true, false, true, true), Varicode::Fast);
+    EXPECT_EQ(ModeController::checkedSubmode(false, false, false, false, true), Varicode::Ultra);
+}
+
+TEST(ModeRulesOfSubmodes, WhatEachSubmodeAllows)
+{
+    struct Case
+    {
+        int submode;
+        bool heartbeats;
+        int filter;
+    };
+    for (auto const& c : {Case{0, true, 70}, Case{1, true, 112}, Case{2, false, 224},
+                          Case{4, true, 45}, Case{8, false, 350}}) {
+        EXPECT_EQ(ModeController::canSendHeartbeat(c.submode), c.heartbeats) << c.submode;
+        EXPECT_EQ(ModeController::heartbeatWanted(c.submode, true), c.heartbeats) << c.submode;
+        EXPECT_FALSE(ModeController::heartbeatWanted(c.submode, false));
+        EXPECT_EQ(ModeController::filterMinimumBandwidth(c.submode), c.filter) << c.submode;
+        EXPECT_EQ(ModeController::submode(c.submode), Varicode::SubmodeType(c.submode));
+    }
+    for (int number : {-1, 3, 5, 16})
+        EXPECT_FALSE(ModeController::submode(number).has_value()) << number;
+}
+
+} // namespace
