@@ -99,10 +99,10 @@ void registerWindowTypes()
 
 int ms_minute_error()
 {
-    auto const now =
-        QDateTime::currentDateTime().addMSecs(DriftingDateTimeSingleton::getSingleton()->drift());
-    int const second = now.time().second();
-    int const ms = now.time().msec();
+    // Seconds and milliseconds are the same in local time and in UTC.
+    qint64 const now = driftedCurrentMSecsSinceEpoch();
+    int const second = int(now / 1000 % 60);
+    int const ms = int(now % 1000);
     return second <= 30 ? -(second * 1000 + ms) : (60 - second) * 1000 - ms;
 }
 

@@ -10,6 +10,7 @@
 #include "network/MessageClient.h"
 #include "settings/MultiSettings.h"
 #include "tests/network/Loopback.h"
+#include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
 #include "widgets/AttenuationSlider.h"
@@ -561,6 +562,24 @@ TEST_F(MainWindow, TheFormFitsAtTheUsualAndTheSmallestSize)
                                     .arg(size.height()));
     }
     qApp->setStyleSheet(sheet);
+}
+
+// The minute timer's first wait is 60 s plus this: up to the next whole minute
+// in the first half of a minute, to the one after in the second.
+TEST(MinuteTimer, FirstWaitEndsOnAWholeMinute)
+{
+    struct Case
+    {
+        QTime time;
+        int error;
+    };
+    PinnedClock clock{utcAt(12, 0, 0)};
+    for (auto const& c : {Case{{12, 0, 10, 250}, -10250}, Case{{12, 0, 30, 0}, -30000},
+                          Case{{12, 0, 31, 0}, 29000}, Case{{12, 0, 45, 500}, 14500},
+                          Case{{12, 0, 0, 0}, 0}}) {
+        clock.set(QDateTime{QDate{2026, 12, 12}, c.time, Qt::UTC});
+        EXPECT_EQ(ms_minute_error(), c.error) << c.time.toString("ss.zzz").toStdString();
+    }
 }
 
 // The window loop over named configurations with the real window.
