@@ -1,7 +1,7 @@
 // Sensitivity and SNR accuracy of the decoder on synthesised signals in white
 // noise (2500 Hz reference bandwidth). Prints the decode rate per SNR step, the
 // 50% point of each submode and decoding set-up, and the reported minus the
-// injected SNR of the Normal submode. Every trial is seeded, so runs repeat.
+// injected SNR of every submode. Every trial is seeded, so runs repeat.
 //
 //   bench_sensitivity [--trials N] [--threads N] [--submodes LIST] [sensitivity] [snr]
 
@@ -279,37 +279,51 @@ void sensitivity(const std::vector<Submode>& submodes, int trials, int threads)
         std::printf("%s\n", line.c_str());
 }
 
-void snr_accuracy(int trials, int threads)
+// Reported minus injected SNR of every submode over the decoded trials, in
+// 2-dB steps from -20 to +10 dB: the mean, its spread and the decoded count.
+void snr_accuracy(const std::vector<Submode>& submodes, int trials, int threads)
 {
-    std::printf("\nSNR accuracy (Normal): reported minus injected, over the decoded trials\n");
-    std::printf("| injected (dB) | decoded | mean error | min | max |\n|---|---|---|---|---|\n");
-    double worst = 0;
-    for (int s = -20; s <= 10; s += 2) {
-        std::vector<Trial> batch;
-        for (int t = 0; t < trials; ++t)
-            batch.push_back({Submode::Normal, Setup::Plain, double(s),
-                             trial_seed(Submode::Normal, Setup::Plain, 1000 + s, t)});
-        const std::vector<Outcome> outcomes = run_all(batch, threads);
-        int decoded = 0, low = 1000, high = -1000;
-        double sum = 0;
-        for (const Outcome& o : outcomes) {
-            if (!o.decoded)
-                continue;
-            const int error = o.reported_snr - s;
-            ++decoded;
-            sum += error;
-            low = std::min(low, error);
-            high = std::max(high, error);
-            worst = std::max(worst, double(std::abs(error)));
+    std::printf("\nSNR accuracy: reported minus injected (dB), mean over the decoded trials\n");
+    std::vector<std::string> summary;
+    for (Submode submode : submodes) {
+        std::printf("\n%s\n| injected (dB) | decoded | mean error | min | max |\n"
+                    "|---|---|---|---|---|\n",
+                    profile(submode).name);
+        double worst_mean = 0;
+        for (int s = -20; s <= 10; s += 2) {
+            std::vector<Trial> batch;
+            for (int t = 0; t < trials; ++t)
+                batch.push_back({submode, Setup::Plain, double(s),
+                                 trial_seed(submode, Setup::Plain, 1000 + s, t)});
+            int decoded = 0, low = 1000, high = -1000;
+            double sum = 0;
+            for (const Outcome& o : run_all(batch, threads)) {
+                if (!o.decoded)
+                    continue;
+                const int error = o.reported_snr - s;
+                ++decoded;
+                sum += error;
+                low = std::min(low, error);
+                high = std::max(high, error);
+            }
+            if (decoded) {
+                const double mean = sum / decoded;
+                if (std::abs(mean) > std::abs(worst_mean))
+                    worst_mean = mean;
+                std::printf("| %+3d | %3d/%d | %+5.2f | %+d | %+d |\n", s, decoded, trials, mean,
+                            low, high);
+            } else {
+                std::printf("| %+3d | 0/%d | - | - | - |\n", s, trials);
+            }
+            std::fflush(stdout);
         }
-        if (decoded)
-            std::printf("| %+3d | %3d/%d | %+5.2f | %+d | %+d |\n", s, decoded, trials,
-                        sum / decoded, low, high);
-        else
-            std::printf("| %+3d | 0/%d | - | - | - |\n", s, trials);
-        std::fflush(stdout);
+        char line[96];
+        std::snprintf(line, sizeof line, "| %-6s | %+5.2f |", profile(submode).name, worst_mean);
+        summary.push_back(line);
     }
-    std::printf("largest error: %.0f dB\n", worst);
+    std::printf("\n| submode | largest mean error (dB) |\n|---|---|\n");
+    for (const std::string& line : summary)
+        std::printf("%s\n", line.c_str());
 }
 
 } // namespace
@@ -352,6 +366,6 @@ int main(int argc, char** argv)
     if (run_sensitivity)
         sensitivity(submodes, trials, threads);
     if (run_snr)
-        snr_accuracy(std::max(10, trials / 5), threads);
+        snr_accuracy(submodes, std::max(10, trials / 5), threads);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "decoder/submode_profile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -35,6 +36,38 @@ struct ProfileBase
     bool normal_rules;
 };
 
+// The noise in one bin of a symbol's transform, per unit of the noise_base that
+// the baseline gives a candidate, both for white noise of unit variance.
+//
+// The baseline sums spectrum_count spectra of spectrum_size samples under a
+// window that sums to spectrum_size / 300; with its equivalent noise bandwidth
+// of 1.9761 bins the window passes spectrum_size x 1.9761 / 300^2 of noise power
+// into a bin. The baseline is read at the 10th percentile of that sum. Spectra
+// a quarter symbol apart overlap by seven eighths of the window, whose squared
+// overlap correlations at those steps add up to 2.878, so the sum varies as one
+// of spectrum_count / 2.878 independent spectra; the 10th percentile of a sum of
+// k independent ones lies at (1 - 1/(9k) - 1.2816/(3 sqrt(k)))^3 of its mean
+// (Wilson and Hilferty). 0.65 dB and baseline_offset_db are then added.
+//
+// A symbol bin holds the noise of the max_samples samples of the window carried
+// through the block transform (block_fft_size) and the baseband transform back
+// (scaled to unit power gain), seen by a transform of
+// baseband_samples_per_symbol samples and scaled by 1/1000 in amplitude:
+// max_samples x baseband_samples_per_symbol / block_fft_size / 10^6.
+double symbol_bin_noise(const SubmodeProfile& p)
+{
+    constexpr double kWindowNoiseBandwidth = 1.9761;
+    constexpr double kSpectraPerIndependentOne = 2.878;
+    const double k = p.spectrum_count / kSpectraPerIndependentOne;
+    const double tenth_percentile = std::pow(1 - 1 / (9 * k) - 1.2816 / (3 * std::sqrt(k)), 3);
+    const double baseline = p.spectrum_count * p.spectrum_size * kWindowNoiseBandwidth /
+                            (300.0 * 300.0) * tenth_percentile *
+                            std::pow(10.0, (0.65 + p.baseline_offset_db) / 10);
+    const double bin =
+        double(p.max_samples) * p.baseband_samples_per_symbol / p.block_fft_size / 1e6;
+    return bin / baseline;
+}
+
 SubmodeProfile derive(const ProfileBase& b)
 {
     SubmodeProfile p{};
@@ -57,7 +90,11 @@ SubmodeProfile derive(const ProfileBase& b)
     p.search_bin_limit = p.spectrum_size / 2 - 15;
     p.fit_first_bin = nearest(500.0 / p.bin_hz);
     p.fit_last_bin = nearest(2500.0 / p.bin_hz);
-    p.baseline_half_width = (p.fit_last_bin - p.fit_first_bin) / 12;
+    // Six ranges share the fit range, but never narrower than 24 bins a side:
+    // a frame's eight tones cover 16 bins, and in a narrower range (Turbo,
+    // Ultra) a strong frame fills the lowest tenth and lifts the noise level
+    // that its own SNR is measured against.
+    p.baseline_half_width = std::max((p.fit_last_bin - p.fit_first_bin) / 12, 24);
     p.lag_limit = b.lag_limit;
     p.exclusion_hz = b.exclusion_hz;
     p.block_fft_size = b.block_fft_size;
@@ -71,6 +108,8 @@ SubmodeProfile derive(const ProfileBase& b)
     p.sync_coarse_half_width = b.sync_coarse_half_width;
     p.sync_refine_half_width = b.sync_refine_half_width;
     p.baseline_offset_db = b.baseline_offset_db;
+    p.symbol_bin_noise = symbol_bin_noise(p);
+    p.snr_bandwidth_db = float(10 * std::log10(p.tone_hz / 2500.0));
     p.filter_half_width = b.filter_half_width;
     p.retry_search = b.retry_search;
     p.weak_sync_fallback = b.weak_sync_fallback;

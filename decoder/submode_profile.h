@@ -56,6 +56,10 @@ struct SubmodeProfile
     int sync_refine_half_width;
     float baseline_offset_db;
 
+    // SNR estimate
+    float symbol_bin_noise; // noise in one bin of a symbol's transform, per unit of noise_base
+    float snr_bandwidth_db; // a symbol bin (tone_hz wide) against the 2500 Hz reference
+
     // Subtraction
     int filter_half_width;
 

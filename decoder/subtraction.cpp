@@ -33,13 +33,18 @@ DecodedFrame SubmodeDecoder::accept_frame(bool sync_events, float freq, float st
     if (subtract)
         subtract_frame(tones, freq, start_time);
 
-    float signal = 0;
+    // The bins of the sent tones hold the signal and the noise of 79 symbol bins;
+    // the signal-to-noise ratio in one symbol bin, carried over to the reference
+    // bandwidth, is the SNR reported.
+    float power = 0;
     for (int m = 0; m < kSymbolCount; ++m) {
         const float mag = work.symbol_mags[tones[m]][m];
-        signal += mag * mag;
+        power += mag * mag;
     }
-    const float excess = signal / work.noise_base - 1;
-    snr = std::max(10 * std::log10(std::max(excess, 1.259e-10f)) - 32, -60.0f);
+    const float bin_noise = work.noise_base * profile_.symbol_bin_noise;
+    const float per_bin = power / (kSymbolCount * bin_noise) - 1;
+    snr = std::max(10 * std::log10(std::max(per_bin, 1.259e-10f)) + profile_.snr_bandwidth_db,
+                   -60.0f);
     return frame;
 }
 

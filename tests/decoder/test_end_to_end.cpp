@@ -296,6 +296,29 @@ TEST(EndToEndEvents, ComeInOrderAroundADecodedFrame)
 
 namespace {
 
+// A frame reports its SNR in the 2500 Hz reference bandwidth: the calibration of
+// every submode, pinned on one seeded reception at -10 dB.
+TEST(EndToEndSnr, IsTheSnrInTheReferenceBandwidth)
+{
+    const std::string text = data_frame("SNR CHECK");
+    for (Submode submode :
+         {Submode::Normal, Submode::Fast, Submode::Turbo, Submode::Slow, Submode::Ultra}) {
+        SCOPED_TRACE(profile(submode).name);
+        SignalBlock block;
+        block.add_frame({text, 3, submode, 1250.6, skyloom::test::frame_start(submode, 0, 0.1),
+                         skyloom::test::tone_amplitude(-10, kSigma)});
+        block.add_noise(kSigma, 90);
+        const auto decoded = decode_all(state_for(block, submode));
+        const events::Decoded* found = find_text(decoded, text);
+        ASSERT_NE(found, nullptr);
+        EXPECT_NEAR(found->snr, -10, 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
 // The same frame twice in one block: reported again only with a higher SNR,
 // counted once either way.
 TEST(EndToEndRepeats, SameFrameIsReportedAgainOnlyWhenStronger)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 
@@ -129,11 +130,13 @@ INSTANTIATE_TEST_SUITE_P(AllSubmodes, SubtractionRemovesTheFrame,
 
 TEST_F(UltraSubtraction, AcceptWithoutSubtractStillEncodesAndMeasures)
 {
+    // Noise of 1 in each symbol bin, and a signal 100 times that in the sent
+    // tones' bins: 20 dB in a 31.25 Hz symbol bin is 1 dB in 2500 Hz.
     SubmodeDecoder::CandidateWork work;
-    work.noise_base = 1;
+    work.noise_base = 1 / profile(Submode::Ultra).symbol_bin_noise;
     const Tones tones = tones_of(Submode::Ultra);
     for (int m = 0; m < kSymbolCount; ++m)
-        work.symbol_mags[tones[m]][m] = 1;
+        work.symbol_mags[tones[m]][m] = std::sqrt(101.0f);
     const MessageBits message = channel_signal::frame_message(kText, 1);
 
     std::vector<int> kinds;
@@ -146,8 +149,7 @@ TEST_F(UltraSubtraction, AcceptWithoutSubtractStillEncodesAndMeasures)
     EXPECT_EQ(frame.type, 1);
     EXPECT_EQ(frame.text, kText);
     EXPECT_EQ(decoder->samples, before);
-    // P = 79 over a noise base of 1: 10 log10(78) - 32.
-    EXPECT_NEAR(snr, 10 * std::log10(78.0) - 32, 1e-4);
+    EXPECT_NEAR(snr, 20 + 10 * std::log10(31.25 / 2500), 1e-4);
     EXPECT_EQ(kinds, std::vector<int>{2}); // the decoded-signal SyncState only
 
     decoder->accept_frame(false, 1000, 0.1f, 3.0f, record, message, true, work, snr);
