@@ -1,11 +1,13 @@
 #pragma once
 
 // Loopback peers for the network tests: what the clients talk to, and a recorder
-// in place of the multicast side of a socket. Waits are bounds for a failing test
-// on a loaded machine, never a measure of speed.
+// in place of the multicast side of a socket. Every wait is for something the
+// test expects to happen, and has no deadline: a loaded machine only makes it
+// longer, and one that never ends is stopped by CTest's timeout.
 
 #include "network/MulticastPort.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,13 +15,9 @@
 #include <QJsonObject>
 #include <QNetworkDatagram>
 #include <QTcpSocket>
-#include <QTest>
 #include <QUdpSocket>
 
-#include <optional>
 #include <vector>
-
-inline constexpr int patience_ms = 20'000;
 
 // Runs deferred deletions, as the event loop would by now.
 inline void runDeferredDeletes()
@@ -40,21 +38,14 @@ public:
 
     quint16 port() const { return socket.localPort(); }
 
-    // The next datagram that arrives, or none within the patience.
-    std::optional<QNetworkDatagram> next()
-    {
-        (void)QTest::qWaitFor([this] { return socket.hasPendingDatagrams(); }, patience_ms);
-        if (!socket.hasPendingDatagrams())
-            return std::nullopt;
-        QNetworkDatagram datagram = socket.receiveDatagram();
-        last_sender = datagram.senderAddress();
-        last_sender_port = datagram.senderPort();
-        return datagram;
-    }
+    // The contents of the next datagram that arrives.
     QByteArray nextData()
     {
-        auto const datagram = next();
-        return datagram ? datagram->data() : QByteArray("<nothing>");
+        waitUntil([this] { return socket.hasPendingDatagrams(); });
+        QNetworkDatagram const datagram = socket.receiveDatagram();
+        last_sender = datagram.senderAddress();
+        last_sender_port = datagram.senderPort();
+        return datagram.data();
     }
 
     // Sends to whoever sent the last datagram received.
@@ -84,28 +75,25 @@ public:
     bool connectTo(quint16 port)
     {
         socket.connectToHost(QHostAddress::LocalHost, port);
-        return socket.waitForConnected(patience_ms);
+        return socket.waitForConnected(-1);
     }
     void write(QByteArray const& bytes)
     {
         socket.write(bytes);
         socket.flush();
     }
-    // The next line without its line feed; "<nothing>" when none came.
+    // The next line, without its line feed.
     QByteArray line()
     {
-        (void)QTest::qWaitFor([this] { return socket.canReadLine(); }, patience_ms);
-        if (!socket.canReadLine())
-            return "<nothing>";
+        waitUntil([this] { return socket.canReadLine(); });
         return socket.readLine().chopped(1);
     }
     QJsonObject message() { return jsonObject(line()); }
     // True once the server has closed the connection and nothing is left to read.
     bool closedByServer()
     {
-        (void)QTest::qWaitFor(
-            [this] { return socket.state() == QAbstractSocket::UnconnectedState; }, patience_ms);
-        return socket.state() == QAbstractSocket::UnconnectedState && !socket.canReadLine();
+        waitUntil([this] { return socket.state() == QAbstractSocket::UnconnectedState; });
+        return !socket.canReadLine();
     }
 
     QTcpSocket socket;

@@ -152,14 +152,14 @@ TEST_F(MessageClientTest, AFailedLookupEmptiesTheQueueAndLaterMessagesWaitForThe
     client.setMulticastPort(std::make_unique<RecordingMulticastPort>(record));
     QSignalSpy errors(&client, &MessageClient::error);
     client.send(event("LOST"));
-    ASSERT_TRUE(errors.wait(patience_ms));
+    waitUntil([&] { return !errors.isEmpty(); });
     EXPECT_TRUE(errors.takeFirst().at(0).toString().startsWith("Host lookup failed: "));
 
     // Only the newest messages wait while no address is known.
     for (int i = 0; i <= MessageClient::maximumPendingMessages; ++i)
         client.send(event("WAITING", QString::number(i)));
     client.set_server_name("239.255.42.7");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !record.writes.empty(); }, patience_ms));
+    waitUntil([&] { return !record.writes.empty(); });
 
     ASSERT_EQ(record.writes.size(), std::size_t(1 + MessageClient::maximumPendingMessages));
     EXPECT_EQ(Message::fromJson(record.writes[0].datagram).type(), "PING");
@@ -178,7 +178,7 @@ TEST_F(MessageClientTest, ReadsEveryDatagramAsAMessageWithoutStampingIt)
     server.answer("[1,2]");
     server.answer("{");
     server.answer(R"({"type":"STATION.GET_CALLSIGN"})");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.count() == 2; }, patience_ms));
+    waitUntil([&] { return messages.count() == 2; });
 
     ASSERT_EQ(messages.count(), 2);
     auto const first = messages.at(0).at(0).value<Message>();
@@ -216,7 +216,7 @@ TEST_F(MessageClientTest, JoinsAMulticastGroupBeforeItsFirstPing)
     MessageClient client("", 2242);
     client.setMulticastPort(std::make_unique<RecordingMulticastPort>(record));
     client.set_server_name("239.255.42.7");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !record.writes.empty(); }, patience_ms));
+    waitUntil([&] { return !record.writes.empty(); });
 
     ASSERT_EQ(record.joined.size(), 1u);
     EXPECT_EQ(record.joined[0], QHostAddress("239.255.42.7"));

@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -54,14 +55,12 @@ protected:
     // Waits until the server has taken every connection made so far.
     void settle(int active)
     {
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return server.activeConnections() == active; }, patience_ms));
+        waitUntil([&] { return server.activeConnections() == active; });
     }
     // The next request the server reads.
     Message nextRequest()
     {
-        if (requests.isEmpty() && !requests.wait(patience_ms))
-            return Message();
+        waitUntil([&] { return !requests.isEmpty(); });
         return requests.takeFirst().at(0).value<Message>();
     }
     // Sends an event to everyone and checks that it is the next line each peer reads:
@@ -277,8 +276,7 @@ TEST_F(MessageServerTest, DropsAConnectionWithTooManyUnansweredRequests)
     for (int i = 1; i <= MessageServer::maximumPendingRequests; ++i)
         flood += "{\"type\":\"Q\",\"params\":{\"_ID\":" + QByteArray::number(i) + "}}\n";
     peer.write(flood);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return requests.count() == MessageServer::maximumPendingRequests; }, patience_ms));
+    waitUntil([&] { return requests.count() == MessageServer::maximumPendingRequests; });
 
     // Answering one makes room for one more; the next is one too many.
     server.send(Message("A", "", {{"_ID", 1}}));

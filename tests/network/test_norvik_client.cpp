@@ -43,7 +43,7 @@ void fireHeartbeat(NorvikMessageClient& client)
 void drain(NorvikMessageClient& client)
 {
     auto* socket = client.findChild<QUdpSocket*>();
-    EXPECT_TRUE(QTest::qWaitFor([socket] { return !socket->hasPendingDatagrams(); }, patience_ms));
+    waitUntil([socket] { return !socket->hasPendingDatagrams(); });
 }
 
 // A header at the client's first schema, as the server reads it.
@@ -277,7 +277,7 @@ TEST_F(NorvikClientTest, ActsOnRequestsOnlyWhileEnabled)
     client->enable(true);
     for (QByteArray const& request : requests)
         server.answer(request);
-    ASSERT_TRUE(locations.wait(patience_ms));
+    waitUntil([&] { return !locations.isEmpty(); });
 
     ASSERT_EQ(clears.count(), 2);
     EXPECT_EQ(clears.at(0).at(0).toUInt(), 0u); // no window byte
@@ -319,7 +319,7 @@ TEST_F(NorvikClientTest, ReportsDamagedDatagramsAndDropsCutHeadersSilently)
     // The id claims more bytes than remain.
     server.answer(wire::Writer().u32(wire::magic).u32(2).u32(Location).u32(50).raw("abc").bytes());
     server.answer(wire::Writer().header(2, Location).text("FN42").bytes());
-    ASSERT_TRUE(locations.wait(patience_ms));
+    waitUntil([&] { return !locations.isEmpty(); });
 
     ASSERT_EQ(locations.count(), 1);
     EXPECT_EQ(locations.at(0).at(0).toString(), "FN42");
@@ -378,7 +378,7 @@ TEST_F(NorvikClientTest, StaysIdleWithoutAServer)
     fireHeartbeat(client);
 
     client.set_server("bad..name", {});
-    ASSERT_TRUE(errors.wait(patience_ms));
+    waitUntil([&] { return errors.count() == 2; });
     EXPECT_TRUE(errors.at(1).at(0).toString().startsWith("UDP server DNS lookup failed: "));
     sendStatus(client);
     fireHeartbeat(client);

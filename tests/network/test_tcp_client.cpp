@@ -3,6 +3,7 @@
 #include "Loopback.h"
 
 #include <QTcpServer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -21,25 +22,23 @@ public:
     // The connections accepted so far, waiting for `count` of them.
     std::vector<QTcpSocket*> const& connections(std::size_t count)
     {
-        (void)QTest::qWaitFor(
-            [&] {
-                while (server.hasPendingConnections())
-                    accepted.push_back(server.nextPendingConnection());
-                return accepted.size() >= count;
-            },
-            patience_ms);
+        waitUntil([&] {
+            while (server.hasPendingConnections())
+                accepted.push_back(server.nextPendingConnection());
+            return accepted.size() >= count;
+        });
         return accepted;
     }
     // What one connection received, once `size` bytes are there.
     QByteArray received(QTcpSocket* connection, qsizetype size)
     {
-        (void)QTest::qWaitFor([&] { return connection->bytesAvailable() >= size; }, patience_ms);
+        waitUntil([&] { return connection->bytesAvailable() >= size; });
         return connection->readAll();
     }
-    bool closedByClient(QTcpSocket* connection)
+    // Returns once the client has closed the connection.
+    void waitForClose(QTcpSocket* connection)
     {
-        return QTest::qWaitFor(
-            [&] { return connection->state() == QAbstractSocket::UnconnectedState; }, patience_ms);
+        waitUntil([&] { return connection->state() == QAbstractSocket::UnconnectedState; });
     }
 
     QTcpServer server;
@@ -83,7 +82,7 @@ TEST(TCPClient, AnotherDestinationClosesTheConnectionFirst)
 
     EXPECT_TRUE(client.sendNetworkMessage("127.0.0.1", second.port(), "two"));
     EXPECT_EQ(first.received(before[0], 5), "one\r\n");
-    EXPECT_TRUE(first.closedByClient(before[0]));
+    first.waitForClose(before[0]);
     auto const& after = second.connections(1);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(second.received(after[0], 5), "two\r\n");
