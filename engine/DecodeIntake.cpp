@@ -3,6 +3,7 @@
 #include "base/DriftingDateTime.h"
 #include "codec/DecodedText.h"
 #include "codec/Varicode.h"
+#include "engine/ApplicationContext.h"
 #include "engine/ReceivedActivity.h"
 #include "modem/DecodeData.h"
 #include "modem/VeloxSubmode.h"
@@ -34,9 +35,10 @@ bool isSubmode(int submode)
 
 } // namespace
 
-DecodeIntake::DecodeIntake(ReceivedActivity& activity, Configuration const& configuration,
+DecodeIntake::DecodeIntake(ReceivedActivity& activity, ApplicationContext const& context,
                            QObject* parent)
-    : QObject(parent), activity_(activity), configuration_(configuration),
+    : QObject(parent), activity_(activity), configuration_(context.configuration()),
+      clock_(context.clock()),
       decodeAttemptsShown_([] { return false; }), autoSyncSubmode_([](int) { return false; })
 {
 }
@@ -130,7 +132,7 @@ int DecodeIntake::driftSample(float dt, int submode) const
         correction = -r;
     else
         correction = -(r + period);
-    return int((DriftingDateTimeSingleton::getSingleton()->drift() + correction) % period);
+    return int((clock_.drift() + correction) % period);
 }
 
 void DecodeIntake::processDecodedFrame(VELOX::Event::Decoded const& event)
@@ -145,7 +147,7 @@ void DecodeIntake::processDecodedFrame(VELOX::Event::Decoded const& event)
     QDateTime const now = driftedCurrentDateTimeUtc();
     bool const autoSync = autoSyncSubmode_(submode);
     float const tdrift =
-        autoSync ? float(DriftingDateTimeSingleton::getSingleton()->drift()) / 1000.f : d.dt();
+        autoSync ? float(clock_.drift()) / 1000.f : d.dt();
 
     FrameKey const key{submode, d.frame()};
     auto const seen = activity_.frameDupeCache.constFind(key);
@@ -290,7 +292,7 @@ void DecodeIntake::processDecodeFinished()
     if (!driftSamples_.isEmpty()) {
         if (driftSampleCount_ == 0) {
             driftSampleCount_ = 1;
-            driftAverageMs_ = DriftingDateTimeSingleton::getSingleton()->drift();
+            driftAverageMs_ = clock_.drift();
         }
         emit driftedSignalsDecoded(int(driftSamples_.size()));
         for (int sample : std::exchange(driftSamples_, {})) {

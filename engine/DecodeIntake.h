@@ -13,7 +13,9 @@
 
 #include <functional>
 
+class ApplicationContext;
 class Configuration;
+class DriftingDateTimeSingleton;
 struct ReceivedActivity;
 
 // Takes the decoder's events on the GUI thread and files every decoded frame:
@@ -32,7 +34,7 @@ class DecodeIntake : public QObject
     Q_OBJECT
 
 public:
-    DecodeIntake(ReceivedActivity& activity, Configuration const& configuration,
+    DecodeIntake(ReceivedActivity& activity, ApplicationContext const& context,
                  QObject* parent = nullptr);
 
     // Whether decode attempts are marked on the waterfall (default: no).
@@ -81,6 +83,7 @@ private:
 
     ReceivedActivity& activity_;
     Configuration const& configuration_;
+    DriftingDateTimeSingleton& clock_;
     std::function<bool()> decodeAttemptsShown_;
     std::function<bool(int)> autoSyncSubmode_;
 

@@ -1,6 +1,7 @@
 #include "engine/HeartbeatRateLimit.h"
 
 #include "base/DriftingDateTime.h"
+#include "engine/ApplicationContext.h"
 #include "engine/HBBlockingDB.h"
 #include "settings/Configuration.h"
 
@@ -17,8 +18,8 @@ constexpr qint64 window_seconds = 3299;
 
 } // namespace
 
-HeartbeatRateLimit::HeartbeatRateLimit(Configuration& configuration, QString storePath)
-    : configuration_(configuration), storePath_(std::move(storePath))
+HeartbeatRateLimit::HeartbeatRateLimit(ApplicationContext const& context, QString storePath)
+    : configuration_(context.configuration()), storePath_(std::move(storePath))
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class ApplicationContext;
 class Configuration;
 
 // The per-station heartbeat rate limit: while the setting "HBRateLimit" is on, a
@@ -12,7 +13,7 @@ class Configuration;
 class HeartbeatRateLimit
 {
 public:
-    HeartbeatRateLimit(Configuration& configuration, QString storePath);
+    HeartbeatRateLimit(ApplicationContext const& context, QString storePath);
 
     // Judges a heartbeat heard from `callsign` now (drift-corrected clock). The
     // caller looks the blacklist up afterwards. A store that does not open

@@ -1,6 +1,7 @@
 #include "engine/RxActivityDisplay.h"
 
 #include "codec/Varicode.h"
+#include "engine/ApplicationContext.h"
 #include "engine/ReceivedActivity.h"
 #include "modem/TxLoop.h"
 #include "modem/VeloxSubmode.h"
@@ -39,9 +40,10 @@ QVariantMap apiParams(ActivityDetail const& frame)
 } // namespace
 
 RxActivityDisplay::RxActivityDisplay(ReceivedActivity& activity,
-                                     Configuration const& configuration, TxLoop& cqLoop,
+                                     ApplicationContext const& context, TxLoop& cqLoop,
                                      QObject* parent)
-    : QObject(parent), activity_(activity), configuration_(configuration), cqLoop_(cqLoop)
+    : QObject(parent), activity_(activity), configuration_(context.configuration()),
+      cqLoop_(cqLoop)
 {
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
+class ApplicationContext;
 class Configuration;
 class TxLoop;
 struct ReceivedActivity;
@@ -21,7 +22,7 @@ class RxActivityDisplay : public QObject
     Q_OBJECT
 
 public:
-    RxActivityDisplay(ReceivedActivity& activity, Configuration const& configuration,
+    RxActivityDisplay(ReceivedActivity& activity, ApplicationContext const& context,
                       TxLoop& cqLoop, QObject* parent = nullptr);
 
     // Takes every queued frame; `audioOffset` is the operator's offset in Hz.

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "base/DriftingDateTime.h"
+#include "engine/ApplicationContext.h"
+#include "modem/AudioStream.h"
+#include "modem/VeloxDecoder.h"
 #include "settings/Configuration.h"
+#include "widgets/DialogPresenter.h"
 
 #include <QDir>
 #include <QSettings>
@@ -12,7 +17,8 @@
 #include <vector>
 
 // A real Configuration over an INI file of its own, with the given settings of
-// the "Configuration" group written before it is read.
+// the "Configuration" group written before it is read, and the application
+// context a controller is built with around it.
 class StationConfiguration
 {
 public:
@@ -29,10 +35,14 @@ public:
         }
         settings_ = std::make_unique<QSettings>(path(), QSettings::IniFormat);
         configuration_ = std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get());
+        context_ = std::make_unique<ApplicationContext>(
+            *configuration_, *DriftingDateTimeSingleton::getSingleton(), AudioBackend::instance(),
+            DialogPresenter::current(), decoder_);
     }
 
     Configuration& operator*() { return *configuration_; }
     Configuration* operator->() { return configuration_.get(); }
+    ApplicationContext const& context() const { return *context_; }
     QString directory() const { return directory_.path(); }
 
 private:
@@ -41,4 +51,6 @@ private:
     QTemporaryDir directory_;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<Configuration> configuration_;
+    VELOX::Decoder decoder_;
+    std::unique_ptr<ApplicationContext> context_;
 };

@@ -65,7 +65,7 @@ protected:
     PinnedClock clock{utcAt(12, 0, 14)};
     StationConfiguration configuration{{{"NorvikProtocolEnabled", true}}};
     ReceivedActivity activity;
-    DecodeIntake intake{activity, *configuration};
+    DecodeIntake intake{activity, configuration.context()};
 
     QStringList allTxt;
     QStringList notifications;
@@ -152,7 +152,7 @@ TEST_F(DecodeIntakeTest, EachNewFrameGoesToAllTxtAndToNorvikLoggers)
 
     StationConfiguration quiet;
     ReceivedActivity elsewhere;
-    DecodeIntake withoutNorvik(elsewhere, *quiet);
+    DecodeIntake withoutNorvik(elsewhere, quiet.context());
     bool sent = false;
     QObject::connect(&withoutNorvik, &DecodeIntake::decodeForwarded, [&] { sent = true; });
     withoutNorvik.processDecodeEvent(decoded(frame, 1500));

@@ -1,10 +1,14 @@
+#include "engine/ApplicationContext.h"
 #include "engine/HBBlockingDB.h"
 #include "engine/HeartbeatRateLimit.h"
+#include "modem/AudioStream.h"
+#include "modem/VeloxDecoder.h"
 #include "settings/Configuration.h"
 #include "tests/engine/RawDatabase.h"
 #include "tests/support/LoggedMessages.h"
 #include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
+#include "widgets/DialogPresenter.h"
 
 #include <QFile>
 #include <QSettings>
@@ -77,11 +81,20 @@ protected:
         return *configuration_;
     }
 
+    ApplicationContext const& context()
+    {
+        if (!context_)
+            context_ = std::make_unique<ApplicationContext>(
+                configuration(), *DriftingDateTimeSingleton::getSingleton(),
+                AudioBackend::instance(), DialogPresenter::current(), decoder);
+        return *context_;
+    }
+
     // One heartbeat from `callsign`, `ms` after the previous one.
     void heartbeat(QString const& callsign, qint64 ms = 0)
     {
         clock.advance(ms);
-        HeartbeatRateLimit(configuration(), path()).process(callsign);
+        HeartbeatRateLimit(context(), path()).process(callsign);
     }
 
     QStringList blacklist() { return configuration().hb_blacklist().values(); }
@@ -92,6 +105,8 @@ protected:
     PinnedClock clock{utcAt(12, 0, 0)};
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<Configuration> configuration_;
+    VELOX::Decoder decoder;
+    std::unique_ptr<ApplicationContext> context_;
 };
 
 TEST_F(HeartbeatRateLimitTest, OffItNeitherRecordsNorJudges)
@@ -120,6 +135,7 @@ TEST_F(HeartbeatRateLimitTest, ASecondHeartbeatWithinTheWindowBlacklistsTheStati
     for (auto const& c : cases) {
         SCOPED_TRACE(c.afterMs);
         QFile::remove(path());
+        context_.reset();
         configuration_.reset();
         settings_.reset();
         QSettings(directory.filePath("skyloom.ini"), QSettings::IniFormat)
@@ -193,7 +209,7 @@ TEST_F(HeartbeatRateLimitTest, AnUnreadableStoredTimeCountsAsNone)
 TEST_F(HeartbeatRateLimitTest, AStoreThatDoesNotOpenLeavesTheHeartbeatUnjudged)
 {
     LoggedMessages log("mainwindow.velox", true);
-    HeartbeatRateLimit rule(configuration(), directory.filePath("no/such/dir/hb_blocking.db3"));
+    HeartbeatRateLimit rule(context(), directory.filePath("no/such/dir/hb_blocking.db3"));
     rule.process("K1ABC");
     rule.process("K1ABC");
     EXPECT_TRUE(blacklist().isEmpty());

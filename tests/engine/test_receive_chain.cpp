@@ -78,7 +78,7 @@ TEST(ReceiveChain, ADirectedFrameInTheMinuteBufferBecomesALineOfReceivedText)
     params.submodes = Varicode::submodeBit(submode);
 
     ReceivedActivity activity;
-    DecodeIntake intake{activity, *configuration};
+    DecodeIntake intake{activity, configuration.context()};
     intake.setDecoderRun(DriftingDateTimeSingleton::currentDateTimeUtc(), 14078000);
     QStringList allTxt;
     QObject::connect(&intake, &DecodeIntake::allTxtLine,
@@ -102,7 +102,7 @@ TEST(ReceiveChain, ADirectedFrameInTheMinuteBufferBecomesALineOfReceivedText)
     EXPECT_EQ(activity.rxCommandQueue.first().cmd, " SNR?");
 
     TxLoop cqLoop{"CQ calls"};
-    RxActivityDisplay display{activity, *configuration, cqLoop};
+    RxActivityDisplay display{activity, configuration.context(), cqLoop};
     QStringList lines;
     QObject::connect(&display, &RxActivityDisplay::textDisplayed,
                      [&](QString const& text, int offset, QDateTime const& utc, bool, bool,

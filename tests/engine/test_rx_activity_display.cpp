@@ -73,7 +73,7 @@ protected:
     StationConfiguration configuration{{{"MyGroups", QStringList{"@GROUP"}}}};
     TxLoop cqLoop{"CQ calls"};
     ReceivedActivity activity;
-    RxActivityDisplay display{activity, *configuration, cqLoop};
+    RxActivityDisplay display{activity, configuration.context(), cqLoop};
 
     std::vector<Line> lines;
     QStringList apiTexts;
