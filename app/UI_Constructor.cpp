@@ -8,6 +8,7 @@
 #include "engine/TxDelay.h"
 #include "logging/LogQSO.h"
 #include "modem/AudioStream.h"
+#include "modem/DecodeData.h"
 #include "modem/Detector.h"
 #include "modem/Modulator.h"
 #include "modem/NotificationAudio.h"
@@ -121,7 +122,10 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
       m_hbLoop{std::make_unique<TxLoop>(QStringLiteral("HB calls"))}, m_decoder{this},
       m_context{m_config, *DriftingDateTimeSingleton::getSingleton(), AudioBackend::instance(),
                 DialogPresenter::current(), m_decoder},
-      m_modeController{m_context}
+      m_modeController{m_context}, m_receivedAudio{dec_data, m_detector->mutex()},
+      m_decodeIntake{m_receivedActivity, m_context}, m_messageAssembler{m_receivedActivity},
+      m_rxActivityDisplay{m_receivedActivity, m_context, *m_cqLoop},
+      m_heartbeatRateLimit{m_context, hbBlockingPath()}
 {
     registerWindowTypes();
     m_rigErrorMessageBox.setWindowTitle(tr("Rig Control Error"));

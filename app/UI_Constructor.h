@@ -18,7 +18,9 @@
 //   UI_ConstructorShutdown.cpp  close, destruction, FFTW wisdom
 //   UI_ConstructorNetwork.cpp   the JSON API and the spotting switch
 // and, one file per later subsystem, the slots that subsystem fills:
-//   UI_ConstructorEngine.cpp    message engine (receive, transmit, scheduling)
+//   UI_ConstructorEngine.cpp    message engine (transmit, scheduling, GUI tick)
+//   UI_ConstructorReceive.cpp   message engine, receive side: audio level and
+//                               spectrum, decoder events, received text, stores
 //   UI_ConstructorViews.cpp     activity views and the message inbox
 //   UI_ConstructorRig.cpp       dial, offset and rig state
 //   UI_ConstructorLogging.cpp   contact logging
@@ -32,7 +34,13 @@
 #include "base/SubmodeType.h"
 #include "engine/ApplicationContext.h"
 #include "engine/CallDetail.h"
+#include "engine/DecodeIntake.h"
+#include "engine/HeartbeatRateLimit.h"
 #include "engine/Message.h"
+#include "engine/MessageAssembler.h"
+#include "engine/ReceivedActivity.h"
+#include "engine/ReceivedAudio.h"
+#include "engine/RxActivityDisplay.h"
 #include "logging/LogBook.h"
 #include "modem/AudioDevice.h"
 #include "modem/VeloxDecoder.h"
@@ -194,6 +202,8 @@ public slots:
 
     // Activity views.
     void logCallActivity(CallDetail record, bool spot = true);
+    void displayTextForFreq(QString const& text, int freq, QDateTime const& date, bool isTx,
+                            bool isNewLine, bool isLast);
     void writeNoticeTextToUI(QDateTime const& time, QString const& text);
 
     // Logging.
@@ -383,6 +393,13 @@ private:
     // Message engine. on_the_minute is no slot: the form would look for a
     // widget "the" to connect it to.
     void on_the_minute();
+    void decode(qint64 k);
+    void decodeDone();
+    void processRxActivity();
+    void processBufferedActivity();
+    void processHeartbeatRateLimit(QString const& callsign);
+    QString inboxPath() const;
+    QString hbBlockingPath() const;
     bool ensureCanTransmit() const;
     bool messageBeingReceived() const;
     QDateTime nextTransmitCycle() const;
@@ -457,6 +474,15 @@ private:
     ApplicationContext m_context;
     ModeController m_modeController;
     IdleTracker m_idleTracker;
+    // The message engine's receive side. The containers of the received
+    // activity (m_frameDupeCache, m_bandActivity, m_rxActivityQueue,
+    // m_rxCommandQueue, m_messageBuffer) are those of m_receivedActivity.
+    ReceivedActivity m_receivedActivity;
+    ReceivedAudio m_receivedAudio;
+    DecodeIntake m_decodeIntake;
+    MessageAssembler m_messageAssembler;
+    RxActivityDisplay m_rxActivityDisplay;
+    HeartbeatRateLimit m_heartbeatRateLimit;
 
     // Network clients and servers.
     MessageClient* m_messageClient = nullptr;

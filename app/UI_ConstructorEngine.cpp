@@ -1,8 +1,9 @@
-// The message engine's slots of the main window: decode scheduling and intake,
-// the transmit queue and period timing, tuning, the idle watchdog and the
+// The message engine's slots of the main window: decode scheduling, the GUI
+// tick, the transmit queue and period timing, tuning, the idle watchdog and the
 // compose and message buttons. The engine's controllers fill them in; until
-// then the GUI tick only keeps the clock, the period bar and the callsign
-// label going, and the buttons only keep their looks.
+// then the GUI tick keeps the clock, the period bar and the callsign label
+// going and drains the received frames and messages, and the buttons only keep
+// their looks.
 
 #include "app/UI_Constructor.h"
 
@@ -25,6 +26,16 @@ void UI_Constructor::guiUpdate()
         ui->labCallsign->setText(m_config.use_dynamic_grid() && !grid.isEmpty()
                                      ? QString{"%1 - %2"}.arg(callsign, grid)
                                      : callsign);
+
+        // Received activity is due in the first two seconds of a period, or
+        // when frames wait; while sending, only in the period's first second.
+        bool const periodStart = second % m_TRperiod == 0;
+        bool const activityDue = periodStart || (second - 1) % m_TRperiod == 0 ||
+                                 !m_receivedActivity.rxActivityQueue.isEmpty();
+        if (activityDue && (periodStart || !m_transmitting)) {
+            processRxActivity();
+            processBufferedActivity();
+        }
     }
     // On to the next 100 ms boundary of the drift-corrected clock.
     m_guiTimer.start(int(100 - driftedCurrentMSecsSinceEpoch() % 100));
@@ -67,8 +78,13 @@ bool UI_Constructor::messageBeingReceived() const
     return false;
 }
 
+void UI_Constructor::decode(qint64) {}
+
 void UI_Constructor::decodeBusy(bool busy)
 {
+    if (busy)
+        m_decodeIntake.setDecoderRun(DriftingDateTimeSingleton::currentDateTimeUtc(),
+                                     m_freqNominal);
     m_decoderBusy = busy;
     statusUpdate();
 }
@@ -94,10 +110,6 @@ void UI_Constructor::on_spotButton_toggled(bool)
 {
     resetPushButtonToggleText(ui->spotButton);
 }
-
-void UI_Constructor::dataSink(qint64) {}
-
-void UI_Constructor::processDecodeEvent(VELOX::Event::Variant const&) {}
 
 void UI_Constructor::enqueueMessage(int, QString, int, Callback) {}
 

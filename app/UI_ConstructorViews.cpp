@@ -1,8 +1,9 @@
 // The activity views' slots of the main window: the band and call activity
 // tables, the received text, the message inbox and the demonstration data.
 // The views' controllers fill them in; until then heard stations are only kept
-// (so that they survive in the settings), notices are written to the received
-// text and the inbox dock only shows and hides.
+// (so that they survive in the settings), each received frame and notice is a
+// block of its own in the received text, and the inbox dock only shows and
+// hides.
 
 #include "app/UI_Constructor.h"
 
@@ -27,9 +28,7 @@ void UI_Constructor::ensureMessageDock()
 {
     if (m_messageDock)
         return;
-    m_messagePanel = new MessagePanel{
-        QDir::toNativeSeparators(m_config.writeable_data_dir().absoluteFilePath("inbox.db3")),
-        this};
+    m_messagePanel = new MessagePanel{inboxPath(), this};
     m_messageDock = new QDockWidget{tr("Message Inbox"), this};
     m_messageDock->setObjectName("messageInboxDock");
     m_messageDock->setWidget(m_messagePanel);
@@ -55,6 +54,22 @@ void UI_Constructor::messageInboxToggled(bool checked)
     m_messageDock->setVisible(checked);
     if (checked)
         m_messageDock->raise();
+}
+
+void UI_Constructor::displayTextForFreq(QString const& text, int freq, QDateTime const& date,
+                                        bool, bool, bool)
+{
+    auto* const pane = ui->textEditRX;
+    QTextCursor cursor{pane->document()};
+    cursor.movePosition(QTextCursor::End);
+    if (!cursor.block().text().isEmpty())
+        cursor.insertBlock();
+    cursor.insertBlock();
+    cursor.insertText(
+        QStringLiteral("%1 - (%2) - %3").arg(date.time().toString("HH:mm:ss")).arg(freq).arg(text));
+    pane->moveCursor(QTextCursor::End);
+    pane->ensureCursorVisible();
+    pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
 }
 
 void UI_Constructor::writeNoticeTextToUI(QDateTime const& time, QString const& text)

@@ -218,6 +218,39 @@ void UI_Constructor::applyUdpApiPort(bool norvikOn, QString const& norvikHost, q
 void UI_Constructor::connectDecoder()
 {
     connect(&m_decoder, &VELOX::Decoder::decodeEvent, this, &UI_Constructor::processDecodeEvent);
+
+    // What the intake of decoder events and the received-activity display ask
+    // of the waterfall, the clock, the NORVIK loggers, the views and the API.
+    m_decodeIntake.setDecodeAttemptsShown(
+        [this] { return m_wideGraph->shouldDisplayDecodeAttempts(); });
+    m_decodeIntake.setAutoSyncSubmode(
+        [this](int submode) { return m_wideGraph->shouldAutoSyncSubmode(submode); });
+    connect(&m_decodeIntake, &DecodeIntake::horizontalLineRequested, m_wideGraph,
+            &WideGraph::drawHorizontalLine);
+    connect(&m_decodeIntake, &DecodeIntake::decodeLineRequested, m_wideGraph,
+            &WideGraph::drawDecodeLine);
+    connect(&m_decodeIntake, &DecodeIntake::driftedSignalsDecoded, m_wideGraph,
+            &WideGraph::notifyDriftedSignalsDecoded);
+    connect(&m_decodeIntake, &DecodeIntake::driftEstimated, &m_context.clock(),
+            &DriftingDateTimeSingleton::setDrift);
+    connect(&m_decodeIntake, &DecodeIntake::decodeForwarded, this,
+            [this](bool isNew, QTime const& time, int snr, float dt, unsigned frequency,
+                   QString const& mode, QString const& text, bool lowConfidence) {
+                if (m_norvikMessageMapper)
+                    m_norvikMessageMapper->sendDecode(isNew, time, snr, dt, frequency, mode, text,
+                                                      lowConfidence);
+            });
+    connect(&m_decodeIntake, &DecodeIntake::notificationRaised, this, &UI_Constructor::tryNotify);
+    connect(&m_decodeIntake, &DecodeIntake::callHeard, this, &UI_Constructor::logCallActivity);
+    connect(&m_decodeIntake, &DecodeIntake::decodeFinished, this, &UI_Constructor::decodeDone);
+
+    connect(&m_rxActivityDisplay, &RxActivityDisplay::networkMessage, this,
+            qOverload<QString const&, QString const&, QMap<QString, QVariant> const&>(
+                &UI_Constructor::sendNetworkMessage));
+    connect(&m_rxActivityDisplay, &RxActivityDisplay::textDisplayed, this,
+            &UI_Constructor::displayTextForFreq);
+    connect(&m_rxActivityDisplay, &RxActivityDisplay::callHeard, this,
+            &UI_Constructor::logCallActivity);
 }
 
 void UI_Constructor::connectFontsAndColours()

@@ -34,6 +34,14 @@ void WideGraph::setFilterMinimumBandwidth(int) {}
 
 void WideGraph::setPaused(bool) {}
 
+void WideGraph::dataSink(Spectrum const&, double) {}
+
+void WideGraph::drawHorizontalLine(QColor const&, int, int) {}
+
+void WideGraph::drawDecodeLine(QColor const&, int, int) {}
+
+void WideGraph::notifyDriftedSignalsDecoded(int) {}
+
 void WideGraph::paintEvent(QPaintEvent*)
 {
     QPainter painter{this};

@@ -1,0 +1,135 @@
+// The main window's receive road, offscreen and without a sound card: a
+// synthesised transmission in the shared minute buffer reaches dataSink block
+// by block, is decoded on the window's decoder thread, and appears as a line in
+// the received-text pane when the GUI tick next drains the received frames.
+
+#include "app/UI_Constructor.h"
+
+#include "codec/Varicode.h"
+#include "modem/DecodeData.h"
+#include "modem/VeloxDecoder.h"
+#include "modem/VeloxSubmode.h"
+#include "settings/MultiSettings.h"
+#include "tests/support/PinnedClock.h"
+#include "tests/support/ScriptedPresenter.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/velox_signal.h"
+#include "widgets/SignalMeter.h"
+
+#include <QLabel>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using skyloom::test::FrameSignal;
+using skyloom::test::SignalBlock;
+
+class WindowReceive : public ::testing::Test
+{
+protected:
+    WindowReceive()
+    {
+        QFile::remove(settingsFile());
+        QSettings settings{settingsFile(), QSettings::IniFormat};
+        settings.setValue("Configuration/MyCall", "Q1TST");
+        settings.setValue("Configuration/MyGrid", "FN42");
+    }
+    ~WindowReceive() override
+    {
+        if (window)
+            window->close();
+        window.reset();
+        multi.reset();
+        QFile::remove(settingsFile());
+    }
+
+    static QString settingsFile()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
+               QCoreApplication::applicationName() + ".ini";
+    }
+
+    ScriptedPresenter user;
+    PinnedClock clock{utcAt(12, 0, 15)};
+    QTemporaryDir temporary;
+    std::unique_ptr<MultiSettings> multi = std::make_unique<MultiSettings>();
+    std::unique_ptr<UI_Constructor> window;
+};
+
+TEST_F(WindowReceive, AFrameInTheMinuteBufferIsDecodedAndShownInTheReceivedText)
+{
+    constexpr auto submode = Varicode::Normal;
+    constexpr double sigma = 300;
+
+    window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
+                                              multi.get());
+    QCoreApplication::processEvents();
+
+    // K1ABC asks this station for its SNR at the window's offset, 1500 Hz, in
+    // the period that began at 12:00:00. No sound card: nothing else writes
+    // the buffer.
+    auto const frames =
+        Varicode::buildMessageFrames("K1ABC", "FN42", "Q1TST", "SNR?", false, false, submode);
+    ASSERT_EQ(frames.size(), 1);
+    SignalBlock block;
+    FrameSignal frame;
+    frame.text = frames.first().first.toStdString();
+    frame.type = frames.first().second;
+    frame.freq_hz = 1500;
+    frame.start_s = skyloom::test::frame_start(frame.submode, 0, 0.2);
+    frame.amplitude = skyloom::test::tone_amplitude(-5, sigma);
+    block.add_frame(frame);
+    block.add_noise(sigma, 11);
+    auto const samples = block.samples();
+    std::copy(samples.begin(), samples.end(), dec_data.samples);
+
+    // The detector's blocks of the period reach the window's slot.
+    int const period = VELOX::Submode::samplesPerPeriod(submode);
+    for (qint64 k = 3096; k <= period; k += 3096)
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "dataSink", Q_ARG(qint64, k)));
+    auto* const meter = window->findChild<SignalMeter*>("signal_meter_widget");
+    ASSERT_NE(meter, nullptr);
+    auto* const reading = meter->findChild<QLabel*>();
+    ASSERT_NE(reading, nullptr);
+    EXPECT_NEAR(reading->text().toDouble(), 20 * std::log10(sigma), 1.5);
+
+    // In place of decode scheduling, the period's window goes to the decoder.
+    auto& params = dec_data.params;
+    params = DecodeParameters{};
+    params.utc = 120000;
+    params.audio_offset_hz = 1500;
+    params.start[Varicode::submodeIndex(submode)] = 0;
+    params.count[Varicode::submodeIndex(submode)] = period;
+    params.submodes = Varicode::submodeBit(submode);
+    auto* const decoder = window->findChild<VELOX::Decoder*>();
+    ASSERT_NE(decoder, nullptr);
+    // Connected after the window: each event reaches the window first.
+    QSignalSpy events{decoder, &VELOX::Decoder::decodeEvent};
+    decoder->decode();
+    waitUntil([&] {
+        return std::any_of(events.begin(), events.end(), [](QList<QVariant> const& event) {
+            return std::holds_alternative<VELOX::Event::DecodeFinished>(
+                event.at(0).value<VELOX::Event::Variant>());
+        });
+    });
+
+    // The next second of the GUI tick shows it.
+    clock.advance(1000);
+    auto* const pane = window->findChild<QTextEdit*>("textEditRX");
+    ASSERT_NE(pane, nullptr);
+    waitUntil([&] { return pane->toPlainText().contains("K1ABC: Q1TST SNR?"); });
+    EXPECT_TRUE(pane->toPlainText().contains("12:00:15 - (1500) - K1ABC: Q1TST SNR?"))
+        << pane->toPlainText().toStdString();
+}
+
+} // namespace
