@@ -83,10 +83,15 @@ void SignalMeter::Scale::paintEvent(QPaintEvent*)
     int const right = area.right();
     painter.drawLine(right, area.top() + h / 2, right, area.bottom() - h / 2);
     int const span = area.height() - h;
+    // Every other tick is labelled, from 90 down; where the labels would touch,
+    // only every fourth, then every eighth (90 and 10).
+    int labelEvery = 2;
+    while (labelEvery < 8 && labelEvery * span / 10 < h)
+        labelEvery *= 2;
     for (int i = 0; i <= 10; ++i) {
         int const y = area.top() + h / 2 + i * span / 10;
         painter.drawLine(right - 4, y, right, y);
-        if (i % 2 == 1) {
+        if (i % labelEvery == 1) {
             auto const label = QString::number(100 - 10 * i);
             painter.drawText(right - 4 - 2 - metrics.horizontalAdvance(label), y + h / 4, label);
         }
