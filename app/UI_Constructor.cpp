@@ -35,6 +35,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(mainwindow_velox, "mainwindow.velox", QtWarningMsg)
@@ -297,10 +298,7 @@ void UI_Constructor::finishConstruction()
     qCDebug(mainwindow_velox)
         << "Main window constructor has done all connect (aka plumbing) work.";
 
-    m_txDelay = m_config.txDelay();
-    qint64 const txDelayMs = loopTxDelayMs(m_txDelay);
-    m_hbLoop->onTxDelayChange(txDelayMs);
-    m_cqLoop->onTxDelayChange(txDelayMs);
+    applyTxDelay(true);
     m_hbLoop->onPlumbingCompleted();
     m_cqLoop->onPlumbingCompleted();
     DriftingDateTimeSingleton::getSingleton()->onPlumbingCompleted();
@@ -311,6 +309,18 @@ void UI_Constructor::finishConstruction()
 
     if (!m_valid)
         throw std::runtime_error{"Fatal initialization exception"};
+}
+
+void UI_Constructor::applyTxDelay(bool always)
+{
+    double const delay = m_config.txDelay();
+    bool const same = delay == m_txDelay || (std::isnan(delay) && std::isnan(m_txDelay));
+    if (same && !always)
+        return;
+    m_txDelay = delay;
+    qint64 const ms = loopTxDelayMs(delay);
+    m_hbLoop->onTxDelayChange(ms);
+    m_cqLoop->onTxDelayChange(ms);
 }
 
 void UI_Constructor::styleFormWidgets()

@@ -336,6 +336,9 @@ private:
     // Construction and shutdown.
     void finishConstruction();
     void stopThreads();
+    // Hands the settings' transmit delay to both transmit loops, kept within
+    // what they accept: always, or only when it has changed.
+    void applyTxDelay(bool always);
     void createStatusBar();
     void updateClockUI(QDateTime const& now);
     void placeOffsetSlider();

@@ -1,9 +1,9 @@
 // The message engine's slots of the main window: decode scheduling, the GUI
 // tick, the transmit queue and period timing, tuning, the idle watchdog and the
 // compose and message buttons. The engine's controllers fill them in; until
-// then the GUI tick keeps the clock, the period bar and the callsign label
-// going and drains the received frames and messages, and the buttons only keep
-// their looks.
+// then the GUI tick passes on a changed transmit delay, keeps the clock, the
+// period bar and the callsign label going and drains the received frames and
+// messages, and the buttons only keep their looks.
 
 #include "app/UI_Constructor.h"
 
@@ -15,6 +15,7 @@
 void UI_Constructor::guiUpdate()
 {
     m_TRperiod = VELOX::Submode::period(m_nSubMode);
+    applyTxDelay(false);
     qint64 const now = driftedCurrentMSecsSinceEpoch();
     qint64 const second = now / 1000;
     if (second != m_lastGuiSecond) {
