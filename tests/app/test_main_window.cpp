@@ -582,7 +582,7 @@ TEST(MinuteTimer, FirstWaitEndsOnAWholeMinute)
     }
 }
 
-// The window loop over named configurations with the real window.
+// The window loop over named configurations with the real window; File > Exit ends it.
 TEST(MainWindowLoop, AConfigurationSwitchRebuildsTheWindowTwiceInARow)
 {
     ScriptedPresenter user;
@@ -607,7 +607,7 @@ TEST(MainWindowLoop, AConfigurationSwitchRebuildsTheWindowTwiceInARow)
             if (turn < switches.size())
                 settings.select_configuration(switches[turn]);
             else
-                w->close();
+                w->findChild<QAction*>("actionExit")->trigger();
         });
         return window;
     };
