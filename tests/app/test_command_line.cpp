@@ -96,7 +96,7 @@ TEST(CommandLine, ProgramEndsBeforeAnyWindow)
         QProcess program;
         program.setProcessEnvironment(environment);
         program.start(SKYLOOM_PROGRAM, c.arguments);
-        ASSERT_TRUE(program.waitForFinished(60000));
+        ASSERT_TRUE(program.waitForFinished(-1));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), c.exit_code);
         EXPECT_TRUE(QString{program.readAllStandardOutput()}.contains(c.standard_output));

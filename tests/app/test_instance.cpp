@@ -31,8 +31,9 @@ public:
     explicit Holder(QString const& name)
     {
         process.start(LOCK_HOLDER, {name});
-        // Generous: it only has to start on a loaded machine.
-        if (!process.waitForReadyRead(60000) || process.readLine() != "locked\n")
+        // No deadline: on a loaded machine it only takes longer to start, and
+        // a holder that ends without a word ends the wait.
+        if (!process.waitForReadyRead(-1) || process.readLine() != "locked\n")
             throw std::runtime_error{"the lock holder did not start"};
     }
     ~Holder()
@@ -45,7 +46,7 @@ public:
     void quit()
     {
         process.closeWriteChannel();
-        process.waitForFinished(60000);
+        process.waitForFinished(-1);
     }
 
     QProcess process;

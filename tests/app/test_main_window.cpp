@@ -13,6 +13,7 @@
 #include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
+#include "tests/support/WaitUntil.h"
 #include "widgets/AttenuationSlider.h"
 #include "widgets/SignalMeter.h"
 #include "widgets/TransmitTextEdit.h"
@@ -38,6 +39,7 @@
 #include <QTextBrowser>
 #include <QThread>
 #include <QWidgetItem>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -253,7 +255,7 @@ TEST_F(MainWindow, ShortcutsReachTheirActions)
     build();
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    waitUntil([this] { return window->isActiveWindow(); });
 
     struct Case
     {
@@ -436,7 +438,7 @@ TEST_F(MainWindow, HidingAndShowingTheBandPaneKeepsItsWidth)
     build();
     window->resize(1280, 800);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    waitUntil([this] { return window->windowHandle()->isExposed(); });
     auto* const splitter = child<QSplitter>("textHorizontalSplitter");
     splitter->setSizes({300, 600, 300});
     auto const before = splitter->sizes();
@@ -470,8 +472,7 @@ TEST_F(MainWindow, ClosingTellsTheApiListenerAndStopsTheThreadsInOrder)
     auto const wisdom = QString::fromLocal8Bit(window->wisdomFileName());
     QFile::remove(wisdom);
     // The client knows its server's address once the event loop has run.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] { return !window->findChild<MessageClient*>()->server_host().isNull(); }));
+    waitUntil([this] { return !window->findChild<MessageClient*>()->server_host().isNull(); });
 
     window->close();
     QJsonObject closing;
@@ -518,9 +519,9 @@ TEST_F(MainWindow, TheFormFitsAtTheUsualAndTheSmallestSize)
     qApp->setStyleSheet(application_style_sheet());
     build();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    waitUntil([this] { return window->windowHandle()->isExposed(); });
     // The clock has its text after the first tick.
-    QTest::qWait(300);
+    waitUntil([this] { return !child<QLabel>("labUTC")->text().isEmpty(); });
 
     auto const inMeter = [](QWidget* widget) {
         for (auto* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
