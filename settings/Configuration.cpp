@@ -22,17 +22,19 @@ Configuration::impl::impl(Configuration* self, QDir const& temp_directory, QSett
     read_settings();
     transceiver_thread_ = new QThread{this};
     transceiver_thread_->start(QThread::InheritPriority);
+    transceiver_thread_events_.moveToThread(transceiver_thread_);
 }
 
 Configuration::impl::~impl()
 {
     // The rig releases its PTT and closes before its thread ends: a thread told
     // to quit may leave a queued stop unhandled, so the store waits for it here.
-    if (rig_active_ && transceiver_) {
-        Transceiver* const rig = transceiver_;
+    // The rig itself may be gone by then; the thread handles its events in the
+    // order they came, so one queued after the stop has run once the stop has.
+    if (rig_active_) {
         close_rig();
         QMetaObject::invokeMethod(
-            rig, [] {}, Qt::BlockingQueuedConnection);
+            &transceiver_thread_events_, [] {}, Qt::BlockingQueuedConnection);
     }
     transceiver_thread_->quit();
     transceiver_thread_->wait();

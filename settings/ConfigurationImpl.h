@@ -63,7 +63,6 @@ public:
     Q_SIGNAL void start_transceiver(unsigned sequence_number) const;
     Q_SIGNAL void set_transceiver(Transceiver::TransceiverState const&,
                                   unsigned sequence_number) const;
-    Q_SIGNAL void stop_transceiver() const;
 
     Configuration* const self_;
     QSettings* const settings_;
@@ -72,6 +71,7 @@ public:
 
     TransceiverFactory transceiver_factory_;
     QThread* transceiver_thread_{nullptr};
+    QObject transceiver_thread_events_; // lives on the rig's thread, as long as the store
     QPointer<Transceiver> transceiver_; // the open rig; it deletes itself after stopping
     QList<QMetaObject::Connection> rig_connections_;
     TransceiverFactory::ParameterPack saved_rig_params_; // the rig was last opened with

@@ -237,7 +237,6 @@ bool Configuration::impl::open_rig(bool force)
         rig_connections_ << connect(rig.get(), &Transceiver::failure, this,
                                     &impl::handle_transceiver_failure);
         rig_connections_ << connect(this, &impl::start_transceiver, rig.get(), &Transceiver::start);
-        rig_connections_ << connect(this, &impl::stop_transceiver, rig.get(), &Transceiver::stop);
         // From here on the rig deletes itself after it has stopped, or with the thread.
         connect(transceiver_thread_, &QThread::finished, rig.get(), &QObject::deleteLater);
         connect(rig.get(), &Transceiver::finished, rig.get(), &QObject::deleteLater,
@@ -266,14 +265,16 @@ void Configuration::impl::close_rig()
 {
     if (!rig_active_)
         return;
-    // Queued before the connections go, so the rig still receives it.
-    Q_EMIT stop_transceiver();
     for (auto const& connection : rig_connections_)
         disconnect(connection);
     rig_connections_.clear();
-    // A rig that cannot release its PTT while stopping says so after this point.
-    if (transceiver_)
+    // Once it has handled its stop the rig deletes itself on its own thread, at
+    // any moment: the stop is the last use of the pointer. A rig that cannot
+    // release its PTT while stopping says so after this point.
+    if (transceiver_) {
         connect(transceiver_, &Transceiver::failure, this, &impl::report_rig_failure);
+        QMetaObject::invokeMethod(transceiver_.data(), &Transceiver::stop, Qt::QueuedConnection);
+    }
     transceiver_ = nullptr;
     rig_active_ = false;
 }
