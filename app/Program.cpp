@@ -9,6 +9,7 @@
 #include "dsp/fft.h"
 #include "settings/MetaDataRegistry.h"
 #include "settings/MultiSettings.h"
+#include "waterfall/WF.h"
 #include "widgets/VELOXMessageBox.h"
 #include "widgets/program_title.h"
 
@@ -109,6 +110,7 @@ int run_program(int argc, char** argv, MainWindowFactory const& make_main_window
     LogMessageHandling logging;
     Radio::register_types();
     register_types();
+    WF::register_types();
 
     QApplication application{argc, argv};
     std::setlocale(LC_NUMERIC, "C");

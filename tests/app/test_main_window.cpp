@@ -539,8 +539,11 @@ TEST_F(MainWindow, TheFormFitsAtTheUsualAndTheSmallestSize)
                 widget->objectName().startsWith("qt_") || inMeter(widget))
                 continue;
             auto const name = widget->objectName().toStdString();
-            EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()))
-                << name << where;
+            // A scroll area's contents may be larger than its view: they scroll.
+            if (widget->parentWidget()->objectName() != "qt_scrollarea_viewport") {
+                EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()))
+                    << name << where;
+            }
             auto const least = QWidgetItem{widget}.minimumSize();
             EXPECT_GE(widget->width(), least.width()) << name << where;
             EXPECT_GE(widget->height(), least.height()) << name << where;
