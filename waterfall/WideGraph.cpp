@@ -14,6 +14,13 @@
 
 Q_LOGGING_CATEGORY(widegraph_velox, "widegraph.velox", QtWarningMsg)
 
+namespace {
+
+// The splitter shares out its width in proportion to the sizes it is given.
+constexpr int splitParts = 1000;
+
+} // namespace
+
 WideGraph::WideGraph(QSettings* settings, QWidget* parent)
     : QWidget{parent}, ui{std::make_unique<Ui::WideGraph>()}, m_settings{settings}
 {
@@ -21,9 +28,9 @@ WideGraph::WideGraph(QSettings* settings, QWidget* parent)
     setMaximumHeight(880);
     ui->splitter->setChildrenCollapsible(false);
     ui->splitter->setCollapsible(ui->splitter->indexOf(ui->controls_widget), false);
-    // Width the panel gains goes to the plot, not to the controls.
-    ui->splitter->setStretchFactor(ui->splitter->indexOf(ui->widePlot), 1);
-    ui->splitter->setStretchFactor(ui->splitter->indexOf(ui->controls_widget), 0);
+    // In a narrow control panel the tab captions shorten rather than scroll.
+    ui->tabWidget->setUsesScrollButtons(false);
+    ui->tabWidget->setElideMode(Qt::ElideRight);
     wireFilterControls();
 
     auto* const plot = ui->widePlot;
@@ -102,8 +109,12 @@ void WideGraph::applySettings()
     ui->decodeAttemptCheckBox->setChecked(s.displayDecodeAttempts());
     ui->autoDriftAutoStopCheckBox->setChecked(s.stopAutoSyncOnDecode());
     ui->autoDriftStopSpinBox->setValue(s.stopAutoSyncAfter());
+    // Without a stored split the plot takes two thirds of the width, and the
+    // controls keep room for their tabs in the smallest window.
     if (!s.splitState().isEmpty())
         ui->splitter->restoreState(s.splitState());
+    else
+        ui->splitter->setSizes({2 * splitParts, splitParts});
 
     setFilterCenter(s.filterCenter());
     setFilterWidth(s.filterWidth());

@@ -7,6 +7,9 @@
 #include "app/Program.h"
 #include "app/UI_Constructor.h"
 
+#include "engine/ReceivedAudio.h"
+#include "modem/DecodeData.h"
+
 #include "network/MessageClient.h"
 #include "settings/MultiSettings.h"
 #include "tests/network/Loopback.h"
@@ -14,6 +17,9 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/velox_signal.h"
+#include "waterfall/CPlotter.h"
+#include "waterfall/WideGraph.h"
 #include "widgets/AttenuationSlider.h"
 #include "widgets/SignalMeter.h"
 #include "widgets/TransmitTextEdit.h"
@@ -27,9 +33,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMutex>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -565,6 +573,91 @@ TEST_F(MainWindow, TheFormFitsAtTheUsualAndTheSmallestSize)
                                     .arg(size.width())
                                     .arg(size.height()));
     }
+    qApp->setStyleSheet(sheet);
+}
+
+// A minute of synthesised signals in noise, turned into spectra block by block
+// as the receive side computes them, reaches the waterfall panel through its
+// intake and draw ticks: the columns of the signals stand out from the noise.
+TEST_F(MainWindow, TheWaterfallShowsTheSignalsItIsFed)
+{
+    using namespace skyloom::test;
+    auto const sheet = qApp->styleSheet();
+    qApp->setStyleSheet(application_style_sheet());
+    build();
+    window->resize(1280, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* const panel = child<WideGraph>("WideGraph");
+    auto* const plot = child<CPlotter>("widePlot");
+    ASSERT_TRUE(panel && plot);
+    child<QSpinBox>("sbPercent2dPlot")->setValue(25);
+    child<QSpinBox>("bppSpinBox")->setValue(3); // 500 Hz and up, across the plot
+    plot->resize(); // at once, not 100 ms after the last resize event
+
+    SignalBlock air;
+    air.add_noise(300, 7);
+    double const sigma = 300;
+    struct Placed
+    {
+        veloxcore::Submode submode;
+        double hz;
+        double start;
+        double snr;
+    };
+    std::vector<Placed> const placed{
+        {veloxcore::Submode::Normal, 800, 0.5, 0},     {veloxcore::Submode::Normal, 1150, 15.5, -6},
+        {veloxcore::Submode::Normal, 800, 30.5, -3},   {veloxcore::Submode::Fast, 1450, 2, -2},
+        {veloxcore::Submode::Fast, 1450, 22, -2},      {veloxcore::Submode::Slow, 1700, 31, -8},
+        {veloxcore::Submode::Normal, 1150, 45.5, -10},
+    };
+    for (auto const& p : placed)
+        air.add_frame(FrameSignal{"K1ABCDEFGHIJ", 0, p.submode, p.hz, p.start,
+                                      tone_amplitude(p.snr, sigma)});
+    auto const samples = air.samples();
+    auto block = std::make_unique<DecodeData>();
+    std::copy(samples.begin(), samples.end(), block->samples);
+    QMutex blockMutex;
+    ReceivedAudio audio{*block, blockMutex};
+    panel->setSpectrumAverages(audio.averageSpectrum(), audio.flatSpectrum());
+
+    for (qint64 k = 3096; k <= RX_SAMPLE_COUNT; k += 3096) {
+        if (audio.dataSink(k, 0, 15, panel->smoothYellow()))
+            panel->dataSink(audio.blockSpectrum(), ReceivedAudio::binWidth);
+        QMetaObject::invokeMethod(panel, "draw_tick");
+    }
+
+    // Brightness of the 40 Hz from hz up in one row of the waterfall.
+    auto const picture = plot->grab().toImage();
+    auto const brightness = [&](float hz, int row) {
+        double sum = 0;
+        int count = 0;
+        for (int x = plot->xFromFreq(hz); x < plot->xFromFreq(hz + 40.f); ++x, ++count) {
+            auto const pixel = picture.pixel(x, CPlotter::scaleHeight + row);
+            sum += qRed(pixel) + qGreen(pixel) + qBlue(pixel);
+        }
+        return sum / count;
+    };
+    // The rows in which a band stands out from the noise floor, the mean of
+    // three bands of noise alone.
+    constexpr int rows = 200;
+    double floor = 0;
+    for (float const noise : {650.f, 1000.f, 1300.f})
+        for (int row = 0; row < rows; ++row)
+            floor += brightness(noise, row) / (3 * rows);
+    auto const brightRows = [&](float hz) {
+        int count = 0;
+        for (int row = 0; row < rows; ++row)
+            count += brightness(hz, row) > 1.5 * floor;
+        return count;
+    };
+    for (float const hz : {800.f, 1150.f, 1450.f})
+        EXPECT_GT(brightRows(hz), 20) << hz;
+    for (float const hz : {650.f, 1000.f, 1300.f})
+        EXPECT_LT(brightRows(hz), 5) << hz;
+
+    if (auto const screens = qEnvironmentVariable("SKYLOOM_SCREENSHOTS"); !screens.isEmpty())
+        window->grab().save(screens + "/main-window-waterfall.png");
     qApp->setStyleSheet(sheet);
 }
 
