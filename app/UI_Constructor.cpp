@@ -244,6 +244,10 @@ void UI_Constructor::finishConstruction()
 
     ui->horizontalLayoutBand->insertSpacing(1, 6);
     ui->horizontalLayoutBand->insertWidget(2, m_wideGraph, 1);
+    // The period's mean and smoothed spectra that the waterfall's 2D spectrum
+    // draws in its Cumulative and Linear Avg kinds.
+    m_wideGraph->setSpectrumAverages(m_receivedAudio.averageSpectrum(),
+                                     m_receivedAudio.flatSpectrum());
     ui->horizontalLayoutBand->insertSpacing(3, 8);
 
     for (auto* const action : ui->menuBar->actions()) {
