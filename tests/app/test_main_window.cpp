@@ -587,7 +587,7 @@ TEST_F(MainWindow, TheWaterfallShowsTheSignalsItIsFed)
     build();
     window->resize(1280, 800);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    waitUntil([this] { return window->windowHandle()->isExposed(); });
     auto* const panel = child<WideGraph>("WideGraph");
     auto* const plot = child<CPlotter>("widePlot");
     ASSERT_TRUE(panel && plot);
