@@ -372,6 +372,7 @@ private:
     // Settings.
     void readSettings();
     void writeSettings();
+    void applyTextStyles();
     void applyPillSettings();
 
     // Actions.

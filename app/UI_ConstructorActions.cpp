@@ -40,6 +40,17 @@ void rememberDefaultWidths(int width, int& band, int& text, int& call)
         text = width / 2;
 }
 
+// A hidden pane's splitter size is 0; only the panes still open keep their widths.
+void rememberOpenWidths(QList<int> const& sizes, int& band, int& text, int& call)
+{
+    if (sizes[0] != 0)
+        band = sizes[0];
+    if (sizes[1] != 0)
+        text = sizes[1];
+    if (sizes[2] != 0)
+        call = sizes[2];
+}
+
 } // namespace
 
 void UI_Constructor::on_actionShow_Frequency_Clock_triggered(bool show)
@@ -61,12 +72,7 @@ void UI_Constructor::on_actionShow_Band_Activity_triggered(bool show)
         if (sizes[2] != 0)
             sizes[2] = m_callPaneWidth;
     } else {
-        if (sizes[0] != 0)
-            m_bandPaneWidth = sizes[0];
-        if (sizes[1] != 0)
-            m_textPaneWidth = sizes[1];
-        if (sizes[2] != 0)
-            m_callPaneWidth = sizes[2];
+        rememberOpenWidths(sizes, m_bandPaneWidth, m_textPaneWidth, m_callPaneWidth);
         sizes[0] = 0;
     }
     // The table is a pane of the splitter itself, which gives a hidden pane no
@@ -95,12 +101,7 @@ void UI_Constructor::on_actionShow_Call_Activity_triggered(bool show)
         sizes[1] = m_textPaneWidth;
         sizes[2] = m_callPaneWidth;
     } else {
-        if (sizes[0] != 0)
-            m_bandPaneWidth = sizes[0];
-        if (sizes[1] != 0)
-            m_textPaneWidth = sizes[1];
-        if (sizes[2] != 0)
-            m_callPaneWidth = sizes[2];
+        rememberOpenWidths(sizes, m_bandPaneWidth, m_textPaneWidth, m_callPaneWidth);
         sizes[2] = 0;
     }
     ui->textHorizontalSplitter->setSizes(sizes);

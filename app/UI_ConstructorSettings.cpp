@@ -71,15 +71,7 @@ void UI_Constructor::readSettings()
     m_showColumns = common.showColumns;
     m_hbInterval = common.hbInterval;
     m_cqInterval = common.cqInterval;
-    setTextEditStyle(ui->textEditRX, m_config.color_rx_foreground(), m_config.color_rx_background(),
-                     m_config.rx_text_font());
-    setTextEditStyle(ui->extFreeTextMsgEdit, m_config.color_compose_foreground(),
-                     m_config.color_compose_background(), m_config.compose_text_font());
-    ui->extFreeTextMsgEdit->setFont(m_config.compose_text_font(),
-                                    m_config.color_compose_foreground(),
-                                    m_config.color_compose_background());
-    applyPillSettings();
-    ui->extFreeTextMsgEdit->highlight();
+    applyTextStyles();
 
     auto const tuning = store.readTuning();
     m_outputBufferMs = tuning.outputBufferMs;
@@ -160,6 +152,19 @@ void UI_Constructor::setSubmode(int number)
     ui->actionModeVELOXUltra->setChecked(*submode == Varicode::Ultra);
     setupVELOX();
     emit submodeChanged(*submode);
+}
+
+void UI_Constructor::applyTextStyles()
+{
+    setTextEditStyle(ui->textEditRX, m_config.color_rx_foreground(), m_config.color_rx_background(),
+                     m_config.rx_text_font());
+    setTextEditStyle(ui->extFreeTextMsgEdit, m_config.color_compose_foreground(),
+                     m_config.color_compose_background(), m_config.compose_text_font());
+    ui->extFreeTextMsgEdit->setFont(m_config.compose_text_font(),
+                                    m_config.color_compose_foreground(),
+                                    m_config.color_compose_background());
+    applyPillSettings();
+    ui->extFreeTextMsgEdit->highlight();
 }
 
 void UI_Constructor::applyPillSettings()

@@ -270,15 +270,7 @@ void UI_Constructor::connectFontsAndColours()
 
 void UI_Constructor::coloursChanged()
 {
-    setTextEditStyle(ui->textEditRX, m_config.color_rx_foreground(), m_config.color_rx_background(),
-                     m_config.rx_text_font());
-    setTextEditStyle(ui->extFreeTextMsgEdit, m_config.color_compose_foreground(),
-                     m_config.color_compose_background(), m_config.compose_text_font());
-    ui->extFreeTextMsgEdit->setFont(m_config.compose_text_font(),
-                                    m_config.color_compose_foreground(),
-                                    m_config.color_compose_background());
-    applyPillSettings();
-    ui->extFreeTextMsgEdit->highlight();
+    applyTextStyles();
 
     // The received text keeps its lines' kind in the block state: 2 sent, 1 received.
     for (auto block = ui->textEditRX->document()->begin(); block.isValid(); block = block.next()) {
