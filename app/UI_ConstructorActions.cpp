@@ -29,6 +29,17 @@ namespace {
 
 constexpr auto user_guide_url = "https://skyloom.invalid/guide";
 
+// A submenu is built anew each time its menu opens; the one it replaces goes
+// with everything its builder hung on it, so opening menus costs no memory.
+QMenu* emptySubmenu(QAction* action, QWidget* parent)
+{
+    if (auto* const old = action->menu())
+        old->deleteLater();
+    auto* const menu = new QMenu{parent};
+    action->setMenu(menu);
+    return menu;
+}
+
 // Remembered pane sizes start as a quarter, a half and a quarter of the width.
 void rememberDefaultWidths(int width, int& band, int& text, int& call)
 {
@@ -176,18 +187,14 @@ void UI_Constructor::on_menuWindow_aboutToShow()
     ui->actionShow_Waterfall_Time_Drift_Controls->setChecked(waterfallShown &&
                                                              m_wideGraph->timeControlsVisible());
 
-    auto* const bandSort = new QMenu{ui->menuBar};
+    auto* const bandSort = emptySubmenu(ui->actionSort_Band_Activity, ui->menuBar);
     buildBandActivitySortByMenu(bandSort);
-    ui->actionSort_Band_Activity->setMenu(bandSort);
-    auto* const callSort = new QMenu{ui->menuBar};
+    auto* const callSort = emptySubmenu(ui->actionSort_Call_Activity, ui->menuBar);
     buildCallActivitySortByMenu(callSort);
-    ui->actionSort_Call_Activity->setMenu(callSort);
-    auto* const bandColumns = new QMenu{ui->menuBar};
+    auto* const bandColumns = emptySubmenu(ui->actionShow_Band_Activity_Columns, ui->menuBar);
     buildShowColumnsMenu(bandColumns, "band");
-    ui->actionShow_Band_Activity_Columns->setMenu(bandColumns);
-    auto* const callColumns = new QMenu{ui->menuBar};
+    auto* const callColumns = emptySubmenu(ui->actionShow_Call_Activity_Columns, ui->menuBar);
     buildShowColumnsMenu(callColumns, "call");
-    ui->actionShow_Call_Activity_Columns->setMenu(callColumns);
 
     bool const band = ui->actionShow_Band_Activity->isChecked();
     ui->actionSort_Band_Activity->setEnabled(band);
@@ -200,15 +207,12 @@ void UI_Constructor::on_menuWindow_aboutToShow()
 
 void UI_Constructor::on_menuControl_aboutToShow()
 {
-    auto* const frequencies = new QMenu{ui->menuBar};
+    auto* const frequencies = emptySubmenu(ui->actionSetFrequency, ui->menuBar);
     buildFrequencyMenu(frequencies);
-    ui->actionSetFrequency->setMenu(frequencies);
-    auto* const heartbeat = new QMenu{ui->menuBar};
+    auto* const heartbeat = emptySubmenu(ui->actionHeartbeat, ui->menuBar);
     buildHeartbeatMenu(heartbeat);
-    ui->actionHeartbeat->setMenu(heartbeat);
-    auto* const cq = new QMenu{ui->menuBar};
+    auto* const cq = emptySubmenu(ui->actionCQ, ui->menuBar);
     buildCQMenu(cq);
-    ui->actionCQ->setMenu(cq);
 
     ui->actionEnable_Monitor_RX->setChecked(ui->monitorButton->isChecked());
     ui->actionEnable_Transmitter_TX->setChecked(ui->monitorTxButton->isChecked());

@@ -428,6 +428,24 @@ TEST_F(MainWindow, TheAutoreplyCaptionFollowsConfirmationWhenTheMenuOpens)
               "Enable Autoreply with Confirmation (&AUTO+CONF)");
 }
 
+TEST_F(MainWindow, OpeningMenusAgainAndAgainKeepsOneSubmenuEach)
+{
+    build();
+    auto const submenus = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return child<QMenuBar>("menuBar")->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size();
+    };
+    emit child<QMenu>("menuWindow")->aboutToShow();
+    emit child<QMenu>("menuControl")->aboutToShow();
+    auto const once = submenus();
+    for (int i = 0; i < 5; ++i) {
+        emit child<QMenu>("menuWindow")->aboutToShow();
+        emit child<QMenu>("menuControl")->aboutToShow();
+    }
+    EXPECT_EQ(submenus(), once);
+    EXPECT_NE(action("actionSort_Band_Activity")->menu(), nullptr);
+}
+
 TEST_F(MainWindow, EnterSendsNothingForBlanksAndShiftEnterBreaksTheLine)
 {
     build();
