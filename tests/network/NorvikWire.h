@@ -89,14 +89,14 @@ public:
     {
         qint64 julian_day;
         quint32 ms;
-        qint8 spec;
+        qint8 time_spec;
     };
     DateTime dateTime()
     {
         DateTime value;
         value.julian_day = i64();
         value.ms = u32();
-        value.spec = i8();
+        value.time_spec = i8();
         return value;
     }
 

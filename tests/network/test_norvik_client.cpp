@@ -162,7 +162,7 @@ TEST_F(NorvikClientTest, SendsStatusDecodeAndContactsFieldByField)
         auto const time_off = in.dateTime();
         EXPECT_EQ(time_off.julian_day, QDate(2026, 12, 12).toJulianDay());
         EXPECT_EQ(time_off.ms, quint32((10 * 3600 + 11 * 60 + 12) * 1000));
-        EXPECT_EQ(time_off.spec, 1); // UTC
+        EXPECT_EQ(time_off.time_spec, 1); // UTC
         EXPECT_EQ(in.text(), "DL1ABC");
         EXPECT_EQ(in.text(), "JO62");
         EXPECT_EQ(in.u64(), 14'078'000u);
