@@ -19,6 +19,20 @@ namespace {
 Q_LOGGING_CATEGORY(intake_velox, "mainwindow.velox", QtWarningMsg)
 Q_LOGGING_CATEGORY(decoder_velox, "decoder.velox", QtWarningMsg)
 
+// A command carries the reception details of the frame it was heard in.
+CommandDetail commandHeardIn(ActivityDetail const& frame)
+{
+    CommandDetail command;
+    command.dial = frame.dial;
+    command.offset = frame.offset;
+    command.utc = frame.utcTimestamp;
+    command.snr = frame.snr;
+    command.bits = frame.bits;
+    command.tdrift = frame.tdrift;
+    command.submode = frame.submode;
+    return command;
+}
+
 // A callsign known only by its hash, to be completed from a compound frame.
 QString const placeholder = QStringLiteral("<....>");
 
@@ -217,19 +231,12 @@ void DecodeIntake::processDecodedFrame(VELOX::Event::Decoded const& event)
         call.tdrift = tdrift;
         call.submode = submode;
         if (d.isHeartbeat()) {
-            CommandDetail command;
+            CommandDetail command = commandHeardIn(frame);
             command.from = call.call;
             command.to = d.isAlt() ? "@ALLCALL" : "@HB";
             command.cmd = d.isAlt() ? " CQ" : " HEARTBEAT";
             command.grid = call.grid;
             command.text = d.isAlt() ? d.message() : QString{};
-            command.dial = dial;
-            command.offset = offset;
-            command.utc = now;
-            command.snr = call.snr;
-            command.bits = frame.bits;
-            command.tdrift = tdrift;
-            command.submode = submode;
             activity_.rxCommandQueue.append(command);
             emit notificationRaised(d.isAlt() ? "cq" : "hb");
         } else {
@@ -241,18 +248,11 @@ void DecodeIntake::processDecodedFrame(VELOX::Event::Decoded const& event)
 
     if (frame.isDirected) {
         QStringList const parts = d.directed();
-        CommandDetail command;
+        CommandDetail command = commandHeardIn(frame);
         command.from = parts.at(0);
         command.to = parts.at(1);
         command.cmd = parts.at(2);
         command.extra = parts.mid(3).join(' ');
-        command.dial = dial;
-        command.offset = offset;
-        command.snr = d.snr();
-        command.utc = now;
-        command.bits = frame.bits;
-        command.tdrift = tdrift;
-        command.submode = submode;
         bool const complete = command.from != placeholder && command.to != placeholder;
         if (complete && (!Varicode::isCommandBuffered(command.cmd) ||
                          (command.bits & Varicode::LastFrame))) {
