@@ -9,34 +9,11 @@
 // line "=" leaves the answer to the stand-in, and so does the end of the input.
 
 #include "fuzz/FuzzEnvironment.h"
+#include "fuzz/RigProgramSession.h"
 #include "rig/dxlab/DXLabSuiteCommanderTransceiver.h"
 #include "tests/rig/FakeCommander.h"
 
-#include <QByteArray>
-#include <QList>
-#include <QMetaObject>
-
-#include <cstddef>
-#include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <optional>
-
-namespace {
-
-Transceiver::TransceiverState request(Radio::Frequency rx, Radio::Frequency tx, bool ptt,
-                                      Transceiver::MODE mode)
-{
-    Transceiver::TransceiverState state;
-    state.online = true;
-    state.frequency = rx;
-    state.tx_frequency = tx;
-    state.ptt = ptt;
-    state.mode = mode;
-    return state;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -46,37 +23,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
-    if (size == 0)
+    auto const input = fuzz::read_rig_program_input(data, size);
+    if (!input)
         return 0;
-    bool const ptt_through_commander = data[0] & 1;
-    bool const split = data[0] & 2;
-    auto const mode = Transceiver::MODE((data[0] >> 2 & 15) % (Transceiver::DIG_FM + 1));
-    auto const lines = std::make_shared<QList<QByteArray>>(
-        QByteArray(reinterpret_cast<char const*>(data + 1), qsizetype(size - 1)).split('\n'));
+    bool const ptt_through_commander = input->option;
 
     FakeCommander server;
-    server.lock()->reply = [lines, next = qsizetype{0}](QString const&,
-                                                         int) mutable -> std::optional<QByteArray> {
-        if (next >= lines->size())
-            return std::nullopt;
-        QByteArray const& line = lines->at(next++);
-        if (line == "=")
-            return std::nullopt;
-        return line;
+    server.lock()->reply = [next = fuzz::scripted_replies(input->lines)](QString const&,
+                                                                         int) mutable {
+        return next();
     };
     if (!server.start())
         std::abort();
 
-    // A reply that never comes is given up after a short while, not waited for.
-    RigProgramWaits const waits{-1, 100, 0, 0, 0};
     DXLabSuiteCommanderTransceiver rig{{}, server.address(), ptt_through_commander, 0, nullptr,
-                                       waits};
-    rig.start(1);
-    rig.set(request(14074000, 0, false, mode), 2);
-    rig.set(request(14074000, split ? 14076000 : 0, true, mode), 3);
-    for (int poll = 0; poll < 3; ++poll)
-        QMetaObject::invokeMethod(&rig, "handle_timeout", Qt::DirectConnection);
-    rig.set(request(7078000, 0, false, mode), 4);
-    rig.stop();
+                                       fuzz::short_waits};
+    fuzz::drive_rig_session(rig, *input);
     return 0;
 }

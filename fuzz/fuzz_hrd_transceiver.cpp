@@ -10,34 +10,11 @@
 // "=" leaves the answer to the stand-in, and so does the end of the input.
 
 #include "fuzz/FuzzEnvironment.h"
+#include "fuzz/RigProgramSession.h"
 #include "rig/hrd/HRDTransceiver.h"
 #include "tests/rig/FakeHamRadioDeluxe.h"
 
-#include <QByteArray>
-#include <QList>
-#include <QMetaObject>
-
-#include <cstddef>
-#include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <optional>
-
-namespace {
-
-Transceiver::TransceiverState request(Radio::Frequency rx, Radio::Frequency tx, bool ptt,
-                                      Transceiver::MODE mode)
-{
-    Transceiver::TransceiverState state;
-    state.online = true;
-    state.frequency = rx;
-    state.tx_frequency = tx;
-    state.ptt = ptt;
-    state.mode = mode;
-    return state;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -47,13 +24,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
-    if (size == 0)
+    auto const input = fuzz::read_rig_program_input(data, size);
+    if (!input)
         return 0;
-    bool const text_lines = data[0] & 1;
-    bool const split = data[0] & 2;
-    auto const mode = Transceiver::MODE((data[0] >> 2 & 15) % (Transceiver::DIG_FM + 1));
-    auto const lines = std::make_shared<QList<QByteArray>>(
-        QByteArray(reinterpret_cast<char const*>(data + 1), qsizetype(size - 1)).split('\n'));
+    bool const text_lines = input->option;
 
     FakeHamRadioDeluxe server;
     {
@@ -62,28 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         radio->buttons = QStringList{"VFO A", "VFO B", "Split", "TX"};
         radio->down["VFO A"] = true;
         radio->add_dropdown("Mode", {"LSB", "USB", "CW", "CW-R", "AM", "FM", "SPEC"}, "USB");
-        radio->reply = [lines, next = qsizetype{0}](QString const&) mutable -> std::optional<QString> {
-            if (next >= lines->size())
+        radio->reply = [next = fuzz::scripted_replies(input->lines)](
+                           QString const&) mutable -> std::optional<QString> {
+            auto const line = next();
+            if (!line)
                 return std::nullopt;
-            QByteArray const& line = lines->at(next++);
-            if (line == "=")
-                return std::nullopt;
-            return QString::fromUtf8(line);
+            return QString::fromUtf8(*line);
         };
     }
     if (!server.start())
         std::abort();
 
-    // A reply that never comes is given up after a short while, not waited for.
-    RigProgramWaits const waits{-1, 100, 0, 0, 0};
     HRDTransceiver rig{{}, server.address(), true, TransceiverFactory::TX_audio_source_front, 0,
-                       nullptr, waits};
-    rig.start(1);
-    rig.set(request(14074000, 0, false, mode), 2);
-    rig.set(request(14074000, split ? 14076000 : 0, true, mode), 3);
-    for (int poll = 0; poll < 3; ++poll)
-        QMetaObject::invokeMethod(&rig, "handle_timeout", Qt::DirectConnection);
-    rig.set(request(7078000, 0, false, mode), 4);
-    rig.stop();
+                       nullptr, fuzz::short_waits};
+    fuzz::drive_rig_session(rig, *input);
     return 0;
 }
