@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// The queue of messages the program sends by itself (heartbeats, their
+// acknowledgements, automatic replies, API and APRS-IS messages) until the
+// station is free to send them. GUI thread only.
+//
+// The entries form a binary max-heap (index 0 is the top, the children of i are
+// 2i+1 and 2i+2) under "a ranks below b when a's priority is lower OR a's time
+// stamp is earlier". That relation is not a strict weak ordering, so the order
+// in which entries leave is fixed by the two procedures of this class, not by a
+// sort: entries of one priority leave newest first, up to three entries leave
+// newest first whatever their priorities, and with four or more the walk down
+// after a pop lets priority count. Peers and operators see that order on the
+// air, so it must not be "improved" into a sorted queue.
+class TxMessageQueue
+{
+public:
+    using Callback = std::function<void()>;
+
+    struct QueuedMessage
+    {
+        QDateTime date;  // drift-corrected UTC at queuing, to the millisecond
+        int priority = 0;
+        QString message; // the text as it goes into the compose box
+        int offset = -1; // audio offset in Hz; -1: the current offset when taken
+        Callback callback; // runs when the entry is taken from the queue; may be empty
+        // Runs once the text has gone out on the air (for example: marks the
+        // stored message it carries as delivered). The transmit path calls it;
+        // a message that never goes out never runs it. May be empty.
+        Callback onAir;
+    };
+
+    // Appends an entry stamped with the drift-corrected now and restores the heap.
+    void enqueueMessage(int priority, QString message, int offset, Callback callback,
+                        Callback onAir = {});
+
+    bool isEmpty() const { return heap_.empty(); }
+    std::size_t size() const { return heap_.size(); }
+    // The entry that leaves next. Only valid when the queue is not empty.
+    QueuedMessage const& top() const { return heap_.front(); }
+    // Removes and returns the top entry. Only valid when the queue is not empty.
+    QueuedMessage pop();
+
+    static bool ranksBelow(QueuedMessage const& a, QueuedMessage const& b);
+
+private:
+    void liftFrom(std::size_t hole);
+
+    std::vector<QueuedMessage> heap_;
+};
