@@ -130,6 +130,11 @@ int countWaiting(SqliteStatement& statement, int failure)
 
 } // namespace
 
+QString Inbox::literalPattern(QString text)
+{
+    return literal(std::move(text));
+}
+
 Inbox::Inbox(QString path) : path_(std::move(path)) {}
 
 Inbox::~Inbox()

@@ -43,6 +43,9 @@ public:
     // SQLite's last error text; empty while closed.
     QString error() const;
 
+    // A LIKE pattern for count() and values() that matches exactly `text`.
+    static QString literalPattern(QString text);
+
     // Rows of `type` whose JSON member at `path` (such as "$.params.TO") is LIKE
     // `pattern`; "%" matches every row. -1 on failure.
     int count(QString const& type, QString const& path, QString const& pattern);
