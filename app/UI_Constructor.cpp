@@ -126,7 +126,8 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
       m_modeController{m_context}, m_receivedAudio{dec_data, m_detector->mutex()},
       m_decodeIntake{m_receivedActivity, m_context}, m_messageAssembler{m_receivedActivity},
       m_rxActivityDisplay{m_receivedActivity, m_context, *m_cqLoop},
-      m_heartbeatRateLimit{m_context, hbBlockingPath()}
+      m_heartbeatRateLimit{m_context, hbBlockingPath()},
+      m_decodeScheduler{m_context, m_detector->mutex(), dec_data}
 {
     registerWindowTypes();
     m_rigErrorMessageBox.setWindowTitle(tr("Rig Control Error"));

@@ -35,6 +35,7 @@
 #include "engine/ApplicationContext.h"
 #include "engine/CallDetail.h"
 #include "engine/DecodeIntake.h"
+#include "engine/DecodeScheduler.h"
 #include "engine/HeartbeatRateLimit.h"
 #include "engine/Message.h"
 #include "engine/MessageAssembler.h"
@@ -398,6 +399,7 @@ private:
     // widget "the" to connect it to.
     void on_the_minute();
     void decode(qint64 k);
+    DecodeScheduler::Station decodeStation() const;
     void decodeDone();
     void processRxActivity();
     void processBufferedActivity();
@@ -487,6 +489,7 @@ private:
     MessageAssembler m_messageAssembler;
     RxActivityDisplay m_rxActivityDisplay;
     HeartbeatRateLimit m_heartbeatRateLimit;
+    DecodeScheduler m_decodeScheduler;
 
     // Network clients and servers.
     MessageClient* m_messageClient = nullptr;

@@ -12,6 +12,8 @@
 #include "ui_UI_Constructor.h"
 #include "widgets/StatusBarWidgets.h"
 
+#include <QLabel>
+
 void UI_Constructor::guiUpdate()
 {
     m_TRperiod = VELOX::Submode::period(m_nSubMode);
@@ -79,14 +81,11 @@ bool UI_Constructor::messageBeingReceived() const
     return false;
 }
 
-void UI_Constructor::decode(qint64) {}
-
 void UI_Constructor::decodeBusy(bool busy)
 {
-    if (busy)
-        m_decodeIntake.setDecoderRun(DriftingDateTimeSingleton::currentDateTimeUtc(),
-                                     m_freqNominal);
     m_decoderBusy = busy;
+    if (busy)
+        m_statusBarWidgets->statusLabel()->setText(tr("Decoding"));
     statusUpdate();
 }
 

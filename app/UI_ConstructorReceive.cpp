@@ -8,13 +8,9 @@
 #include "app/UI_Constructor.h"
 
 #include "base/DriftingDateTime.h"
-#include "modem/DecodeData.h"
-#include "modem/Detector.h"
 #include "ui_UI_Constructor.h"
 #include "waterfall/WideGraph.h"
 #include "widgets/SignalMeter.h"
-
-#include <QMutexLocker>
 
 void UI_Constructor::dataSink(qint64 frames)
 {
@@ -31,14 +27,36 @@ void UI_Constructor::processDecodeEvent(VELOX::Event::Variant const& event)
     m_decodeIntake.processDecodeEvent(event);
 }
 
+void UI_Constructor::decode(qint64 k)
+{
+    m_decodeScheduler.decode(int(k), decodeStation());
+}
+
+DecodeScheduler::Station UI_Constructor::decodeStation() const
+{
+    DecodeScheduler::Station station;
+    station.monitoring = m_monitoring;
+    station.transmitting = m_transmitting;
+    station.submode = m_nSubMode;
+    station.multiDecode = ui->actionModeMultiDecoder->isChecked();
+    station.autoSync = [graph = m_wideGraph](int submode) {
+        return graph->shouldAutoSyncSubmode(submode);
+    };
+    station.lastTxStopTime = m_lastTxStopTime;
+    station.syncEvents =
+        m_wideGraph->shouldDisplayDecodeAttempts() || m_wideGraph->isAutoSyncEnabled();
+    station.audioOffset = m_audioOffset;
+    bool const filter = m_wideGraph->filterEnabled();
+    station.lowHz = filter ? m_wideGraph->filterMinimum() : 0;
+    station.highHz = filter ? m_wideGraph->filterMaximum() : 5000;
+    station.dial = m_freqNominal;
+    return station;
+}
+
 void UI_Constructor::decodeDone()
 {
-    {
-        QMutexLocker const lock{&m_detector->mutex()};
-        dec_data.params.new_data = false;
-    }
+    m_decodeScheduler.decodeDone();
     m_receivedActivity.pruneFrameDupeCache(DriftingDateTimeSingleton::currentDateTimeUtc());
-    decodeBusy(false);
 }
 
 void UI_Constructor::processRxActivity()

@@ -243,6 +243,17 @@ void UI_Constructor::connectDecoder()
     connect(&m_decodeIntake, &DecodeIntake::notificationRaised, this, &UI_Constructor::tryNotify);
     connect(&m_decodeIntake, &DecodeIntake::callHeard, this, &UI_Constructor::logCallActivity);
     connect(&m_decodeIntake, &DecodeIntake::decodeFinished, this, &UI_Constructor::decodeDone);
+    connect(&m_decodeScheduler, &DecodeScheduler::busyChanged, this,
+            [this](bool busy, QDateTime const& utcStart, Radio::Frequency dial) {
+                if (busy)
+                    m_decodeIntake.setDecoderRun(utcStart, dial);
+                decodeBusy(busy);
+            });
+    connect(&m_decodeScheduler, &DecodeScheduler::decoderStalled, this, [this](int seconds) {
+        postNotice(tr("The decoder did not finish a run in %1 seconds; decoding goes on with a "
+                      "new run.")
+                       .arg(seconds));
+    });
 
     connect(&m_rxActivityDisplay, &RxActivityDisplay::networkMessage, this,
             qOverload<QString const&, QString const&, QMap<QString, QVariant> const&>(
