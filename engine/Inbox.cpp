@@ -130,6 +130,11 @@ int countWaiting(SqliteStatement& statement, int failure)
 
 } // namespace
 
+QString Inbox::groupMessageCutoff()
+{
+    return groupCutoff();
+}
+
 QString Inbox::literalPattern(QString text)
 {
     return literal(std::move(text));

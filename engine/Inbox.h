@@ -77,6 +77,8 @@ public:
     // Group messages are offered for two days after their "UTC" (drift-corrected
     // clock); older ones stay in the file but are neither counted nor offered.
     //
+    // The "UTC" text a group message must be later than to be offered now.
+    static QString groupMessageCutoff();
     // Recent stored messages per group name ("@..."), with text or not.
     QMap<QString, int> getGroupMessageCounts();
     // Records that `callsign` (exact letters) has received group message `id`;

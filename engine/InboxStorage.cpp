@@ -155,7 +155,7 @@ QList<CallDetail> InboxStorage::refreshInboxCounts()
     if (!inbox.open())
         return {};
     inboxCounts_.clear();
-    QString const myCall = configuration_.my_callsign();
+    QString const myCall = configuration_.my_callsign().trimmed();
     QString const myBase = Radio::base_callsign(myCall);
     QList<CallDetail> senders;
     for (auto const& [id, message] : inbox.values("UNREAD", "$", "%", 0, 10000)) {

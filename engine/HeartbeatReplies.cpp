@@ -1,0 +1,133 @@
+#include "engine/HeartbeatReplies.h"
+
+#include "base/DriftingDateTime.h"
+#include "base/Radio.h"
+#include "codec/Varicode.h"
+#include "engine/AutoreplyConfirmation.h"
+#include "engine/CommandHost.h"
+#include "engine/DirectedCommand.h"
+#include "engine/InboxStorage.h"
+#include "engine/ReceivedActivity.h"
+#include "engine/TxMessageQueue.h"
+#include "settings/Configuration.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(heartbeats_velox, "mainwindow.velox", QtWarningMsg)
+
+namespace {
+
+int const heartbeatPriority = 11;
+
+} // namespace
+
+HeartbeatReplies::HeartbeatReplies(Configuration& configuration, CommandHost& host,
+                                   InboxStorage& inbox, ReceivedActivity& activity,
+                                   TxMessageQueue& queue, AutoreplyConfirmation& confirmation,
+                                   QCache<QString, QDateTime>& allcallReplyCache)
+    : configuration_{configuration},
+      host_{host},
+      inbox_{inbox},
+      activity_{activity},
+      queue_{queue},
+      confirmation_{confirmation},
+      allcallReplyCache_{allcallReplyCache}
+{
+}
+
+bool HeartbeatReplies::blacklisted(QString const& callsign) const
+{
+    auto const blacklist = configuration_.hb_blacklist();
+    return blacklist.contains(callsign) || blacklist.contains(Radio::base_callsign(callsign));
+}
+
+bool HeartbeatReplies::heartbeat(DirectedCommand& c)
+{
+    if (!host_.heartbeatAcknowledgementsOn() || !host_.autoreplyOn())
+        return false;
+    c.endWithoutReply();
+    auto const& d = c.d;
+    if (!activity_.messageBuffer.isEmpty()) {
+        qCDebug(heartbeats_velox) << "hb paused for messageBuffer";
+        return true;
+    }
+    if (configuration_.heartbeat_qso_pause() && !c.selected.isEmpty()) {
+        qCDebug(heartbeats_velox) << "hb paused during qso";
+        return true;
+    }
+    if (blacklisted(d.from)) {
+        qCDebug(heartbeats_velox) << "hb blacklist blocking" << d.from;
+        return true;
+    }
+
+    int id = inbox_.getNextMessageIdForCallsign(d.from);
+    int total = inbox_.countUnreadForCallsign(d.from);
+    if (c.isGroup) {
+        total += inbox_.countGroupUnreadForCallsign(d.to, d.from);
+        if (id == -1)
+            id = inbox_.getNextGroupMessageIdForCallsign(d.to, d.from);
+    }
+    // The lone ")" of the counted form is on the air as peers know it.
+    QString const extra = id == -1    ? QString{}
+                          : total >= 2 ? QString{"MSG ID %1 +%2)"}.arg(id).arg(total - 1)
+                                       : QString{"MSG ID %1"}.arg(id);
+
+    host_.processHeartbeatRateLimit(d.from);
+    if (!blacklisted(d.from))
+        sendHeartbeatAck(d.from, d.snr, extra);
+    if (c.isAllCall)
+        allcallReplyCache_.insert(d.from, new QDateTime{c.now}, 5);
+    return true;
+}
+
+void HeartbeatReplies::sendHeartbeatAck(QString const& callsign, int snr, QString const& extra)
+{
+    auto const text =
+        QString{"%1 HEARTBEAT SNR %2 %3"}.arg(callsign, Varicode::formatSNR(snr), extra).trimmed();
+    int const offset = host_.heartbeatAckOffset();
+    if (configuration_.autoreply_confirmation()) {
+        confirmation_.confirmThenEnqueueMessage(90, heartbeatPriority, text, offset,
+                                                [&host = host_] { host.processTxQueue(); });
+        return;
+    }
+    queue_.enqueueMessage(heartbeatPriority, text, offset, {});
+    host_.processTxQueue();
+}
+
+void HeartbeatReplies::heartbeatSnr(DirectedCommand& c)
+{
+    c.endWithoutReply();
+    qCDebug(heartbeats_velox) << "skipping incoming hb snr" << c.d.text;
+}
+
+void HeartbeatReplies::cq(DirectedCommand& c)
+{
+    c.endWithoutReply();
+    auto const& d = c.d;
+    CallDetail record;
+    record.call = d.from;
+    record.grid = d.grid;
+    record.dial = d.dial;
+    record.freq = d.offset;
+    record.snr = d.snr;
+    record.bits = d.bits;
+    record.utcTimestamp = d.utc;
+    record.tdrift = d.tdrift;
+    record.submode = d.submode;
+    record.cqTimestamp = d.utc.isValid() ? d.utc : driftedCurrentDateTimeUtc();
+    host_.logCallActivity(record, true);
+    host_.logHeardGraph(d.from, d.to);
+}
+
+void HeartbeatReplies::ack(DirectedCommand& c)
+{
+    c.endWithoutReply();
+    qCDebug(heartbeats_velox) << "skipping incoming ack" << c.d.text;
+    host_.tryNotify("ack");
+}
+
+void HeartbeatReplies::remoteCommand(DirectedCommand& c)
+{
+    c.endWithoutReply();
+    qCDebug(heartbeats_velox) << "skipping incoming command" << c.d.text;
+}
