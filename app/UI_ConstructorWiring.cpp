@@ -4,7 +4,7 @@
 
 #include "app/UI_Constructor.h"
 
-#include "app/EventFilter.h"
+#include "widgets/EventFilter.h"
 #include "base/DriftingDateTime.h"
 #include "logging/LogQSO.h"
 #include "modem/Detector.h"
