@@ -127,6 +127,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
       m_decodeIntake{m_receivedActivity, m_context}, m_messageAssembler{m_receivedActivity},
       m_rxActivityDisplay{m_receivedActivity, m_context, *m_cqLoop},
       m_heartbeatRateLimit{m_context, hbBlockingPath()},
+      m_frameQueue{m_context}, m_composeFrameCount{m_context},
       m_decodeScheduler{m_context, m_detector->mutex(), dec_data}
 {
     registerWindowTypes();

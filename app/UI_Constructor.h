@@ -19,6 +19,8 @@
 //   UI_ConstructorNetwork.cpp   the JSON API and the spotting switch
 // and, one file per later subsystem, the slots that subsystem fills:
 //   UI_ConstructorEngine.cpp    message engine (transmit, scheduling, GUI tick)
+//   UI_ConstructorCompose.cpp   message engine, compose side: macros, the
+//                               compose box, the frames of the message sent
 //   UI_ConstructorReceive.cpp   message engine, receive side: audio level and
 //                               spectrum, decoder events, received text, stores
 //   UI_ConstructorViews.cpp     activity views and the message inbox
@@ -34,6 +36,8 @@
 #include "base/SubmodeType.h"
 #include "engine/ApplicationContext.h"
 #include "engine/CallDetail.h"
+#include "engine/ComposeFrameCount.h"
+#include "engine/ComposeMacros.h"
 #include "engine/DecodeIntake.h"
 #include "engine/DecodeScheduler.h"
 #include "engine/HeartbeatRateLimit.h"
@@ -42,6 +46,7 @@
 #include "engine/ReceivedActivity.h"
 #include "engine/ReceivedAudio.h"
 #include "engine/RxActivityDisplay.h"
+#include "engine/TxFrameQueue.h"
 #include "logging/LogBook.h"
 #include "modem/AudioDevice.h"
 #include "modem/VeloxDecoder.h"
@@ -197,6 +202,15 @@ public slots:
 
     // Message engine.
     void enqueueMessage(int priority, QString text, int offset, UI_Constructor::Callback c);
+    // The compose box: text put in at the cursor (after a separating blank),
+    // or at the very start; both leave a message being sent alone.
+    void addMessageText(QString text, bool clear = false, bool selectFirstPlaceholder = false);
+    void prependMessageText(QString text);
+    void resetMessage();
+    void resetMessageUI();
+    void resetMessageTransmitQueue();
+    // The text of the latest message sent back into the empty compose box.
+    void restoreMessage();
     bool ensureCallsignSet(bool alert = true);
     void sendCQ(bool repeat = false);
     void sendHB();
@@ -409,9 +423,23 @@ private:
     bool ensureCanTransmit() const;
     bool messageBeingReceived() const;
     QDateTime nextTransmitCycle() const;
+    void tx_watchdog(bool triggered);
+    void updateTxButtonDisplay();
+    void updateTextStatsDisplay(QString const& text, int frames);
     void updateTextDisplay();
     void updateButtonDisplay();
     void updateHBButtonDisplay();
+
+    // The compose box and the frames of the message being sent.
+    ComposeMacros::Values buildMacroValues() const;
+    TxFrameQueue::Inputs frameInputs() const;
+    bool isMessageQueuedForTransmit() const;
+    bool ensureNotIdle();
+    bool ensureCreateMessageReady(QString const& text);
+    // Hands out the next frame of the message and echoes it in the received
+    // text; false when the message has ended.
+    bool prepareNextMessageFrame();
+    void composeTextCounted(QString const& receivedText, int frames);
 
     // Activity views.
     void ensureMessageDock();
@@ -489,6 +517,9 @@ private:
     MessageAssembler m_messageAssembler;
     RxActivityDisplay m_rxActivityDisplay;
     HeartbeatRateLimit m_heartbeatRateLimit;
+    // The message engine's compose side.
+    TxFrameQueue m_frameQueue;
+    ComposeFrameCount m_composeFrameCount;
     DecodeScheduler m_decodeScheduler;
 
     // Network clients and servers.
@@ -545,8 +576,6 @@ private:
     bool m_hbLoopArmed = true;
     bool m_cqLoopArmed = true;
     QString m_currentMessage;
-    int m_txFrameCount = 0;
-    QList<QPair<QString, int>> m_txFrameQueue; // frame text, frame-type bits
     qint64 m_lastGuiSecond = -1;
     QDateTime m_lastTxStartTime;
     QDateTime m_lastTxStopTime;

@@ -253,7 +253,7 @@ void UI_Constructor::on_actionSetOffset_triggered()
     int const offset = dialog.textValue().toUpper().trimmed().toInt(&ok);
     if (!ok)
         return;
-    bool const sending = m_transmitting || m_txFrameCount > 0;
+    bool const sending = isMessageQueuedForTransmit();
     if (sending && !m_config.tx_qsy_allowed())
         return;
     m_audioOffset = offset < 1 ? 0 : offset;

@@ -125,15 +125,24 @@ void UI_Constructor::sendCQ(bool) {}
 
 void UI_Constructor::sendHB() {}
 
-void UI_Constructor::refreshTextDisplay() {}
+void UI_Constructor::tx_watchdog(bool) {}
 
-void UI_Constructor::updateTextDisplay() {}
+void UI_Constructor::updateTxButtonDisplay() {}
+
+void UI_Constructor::updateTextStatsDisplay(QString const&, int) {}
+
+void UI_Constructor::updateTextDisplay()
+{
+    // The frame count of the compose text runs 100 ms after its last change.
+    if (m_composeFrameCount.composeTextChanged()) {
+        m_refreshTextTimer.start(100);
+        m_composeFrameCount.clearComposeTextChanged();
+    }
+}
 
 void UI_Constructor::updateButtonDisplay() {}
 
 void UI_Constructor::updateHBButtonDisplay() {}
-
-void UI_Constructor::currentTextChanged() {}
 
 void UI_Constructor::buildHeartbeatMenu(QMenu*) {}
 

@@ -35,7 +35,7 @@ void UI_Constructor::displayDialFrequency()
 
 void UI_Constructor::changeFreq(int offset)
 {
-    if ((m_transmitting || m_txFrameCount > 0) && !m_config.tx_qsy_allowed())
+    if (isMessageQueuedForTransmit() && !m_config.tx_qsy_allowed())
         return;
     m_audioOffset = offset < 0 ? 0 : offset;
     m_wideGraph->setFreq(m_audioOffset);

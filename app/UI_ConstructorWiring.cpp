@@ -348,6 +348,8 @@ void UI_Constructor::connectComposeAndTimers()
 {
     connect(ui->extFreeTextMsgEdit, &QTextEdit::textChanged, this,
             &UI_Constructor::currentTextChanged);
+    connect(&m_composeFrameCount, &ComposeFrameCount::counted, this,
+            &UI_Constructor::composeTextCounted);
 
     m_guiTimer.setTimerType(Qt::PreciseTimer);
     m_guiTimer.setSingleShot(true);

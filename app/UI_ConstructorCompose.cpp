@@ -1,0 +1,165 @@
+// The compose box's slots of the main window: the macro values, putting text
+// into the box, the checks before a message may be sent, the frames of the
+// message being sent (TxFrameQueue) and the background frame count of the
+// compose text (ComposeFrameCount).
+
+#include "app/TransmitTextComposeBox.h"
+#include "app/UI_Constructor.h"
+
+#include "base/DriftingDateTime.h"
+#include "codec/TesselChecker.h"
+#include "codec/Varicode.h"
+#include "ui_UI_Constructor.h"
+#include "widgets/update_dynamic_property.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+ComposeMacros::Values UI_Constructor::buildMacroValues() const
+{
+    auto const heard = m_callActivity.constFind(m_prevSelectedCallsign);
+    bool const known = !m_prevSelectedCallsign.isEmpty() && heard != m_callActivity.cend();
+    return ComposeMacros::buildMacroValues(m_config, QCoreApplication::applicationVersion(),
+                                           m_idleTracker.idleMinutes(),
+                                           known ? &*heard : nullptr);
+}
+
+TxFrameQueue::Inputs UI_Constructor::frameInputs() const
+{
+    return {m_prevSelectedCallsign, buildMacroValues(), m_nSubMode};
+}
+
+bool UI_Constructor::isMessageQueuedForTransmit() const
+{
+    return m_transmitting || m_frameQueue.frameCount() > 0;
+}
+
+void UI_Constructor::addMessageText(QString text, bool clear, bool selectFirstPlaceholder)
+{
+    // Never into the message being sent.
+    if (isMessageQueuedForTransmit())
+        return;
+    auto* const box = ui->extFreeTextMsgEdit;
+    if (clear)
+        box->clear();
+    auto cursor = box->textCursor();
+    if (cursor.hasSelection())
+        cursor.removeSelectedText();
+    if (int const at = cursor.position(); at > 0 && !box->toPlainText().at(at - 1).isSpace())
+        cursor.insertText(" ");
+    cursor.insertText(text);
+    box->setTextCursor(cursor);
+
+    if (selectFirstPlaceholder) {
+        static QRegularExpression const placeholder{R"((\[[^\]]+\]))"};
+        if (auto const match = placeholder.match(box->toPlainText()); match.hasMatch()) {
+            auto selection = box->textCursor();
+            selection.setPosition(int(match.capturedStart()));
+            selection.setPosition(int(match.capturedEnd()), QTextCursor::KeepAnchor);
+            box->setTextCursor(selection);
+        }
+    }
+    box->setFocus(Qt::OtherFocusReason);
+}
+
+void UI_Constructor::prependMessageText(QString text)
+{
+    if (isMessageQueuedForTransmit())
+        return;
+    // A cursor of its own, so the operator's cursor stays where it is.
+    QTextCursor cursor{ui->extFreeTextMsgEdit->document()};
+    cursor.setPosition(0);
+    cursor.insertText(text);
+}
+
+void UI_Constructor::resetMessageUI()
+{
+    m_frameQueue.clearNextFrameText();
+    auto* const box = ui->extFreeTextMsgEdit;
+    box->clear();
+    box->setReadOnly(false);
+    update_dynamic_property(box, "transmitting", false);
+    if (ui->startTxButton->isChecked())
+        ui->startTxButton->setChecked(false);
+}
+
+void UI_Constructor::resetMessageTransmitQueue()
+{
+    m_frameQueue.resetMessageTransmitQueue();
+}
+
+void UI_Constructor::resetMessage()
+{
+    resetMessageUI();
+    resetMessageTransmitQueue();
+}
+
+void UI_Constructor::restoreMessage()
+{
+    if (m_frameQueue.lastTxMessage().isEmpty())
+        return;
+    addMessageText(Varicode::rstrip(m_frameQueue.lastTxMessage()), true, false);
+}
+
+bool UI_Constructor::ensureNotIdle()
+{
+    int const limit = m_config.watchdog();
+    if (limit == 0 || m_idleTracker.idleMinutes() < limit)
+        return true;
+    tx_watchdog(true);
+    return false;
+}
+
+bool UI_Constructor::ensureCreateMessageReady(QString const& text)
+{
+    if (text.isEmpty())
+        return false;
+    if (!ensureCanTransmit() || !ensureCallsignSet(true)) {
+        on_stopTxButton_clicked();
+        return false;
+    }
+    if (!ensureNotIdle()) {
+        on_stopTxButton_clicked();
+        return false;
+    }
+    if (!TxFrameQueue::isKeyStuck(text))
+        return true;
+    on_stopTxButton_clicked();
+    VELOXMessageBox::warning_message(
+        this, tr("Message Not Sent"),
+        tr("It appears you may have a stuck key (more than 5 repeated characters). Please "
+           "check your keyboard and try again."));
+    return false;
+}
+
+bool UI_Constructor::prepareNextMessageFrame()
+{
+    TransmitTextComposeBox box{*ui->extFreeTextMsgEdit};
+    auto const echo = m_frameQueue.prepareNextMessageFrame(box, frameInputs());
+    if (echo)
+        displayTextForFreq(echo->text, m_audioOffset, driftedCurrentDateTimeUtc(), true,
+                           echo->isNewLine, echo->isLast);
+    updateTxButtonDisplay();
+    return echo.has_value();
+}
+
+void UI_Constructor::currentTextChanged()
+{
+    m_composeFrameCount.noteComposeText(ui->extFreeTextMsgEdit->toPlainText());
+    updateButtonDisplay();
+    updateTextDisplay();
+}
+
+void UI_Constructor::refreshTextDisplay()
+{
+    m_composeFrameCount.count(ui->extFreeTextMsgEdit->toPlainText(), m_prevSelectedCallsign,
+                              m_nSubMode);
+}
+
+void UI_Constructor::composeTextCounted(QString const& receivedText, int frames)
+{
+    if (m_config.spellcheck())
+        TesselChecker::checkRange(ui->extFreeTextMsgEdit, 0, -1);
+    updateTextStatsDisplay(receivedText, frames);
+    updateTxButtonDisplay();
+}
