@@ -1,0 +1,285 @@
+#include "engine/TxSequencer.h"
+
+#include "base/DriftingDateTime.h"
+#include "base/SubmodeType.h"
+#include "codec/DecodedText.h"
+#include "core/costas.h"
+#include "engine/ApplicationContext.h"
+#include "modem/VeloxEncode.h"
+#include "modem/VeloxSubmode.h"
+#include "settings/Configuration.h"
+
+#include <QLoggingCategory>
+
+#include <stdexcept>
+
+namespace {
+
+Q_LOGGING_CATEGORY(sequencer_velox, "mainwindow.velox", QtWarningMsg)
+
+constexpr int frameChars = 28;
+
+} // namespace
+
+TxSequencer::TxSequencer(ApplicationContext const& context, FrameSource& frames, int submode)
+    : context_(context), frames_(frames)
+{
+    station_.submode = submode;
+    trPeriod_ = VELOX::Submode::period(submode);
+    stopTx2Timer_.setTimerType(Qt::PreciseTimer);
+    stopTx2Timer_.setSingleShot(true);
+    stopTx2Timer_.setInterval(200);
+    connect(&stopTx2Timer_, &QTimer::timeout, this, &TxSequencer::stopTx2);
+    lastTxStartTime_ = driftedCurrentDateTimeUtc().addSecs(-300);
+    lastTxStopTime_ = nextTransmitCycle().addSecs(-(trPeriod_ / 2));
+}
+
+void TxSequencer::tick(qint64 nowMs, Station const& station)
+{
+    station_ = station;
+    trPeriod_ = VELOX::Submode::period(station.submode);
+    if (transmitting_ || autoTx_ || tuning_) {
+        if (!refuseToSendIn30mWSPRBand())
+            prepareSending(nowMs);
+    }
+    pttAssertedPrev_ = pttAsserted_;
+    txPeriodActivePrev_ = txPeriodActive_;
+}
+
+void TxSequencer::prepareSending(qint64 nowMs)
+{
+    int const submode = station_.submode;
+    int const period = VELOX::Submode::period(submode);
+    double const t = double(nowMs % (qint64{period} * 1000)) / 1000.0;
+    double const lead = period - station_.txDelay;
+    bool const inWindow =
+        (t >= 0 && t < VELOX::Submode::txDuration(submode)) || t >= lead || tuning_;
+
+    if (nextFrameText_.trimmed().isEmpty() && !tuning_)
+        stopKeepingLoops();
+
+    // How far into the period a frame may still start late.
+    float fTR =
+        float(VELOX::Submode::computeRatio(submode, trPeriod_) - station_.txDelay / trPeriod_);
+    if (submode == Varicode::Turbo || submode == Varicode::Ultra)
+        fTR *= 0.5f;
+    else if (submode == Varicode::Fast)
+        fTR *= 0.75f;
+
+    if (pttAsserted_ == 0 &&
+        ((inWindow && !nextFrameText_.trimmed().isEmpty() && (t >= lead || t / period < fTR)) ||
+         tuning_)) {
+        pttAsserted_ = 1;
+        txWhenReady_ = true;
+        emit retuneRequested();
+        emitPTT(true);
+    }
+    if (!inWindow && !tuning_)
+        txPeriodActive_ = false;
+
+    bool const keyedNow = pttAsserted_ == 1 && pttAssertedPrev_ == 0;
+    if (keyedNow || restartTxFrame_)
+        encodeFrame();
+
+    if (keyedNow) {
+        if (!tuning_)
+            emit transmitLineDue();
+        lastTxStartTime_ = driftedCurrentDateTimeUtc();
+        transmitting_ = true;
+        transmitDisplay(true);
+        emit statusChanged();
+    }
+    if (!txPeriodActive_ && txPeriodActivePrev_ && pttAsserted_ == 1)
+        stopTx();
+}
+
+void TxSequencer::encodeFrame()
+{
+    QByteArray chars = nextFrameText_.toLocal8Bit().left(frameChars);
+    chars = chars.leftJustified(frameChars, ' ');
+    if (tuning_) {
+        VELOX::storeTone(itone, 0, 0);
+        currentTxText_ = QStringLiteral("TUNE");
+    } else {
+        int const costasSet = VELOX::Submode::costas(station_.submode);
+        auto const& costas =
+            veloxcore::protocol::costas(costasSet == 0 ? veloxcore::protocol::CostasType::ORIGINAL
+                                                       : veloxcore::protocol::CostasType::MODIFIED);
+        try {
+            VELOX::encode(nextFrameBits_, costas, chars.constData(), itone);
+        } catch (std::runtime_error const& e) {
+            // A frame the codec built is always encodable; should one not be,
+            // nothing of it goes on the air.
+            qCWarning(sequencer_velox) << "frame" << nextFrameText_ << "not sent:" << e.what();
+            restartTxFrame_ = false;
+            stopKeepingLoops();
+            return;
+        }
+        txSentChars_ = QString::fromLocal8Bit(chars.left(12)) + QString(10, ' ');
+        txSentBits_ = nextFrameBits_;
+        qCDebug(sequencer_velox) << "-> msg:" << nextFrameText_;
+        qCDebug(sequencer_velox) << "-> bit:" << nextFrameBits_;
+        for (int i : {0, 1, 2, 3, 4, 5, 6, 72, 73, 74, 75, 76, 77, 78})
+            qCDebug(sequencer_velox) << "-> tone" << i << "=" << VELOX::loadTone(itone, i);
+        currentTxText_ = txSentChars_.trimmed();
+        currentTxBits_ = txSentBits_;
+        emitTones();
+    }
+    if (restartTxFrame_)
+        emit transmitLineDue();
+    restartTxFrame_ = false;
+}
+
+void TxSequencer::transmitDisplay(bool transmitting)
+{
+    if (transmitting && transmitting == transmitting_) {
+        emit transmitLookRequested();
+        txPeriodActive_ = true;
+    }
+    emit txButtonDisplayChanged();
+}
+
+void TxSequencer::emitPTT(bool on)
+{
+    qCDebug(sequencer_velox) << "Setting PTT to" << (on ? "on" : "off");
+    context_.configuration().transceiver_ptt(on);
+    emit networkMessage(QStringLiteral("RIG.PTT"),
+                        on ? QStringLiteral("on") : QStringLiteral("off"),
+                        {{"_ID", -1}, {"PTT", on}, {"UTC", driftedCurrentMSecsSinceEpoch()}});
+}
+
+void TxSequencer::emitTones()
+{
+    Configuration const& config = context_.configuration();
+    if (!config.udpEnabled() && !config.tcpEnabled())
+        return;
+    QVariantList tones;
+    for (int i = 0; i < VELOX_SYMBOL_COUNT; ++i)
+        tones << VELOX::loadTone(itone, i);
+    emit networkMessage(QStringLiteral("TX.FRAME"), QString{}, {{"_ID", -1}, {"TONES", tones}});
+}
+
+void TxSequencer::setNextFrame(QString const& text, int bits)
+{
+    nextFrameText_ = text;
+    nextFrameBits_ = bits;
+}
+
+void TxSequencer::startTx()
+{
+    if (transmitting_)
+        restartTxFrame_ = true;
+    if (!autoTx_)
+        autoTxMode(true);
+    emit txButtonDisplayChanged();
+}
+
+void TxSequencer::stopTx()
+{
+    emit modulatorStopRequested();
+    emit lastTxChanged(
+        QStringLiteral("Last Tx: ") +
+        DecodedText(currentTxText_.trimmed(), currentTxBits_, station_.submode).message());
+    txPeriodActive_ = false;
+    transmitting_ = false;
+    pttAsserted_ = 0;
+    lastTxStopTime_ = driftedCurrentDateTimeUtc();
+    if (!frames_.prepareNextMessageFrame()) {
+        emit messageFinished();
+        stopKeepingLoops();
+        emit messageEnded();
+    }
+    stopTx2Timer_.start();
+    emit transmissionStopped();
+}
+
+void TxSequencer::stopTx2()
+{
+    int const framesLeft = frames_.txFrameCount();
+    qCDebug(sequencer_velox) << "stopTx2 frames left" << framesLeft;
+    if (!tuning_ && context_.configuration().hold_ptt() && framesLeft > 0)
+        return;
+    emitPTT(false);
+}
+
+void TxSequencer::pttReported()
+{
+    if (txWhenReady_ && pttAsserted_ != 0)
+        emit transmitRequested();
+    txWhenReady_ = false;
+}
+
+bool TxSequencer::refuseToSendIn30mWSPRBand()
+{
+    if (!transmitting_ && !autoTx_ && !tuning_)
+        return false;
+    double const f = double(station_.dial) + station_.audioOffset;
+    if (f < guardBandLow || f > guardBandHigh)
+        return false;
+    qCWarning(sequencer_velox).noquote()
+        << "QRG" << f
+        << "found to be in WSPR guard band 10139.9 - 10140.32 kHz where this programm will not "
+           "transmit, so  canceling all transmissions.";
+    // The tune tone and a transmission already keyed end too: nothing is sent
+    // in the band, not even for the rest of a period.
+    if (tuning_)
+        emit stopTuningRequested();
+    if (autoTx_)
+        autoTxMode(false);
+    emit loopsCancelRequested();
+    if (pttAsserted_ == 1 || transmitting_)
+        stopTx();
+    if (f != lastGuardBandFreq_) {
+        lastGuardBandFreq_ = f;
+        emit guardBandWarning(f);
+    }
+    return true;
+}
+
+QDateTime TxSequencer::nextTransmitCycle() const
+{
+    QDateTime const now = driftedCurrentDateTimeUtc();
+    QDateTime const second = now.addMSecs(-now.time().msec());
+    qint64 const n = second.toSecsSinceEpoch();
+    qint64 const p = trPeriod_;
+    qint64 const e = p == 0 ? n : n - n % p + p;
+    return second.addSecs(e - n + 1);
+}
+
+void TxSequencer::stopOperation()
+{
+    if (tuning_)
+        emit stopTuningRequested();
+    if (autoTx_)
+        autoTxMode(false);
+    txPeriodActive_ = false;
+    emit messageReset();
+    if (cancelLoopsOnStop_)
+        emit loopsCancelRequested();
+}
+
+void TxSequencer::autoTxMode(bool on)
+{
+    qCDebug(sequencer_velox) << "auto_tx_mode(" << (on ? "true" : "false") << ")";
+    autoTx_ = on;
+    emit statusChanged();
+    if (on) {
+        if (!refuseToSendIn30mWSPRBand()) {
+            prepareSending(driftedCurrentMSecsSinceEpoch());
+            // This step counts as the tick's: a keying here is not taken for
+            // a new one by the next tick, which would encode the frame and
+            // write its transmit line a second time.
+            pttAssertedPrev_ = pttAsserted_;
+            txPeriodActivePrev_ = txPeriodActive_;
+        }
+    } else
+        stopKeepingLoops();
+    qCDebug(sequencer_velox) << "auto_tx_mode(" << (on ? "true" : "false") << ") completed.";
+}
+
+void TxSequencer::stopKeepingLoops()
+{
+    bool const cancel = std::exchange(cancelLoopsOnStop_, false);
+    stopOperation();
+    cancelLoopsOnStop_ = cancel;
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "base/Radio.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariantMap>
+
+class ApplicationContext;
+
+// Turns the frames of the message being sent into one transmission per
+// period, driven by the window's 100 ms tick: keys push-to-talk just before
+// the period boundary (or late, early in the period), encodes the frame into
+// the tones, has the modulator started once the rig confirms push-to-talk,
+// ends the transmission when the transmit part of the period is over, moves on
+// to the next frame or ends the message, and releases push-to-talk 200 ms
+// later unless it is to be held. Refuses to transmit in the 30 m WSPR guard
+// band. Also the stop operation and automatic transmission, which every path
+// that ends sending goes through.
+//
+// GUI thread only. What the window must do (its look, the compose box, the rig
+// and the modulator) is asked for by the signals below.
+class TxSequencer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The compose side's frame queue.
+    class FrameSource
+    {
+    public:
+        virtual ~FrameSource() = default;
+        // Moves the next frame of the message into the sequencer with
+        // setNextFrame; false when none is left.
+        virtual bool prepareNextMessageFrame() = 0;
+        // Frames of the message counted but not yet sent.
+        virtual int txFrameCount() const = 0;
+    };
+
+    // What the window's tick knows.
+    struct Station
+    {
+        int submode = 0;
+        double txDelay = 0.2; // seconds from push-to-talk to audio
+        Radio::Frequency dial = 0;
+        int audioOffset = 1500;
+    };
+
+    // The WSPR guard band on 30 m, Hz, both ends included.
+    static constexpr double guardBandLow = 10139900.;
+    static constexpr double guardBandHigh = 10140320.;
+
+    // The station starts in `submode`: until a transmission stops, decoding
+    // takes the middle of the current period for the last one.
+    TxSequencer(ApplicationContext const& context, FrameSource& frames, int submode);
+
+    // The 100 ms tick: keeps the submode and the delay, checks the guard band
+    // and sequences while transmitting, in automatic transmission or tuning.
+    void tick(qint64 nowMs, Station const& station);
+    // One step of the sequencer at the drift-corrected time nowMs.
+    void prepareSending(qint64 nowMs);
+
+    // The frame to send next (12 frame characters, frame-type bits).
+    void setNextFrame(QString const& text, int bits);
+    // Sending of the compose text starts (its frames are ready).
+    void startTx();
+    // The transmit part of a period is over.
+    void stopTx();
+    // The delayed release of push-to-talk.
+    void stopTx2();
+    // The rig reported push-to-talk on (every report while hold-PTT is on):
+    // the modulator is asked for once per keying.
+    void pttReported();
+    void emitPTT(bool on);
+    // True (and transmissions cancelled) while the transmit frequency lies in
+    // the guard band.
+    bool refuseToSendIn30mWSPRBand();
+    // The next period boundary plus one second.
+    QDateTime nextTransmitCycle() const;
+
+    // The stop button's operation.
+    void stopOperation();
+    void autoTxMode(bool on);
+    void setTuning(bool on) { tuning_ = on; }
+
+    bool autoTx() const { return autoTx_; }
+    bool tuning() const { return tuning_; }
+    bool transmitting() const { return transmitting_; }
+    bool txPeriodActive() const { return txPeriodActive_; }
+    int pttAsserted() const { return pttAsserted_; }
+    bool txWhenReady() const { return txWhenReady_; }
+    bool cancelLoopsOnStop() const { return cancelLoopsOnStop_; }
+    QString currentTxText() const { return currentTxText_; }
+    int currentTxBits() const { return currentTxBits_; }
+    QString nextFrameText() const { return nextFrameText_; }
+    // The frame on the air as shown on the status bar: 12 characters and 10 blanks.
+    QString txSentChars() const { return txSentChars_; }
+    QDateTime lastTxStartTime() const { return lastTxStartTime_; }
+    QDateTime lastTxStopTime() const { return lastTxStopTime_; }
+    int trPeriod() const { return trPeriod_; }
+
+signals:
+    // Retune the rig to the nominal frequencies and set the XIT: push-to-talk
+    // is about to be keyed.
+    void retuneRequested();
+    // The modulator is to send the tones (when it is idle).
+    void transmitRequested();
+    // The modulator is to stop.
+    void modulatorStopRequested();
+    // A transmit line of ALL.TXT is due for the frame just encoded.
+    void transmitLineDue();
+    // The window takes its transmitting look: monitoring paused.
+    void transmitLookRequested();
+    // The transmit buttons are to be redrawn.
+    void txButtonDisplayChanged();
+    // The text of the last transmitted frame, for the status bar.
+    void lastTxChanged(QString const& text);
+    // A period's transmission stopped: the window clears the state label
+    // (unless the idle timeout shows) and resumes monitoring.
+    void transmissionStopped();
+    // The message has no frame left: the compose box is cleared and unlocked.
+    void messageFinished();
+    // ...and after the stop operation that follows, the saved offset returns.
+    void messageEnded();
+    // The stop operation's compose part: the compose box reset, the frame
+    // queue and counters emptied.
+    void messageReset();
+    // The CQ and heartbeat loops are to be cancelled.
+    void loopsCancelRequested();
+    // The tune tone is to be switched off at once.
+    void stopTuningRequested();
+    // The guard-band warning for frequency f (Hz), once per distinct frequency.
+    void guardBandWarning(double f);
+    void networkMessage(QString const& type, QString const& value, QVariantMap const& params);
+    void statusChanged();
+
+private:
+    void encodeFrame();
+    void transmitDisplay(bool transmitting);
+    void emitTones();
+    // Runs the stop operation without cancelling the loops.
+    void stopKeepingLoops();
+
+    ApplicationContext const& context_;
+    FrameSource& frames_;
+    Station station_;
+    int trPeriod_ = 15;
+    QTimer stopTx2Timer_;
+
+    bool autoTx_ = false;
+    bool tuning_ = false;
+    bool restartTxFrame_ = false;
+    int pttAsserted_ = 0;
+    int pttAssertedPrev_ = 0;
+    bool txPeriodActive_ = false;
+    bool txPeriodActivePrev_ = false;
+    bool txWhenReady_ = false;
+    bool transmitting_ = false;
+    bool cancelLoopsOnStop_ = true;
+    double lastGuardBandFreq_ = 0.;
+    QDateTime lastTxStartTime_;
+    QDateTime lastTxStopTime_;
+    QString nextFrameText_;
+    int nextFrameBits_ = 0;
+    QString currentTxText_;
+    int currentTxBits_ = 0;
+    QString txSentChars_;
+    int txSentBits_ = 0;
+};

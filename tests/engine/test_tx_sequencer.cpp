@@ -1,0 +1,360 @@
+// Transmit period sequencing against a pinned clock advanced 100 ms a tick,
+// with a rig that reports push-to-talk one tick after it was keyed.
+
+#include "engine/TxSequencer.h"
+
+#include "modem/VeloxSubmode.h"
+
+#include "tests/engine/StationConfiguration.h"
+#include "tests/support/LoggedMessages.h"
+#include "tests/support/PinnedClock.h"
+#include "tests/support/WaitUntil.h"
+
+#include <QSignalSpy>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// One thing the sequencer did, at a time in ms from the timeline's start.
+struct TxEvent
+{
+    qint64 atMs;
+    QString what;
+    bool operator==(TxEvent const&) const = default;
+};
+
+void PrintTo(TxEvent const& event, std::ostream* os)
+{
+    *os << "{" << event.atMs << ", \"" << event.what.toStdString() << "\"}";
+}
+
+// A station that sends: the compose side's frames, the rig echoing
+// push-to-talk one tick later, and a journal of what the sequencer asks for.
+class TxTimeline : public TxSequencer::FrameSource
+{
+public:
+    explicit TxTimeline(int submode, QDateTime const& start = utcAt(12, 0, 0),
+                        StationConfiguration::Values const& settings = {{"UDPEnabled", true}})
+        : clock(start), origin(clock.now), station(settings),
+          sequencer(station.context(), *this, submode)
+    {
+        tx.submode = submode;
+        tx.dial = 14078000;
+        auto note = [this](QString const& what) { events.push_back({clock.now - origin, what}); };
+        QObject::connect(&sequencer, &TxSequencer::networkMessage, &sequencer,
+                         [this, note](QString const& type, QString const& value) {
+                             if (type == "RIG.PTT") {
+                                 note("PTT " + value);
+                                 echoPending = value == "on";
+                             } else if (type == "TX.FRAME") {
+                                 note("tones " + sequencer.currentTxText());
+                             }
+                         });
+        QObject::connect(&sequencer, &TxSequencer::transmitRequested, &sequencer,
+                         [note] { note("modulator"); });
+        QObject::connect(&sequencer, &TxSequencer::modulatorStopRequested, &sequencer,
+                         [note] { note("stop"); });
+        QObject::connect(&sequencer, &TxSequencer::transmitLineDue, &sequencer,
+                         [note] { note("ALL.TXT"); });
+        QObject::connect(&sequencer, &TxSequencer::messageFinished, &sequencer,
+                         [note] { note("message finished"); });
+        QObject::connect(&sequencer, &TxSequencer::messageReset, &sequencer, [this] {
+            frames.clear();
+            sequencer.setNextFrame({}, 0);
+        });
+    }
+
+    bool prepareNextMessageFrame() override
+    {
+        if (frames.isEmpty()) {
+            sequencer.setNextFrame({}, 0);
+            return false;
+        }
+        sequencer.setNextFrame(frames.takeFirst(), frames.isEmpty() ? 2 : 0);
+        return true;
+    }
+    // The frames not yet sent, the one ready next among them.
+    int txFrameCount() const override
+    {
+        return int(frames.size()) + (sequencer.nextFrameText().isEmpty() ? 0 : 1);
+    }
+
+    // The send button: the frames of a message and its first frame ready.
+    void send(QStringList const& message)
+    {
+        frames = message;
+        prepareNextMessageFrame();
+        sequencer.startTx();
+    }
+
+    // Ticks of 100 ms until `ms` from the start. The rig's report comes one
+    // tick after the keying; push-to-talk's delayed release runs before the
+    // next tick.
+    void runUntil(qint64 ms)
+    {
+        while (clock.now - origin < ms) {
+            clock.advance(100);
+            if (std::exchange(echoPending, false))
+                sequencer.pttReported();
+            auto const before = events.size();
+            sequencer.tick(clock.now, tx);
+            for (auto i = before; i < events.size(); ++i) {
+                if (events[i].what == "stop") {
+                    waitUntil([this] { return releases() > released; });
+                    ++released;
+                    break;
+                }
+            }
+        }
+    }
+
+    int releases() const { return int(log.all.filter("stopTx2 frames left").size()); }
+
+    LoggedMessages log{"mainwindow.velox", true};
+    PinnedClock clock;
+    qint64 const origin;
+    StationConfiguration station;
+    TxSequencer sequencer;
+    TxSequencer::Station tx;
+    QStringList frames;
+    std::vector<TxEvent> events;
+    bool echoPending = false;
+    int released = 0;
+};
+
+QString const frame1 = "CQCQCQK1ABC-";
+QString const frame2 = "CQCQCQK2ABC-";
+
+// A message of two frames made ready a second before the end of a period:
+// keyed at the lead-in 0.2 s before each boundary, the tones encoded and the
+// transmit line written at once, the modulator started on the rig's report,
+// stopped at the first tick past the transmit part, push-to-talk released
+// 200 ms later; after the last frame automatic transmission ends.
+TEST(TxSequencing, PeriodsOfEachSubmode)
+{
+    struct Case
+    {
+        int submode;
+        qint64 stop1; // first tick at or past the transmit part of the first period
+        qint64 stop2;
+    };
+    for (auto const& c : {Case{0, 28200, 43200}, Case{1, 18100, 28100}, Case{2, 10100, 16100},
+                          Case{4, 55800, 85800}, Case{8, 6700, 10700}}) {
+        SCOPED_TRACE(c.submode);
+        qint64 const p = VELOX::Submode::period(c.submode) * 1000;
+        TxTimeline timeline{c.submode};
+        timeline.runUntil(p - 1000);
+        timeline.send({frame1, frame2});
+        EXPECT_TRUE(timeline.sequencer.autoTx());
+        timeline.runUntil(3 * p);
+        EXPECT_EQ(timeline.events, (std::vector<TxEvent>{
+                                       {p - 200, "PTT on"},
+                                       {p - 200, "tones " + frame1},
+                                       {p - 200, "ALL.TXT"},
+                                       {p - 100, "modulator"},
+                                       {c.stop1, "stop"},
+                                       {c.stop1, "PTT off"},
+                                       {2 * p - 200, "PTT on"},
+                                       {2 * p - 200, "tones " + frame2},
+                                       {2 * p - 200, "ALL.TXT"},
+                                       {2 * p - 100, "modulator"},
+                                       {c.stop2, "stop"},
+                                       {c.stop2, "message finished"},
+                                       {c.stop2, "PTT off"},
+                                   }));
+        EXPECT_FALSE(timeline.sequencer.autoTx());
+        EXPECT_FALSE(timeline.sequencer.transmitting());
+        EXPECT_EQ(timeline.sequencer.lastTxStopTime(), utcAt(12, 0, 0).addMSecs(c.stop2));
+    }
+}
+
+// A frame made ready early in a period starts late in the same period while
+// the transmit part still fits, else it waits for the next lead-in.
+TEST(TxSequencing, LateStartLimits)
+{
+    struct Case
+    {
+        int submode;
+        qint64 lastLate; // ms into the period, the last tick that starts late
+    };
+    for (auto const& c :
+         {Case{0, 2100}, Case{1, 1400}, Case{2, 900}, Case{4, 4500}, Case{8, 600}}) {
+        SCOPED_TRACE(c.submode);
+        qint64 const p = VELOX::Submode::period(c.submode) * 1000;
+        for (qint64 ready : {c.lastLate, c.lastLate + 100}) {
+            TxTimeline timeline{c.submode};
+            timeline.runUntil(ready);
+            timeline.send({frame1});
+            timeline.runUntil(p);
+            ASSERT_FALSE(timeline.events.empty());
+            qint64 const keyed = ready == c.lastLate ? ready : p - 200;
+            EXPECT_EQ(timeline.events.front(), (TxEvent{keyed, "PTT on"}));
+            // Encoded and written once, however it was keyed.
+            EXPECT_EQ(std::count(timeline.events.begin(), timeline.events.end(),
+                                 TxEvent{keyed, "ALL.TXT"}),
+                      1);
+            EXPECT_EQ(std::count_if(timeline.events.begin(), timeline.events.end(),
+                                    [](TxEvent const& e) { return e.what.startsWith("tones"); }),
+                      1);
+        }
+    }
+}
+
+// Tuning keys at once wherever the period stands, encodes no frame and
+// writes no transmit line.
+TEST(TxSequencing, TuningKeysAtOnce)
+{
+    TxTimeline timeline{0};
+    timeline.runUntil(5000);
+    timeline.sequencer.setTuning(true);
+    timeline.runUntil(5300);
+    EXPECT_EQ(timeline.events, (std::vector<TxEvent>{{5100, "PTT on"}, {5200, "modulator"}}));
+    EXPECT_EQ(timeline.sequencer.currentTxText(), "TUNE");
+    EXPECT_TRUE(timeline.sequencer.transmitting());
+}
+
+// With hold-PTT, push-to-talk stays on between the frames of a message and the
+// modulator starts on the next report; it goes off after the last frame.
+TEST(TxSequencing, HoldPttBetweenFrames)
+{
+    TxTimeline timeline{0, utcAt(12, 0, 0), {{"HoldPTT", true}}};
+    timeline.runUntil(14000);
+    timeline.send({frame1, frame2});
+    timeline.runUntil(30000);
+    std::vector<TxEvent> offs;
+    for (auto const& event : timeline.events)
+        if (event.what.startsWith("PTT"))
+            offs.push_back(event);
+    EXPECT_EQ(offs, (std::vector<TxEvent>{{14800, "PTT on"}, {29800, "PTT on"}}));
+    timeline.runUntil(45000);
+    EXPECT_EQ(timeline.events.back(), (TxEvent{43200, "PTT off"}));
+}
+
+// The start of a second frame while the first is on the air encodes it into
+// the running transmission and writes its transmit line.
+TEST(TxSequencing, RestartWhileOnTheAir)
+{
+    TxTimeline timeline{0};
+    timeline.runUntil(14000);
+    timeline.send({frame1});
+    timeline.runUntil(16000);
+    timeline.events.clear();
+    timeline.send({frame2});
+    timeline.runUntil(16100);
+    EXPECT_EQ(timeline.events,
+              (std::vector<TxEvent>{{16100, "tones " + frame2}, {16100, "ALL.TXT"}}));
+}
+
+// Both ends of the guard band are refused, one hertz outside them is not; the
+// warning shows once per frequency, automatic transmission, the loops and a
+// transmission on the air all end.
+TEST(TxSequencing, GuardBand)
+{
+    struct Case
+    {
+        Radio::Frequency dial;
+        int offset;
+        bool refused;
+    };
+    for (auto const& c : {Case{10139000, 900, true}, Case{10139000, 899, false},
+                          Case{10139000, 1320, true}, Case{10139000, 1321, false}}) {
+        SCOPED_TRACE(c.offset);
+        TxTimeline timeline{0};
+        timeline.tx.dial = c.dial;
+        timeline.tx.audioOffset = c.offset;
+        QSignalSpy warnings{&timeline.sequencer, &TxSequencer::guardBandWarning};
+        QSignalSpy loops{&timeline.sequencer, &TxSequencer::loopsCancelRequested};
+        timeline.runUntil(14000);
+        timeline.send({frame1});
+        timeline.runUntil(15000);
+        EXPECT_EQ(timeline.sequencer.autoTx(), !c.refused);
+        EXPECT_EQ(timeline.sequencer.transmitting(), !c.refused);
+        EXPECT_EQ(warnings.size(), c.refused ? 1 : 0);
+        EXPECT_EQ(loops.isEmpty(), !c.refused);
+        bool const keyed = std::any_of(timeline.events.begin(), timeline.events.end(),
+                                       [](TxEvent const& e) { return e.what == "PTT on"; });
+        EXPECT_EQ(keyed, !c.refused);
+    }
+
+    // Tuning in the band is stopped; a second refusal at the same frequency
+    // shows no second warning.
+    TxTimeline timeline{0};
+    timeline.tx.dial = 10140000;
+    timeline.tx.audioOffset = 100;
+    QSignalSpy warnings{&timeline.sequencer, &TxSequencer::guardBandWarning};
+    QSignalSpy tuneStops{&timeline.sequencer, &TxSequencer::stopTuningRequested};
+    timeline.sequencer.setTuning(true);
+    timeline.runUntil(300);
+    EXPECT_TRUE(timeline.events.empty());
+    EXPECT_EQ(tuneStops.size(), 3);
+    EXPECT_EQ(warnings.size(), 1);
+}
+
+// A transmission already on the air when the frequency moves into the band
+// ends at once.
+TEST(TxSequencing, GuardBandEndsATransmission)
+{
+    TxTimeline timeline{0};
+    timeline.runUntil(14000);
+    timeline.send({frame1, frame2});
+    timeline.runUntil(16000);
+    timeline.tx.dial = 10139000;
+    timeline.tx.audioOffset = 1000;
+    timeline.runUntil(16100);
+    EXPECT_EQ(timeline.events.back(), (TxEvent{16100, "PTT off"}));
+    EXPECT_FALSE(timeline.sequencer.transmitting());
+    EXPECT_FALSE(timeline.sequencer.autoTx());
+}
+
+TEST(TxSequencing, NextTransmitCycleAndFirstStopTime)
+{
+    struct Case
+    {
+        int submode;
+        QDateTime now;
+        QDateTime next;
+        QDateTime firstStop;
+    };
+    for (auto const& c : {
+             Case{0, utcAt(12, 0, 5, 300), utcAt(12, 0, 16), utcAt(12, 0, 9)},
+             Case{0, utcAt(12, 0, 15), utcAt(12, 0, 31), utcAt(12, 0, 24)},
+             Case{4, utcAt(12, 0, 29, 999), utcAt(12, 0, 31), utcAt(12, 0, 16)},
+             Case{8, utcAt(12, 0, 4), utcAt(12, 0, 9), utcAt(12, 0, 7)},
+         }) {
+        SCOPED_TRACE(c.now.toString(Qt::ISODateWithMs).toStdString());
+        PinnedClock clock{c.now};
+        StationConfiguration station;
+        struct NoFrames : TxSequencer::FrameSource
+        {
+            bool prepareNextMessageFrame() override { return false; }
+            int txFrameCount() const override { return 0; }
+        } frames;
+        TxSequencer sequencer{station.context(), frames, c.submode};
+        EXPECT_EQ(sequencer.nextTransmitCycle(), c.next);
+        EXPECT_EQ(sequencer.lastTxStopTime(), c.firstStop);
+    }
+}
+
+// Keying announces push-to-talk to the API; the tones go out only while an
+// API is enabled, while the rig is keyed all the same.
+TEST(TxSequencing, ApiAnnouncements)
+{
+    TxTimeline timeline{0, utcAt(12, 0, 0), {}};
+    QSignalSpy messages{&timeline.sequencer, &TxSequencer::networkMessage};
+    timeline.runUntil(14000);
+    timeline.send({frame1});
+    timeline.runUntil(14800);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.front().at(0).toString(), "RIG.PTT");
+    auto const params = messages.front().at(2).toMap();
+    EXPECT_EQ(params.value("_ID").toInt(), -1);
+    EXPECT_EQ(params.value("PTT").toBool(), true);
+    EXPECT_EQ(params.value("UTC").toLongLong(), utcAt(12, 0, 14, 800).toMSecsSinceEpoch());
+    EXPECT_EQ(timeline.sequencer.currentTxText(), frame1);
+}
+
+} // namespace
