@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+class Configuration;
+class QTextEdit;
+class QWidget;
+
+// The received-text pane's writer: one block per message, headed by its time and
+// audio offset. The frames of a message are appended to the block the message
+// opened at its offset (offsets a few hertz apart count as one) until its last
+// frame, or the end-of-transmission marker in the block, closes it. Frames from
+// a blocked callsign, and the rest of their message, are not shown; a repeated
+// acknowledgement or heartbeat report already on screen under the same second
+// is shown once. Every message block carries its kind as the block's user
+// state: 1 received, 2 transmitted; notices carry none.
+//
+// The pane and the settings belong to the window; GUI thread only.
+class ReceivedTextPane
+{
+public:
+    ReceivedTextPane(QTextEdit& pane, Configuration const& configuration);
+
+    // One frame of text at audio offset `freq`: `isNewLine` when it starts its
+    // message, `isLast` when it ends it.
+    void displayTextForFreq(QString const& text, int freq, QDateTime const& date, bool isTx,
+                            bool isNewLine, bool isLast);
+    // Writes one frame into block `block`, or a new block when it is -1 or
+    // closed, and returns the number of the block that holds the text (or of
+    // the block that already showed it).
+    int writeMessageTextToUI(QDateTime const& date, QString const& text, int freq, bool isTx,
+                             int block = -1);
+    // A line in bold, outside every message.
+    void writeNoticeTextToUI(QDateTime const& date, QString const& text);
+
+    // Empties the pane and forgets every open block.
+    void clear();
+    // Forgets the offsets of blocked messages (the blocklist has changed).
+    void clearBlockedOffsets() { blockedOffsets_.clear(); }
+
+    // Asks for a file, by default "skyloom-<yyyyMMdd of `today`>.txt" in the
+    // documents folder, and writes the pane's plain text into it. A file that
+    // cannot be written is reported in a message box. True when written.
+    bool saveAs(QWidget* parent, QDate const& today) const;
+
+    QMap<int, int> const& frameBlockNumbers() const { return frameBlockNumbers_; }
+    QSet<int> const& blockedOffsets() const { return blockedOffsets_; }
+
+private:
+    bool isBlocked(QString const& text) const;
+    void scrollToEnd();
+
+    QTextEdit& pane_;
+    Configuration const& configuration_;
+    // Offset to the number of the block of the message open there, under the
+    // offset used, its tens and the tens above.
+    QMap<int, int> frameBlockNumbers_;
+    // Offsets whose current message comes from a blocked callsign.
+    QSet<int> blockedOffsets_;
+};
