@@ -12,16 +12,6 @@ bool isMyCallIncluded(QString const& text, QString const& myCallsign)
     return callsigns.contains(base) || callsigns.contains(myCallsign);
 }
 
-bool isAllCallIncluded(QString const& text)
-{
-    return text.contains(QLatin1String("@ALLCALL")) || text.contains(QLatin1String("@HB"));
-}
-
-bool isGroupCallIncluded(QString const& group, QSet<QString> const& myGroups)
-{
-    return myGroups.contains(group);
-}
-
 bool hasExistingMessageBufferToMe(QMap<int, MessageBuffer> const& buffers,
                                   QString const& myCallsign, int* offset)
 {

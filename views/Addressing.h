@@ -3,19 +3,14 @@
 #include "engine/MessageBuffer.h"
 
 #include <QMap>
-#include <QSet>
 #include <QString>
 
-// Who a received text is for, as the activity views and directed-command
-// processing ask it. All comparisons are case-sensitive.
+// Who a received text is for, as the activity views ask it. All comparisons
+// are case-sensitive.
 
 // Whether `text` names the own station: its base callsign occurs in the text
 // and the callsigns parsed from the text include the base or the full callsign.
 bool isMyCallIncluded(QString const& text, QString const& myCallsign);
-// Whether `text` is for everyone: it contains "@ALLCALL" or "@HB".
-bool isAllCallIncluded(QString const& text);
-// Whether `group` is one of the own groups.
-bool isGroupCallIncluded(QString const& group, QSet<QString> const& myGroups);
 
 // Whether a message to the own station (full or base callsign) is being
 // assembled; the lowest such offset goes to `offset` (when given), which is

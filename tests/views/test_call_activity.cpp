@@ -122,12 +122,6 @@ TEST(Addressing, WhoATextIsFor)
     EXPECT_FALSE(isMyCallIncluded("Q1AAA: Q1ME SNR?", ""));
     EXPECT_FALSE(isMyCallIncluded("Q1AAA: q1me SNR?", "Q1ME"));
 
-    EXPECT_TRUE(isAllCallIncluded("Q1AAA: @ALLCALL CQ"));
-    EXPECT_TRUE(isAllCallIncluded("Q1AAA: @HB HEARTBEAT"));
-    EXPECT_FALSE(isAllCallIncluded("Q1AAA: @allcall CQ"));
-
-    EXPECT_TRUE(isGroupCallIncluded("@GHOSTS", {"@GHOSTS"}));
-    EXPECT_FALSE(isGroupCallIncluded("@ghosts", {"@GHOSTS"}));
 }
 
 TEST(Addressing, AMessageToTheOwnStationIsFoundAtItsLowestOffset)

@@ -1,0 +1,43 @@
+#include "views/ActivityTableStyle.h"
+
+#include "settings/Configuration.h"
+#include "views/TableOptions.h"
+
+#include <QPalette>
+#include <QTableWidget>
+
+QMap<int, QString> headerLabelsOf(QTableWidget const& table)
+{
+    QMap<int, QString> labels;
+    for (int column = 0; column < table.columnCount(); ++column)
+        if (auto const* header = table.horizontalHeaderItem(column))
+            labels.insert(column, header->text());
+    return labels;
+}
+
+void applyHeaderLabels(QTableWidget& table, QMap<int, QString> const& labels,
+                       TableOptions const& options)
+{
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+        if (auto* const header = table.horizontalHeaderItem(it.key()))
+            header->setText(options.columnLabel(it.value()));
+}
+
+void applyTableColours(QTableWidget& table, Configuration const& config)
+{
+    auto const background = config.color_table_background().name();
+    auto const highlight = config.color_table_highlight().name();
+    auto const foreground = config.color_table_foreground().name();
+    table.setStyleSheet(
+        QStringLiteral("QTableWidget { background:%1; selection-background-color:%2; "
+                       "alternate-background-color:%1; color:%3; } "
+                       "QTableWidget::item:selected { background-color: %2; "
+                       "color: %3; }")
+            .arg(background, highlight, foreground));
+    auto palette = table.palette();
+    palette.setBrush(QPalette::Highlight, config.color_table_highlight());
+    palette.setBrush(QPalette::HighlightedText, config.color_table_foreground());
+    palette.setBrush(QPalette::Inactive, QPalette::Highlight,
+                     palette.brush(QPalette::Active, QPalette::Highlight).color());
+    table.setPalette(palette);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+class Configuration;
+class QTableWidget;
+class TableOptions;
+
+// What the two activity tables share in their redraws.
+
+// The header texts the form gave the table's columns, by column.
+QMap<int, QString> headerLabelsOf(QTableWidget const& table);
+// Sets every header text to its full or minimal label.
+void applyHeaderLabels(QTableWidget& table, QMap<int, QString> const& labels,
+                       TableOptions const& options);
+// The table colours of the settings, with a selection that keeps its colour
+// when the table loses focus.
+void applyTableColours(QTableWidget& table, Configuration const& config);
