@@ -89,15 +89,3 @@ FrequencyList_v3::FrequencyItems read_frequencies_file(QString const& path, QWid
     VELOXMessageBox::warning_message(parent, tr("Not a valid frequencies file"), reason);
     return {};
 }
-
-bool write_frequencies_file(QString const& path, FrequencyList_v3::FrequencyItems const& items,
-                            QWidget* parent)
-{
-    QFile file{path};
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        VELOXMessageBox::warning_message(parent, tr("Unable to open frequencies file"));
-        return false;
-    }
-    FrequencyFile::write(file, items);
-    return true;
-}

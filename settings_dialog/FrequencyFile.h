@@ -34,8 +34,3 @@ ReadResult read(QIODevice& file);
 // Reads a working-frequency file; every failure is reported in a warning box
 // parented to `parent` and gives an empty list.
 FrequencyList_v3::FrequencyItems read_frequencies_file(QString const& path, QWidget* parent);
-
-// Writes a working-frequency file, replacing what it held; a file that cannot
-// be opened is reported in a warning box and gives false.
-bool write_frequencies_file(QString const& path, FrequencyList_v3::FrequencyItems const& items,
-                            QWidget* parent);

@@ -136,7 +136,10 @@ TEST(FrequencyFile, ReportsEachFailureInOneWarning)
 
     EXPECT_TRUE(read_frequencies_file(path, &parent).isEmpty());
     Items const items{{14'078'000, Modes::VELOX, IARURegions::ALL, "abc"}};
-    ASSERT_TRUE(write_frequencies_file(path, items, &parent));
+    QFile out{path};
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    FrequencyFile::write(out, items);
+    out.close();
     EXPECT_EQ(read_frequencies_file(path, &parent), items);
 
     QFile file{path};
@@ -145,9 +148,7 @@ TEST(FrequencyFile, ReportsEachFailureInOneWarning)
     file.close();
     EXPECT_TRUE(read_frequencies_file(path, &parent).isEmpty());
 
-    EXPECT_FALSE(write_frequencies_file(dir.filePath("no/such/dir.qrg"), items, &parent));
-
-    ASSERT_EQ(presenter.shown().size(), 3u);
+    ASSERT_EQ(presenter.shown().size(), 2u);
     EXPECT_EQ(presenter.shown()[0].text, "Unable to open frequencies file");
     EXPECT_EQ(presenter.shown()[0].informative, "");
     EXPECT_EQ(presenter.shown()[0].icon, QMessageBox::Warning);
@@ -155,7 +156,6 @@ TEST(FrequencyFile, ReportsEachFailureInOneWarning)
     EXPECT_EQ(presenter.shown()[1].text, "Not a valid frequencies file");
     EXPECT_EQ(presenter.shown()[1].informative, "Contents corrupt");
     EXPECT_EQ(presenter.shown()[1].buttons, QMessageBox::Ok);
-    EXPECT_EQ(presenter.shown()[2].text, "Unable to open frequencies file");
 }
 
 TEST(EntryDialogs, DescribeTheirRowsAndKeepTheFieldsBetweenRuns)
