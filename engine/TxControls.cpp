@@ -1,0 +1,160 @@
+#include "engine/TxControls.h"
+
+#include "engine/ApplicationContext.h"
+#include "engine/TxSequencer.h"
+#include "modem/VeloxEncode.h"
+#include "settings/Configuration.h"
+
+#include <QLoggingCategory>
+#include <QStringList>
+
+#include <cstdlib>
+
+namespace {
+
+Q_LOGGING_CATEGORY(controls_velox, "mainwindow.velox", QtWarningMsg)
+
+} // namespace
+
+TxControls::TxControls(ApplicationContext const& context, TxSequencer& sequencer, Panel panel,
+                       QVariantHash& txMemory, QVariantHash& tuneMemory)
+    : context_(context), sequencer_(sequencer), panel_(std::move(panel)), txMemory_(txMemory),
+      tuneMemory_(tuneMemory)
+{
+    tuneTimer_.setSingleShot(true);
+    tuneTimer_.setInterval(250);
+    connect(&tuneTimer_, &QTimer::timeout, this, &TxControls::endTuning);
+}
+
+void TxControls::tuneClicked(bool checked)
+{
+    if (checked == tuneRequested_)
+        return;
+    tuneRequested_ = checked;
+    if (checked && !sequencer_.tuning()) {
+        int const level = panel_.attenuation();
+        levelBeforeTune_ = level;
+        if (context_.configuration().pwrBandTuneMemory()) {
+            QString const band = panel_.band();
+            txMemory_[band] = level;
+            if (tuneMemory_.contains(band))
+                emit attenuationRequested(tuneMemory_.value(band).toInt());
+        }
+    }
+    if (sequencer_.tuning()) {
+        tuneTimer_.start();
+    } else {
+        VELOX::storeTone(itone, 0, 0);
+        emit monitorRequested();
+        sequencer_.setTuning(true);
+    }
+    emit tune(checked);
+}
+
+void TxControls::endTuning()
+{
+    sequencer_.stopOperation();
+    Configuration const& config = context_.configuration();
+    if (!config.pwrBandTuneMemory() && !config.pwrBandTxMemory())
+        return;
+    QString const band = panel_.band();
+    tuneMemory_[band] = panel_.attenuation();
+    // A band without a remembered transmit level goes back to the level the
+    // tune started from, not to no attenuation at all (full drive).
+    if (txMemory_.contains(band))
+        emit attenuationRequested(txMemory_.value(band).toInt());
+    else if (levelBeforeTune_)
+        emit attenuationRequested(*levelBeforeTune_);
+}
+
+void TxControls::stopTuning()
+{
+    if (tuneRequested_) {
+        tuneRequested_ = false;
+        if (sequencer_.tuning())
+            tuneTimer_.start();
+        emit tune(false);
+    }
+    emit tuneButtonUnchecked();
+    sequencer_.setTuning(false);
+}
+
+void TxControls::minuteTick(std::function<int()> const& countIdleMinute)
+{
+    int const limit = context_.configuration().watchdog();
+    if (limit != 0) {
+        int const idle = countIdleMinute();
+        qCDebug(controls_velox) << "increment idle to" << idle << "minutes";
+        if (!idleTimeoutShown_ && idle >= limit)
+            txWatchdog(true);
+    } else if (idleTimeoutShown_) {
+        idleTimeoutShown_ = false;
+        emit statusChanged();
+    }
+}
+
+void TxControls::txWatchdog(bool triggered)
+{
+    bool const changed = idleTimeoutShown_ != triggered;
+    idleTimeoutShown_ = triggered;
+    if (triggered) {
+        if (sequencer_.tuning())
+            stopTuning();
+        if (sequencer_.autoTx())
+            sequencer_.autoTxMode(false);
+        sequencer_.stopTx();
+        emit watchdogFired(context_.configuration().watchdog());
+    }
+    if (changed)
+        emit statusChanged();
+}
+
+std::optional<int> TxControls::minuteTimerRealignment(int offMs)
+{
+    if (std::abs(offMs) <= 1000)
+        return std::nullopt;
+    return 60000 + offMs;
+}
+
+QString TxControls::countdownText(QString const& word, int seconds)
+{
+    int const minutes = seconds / 60;
+    int const rest = seconds % 60;
+    if (minutes && rest)
+        return QString{"%1 (%2m %3s)"}.arg(word).arg(minutes).arg(rest);
+    if (minutes)
+        return QString{"%1 (%2m)"}.arg(word).arg(minutes);
+    return QString{"%1 (%2s)"}.arg(word).arg(rest);
+}
+
+TxControls::TxButton TxControls::txButton(int period, qint64 second, int framesLeft,
+                                          int txFrameCount, int composeFrames, bool transmitting,
+                                          bool tuning, bool txEnabled)
+{
+    int const intoPeriod = int((second + 1) % period);
+    if (tuning)
+        return {QStringLiteral("Tuning"), false, true};
+    if (transmitting)
+        return {countdownText(QStringLiteral("Sending"), (framesLeft + 1) * period - intoPeriod),
+                false, true};
+    if (txFrameCount > 0) {
+        int const wait = txFrameCount - framesLeft == 1 ? period * (framesLeft + 1)
+                                                        : period * (framesLeft + 2) - intoPeriod;
+        return {countdownText(QStringLiteral("Ready"), wait), false, true};
+    }
+    QString const text = composeFrames > 0
+                             ? countdownText(QStringLiteral("Send"), composeFrames * period)
+                             : QStringLiteral("Send");
+    return {text, txEnabled && composeFrames > 0, false};
+}
+
+QString TxControls::textStats(QString const& text, int frames, int period)
+{
+    if (frames < 1)
+        return {};
+    double const minutes = frames / (60.0 / period);
+    auto const words = text.split(' ', Qt::SkipEmptyParts).size();
+    return QString{"%1wpm / %2cpm"}
+        .arg(words / minutes, 0, 'f', 1)
+        .arg(text.size() / minutes, 0, 'f', 1);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariantHash>
+
+#include <functional>
+#include <optional>
+
+class ApplicationContext;
+class TxSequencer;
+
+// The operator's transmit controls around the sequencer: the tune tone with
+// the output level remembered per band for tuning and for transmitting, the
+// idle watchdog that stops transmitting when nobody has touched the program
+// for too long, and the texts of the send button and the typing speed.
+//
+// GUI thread only. The window reads the attenuation slider and the band for
+// it and carries out what the signals ask of its widgets.
+class TxControls : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the controls read of the window when they act.
+    struct Panel
+    {
+        std::function<int()> attenuation; // the output attenuation slider
+        std::function<QString()> band;    // the band of the dial frequency
+    };
+
+    // The send button's look.
+    struct TxButton
+    {
+        QString text;
+        bool enabled;
+        bool flat;
+    };
+
+    // `txMemory` and `tuneMemory` are the per-band levels the window keeps in
+    // its settings.
+    TxControls(ApplicationContext const& context, TxSequencer& sequencer, Panel panel,
+               QVariantHash& txMemory, QVariantHash& tuneMemory);
+
+    // The tune button: a request for the state already asked for is ignored.
+    void tuneClicked(bool checked);
+    // The tune tone ends: the stop operation, and the output level back to the
+    // band's transmit level.
+    void endTuning();
+    // The tune tone off at once.
+    void stopTuning();
+
+    // The minute tick: counts an idle minute through `countIdleMinute` (which
+    // returns the new count) while the watchdog is set, and fires it at the limit.
+    void minuteTick(std::function<int()> const& countIdleMinute);
+    void txWatchdog(bool triggered);
+    bool idleTimeoutShown() const { return idleTimeoutShown_; }
+
+    // The wait of the minute timer when a tick was `offMs` away from the whole
+    // minute (ms_minute_error): none while it is within a second.
+    static std::optional<int> minuteTimerRealignment(int offMs);
+    // "%1 (%2m %3s)", "%1 (%2m)" or "%1 (%2s)" for a wait of `seconds`.
+    static QString countdownText(QString const& word, int seconds);
+    // The send button for a period of `period` s, `second` the tick's second
+    // count, `framesLeft` frames in the queue, `txFrameCount` frames counted
+    // for the message being sent, `composeFrames` frames of the compose text.
+    static TxButton txButton(int period, qint64 second, int framesLeft, int txFrameCount,
+                             int composeFrames, bool transmitting, bool tuning, bool txEnabled);
+    // "%1wpm / %2cpm" of a text that takes `frames` periods of `period` s;
+    // empty for no frames.
+    static QString textStats(QString const& text, int frames, int period);
+
+signals:
+    // Set the attenuation slider without storing the value in a memory.
+    void attenuationRequested(int value);
+    // Start monitoring (the tune tone needs the audio running).
+    void monitorRequested();
+    // The modulator's tune tone on or off.
+    void tune(bool on);
+    void tuneButtonUnchecked();
+    // The watchdog fired at `limitMinutes`: the window shows "Idle timeout",
+    // turns automatic replies, heartbeats and CQ off, empties the frame queue
+    // and tells the operator; when the operator closes the box it puts them
+    // back and calls txWatchdog(false).
+    void watchdogFired(int limitMinutes);
+    void statusChanged();
+
+private:
+    ApplicationContext const& context_;
+    TxSequencer& sequencer_;
+    Panel panel_;
+    QVariantHash& txMemory_;
+    QVariantHash& tuneMemory_;
+    QTimer tuneTimer_;
+    bool tuneRequested_ = false;
+    // The output level when the tune tone started: the level to return to
+    // when the band has no transmit level remembered.
+    std::optional<int> levelBeforeTune_;
+    bool idleTimeoutShown_ = false;
+};

@@ -1,0 +1,87 @@
+#include "engine/TxQueueProcessor.h"
+
+#include "base/DriftingDateTime.h"
+
+#include <QLoggingCategory>
+
+#include <utility>
+
+namespace {
+
+Q_LOGGING_CATEGORY(queue_velox, "mainwindow.velox", QtWarningMsg)
+
+// Messages the station sends whatever the automatic-reply switch says.
+bool alwaysKeyed(TxMessageQueue::QueuedMessage const& entry)
+{
+    return entry.priority > 999 || entry.message.contains(" HEARTBEAT ") ||
+           entry.message.contains(" HB ") || entry.message.contains(" ACK ");
+}
+
+} // namespace
+
+TxQueueProcessor::TxQueueProcessor(TxMessageQueue& queue, Station& station)
+    : queue_(queue), station_(station)
+{
+}
+
+bool TxQueueProcessor::isMessageQueuedForTransmit() const
+{
+    return station_.transmitting() || station_.txFrameCount() > 0;
+}
+
+void TxQueueProcessor::processTxQueue()
+{
+    while (!queue_.isEmpty()) {
+        auto const& top = queue_.top();
+        // An entry with an offset of its own at 0 Hz or below would stay on
+        // top for good and hold back every entry below it.
+        if (top.offset != -1 && top.offset <= 0) {
+            auto const dropped = queue_.pop();
+            qCWarning(queue_velox) << "queued message" << dropped.message << "dropped: offset"
+                                   << dropped.offset << "Hz";
+            emit messageDropped(dropped.message, dropped.offset);
+            continue;
+        }
+        break;
+    }
+    if (queue_.isEmpty())
+        return;
+
+    auto const& top = queue_.top();
+    int const offset = top.offset == -1 ? station_.audioOffset() : top.offset;
+    if (offset <= 0)
+        return; // until the current offset is a real one
+    if (station_.frameQueueHoldsFrames() || station_.composeHasText() || station_.transmitting() ||
+        station_.txFrameCount() > 0)
+        return;
+    if (top.priority <= 10 && station_.lastTxStartTime().secsTo(driftedCurrentDateTimeUtc()) < 31)
+        return;
+
+    auto entry = queue_.pop();
+    station_.addMessageText(entry.message, true, false);
+    if (alwaysKeyed(entry) || station_.autoreplyOn()) {
+        if (previousFreqOffset_ == 0)
+            previousFreqOffset_ = station_.audioOffset();
+        station_.changeFreq(offset);
+        // Set before the send button starts the message, which may end at once.
+        pendingOnAir_ = std::move(entry.onAir);
+        station_.toggleTx(true);
+    } else {
+        // Left in the compose box for the operator: sent or not is theirs to
+        // decide, and a message they send is theirs.
+        pendingOnAir_ = {};
+    }
+    if (entry.callback)
+        entry.callback();
+}
+
+void TxQueueProcessor::messageSent()
+{
+    if (auto onAir = std::exchange(pendingOnAir_, {}))
+        onAir();
+}
+
+void TxQueueProcessor::messageAbandoned()
+{
+    pendingOnAir_ = {};
+}

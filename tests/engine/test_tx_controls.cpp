@@ -1,0 +1,184 @@
+// The tune tone with its output-level memory, the idle watchdog and the texts
+// of the transmit controls.
+
+#include "engine/TxControls.h"
+
+#include "engine/TxSequencer.h"
+#include "tests/engine/StationConfiguration.h"
+#include "tests/support/PinnedClock.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+struct NoFrames : TxSequencer::FrameSource
+{
+    bool prepareNextMessageFrame() override { return false; }
+    int txFrameCount() const override { return 0; }
+};
+
+// The controls over a sequencer, an attenuation slider that follows what the
+// controls ask for and the band memories the window keeps.
+class Controls
+{
+public:
+    explicit Controls(StationConfiguration::Values const& settings = {}) : station(settings)
+    {
+        QObject::connect(&sequencer, &TxSequencer::stopTuningRequested, &controls,
+                         &TxControls::stopTuning);
+        QObject::connect(&controls, &TxControls::attenuationRequested, &controls,
+                         [this](int value) { slider = value; });
+    }
+
+    PinnedClock clock{utcAt(12, 0, 0)};
+    StationConfiguration station;
+    NoFrames frames;
+    TxSequencer sequencer{station.context(), frames, 0};
+    int slider = 100;
+    QVariantHash txMemory;
+    QVariantHash tuneMemory;
+    TxControls controls{station.context(), sequencer,
+                        TxControls::Panel{[this] { return slider; }, [] { return "20m"; }},
+                        txMemory, tuneMemory};
+};
+
+// With the tune memory on, tuning moves the slider to the band's tune level and
+// ending it moves it back to the transmit level, each remembered.
+TEST(TuneTone, LevelMemory)
+{
+    Controls c{{{"pwrBandTuneMemory", true}}};
+    c.tuneMemory["20m"] = 30;
+    QSignalSpy tones{&c.controls, &TxControls::tune};
+    c.controls.tuneClicked(true);
+    EXPECT_TRUE(c.sequencer.tuning());
+    EXPECT_EQ(c.txMemory.value("20m").toInt(), 100);
+    EXPECT_EQ(c.slider, 30);
+
+    c.slider = 40;
+    c.controls.tuneClicked(false);
+    // The tone ends 250 ms later.
+    QSignalSpy unchecked{&c.controls, &TxControls::tuneButtonUnchecked};
+    ASSERT_TRUE(unchecked.wait());
+    EXPECT_FALSE(c.sequencer.tuning());
+    EXPECT_EQ(c.tuneMemory.value("20m").toInt(), 40);
+    EXPECT_EQ(c.slider, 100);
+    ASSERT_EQ(tones.size(), 2);
+    EXPECT_EQ(tones.at(1).at(0).toBool(), false);
+}
+
+// A band with no transmit level remembered goes back to the level the tune
+// started from, never to no attenuation (full drive).
+TEST(TuneTone, EndWithoutTransmitLevelKeepsTheLevelBefore)
+{
+    Controls c{{{"pwrBandTxMemory", true}}};
+    c.controls.tuneClicked(true);
+    c.slider = 0;
+    c.controls.endTuning();
+    EXPECT_EQ(c.slider, 100);
+    EXPECT_FALSE(c.txMemory.contains("20m"));
+    EXPECT_EQ(c.tuneMemory.value("20m").toInt(), 0);
+}
+
+// A second request for the state already asked for does nothing.
+TEST(TuneTone, RepeatedRequestIgnored)
+{
+    Controls c;
+    QSignalSpy tones{&c.controls, &TxControls::tune};
+    c.controls.tuneClicked(true);
+    c.controls.tuneClicked(true);
+    EXPECT_EQ(tones.size(), 1);
+    c.controls.tuneClicked(false);
+    c.controls.tuneClicked(false);
+    EXPECT_EQ(tones.size(), 2);
+}
+
+// At the limit the watchdog fires once, stops automatic transmission, and
+// fires again only after the operator closed its box; with the limit at 0
+// nothing is counted.
+TEST(IdleWatchdog, FiresAtTheLimitOnce)
+{
+    Controls c{{{"TxIdleWatchdog", 60}}};
+    QSignalSpy fired{&c.controls, &TxControls::watchdogFired};
+    int idle = 0;
+    auto const count = [&] { return ++idle; };
+    c.sequencer.autoTxMode(true);
+    for (int minute = 1; minute < 60; ++minute)
+        c.controls.minuteTick(count);
+    EXPECT_TRUE(fired.isEmpty());
+    c.controls.minuteTick(count);
+    ASSERT_EQ(fired.size(), 1);
+    EXPECT_EQ(fired.front().at(0).toInt(), 60);
+    EXPECT_TRUE(c.controls.idleTimeoutShown());
+    EXPECT_FALSE(c.sequencer.autoTx());
+    c.controls.minuteTick(count);
+    EXPECT_EQ(fired.size(), 1);
+    c.controls.txWatchdog(false);
+    c.controls.minuteTick(count);
+    EXPECT_EQ(fired.size(), 2);
+
+    Controls off{{{"TxIdleWatchdog", 0}}};
+    QSignalSpy offFired{&off.controls, &TxControls::watchdogFired};
+    int counted = 0;
+    for (int minute = 0; minute < 100; ++minute)
+        off.controls.minuteTick([&] { return ++counted; });
+    EXPECT_EQ(counted, 0);
+    EXPECT_TRUE(offFired.isEmpty());
+}
+
+TEST(TxControlTexts, MinuteTimerRealignment)
+{
+    EXPECT_EQ(TxControls::minuteTimerRealignment(-5300), std::optional<int>{54700});
+    EXPECT_EQ(TxControls::minuteTimerRealignment(2000), std::optional<int>{62000});
+    EXPECT_EQ(TxControls::minuteTimerRealignment(-900), std::nullopt);
+    EXPECT_EQ(TxControls::minuteTimerRealignment(1000), std::nullopt);
+}
+
+TEST(TxControlTexts, SendButton)
+{
+    struct Case
+    {
+        qint64 second;
+        int framesLeft, txFrameCount, composeFrames;
+        bool transmitting, tuning, txEnabled;
+        char const* text;
+        bool enabled, flat;
+    };
+    // Normal, 15 s periods.
+    for (auto const& c : {
+             Case{0, 0, 0, 3, false, false, true, "Send (45s)", true, false},
+             Case{0, 0, 0, 10, false, false, true, "Send (2m 30s)", true, false},
+             Case{0, 0, 0, 4, false, false, true, "Send (1m)", true, false},
+             Case{0, 0, 0, 4, false, false, false, "Send (1m)", false, false},
+             Case{0, 0, 0, 0, false, false, true, "Send", false, false},
+             // 4 s into a period with 2 frames left.
+             Case{4, 2, 3, 0, true, false, true, "Sending (40s)", false, true},
+             Case{4, 2, 3, 0, false, false, true, "Ready (45s)", false, true},
+             Case{4, 2, 4, 0, false, false, true, "Ready (55s)", false, true},
+             Case{4, 0, 1, 0, false, false, true, "Ready (15s)", false, true},
+             Case{4, 0, 0, 0, true, true, true, "Tuning", false, true},
+         }) {
+        SCOPED_TRACE(c.text);
+        auto const button =
+            TxControls::txButton(15, c.second, c.framesLeft, c.txFrameCount, c.composeFrames,
+                                 c.transmitting, c.tuning, c.txEnabled);
+        EXPECT_EQ(button.text, c.text);
+        EXPECT_EQ(button.enabled, c.enabled);
+        EXPECT_EQ(button.flat, c.flat);
+    }
+}
+
+TEST(TxControlTexts, TypingSpeed)
+{
+    QString const text =
+        "ONE TWO THREE FOUR FIVE SIX SEVEN EIGHT NINE TEN A B C D E F G H I " + QString(33, 'X');
+    ASSERT_EQ(text.size(), 100);
+    EXPECT_EQ(TxControls::textStats(text, 4, 15), "20.0wpm / 100.0cpm");
+    EXPECT_EQ(TxControls::textStats("HI  THERE", 2, 10), "6.0wpm / 27.0cpm");
+    EXPECT_EQ(TxControls::textStats(text, 0, 15), "");
+}
+
+} // namespace
