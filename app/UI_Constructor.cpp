@@ -147,6 +147,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     m_aprsClient = new APRSISClient{endpoints.aprsHost, endpoints.aprsPort};
 
     ui->setupUi(this);
+    m_rxTextPane = std::make_unique<ReceivedTextPane>(*ui->textEditRX, m_config);
     styleFormWidgets();
     createStatusBar();
     add_child_to_event_filter(this);
@@ -272,6 +273,7 @@ void UI_Constructor::finishConstruction()
 
     installFormEventHandlers();
     connectTablesAndInbox();
+    connectReceivedText();
 
     for (auto* const table : {ui->tableWidgetRXAll, ui->tableWidgetCalls}) {
         auto palette = table->palette();

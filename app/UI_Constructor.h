@@ -24,6 +24,7 @@
 //   UI_ConstructorReceive.cpp   message engine, receive side: audio level and
 //                               spectrum, decoder events, received text, stores
 //   UI_ConstructorViews.cpp     activity views and the message inbox
+//   UI_ConstructorReceivedText.cpp  the received text and its menu
 //   UI_ConstructorRig.cpp       dial, offset and rig state
 //   UI_ConstructorLogging.cpp   contact logging
 //
@@ -54,6 +55,7 @@
 #include "settings/Configuration.h"
 #include "settings/StationList.h"
 #include "settings_dialog/SettingsDialog.h"
+#include "views/ReceivedTextPane.h"
 #include "widgets/VELOXMessageBox.h"
 
 #include <QAudioDevice>
@@ -90,9 +92,11 @@ class NorvikMessageMapper;
 class NotificationAudio;
 class PSKReporter;
 class QAbstractButton;
+class QAction;
 class QDockWidget;
 class QItemSelection;
 class QMenu;
+class QPoint;
 class QPushButton;
 class QTextEdit;
 class SoundInput;
@@ -220,6 +224,8 @@ public slots:
     void displayTextForFreq(QString const& text, int freq, QDateTime const& date, bool isTx,
                             bool isNewLine, bool isLast);
     void writeNoticeTextToUI(QDateTime const& time, QString const& text);
+    int writeMessageTextToUI(QDateTime const& date, QString const& text, int freq, bool isTx,
+                             int block = -1);
 
     // Logging.
     void acceptQSO(QDateTime const& QSO_date_off, QString const& call, QString const& grid,
@@ -377,6 +383,7 @@ private:
     void connectWaterfallAndDrift();
     void connectTxLoops();
     void connectTablesAndInbox();
+    void connectReceivedText();
     void installFormEventHandlers();
     void applyUdpApiPort(bool norvikOn, QString const& norvikHost, quint16 norvikPort,
                          QString const& apiHost, quint16 apiPort);
@@ -454,6 +461,8 @@ private:
     void buildBandActivitySortByMenu(QMenu* menu);
     void buildCallActivitySortByMenu(QMenu* menu);
     void buildShowColumnsMenu(QMenu* menu, QString const& tableKey);
+    void showRxTextContextMenu(QPoint const& position);
+    void confirmClearAllActivity();
 
     // Rig.
     void displayDialFrequency();
@@ -589,4 +598,10 @@ private:
     int m_cqInterval = 0;
 
     std::unique_ptr<StatusBarWidgets> m_statusBarWidgets;
+
+    // The received text and the actions its menu shares with the others.
+    std::unique_ptr<ReceivedTextPane> m_rxTextPane;
+    QAction* m_rxClearAction = nullptr;
+    QAction* m_rxSaveAsAction = nullptr;
+    QAction* m_clearAllListsAction = nullptr;
 };

@@ -1,9 +1,7 @@
 // The activity views' slots of the main window: the band and call activity
-// tables, the received text, the message inbox and the demonstration data.
-// The views' controllers fill them in; until then heard stations are only kept
-// (so that they survive in the settings), each received frame and notice is a
-// block of its own in the received text, and the inbox dock only shows and
-// hides.
+// tables, the message inbox and the demonstration data. The views' controllers
+// fill them in; until then heard stations are only kept (so that they survive
+// in the settings), and the inbox dock only shows and hides.
 
 #include "app/UI_Constructor.h"
 
@@ -54,37 +52,6 @@ void UI_Constructor::messageInboxToggled(bool checked)
     m_messageDock->setVisible(checked);
     if (checked)
         m_messageDock->raise();
-}
-
-void UI_Constructor::displayTextForFreq(QString const& text, int freq, QDateTime const& date,
-                                        bool, bool, bool)
-{
-    auto* const pane = ui->textEditRX;
-    QTextCursor cursor{pane->document()};
-    cursor.movePosition(QTextCursor::End);
-    if (!cursor.block().text().isEmpty())
-        cursor.insertBlock();
-    cursor.insertBlock();
-    cursor.insertText(
-        QStringLiteral("%1 - (%2) - %3").arg(date.time().toString("HH:mm:ss")).arg(freq).arg(text));
-    pane->moveCursor(QTextCursor::End);
-    pane->ensureCursorVisible();
-    pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
-}
-
-void UI_Constructor::writeNoticeTextToUI(QDateTime const& time, QString const& text)
-{
-    auto* const pane = ui->textEditRX;
-    QTextCursor cursor{pane->document()};
-    cursor.movePosition(QTextCursor::End);
-    if (!cursor.block().text().isEmpty())
-        cursor.insertBlock();
-    cursor.insertBlock();
-    cursor.insertHtml(QStringLiteral("<strong>%1 - %2</strong>")
-                          .arg(time.time().toString("HH:mm:ss"), text.toHtmlEscaped()));
-    pane->moveCursor(QTextCursor::End);
-    pane->ensureCursorVisible();
-    pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
 }
 
 void UI_Constructor::tableSelectionChanged(QItemSelection const&, QItemSelection const&) {}
