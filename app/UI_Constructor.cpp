@@ -128,7 +128,12 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
       m_rxActivityDisplay{m_receivedActivity, m_context, *m_cqLoop},
       m_heartbeatRateLimit{m_context, hbBlockingPath()},
       m_frameQueue{m_context}, m_composeFrameCount{m_context},
-      m_decodeScheduler{m_context, m_detector->mutex(), dec_data}
+      m_decodeScheduler{m_context, m_detector->mutex(), dec_data},
+      m_txSequencer{m_context, m_sequencerFrames, Varicode::Normal},
+      m_txControls{m_context, m_txSequencer,
+                   TxControls::Panel{[this] { return ui->outAttenuation->value(); },
+                                     [this] { return m_currentBand; }},
+                   m_pwrBandTxMemory, m_pwrBandTuneMemory}
 {
     registerWindowTypes();
     m_rigErrorMessageBox.setWindowTitle(tr("Rig Control Error"));
@@ -205,6 +210,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     connectComposeAndTimers();
     connectWaterfallAndDrift();
     connectTxLoops();
+    connectTransmit();
 
     decodeBusy(false);
     displayDialFrequency();
@@ -281,9 +287,6 @@ void UI_Constructor::finishConstruction()
                          palette.brush(QPalette::Active, QPalette::Highlight).color());
         table->setPalette(palette);
     }
-
-    m_lastTxStartTime = driftedCurrentDateTimeUtc().addSecs(-300);
-    m_lastTxStopTime = nextTransmitCycle().addSecs(-(m_TRperiod / 2));
 
     for (auto* const button : ui->buttonGrid->findChildren<QPushButton*>()) {
         if (button->objectName().contains("Button"))

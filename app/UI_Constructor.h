@@ -47,7 +47,9 @@
 #include "engine/ReceivedActivity.h"
 #include "engine/ReceivedAudio.h"
 #include "engine/RxActivityDisplay.h"
+#include "engine/TxControls.h"
 #include "engine/TxFrameQueue.h"
+#include "engine/TxSequencer.h"
 #include "logging/LogBook.h"
 #include "modem/AudioDevice.h"
 #include "modem/VeloxDecoder.h"
@@ -429,11 +431,20 @@ private:
     QString hbBlockingPath() const;
     bool ensureCanTransmit() const;
     bool messageBeingReceived() const;
-    QDateTime nextTransmitCycle() const;
     void tx_watchdog(bool triggered);
     void updateTxButtonDisplay();
     void updateTextStatsDisplay(QString const& text, int frames);
     void updateTextDisplay();
+    // The transmit side: what the sequencer is told at each tick, the
+    // modulator asked for the tones, the window's transmitting look and the
+    // idle watchdog's box.
+    TxSequencer::Station txStation() const;
+    void startTx();
+    void transmit();
+    void showTransmitting();
+    void showReceivingAgain();
+    void showIdleTimeout(int limitMinutes);
+    void connectTransmit();
     void updateButtonDisplay();
     void updateHBButtonDisplay();
 
@@ -531,6 +542,24 @@ private:
     ComposeFrameCount m_composeFrameCount;
     DecodeScheduler m_decodeScheduler;
 
+    // The message engine's transmit side: the sequencer reads the frames of
+    // the message being sent from the frame queue above.
+    class SequencerFrames : public TxSequencer::FrameSource
+    {
+    public:
+        explicit SequencerFrames(UI_Constructor& window) : window_(window) {}
+        bool prepareNextMessageFrame() override { return window_.prepareNextMessageFrame(); }
+        QString nextFrameText() const override { return window_.m_frameQueue.nextFrameText(); }
+        int nextFrameBits() const override { return window_.m_frameQueue.nextFrameBits(); }
+        int txFrameCount() const override { return window_.m_frameQueue.frameCount(); }
+
+    private:
+        UI_Constructor& window_;
+    };
+    SequencerFrames m_sequencerFrames{*this};
+    TxSequencer m_txSequencer;
+    TxControls m_txControls;
+
     // Network clients and servers.
     MessageClient* m_messageClient = nullptr;
     MessageServer* m_messageServer = nullptr;
@@ -544,8 +573,6 @@ private:
 
     // Timers.
     QTimer m_guiTimer;
-    QTimer m_stopTx2Timer;
-    QTimer m_tuneTimer;
     QTimer m_minuteTimer;
     QTimer m_refreshTextTimer;
 
@@ -567,8 +594,6 @@ private:
 
     // Run state.
     bool m_monitoring = false;
-    bool m_transmitting = false;
-    bool m_tuning = false;
     bool m_decoderBusy = false;
     bool m_splitActive = false;
     bool m_bandActivityVisible = true;
@@ -581,13 +606,10 @@ private:
     QString m_prevSelectedCallsign;
 
     // Transmit bookkeeping.
-    bool m_stopCancelsLoops = true;
     bool m_hbLoopArmed = true;
     bool m_cqLoopArmed = true;
     QString m_currentMessage;
     qint64 m_lastGuiSecond = -1;
-    QDateTime m_lastTxStartTime;
-    QDateTime m_lastTxStopTime;
     QDateTime m_dateTimeQSOOn;
 
     // Heard stations and the tables' choices.

@@ -445,7 +445,7 @@ void UI_Constructor::monitor(bool on)
 
 void UI_Constructor::on_monitorButton_clicked(bool checked)
 {
-    if (m_transmitting) {
+    if (m_txSequencer.transmitting()) {
         ui->monitorButton->setChecked(false);
         return;
     }

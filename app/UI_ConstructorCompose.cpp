@@ -31,7 +31,7 @@ TxFrameQueue::Inputs UI_Constructor::frameInputs() const
 
 bool UI_Constructor::isMessageQueuedForTransmit() const
 {
-    return m_transmitting || m_frameQueue.frameCount() > 0;
+    return m_txSequencer.transmitting() || m_frameQueue.frameCount() > 0;
 }
 
 void UI_Constructor::addMessageText(QString text, bool clear, bool selectFirstPlaceholder)

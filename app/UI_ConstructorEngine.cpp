@@ -1,29 +1,54 @@
 // The message engine's slots of the main window: decode scheduling, the GUI
 // tick, the transmit queue and period timing, tuning, the idle watchdog and the
-// compose and message buttons. The engine's controllers fill them in; until
-// then the GUI tick passes on a changed transmit delay, keeps the clock, the
-// period bar and the callsign label going and drains the received frames and
-// messages, and the buttons only keep their looks.
+// compose and message buttons. The GUI tick passes on a changed transmit delay,
+// drives the transmit sequencer, keeps the clock, the period bar and the
+// callsign label going and drains the received frames and messages; the
+// transmit slots delegate to the sequencer (TxSequencer) and the transmit
+// controls (TxControls).
 
 #include "app/UI_Constructor.h"
 
 #include "base/DriftingDateTime.h"
+#include "codec/DecodedText.h"
+#include "modem/Modulator.h"
 #include "modem/VeloxSubmode.h"
 #include "ui_UI_Constructor.h"
+#include "waterfall/WideGraph.h"
+#include "widgets/DialogPresenter.h"
+#include "widgets/SignalMeter.h"
 #include "widgets/StatusBarWidgets.h"
+#include "widgets/update_dynamic_property.h"
 
 #include <QLabel>
+#include <QTimer>
 
 void UI_Constructor::guiUpdate()
 {
     m_TRperiod = VELOX::Submode::period(m_nSubMode);
     applyTxDelay(false);
     qint64 const now = driftedCurrentMSecsSinceEpoch();
+    m_txSequencer.tick(now, txStation());
+    bool const transmitting = m_txSequencer.transmitting();
     qint64 const second = now / 1000;
     if (second != m_lastGuiSecond) {
         m_lastGuiSecond = second;
         updateClockUI(QDateTime::fromMSecsSinceEpoch(now, Qt::UTC));
-        m_statusBarWidgets->setPeriodProgress(m_monitoring || m_transmitting, now, m_TRperiod);
+        m_statusBarWidgets->setPeriodProgress(m_monitoring || transmitting, now, m_TRperiod);
+        if (transmitting) {
+            QString const text = m_txSequencer.tuning()
+                                     ? QStringLiteral("TUNE")
+                                     : DecodedText(m_txSequencer.txSentChars(),
+                                                   m_txSequencer.currentTxBits(), m_nSubMode)
+                                           .message()
+                                           .left(40)
+                                           .trimmed();
+            m_statusBarWidgets->setState(1, tr("Tx: %1").arg(text));
+            showTransmitting();
+        }
+        updateTextDisplay();
+        update_dynamic_property(ui->startTxButton, "transmitting", transmitting);
+        update_dynamic_property(ui->monitorTxButton, "transmitting", transmitting);
+        updateTxButtonDisplay();
         auto const callsign = m_config.my_callsign();
         auto const grid = m_config.my_grid();
         ui->labCallsign->setText(m_config.use_dynamic_grid() && !grid.isEmpty()
@@ -35,7 +60,7 @@ void UI_Constructor::guiUpdate()
         bool const periodStart = second % m_TRperiod == 0;
         bool const activityDue = periodStart || (second - 1) % m_TRperiod == 0 ||
                                  !m_receivedActivity.rxActivityQueue.isEmpty();
-        if (activityDue && (periodStart || !m_transmitting)) {
+        if (activityDue && (periodStart || !transmitting)) {
             processRxActivity();
             processBufferedActivity();
         }
@@ -46,15 +71,94 @@ void UI_Constructor::guiUpdate()
 
 void UI_Constructor::on_the_minute()
 {
-    m_minuteTimer.start(60000 + ms_minute_error());
-    m_idleTracker.minutePassed();
+    if (m_minuteTimer.isSingleShot()) {
+        m_minuteTimer.setSingleShot(false);
+        m_minuteTimer.start(60000);
+    } else if (auto const wait = TxControls::minuteTimerRealignment(ms_minute_error())) {
+        // Back onto the whole minute; that tick makes the timer repeat again.
+        m_minuteTimer.setSingleShot(true);
+        m_minuteTimer.start(*wait);
+    }
+    m_txControls.minuteTick([this] { return m_idleTracker.minutePassed(); });
 }
 
-QDateTime UI_Constructor::nextTransmitCycle() const
+TxSequencer::Station UI_Constructor::txStation() const
 {
-    qint64 const period = qint64{m_TRperiod} * 1000;
-    qint64 const now = driftedCurrentMSecsSinceEpoch();
-    return QDateTime::fromMSecsSinceEpoch((now / period + 1) * period, Qt::UTC);
+    return {m_nSubMode, m_txDelay, m_freqNominal, m_audioOffset};
+}
+
+void UI_Constructor::startTx()
+{
+    if (!ensureCreateMessageReady(ui->extFreeTextMsgEdit->toPlainText()) ||
+        !prepareNextMessageFrame())
+        return;
+    m_txSequencer.startTx();
+    update_dynamic_property(ui->extFreeTextMsgEdit, "transmitting", true);
+}
+
+void UI_Constructor::transmit()
+{
+    if (m_modulator->state() != Modulator::Idle) {
+        qCDebug(mainwindow_velox)
+            << "Not asking the modulator to emit audio as modulator isn't idle.";
+        return;
+    }
+    qCDebug(mainwindow_velox) << "Asking the modulator to emit audio.";
+    emit sendMessage(double(m_XIT + m_audioOffset), m_nSubMode, m_txDelay, m_soundOutput,
+                     m_config.audio_output_channel());
+    ui->signal_meter_widget->setValue(0, 0);
+}
+
+void UI_Constructor::showTransmitting()
+{
+    ui->signal_meter_widget->setValue(0, 0);
+    if (!m_monitoring)
+        return;
+    ui->monitorButton->setChecked(false);
+    m_wideGraph->setPaused(true);
+    emit suspendAudioInputStream();
+    m_monitoring = false;
+    statusUpdate();
+}
+
+void UI_Constructor::showReceivingAgain()
+{
+    if (!m_txControls.idleTimeoutShown())
+        m_statusBarWidgets->setState(-1, QString{});
+    ui->monitorButton->setChecked(true);
+    m_wideGraph->setPaused(false);
+    if (!m_monitoring)
+        emit resumeAudioInputStream();
+    m_monitoring = true;
+    statusUpdate();
+    statusUpdate();
+}
+
+void UI_Constructor::showIdleTimeout(int limitMinutes)
+{
+    m_statusBarWidgets->setState(3, tr("Idle timeout"));
+    bool const autoreply = ui->actionModeAutoreply->isChecked();
+    bool const heartbeat = ui->hbMacroButton->isChecked();
+    bool const cq = ui->cqMacroButton->isChecked();
+    ui->actionModeAutoreply->setChecked(false);
+    qCDebug(mainwindow_velox) << "Unchecking the hbMacroButton and cqMacroButton from TX watchdog.";
+    ui->hbMacroButton->setChecked(false);
+    ui->cqMacroButton->setChecked(false);
+    m_statusBarWidgets->setAutoReply(false);
+    resetMessageTransmitQueue();
+    // From the event loop, so that the minute tick that fired it returns first.
+    QTimer::singleShot(0, this, [=, this] {
+        VELOXMessageBox box{QMessageBox::Information, QString{}, QMessageBox::Ok, this};
+        box.setWindowTitle(tr("Idle Timeout"));
+        box.setInformativeText(
+            tr("You have been idle for more than %1 minutes.").arg(limitMinutes));
+        m_context.dialogs().run(box);
+        ui->actionModeAutoreply->setChecked(autoreply);
+        m_statusBarWidgets->setAutoReply(autoreply);
+        ui->hbMacroButton->setChecked(heartbeat);
+        ui->cqMacroButton->setChecked(cq);
+        m_txControls.txWatchdog(false);
+    });
 }
 
 bool UI_Constructor::ensureCallsignSet(bool alert)
@@ -113,23 +217,56 @@ void UI_Constructor::on_spotButton_toggled(bool)
 
 void UI_Constructor::enqueueMessage(int, QString, int, Callback) {}
 
-void UI_Constructor::stopTx() {}
+void UI_Constructor::stopTx()
+{
+    m_txSequencer.stopTx();
+}
 
-void UI_Constructor::stopTx2() {}
+void UI_Constructor::stopTx2()
+{
+    m_txSequencer.stopTx2();
+}
 
-void UI_Constructor::end_tuning() {}
+void UI_Constructor::end_tuning()
+{
+    m_txControls.endTuning();
+}
 
-void UI_Constructor::toggleTx(bool) {}
+void UI_Constructor::toggleTx(bool start)
+{
+    if (ui->startTxButton->isChecked() == start)
+        return;
+    qCDebug(mainwindow_velox) << "toggleTx(" << (start ? "true" : "false")
+                              << ") setting the TX button.";
+    ui->startTxButton->setChecked(start);
+}
 
 void UI_Constructor::sendCQ(bool) {}
 
 void UI_Constructor::sendHB() {}
 
-void UI_Constructor::tx_watchdog(bool) {}
+void UI_Constructor::tx_watchdog(bool triggered)
+{
+    m_txControls.txWatchdog(triggered);
+}
 
-void UI_Constructor::updateTxButtonDisplay() {}
+void UI_Constructor::updateTxButtonDisplay()
+{
+    auto const button = TxControls::txButton(
+        m_TRperiod, m_lastGuiSecond, int(m_frameQueue.frames().size()), m_frameQueue.frameCount(),
+        m_composeFrameCount.composeFrameCount(), m_txSequencer.transmitting(),
+        m_txSequencer.tuning(), ui->monitorTxButton->isChecked());
+    ui->startTxButton->setText(button.text);
+    ui->startTxButton->setEnabled(button.enabled);
+    ui->startTxButton->setFlat(button.flat);
+}
 
-void UI_Constructor::updateTextStatsDisplay(QString const&, int) {}
+void UI_Constructor::updateTextStatsDisplay(QString const& text, int frames)
+{
+    QString const stats = TxControls::textStats(text, frames, m_TRperiod);
+    m_statusBarWidgets->wpmLabel()->setText(stats);
+    m_statusBarWidgets->wpmLabel()->setVisible(!stats.isEmpty());
+}
 
 void UI_Constructor::updateTextDisplay()
 {
@@ -148,11 +285,26 @@ void UI_Constructor::buildHeartbeatMenu(QMenu*) {}
 
 void UI_Constructor::buildCQMenu(QMenu*) {}
 
-void UI_Constructor::on_stopTxButton_clicked() {}
+void UI_Constructor::on_stopTxButton_clicked()
+{
+    m_txSequencer.stopOperation();
+}
 
-void UI_Constructor::on_tuneButton_clicked(bool) {}
+void UI_Constructor::on_tuneButton_clicked(bool checked)
+{
+    m_txControls.tuneClicked(checked);
+}
 
-void UI_Constructor::on_startTxButton_toggled(bool) {}
+void UI_Constructor::on_startTxButton_toggled(bool checked)
+{
+    if (checked) {
+        startTx();
+        return;
+    }
+    resetMessage();
+    on_stopTxButton_clicked();
+    stopTx();
+}
 
 void UI_Constructor::on_hbMacroButton_toggled(bool) {}
 

@@ -36,13 +36,13 @@ DecodeScheduler::Station UI_Constructor::decodeStation() const
 {
     DecodeScheduler::Station station;
     station.monitoring = m_monitoring;
-    station.transmitting = m_transmitting;
+    station.transmitting = m_txSequencer.transmitting();
     station.submode = m_nSubMode;
     station.multiDecode = ui->actionModeMultiDecoder->isChecked();
     station.autoSync = [graph = m_wideGraph](int submode) {
         return graph->shouldAutoSyncSubmode(submode);
     };
-    station.lastTxStopTime = m_lastTxStopTime;
+    station.lastTxStopTime = m_txSequencer.lastTxStopTime();
     station.syncEvents =
         m_wideGraph->shouldDisplayDecodeAttempts() || m_wideGraph->isAutoSyncEnabled();
     station.audioOffset = m_audioOffset;

@@ -26,7 +26,7 @@ void UI_Constructor::displayDialFrequency()
     auto const dial = dialFrequency(m_rigState);
     int offset = m_audioOffset;
     ui->currentFreq->setText(Radio::pretty_frequency_MHz_string(dial));
-    if (m_splitActive && m_transmitting)
+    if (m_splitActive && m_txSequencer.transmitting())
         offset += m_XIT;
     if (m_offsetSlider)
         m_offsetSlider->slider()->setValue(offset);
@@ -54,13 +54,13 @@ void UI_Constructor::setFreq(int offset)
 
 void UI_Constructor::setXIT(int offset)
 {
-    if (m_transmitting && !m_config.tx_qsy_allowed()) {
+    if (m_txSequencer.transmitting() && !m_config.tx_qsy_allowed()) {
         qCWarning(mainwindow_velox)
             << "Ignoring change of audio freq to" << offset << "as currently transmitting.";
         return;
     }
     m_XIT = m_config.split_mode() ? 1500 - 500 * (offset / 500) : 0;
-    if ((m_monitoring || m_transmitting) && m_config.is_transceiver_online() &&
+    if ((m_monitoring || m_txSequencer.transmitting()) && m_config.is_transceiver_online() &&
         m_config.split_mode()) {
         m_freqTxNominal = m_freqNominal - m_XIT;
         qCDebug(mainwindow_velox) << "For incoming AF" << offset << "setting tx HF to"
@@ -72,6 +72,9 @@ void UI_Constructor::setXIT(int offset)
 
 void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState const& state)
 {
+    // The modulator starts once the rig reports push-to-talk on.
+    if (m_config.hold_ptt() || (state.ptt && !m_rigState.ptt))
+        m_txSequencer.pttReported();
     m_rigState = state;
     m_splitActive = state.split == Transceiver::SplitState::on;
     ui->readFreq->setEnabled(true);
@@ -103,9 +106,9 @@ void UI_Constructor::on_readFreq_clicked() {}
 void UI_Constructor::on_outAttenuation_valueChanged(int value)
 {
     if (m_pwrBandMemoryEnabled && !m_currentBand.isEmpty()) {
-        if (m_tuning && m_config.pwrBandTuneMemory())
+        if (m_txSequencer.tuning() && m_config.pwrBandTuneMemory())
             m_pwrBandTuneMemory[m_currentBand] = value;
-        else if (!m_tuning && m_config.pwrBandTxMemory())
+        else if (!m_txSequencer.tuning() && m_config.pwrBandTxMemory())
             m_pwrBandTxMemory[m_currentBand] = value;
     }
     emit outAttenuationChanged(value / 10.);

@@ -355,11 +355,6 @@ void UI_Constructor::connectComposeAndTimers()
     m_guiTimer.setSingleShot(true);
     connect(&m_guiTimer, &QTimer::timeout, this, &UI_Constructor::guiUpdate);
     m_guiTimer.start(100);
-    m_stopTx2Timer.setTimerType(Qt::PreciseTimer);
-    m_stopTx2Timer.setSingleShot(true);
-    connect(&m_stopTx2Timer, &QTimer::timeout, this, &UI_Constructor::stopTx2);
-    m_tuneTimer.setSingleShot(true);
-    connect(&m_tuneTimer, &QTimer::timeout, this, &UI_Constructor::end_tuning);
 }
 
 void UI_Constructor::connectWaterfallAndDrift()
@@ -391,6 +386,66 @@ void UI_Constructor::connectTxLoops()
             [this] { ui->cqMacroButton->setChecked(false); });
     connect(m_hbLoop.get(), &TxLoop::triggerTxNow, this, &UI_Constructor::sendHB);
     connect(m_cqLoop.get(), &TxLoop::triggerTxNow, this, [this] { sendCQ(true); });
+}
+
+void UI_Constructor::connectTransmit()
+{
+    auto* const sequencer = &m_txSequencer;
+    connect(sequencer, &TxSequencer::retuneRequested, this, [this] {
+        // As a retune without a new frequency, then the XIT for the offset.
+        if ((!m_txSequencer.transmitting() || m_config.tx_qsy_allowed()) &&
+            (m_monitoring || m_txSequencer.transmitting()) && m_config.transceiver_online()) {
+            if (m_config.split_mode())
+                m_config.transceiver_tx_frequency(m_freqTxNominal);
+            m_config.transceiver_frequency(m_freqNominal);
+        }
+        setXIT(m_audioOffset);
+    });
+    connect(sequencer, &TxSequencer::transmitRequested, this, &UI_Constructor::transmit);
+    connect(sequencer, &TxSequencer::modulatorStopRequested, this,
+            [this] { emit endTransmitMessage(false); });
+    connect(sequencer, &TxSequencer::transmitLookRequested, this,
+            &UI_Constructor::showTransmitting);
+    connect(sequencer, &TxSequencer::txButtonDisplayChanged, this,
+            &UI_Constructor::updateTxButtonDisplay);
+    connect(sequencer, &TxSequencer::lastTxChanged, m_statusBarWidgets->lastTxLabel(),
+            &QLabel::setText);
+    connect(sequencer, &TxSequencer::transmissionStopped, this,
+            &UI_Constructor::showReceivingAgain);
+    connect(sequencer, &TxSequencer::messageFinished, this, &UI_Constructor::resetMessageUI);
+    connect(sequencer, &TxSequencer::messageReset, this, &UI_Constructor::resetMessage);
+    connect(sequencer, &TxSequencer::loopsCancelRequested, this, [this] {
+        if (m_hbLoop->isActive())
+            m_hbLoop->onLoopCancel();
+        if (m_cqLoop->isActive())
+            m_cqLoop->onLoopCancel();
+    });
+    connect(sequencer, &TxSequencer::stopTuningRequested, &m_txControls, &TxControls::stopTuning);
+    connect(sequencer, &TxSequencer::guardBandWarning, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            VELOXMessageBox::warning_message(
+                this, tr("WSPR Guard Band"),
+                tr("Please choose another Tx frequency. The app will not knowingly transmit "
+                   "another mode in the WSPR sub-band on 30m."));
+        });
+    });
+    connect(sequencer, &TxSequencer::networkMessage, this,
+            qOverload<QString const&, QString const&, QMap<QString, QVariant> const&>(
+                &UI_Constructor::sendNetworkMessage));
+    connect(sequencer, &TxSequencer::statusChanged, this, &UI_Constructor::statusUpdate);
+
+    connect(&m_txControls, &TxControls::attenuationRequested, this, [this](int value) {
+        m_pwrBandMemoryEnabled = false;
+        ui->outAttenuation->setValue(value);
+        m_pwrBandMemoryEnabled = true;
+    });
+    connect(&m_txControls, &TxControls::monitorRequested, this,
+            [this] { on_monitorButton_clicked(true); });
+    connect(&m_txControls, &TxControls::tune, this, [this](bool on) { emit tune(on); });
+    connect(&m_txControls, &TxControls::tuneButtonUnchecked, ui->tuneButton,
+            [this] { ui->tuneButton->setChecked(false); });
+    connect(&m_txControls, &TxControls::watchdogFired, this, &UI_Constructor::showIdleTimeout);
+    connect(&m_txControls, &TxControls::statusChanged, this, &UI_Constructor::statusUpdate);
 }
 
 void UI_Constructor::connectTablesAndInbox()

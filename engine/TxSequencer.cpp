@@ -55,7 +55,8 @@ void TxSequencer::prepareSending(qint64 nowMs)
     bool const inWindow =
         (t >= 0 && t < VELOX::Submode::txDuration(submode)) || t >= lead || tuning_;
 
-    if (nextFrameText_.trimmed().isEmpty() && !tuning_)
+    QString const frameText = frames_.nextFrameText();
+    if (frameText.trimmed().isEmpty() && !tuning_)
         stopKeepingLoops();
 
     // How far into the period a frame may still start late.
@@ -66,9 +67,9 @@ void TxSequencer::prepareSending(qint64 nowMs)
     else if (submode == Varicode::Fast)
         fTR *= 0.75f;
 
-    if (pttAsserted_ == 0 &&
-        ((inWindow && !nextFrameText_.trimmed().isEmpty() && (t >= lead || t / period < fTR)) ||
-         tuning_)) {
+    if (pttAsserted_ == 0 && ((inWindow && !frames_.nextFrameText().trimmed().isEmpty() &&
+                               (t >= lead || t / period < fTR)) ||
+                              tuning_)) {
         pttAsserted_ = 1;
         txWhenReady_ = true;
         emit retuneRequested();
@@ -95,7 +96,9 @@ void TxSequencer::prepareSending(qint64 nowMs)
 
 void TxSequencer::encodeFrame()
 {
-    QByteArray chars = nextFrameText_.toLocal8Bit().left(frameChars);
+    QString const frameText = frames_.nextFrameText();
+    int const frameBits = frames_.nextFrameBits();
+    QByteArray chars = frameText.toLocal8Bit().left(frameChars);
     chars = chars.leftJustified(frameChars, ' ');
     if (tuning_) {
         VELOX::storeTone(itone, 0, 0);
@@ -106,19 +109,19 @@ void TxSequencer::encodeFrame()
             veloxcore::protocol::costas(costasSet == 0 ? veloxcore::protocol::CostasType::ORIGINAL
                                                        : veloxcore::protocol::CostasType::MODIFIED);
         try {
-            VELOX::encode(nextFrameBits_, costas, chars.constData(), itone);
+            VELOX::encode(frameBits, costas, chars.constData(), itone);
         } catch (std::runtime_error const& e) {
             // A frame the codec built is always encodable; should one not be,
             // nothing of it goes on the air.
-            qCWarning(sequencer_velox) << "frame" << nextFrameText_ << "not sent:" << e.what();
+            qCWarning(sequencer_velox) << "frame" << frameText << "not sent:" << e.what();
             restartTxFrame_ = false;
             stopKeepingLoops();
             return;
         }
         txSentChars_ = QString::fromLocal8Bit(chars.left(12)) + QString(10, ' ');
-        txSentBits_ = nextFrameBits_;
-        qCDebug(sequencer_velox) << "-> msg:" << nextFrameText_;
-        qCDebug(sequencer_velox) << "-> bit:" << nextFrameBits_;
+        txSentBits_ = frameBits;
+        qCDebug(sequencer_velox) << "-> msg:" << frameText;
+        qCDebug(sequencer_velox) << "-> bit:" << frameBits;
         for (int i : {0, 1, 2, 3, 4, 5, 6, 72, 73, 74, 75, 76, 77, 78})
             qCDebug(sequencer_velox) << "-> tone" << i << "=" << VELOX::loadTone(itone, i);
         currentTxText_ = txSentChars_.trimmed();
@@ -157,12 +160,6 @@ void TxSequencer::emitTones()
     for (int i = 0; i < VELOX_SYMBOL_COUNT; ++i)
         tones << VELOX::loadTone(itone, i);
     emit networkMessage(QStringLiteral("TX.FRAME"), QString{}, {{"_ID", -1}, {"TONES", tones}});
-}
-
-void TxSequencer::setNextFrame(QString const& text, int bits)
-{
-    nextFrameText_ = text;
-    nextFrameBits_ = bits;
 }
 
 void TxSequencer::startTx()

@@ -32,9 +32,12 @@ public:
     {
     public:
         virtual ~FrameSource() = default;
-        // Moves the next frame of the message into the sequencer with
-        // setNextFrame; false when none is left.
+        // Hands out the next frame of the message; false when none is left.
         virtual bool prepareNextMessageFrame() = 0;
+        // The frame the next transmit period sends (12 frame characters, or
+        // empty when there is nothing to send) and its frame-type bits.
+        virtual QString nextFrameText() const = 0;
+        virtual int nextFrameBits() const = 0;
         // Frames of the message counted but not yet sent.
         virtual int txFrameCount() const = 0;
     };
@@ -62,8 +65,6 @@ public:
     // One step of the sequencer at the drift-corrected time nowMs.
     void prepareSending(qint64 nowMs);
 
-    // The frame to send next (12 frame characters, frame-type bits).
-    void setNextFrame(QString const& text, int bits);
     // Sending of the compose text starts (its frames are ready).
     void startTx();
     // The transmit part of a period is over.
@@ -94,7 +95,6 @@ public:
     bool cancelLoopsOnStop() const { return cancelLoopsOnStop_; }
     QString currentTxText() const { return currentTxText_; }
     int currentTxBits() const { return currentTxBits_; }
-    QString nextFrameText() const { return nextFrameText_; }
     // The frame on the air as shown on the status bar: 12 characters and 10 blanks.
     QString txSentChars() const { return txSentChars_; }
     QDateTime lastTxStartTime() const { return lastTxStartTime_; }
@@ -162,8 +162,6 @@ private:
     double lastGuardBandFreq_ = 0.;
     QDateTime lastTxStartTime_;
     QDateTime lastTxStopTime_;
-    QString nextFrameText_;
-    int nextFrameBits_ = 0;
     QString currentTxText_;
     int currentTxBits_ = 0;
     QString txSentChars_;

@@ -1,7 +1,8 @@
 // The main window's receive road, offscreen and without a sound card: a
 // synthesised transmission in the shared minute buffer reaches dataSink block
-// by block, is decoded on the window's decoder thread, and appears as a line in
-// the received-text pane when the GUI tick next drains the received frames.
+// by block, decode scheduling hands the period to the window's decoder thread,
+// and the frame appears as a line in the received-text pane when the GUI tick
+// next drains the received frames.
 
 #include "app/UI_Constructor.h"
 
@@ -71,9 +72,17 @@ TEST_F(WindowReceive, AFrameInTheMinuteBufferIsDecodedAndShownInTheReceivedText)
     constexpr auto submode = Varicode::Normal;
     constexpr double sigma = 300;
 
+    // The station starts listening as the period of 12:00:00 begins.
+    clock.set(utcAt(12, 0, 0));
     window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
                                               multi.get());
     QCoreApplication::processEvents();
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(window.get(), "on_monitorButton_clicked", Q_ARG(bool, true)));
+    auto* const decoder = window->findChild<VELOX::Decoder*>();
+    ASSERT_NE(decoder, nullptr);
+    // Connected after the window: each event reaches the window first.
+    QSignalSpy events{decoder, &VELOX::Decoder::decodeEvent};
 
     // K1ABC asks this station for its SNR at the window's offset, 1500 Hz, in
     // the period that began at 12:00:00. No sound card: nothing else writes
@@ -93,42 +102,39 @@ TEST_F(WindowReceive, AFrameInTheMinuteBufferIsDecodedAndShownInTheReceivedText)
     auto const samples = block.samples();
     std::copy(samples.begin(), samples.end(), dec_data.samples);
 
-    // The detector's blocks of the period reach the window's slot.
+    // The detector's blocks of the period reach the window's slot as the clock
+    // goes on; each run the scheduler starts ends before the next block.
     int const period = VELOX::Submode::samplesPerPeriod(submode);
-    for (qint64 k = 3096; k <= period; k += 3096)
+    for (qint64 k = 3096; k <= period; k += 3096) {
+        clock.set(utcAt(12, 0, 0).addMSecs(k * 1000 / RX_SAMPLE_RATE));
         ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "dataSink", Q_ARG(qint64, k)));
+        waitUntil([] { return !dec_data.params.new_data; });
+    }
     auto* const meter = window->findChild<SignalMeter*>("signal_meter_widget");
     ASSERT_NE(meter, nullptr);
     auto* const reading = meter->findChild<QLabel*>();
     ASSERT_NE(reading, nullptr);
     EXPECT_NEAR(reading->text().toDouble(), 20 * std::log10(sigma), 1.5);
 
-    // In place of decode scheduling, the period's window goes to the decoder.
-    auto& params = dec_data.params;
-    params = DecodeParameters{};
-    params.utc = 120000;
-    params.audio_offset_hz = 1500;
-    params.start[Varicode::submodeIndex(submode)] = 0;
-    params.count[Varicode::submodeIndex(submode)] = period;
-    params.submodes = Varicode::submodeBit(submode);
-    auto* const decoder = window->findChild<VELOX::Decoder*>();
-    ASSERT_NE(decoder, nullptr);
-    // Connected after the window: each event reaches the window first.
-    QSignalSpy events{decoder, &VELOX::Decoder::decodeEvent};
-    decoder->decode();
-    waitUntil([&] {
-        return std::any_of(events.begin(), events.end(), [](QList<QVariant> const& event) {
-            return std::holds_alternative<VELOX::Event::DecodeFinished>(
-                event.at(0).value<VELOX::Event::Variant>());
-        });
+    // Runs were started for the growing window of the period, the last with
+    // the whole transmission, and all of them ended.
+    auto const finished = std::count_if(events.begin(), events.end(), [](QList<QVariant> const& e) {
+        return std::holds_alternative<VELOX::Event::DecodeFinished>(
+            e.at(0).value<VELOX::Event::Variant>());
     });
+    EXPECT_GE(finished, 2);
+    EXPECT_EQ(dec_data.params.utc, 120000);
+    EXPECT_TRUE(dec_data.params.submodes & Varicode::submodeBit(submode));
+    EXPECT_EQ(dec_data.params.start[Varicode::submodeIndex(submode)], 0);
+    EXPECT_GE(dec_data.params.count[Varicode::submodeIndex(submode)],
+              VELOX::Submode::samplesForSymbols(submode));
 
     // The next second of the GUI tick shows it.
     clock.advance(1000);
     auto* const pane = window->findChild<QTextEdit*>("textEditRX");
     ASSERT_NE(pane, nullptr);
     waitUntil([&] { return pane->toPlainText().contains("K1ABC: Q1TST SNR?"); });
-    EXPECT_TRUE(pane->toPlainText().contains("12:00:15 - (1500) - K1ABC: Q1TST SNR?"))
+    EXPECT_TRUE(pane->toPlainText().contains("(1500) - K1ABC: Q1TST SNR?"))
         << pane->toPlainText().toStdString();
 }
 

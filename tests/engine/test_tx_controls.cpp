@@ -18,6 +18,8 @@ namespace {
 struct NoFrames : TxSequencer::FrameSource
 {
     bool prepareNextMessageFrame() override { return false; }
+    QString nextFrameText() const override { return {}; }
+    int nextFrameBits() const override { return 0; }
     int txFrameCount() const override { return 0; }
 };
 

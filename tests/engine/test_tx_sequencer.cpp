@@ -64,24 +64,24 @@ public:
                          [note] { note("message finished"); });
         QObject::connect(&sequencer, &TxSequencer::messageReset, &sequencer, [this] {
             frames.clear();
-            sequencer.setNextFrame({}, 0);
+            next = {};
         });
     }
 
     bool prepareNextMessageFrame() override
     {
         if (frames.isEmpty()) {
-            sequencer.setNextFrame({}, 0);
+            next = {};
             return false;
         }
-        sequencer.setNextFrame(frames.takeFirst(), frames.isEmpty() ? 2 : 0);
+        next = frames.takeFirst();
+        nextBits = frames.isEmpty() ? 2 : 0;
         return true;
     }
+    QString nextFrameText() const override { return next; }
+    int nextFrameBits() const override { return nextBits; }
     // The frames not yet sent, the one ready next among them.
-    int txFrameCount() const override
-    {
-        return int(frames.size()) + (sequencer.nextFrameText().isEmpty() ? 0 : 1);
-    }
+    int txFrameCount() const override { return int(frames.size()) + (next.isEmpty() ? 0 : 1); }
 
     // The send button: the frames of a message and its first frame ready.
     void send(QStringList const& message)
@@ -121,6 +121,8 @@ public:
     TxSequencer sequencer;
     TxSequencer::Station tx;
     QStringList frames;
+    QString next;
+    int nextBits = 0;
     std::vector<TxEvent> events;
     bool echoPending = false;
     int released = 0;
@@ -331,6 +333,8 @@ TEST(TxSequencing, NextTransmitCycleAndFirstStopTime)
         struct NoFrames : TxSequencer::FrameSource
         {
             bool prepareNextMessageFrame() override { return false; }
+            QString nextFrameText() const override { return {}; }
+            int nextFrameBits() const override { return 0; }
             int txFrameCount() const override { return 0; }
         } frames;
         TxSequencer sequencer{station.context(), frames, c.submode};

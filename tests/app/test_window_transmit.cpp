@@ -1,0 +1,104 @@
+// The main window's transmit road, offscreen and without a rig or sound card:
+// the send button keys the transmitter at the lead-in before the next period,
+// the status bar shows the frame on the air, and after the message's last
+// frame the compose box is cleared and the send button released.
+
+#include "app/UI_Constructor.h"
+
+#include "settings/MultiSettings.h"
+#include "tests/support/PinnedClock.h"
+#include "tests/support/ScriptedPresenter.h"
+#include "tests/support/WaitUntil.h"
+#include "widgets/TransmitTextEdit.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class WindowTransmit : public ::testing::Test
+{
+protected:
+    WindowTransmit()
+    {
+        QFile::remove(settingsFile());
+        {
+            QSettings settings{settingsFile(), QSettings::IniFormat};
+            settings.setValue("Configuration/MyCall", "Q1TST");
+            settings.setValue("Configuration/MyGrid", "FN42");
+        }
+        window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
+                                                  multi.get());
+    }
+    ~WindowTransmit() override
+    {
+        window->close();
+        window.reset();
+        multi.reset();
+        QFile::remove(settingsFile());
+    }
+
+    static QString settingsFile()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
+               QCoreApplication::applicationName() + ".ini";
+    }
+
+    // The status bar's label whose text starts so, if any.
+    QLabel* statusLabel(QString const& start) const
+    {
+        for (auto* label : window->statusBar()->findChildren<QLabel*>())
+            if (label->text().startsWith(start))
+                return label;
+        return nullptr;
+    }
+
+    ScriptedPresenter user;
+    PinnedClock clock{utcAt(12, 0, 10)};
+    QTemporaryDir temporary;
+    std::unique_ptr<MultiSettings> multi = std::make_unique<MultiSettings>();
+    std::unique_ptr<UI_Constructor> window;
+};
+
+TEST_F(WindowTransmit, SendKeysAtTheLeadInAndEndsAfterTheMessage)
+{
+    auto* const enable = window->findChild<QPushButton*>("monitorTxButton");
+    auto* const send = window->findChild<QPushButton*>("startTxButton");
+    auto* const box = window->findChild<TransmitTextEdit*>("extFreeTextMsgEdit");
+    ASSERT_TRUE(enable && send && box);
+    enable->setChecked(true);
+    box->setPlainText("CQ");
+    send->setChecked(true);
+    ASSERT_TRUE(send->isChecked());
+
+    // Not before the lead-in 0.2 s before the period of 12:00:15.
+    clock.set(utcAt(12, 0, 14, 500));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(send->text().startsWith("Sending"));
+    clock.set(utcAt(12, 0, 14, 850));
+    waitUntil([&] { return send->text().startsWith("Sending"); });
+    // The next second shows the frame on the air.
+    clock.set(utcAt(12, 0, 15, 200));
+    waitUntil([&] { return statusLabel("Tx: ") != nullptr; });
+    EXPECT_TRUE(statusLabel("Tx: ")->text().contains("CQ"))
+        << statusLabel("Tx: ")->text().toStdString();
+
+    // Past the transmit part of the period the message, one frame, has ended.
+    clock.set(utcAt(12, 0, 28, 500));
+    waitUntil([&] { return !send->isChecked(); });
+    ASSERT_NE(statusLabel("Last Tx: "), nullptr);
+    EXPECT_TRUE(statusLabel("Last Tx: ")->text().contains("CQ"));
+    EXPECT_TRUE(box->toPlainText().isEmpty());
+    EXPECT_FALSE(box->isReadOnly());
+}
+
+} // namespace
