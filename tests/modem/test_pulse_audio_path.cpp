@@ -10,6 +10,7 @@
 #include "modem/VeloxDecoder.h"
 #include "modem/VeloxEncode.h"
 #include "modem/VeloxSubmode.h"
+#include "tests/support/PrivatePulseServer.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QAudioDevice>
@@ -31,72 +32,6 @@
 #include <optional>
 
 namespace {
-
-// A PulseAudio server of the test's own, in a fresh runtime directory, with a
-// null sink and its monitor remapped as an input that Qt lists.
-class PrivatePulseServer
-{
-public:
-    static constexpr const char* sinkName = "skyloom_out";
-    static constexpr const char* sourceName = "skyloom_in";
-
-    PrivatePulseServer()
-    {
-        if (!runtime.isValid()) {
-            failure = "no temporary runtime directory";
-            return;
-        }
-        QFile::setPermissions(runtime.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        qunsetenv("PULSE_SERVER");
-
-        QProcess server;
-        server.start("pulseaudio",
-                     {"-D", "--exit-idle-time=-1", "-n",
-                      QString("--load=module-null-sink sink_name=%1").arg(sinkName),
-                      "--load=module-native-protocol-unix",
-                      QString("--load=module-remap-source master=%1.monitor source_name=%2 "
-                              "source_properties=device.description=SkyloomIn")
-                          .arg(sinkName, sourceName)});
-        if (!server.waitForStarted(-1)) {
-            failure = "pulseaudio cannot be run: " + server.errorString().toStdString();
-            return;
-        }
-        if (!server.waitForFinished(-1) || server.exitCode() != 0) {
-            failure = "pulseaudio did not start: " + server.readAllStandardError().toStdString();
-            return;
-        }
-        QFile pidFile(runtime.filePath("pulse/pid"));
-        if (!pidFile.open(QIODevice::ReadOnly)) {
-            failure = "pulseaudio wrote no pid file";
-            return;
-        }
-        pid = pidFile.readAll().trimmed().toLongLong();
-    }
-
-    ~PrivatePulseServer()
-    {
-        if (pid > 0)
-            ::kill(pid_t(pid), SIGTERM);
-    }
-
-    bool running() const { return failure.empty(); }
-
-    std::string failure;
-    qint64 pid = 0;
-
-private:
-    QTemporaryDir runtime;
-};
-
-std::optional<QAudioDevice> deviceNamed(const QList<QAudioDevice>& devices, const char* id)
-{
-    for (const QAudioDevice& device : devices)
-        if (device.id() == id)
-            return device;
-    return std::nullopt;
-}
 
 void runEventLoopFor(int ms)
 {
@@ -232,8 +167,7 @@ TEST(PulseAudioPath, TransmissionIsDecodedFromTheCapturedAudio)
     LoudStretch stretch(boundaryIndex, -RX_SAMPLE_RATE);
     waitUntil([&] {
         QMutexLocker lock(&detector.mutex());
-        return stretch.scan() || driftedCurrentMSecsSinceEpoch() >= minuteEnd ||
-               !errors.isEmpty();
+        return stretch.scan() || driftedCurrentMSecsSinceEpoch() >= minuteEnd || !errors.isEmpty();
     });
     modulator.stop();
     soundInput.stop();

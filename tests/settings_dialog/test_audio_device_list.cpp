@@ -1,8 +1,10 @@
 #include "settings_dialog/AudioDeviceList.h"
 
+#include "tests/support/PrivatePulseServer.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QComboBox>
+#include <QMediaDevices>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
@@ -112,6 +114,40 @@ TEST(AudioDeviceList, WithNoDeviceTheListIsEmptyAndNothingIsSelected)
     EXPECT_EQ(devices.currentIndex(), -1);
     EXPECT_TRUE(selected_audio_device(&devices).isNull());
     EXPECT_EQ(channels->currentIndex(), int(AudioDevice::Right));
+}
+
+// Real devices of a private sound server: two null sinks that share their
+// description.
+TEST(AudioDeviceList, ReopeningKeepsAPickNotYetAcceptedAndTellsSharedNamesApart)
+{
+    PrivatePulseServer server{{"skyloom_alt"}};
+    if (!server.running())
+        GTEST_SKIP() << "no private PulseAudio server: " << server.failure;
+    auto const outputs = QMediaDevices::audioOutputs();
+    auto const recorded = deviceNamed(outputs, PrivatePulseServer::sinkName);
+    auto const other = deviceNamed(outputs, "skyloom_alt");
+    ASSERT_TRUE(recorded && other) << "the private server's sinks are not listed by Qt Multimedia";
+
+    QWidget page;
+    QComboBox devices{&page};
+    auto* const channels = channel_list(&page);
+    load_audio_devices(&devices, outputs, *recorded);
+    EXPECT_EQ(selected_audio_device(&devices).id(), recorded->id());
+    ASSERT_EQ(recorded->description(), other->description());
+    EXPECT_EQ(devices.currentText(), recorded->description() + " (skyloom_out)");
+
+    // The user picks the other sink and channel, then opens the list again.
+    int const picked = devices.findText(QString::fromUtf8(other->id()), Qt::MatchContains);
+    ASSERT_GE(picked, 0);
+    devices.setCurrentIndex(picked);
+    channels->setCurrentIndex(AudioDevice::Right);
+    reload_audio_chooser(&devices, channels, QMediaDevices::audioOutputs(), *recorded,
+                         AudioDevice::Mono, true);
+    EXPECT_EQ(selected_audio_device(&devices).id(), other->id());
+    EXPECT_EQ(channels->currentIndex(), int(AudioDevice::Right));
+    // A two-channel sink: Left, Right and Both, not Mono.
+    EXPECT_FALSE(enabled(channels, 0));
+    EXPECT_TRUE(enabled(channels, 3));
 }
 
 } // namespace
