@@ -280,6 +280,7 @@ void UI_Constructor::finishConstruction()
     installFormEventHandlers();
     connectTablesAndInbox();
     connectReceivedText();
+    connectStationMenus();
 
     for (auto* const table : {ui->tableWidgetRXAll, ui->tableWidgetCalls}) {
         auto palette = table->palette();

@@ -25,6 +25,8 @@
 //                               spectrum, decoder events, received text, stores
 //   UI_ConstructorViews.cpp     activity views and the message inbox
 //   UI_ConstructorReceivedText.cpp  the received text and its menu
+//   UI_ConstructorStations.cpp  the selected station, table clicks and menus
+//   UI_ConstructorDemonstration.cpp  the demonstration data
 //   UI_ConstructorRig.cpp       dial, offset and rig state
 //   UI_ConstructorLogging.cpp   contact logging
 //
@@ -223,6 +225,8 @@ public slots:
 
     // Activity views.
     void logCallActivity(CallDetail record, bool spot = true);
+    // The station picked in the activity tables, or empty.
+    QString callsignSelected() const;
     void displayTextForFreq(QString const& text, int freq, QDateTime const& date, bool isTx,
                             bool isNewLine, bool isLast);
     void writeNoticeTextToUI(QDateTime const& time, QString const& text);
@@ -336,6 +340,7 @@ private slots:
 
     // Activity views.
     void tableSelectionChanged(QItemSelection const& selected, QItemSelection const& deselected);
+    void clearCallsignSelected();
     void messageInboxToggled(bool checked);
     void initializeDummyData();
     void initializeGroupMessage();
@@ -386,6 +391,7 @@ private:
     void connectTxLoops();
     void connectTablesAndInbox();
     void connectReceivedText();
+    void connectStationMenus();
     void installFormEventHandlers();
     void applyUdpApiPort(bool norvikOn, QString const& norvikHost, quint16 norvikPort,
                          QString const& apiHost, quint16 apiPort);
@@ -474,6 +480,20 @@ private:
     void buildShowColumnsMenu(QMenu* menu, QString const& tableKey);
     void showRxTextContextMenu(QPoint const& position);
     void confirmClearAllActivity();
+    void callsignSelectedChanged(QString const& previous, QString const& selected);
+    void buildQueryMenu(QMenu* menu, QString const& call);
+    void addJumpEntries(QMenu* menu, int offset, std::optional<int> submode,
+                        std::optional<float> tdrift);
+    void addSelectionEntries(QMenu* menu, QString const& selected);
+    void showBandActivityContextMenu(QPoint const& position);
+    void showCallActivityContextMenu(QPoint const& position);
+    void removeSelectedBandActivity();
+    void addStationOrGroup();
+    void removeSelectedStation();
+    void blockSelectedStation();
+    void showMessageInboxForSelected();
+    void storeMessageForSelected();
+    void joinDemonstrationGroup();
 
     // Rig.
     void displayDialFrequency();
@@ -626,4 +646,20 @@ private:
     QAction* m_rxClearAction = nullptr;
     QAction* m_rxSaveAsAction = nullptr;
     QAction* m_clearAllListsAction = nullptr;
+
+    // The activity tables' fixed menu entries and the selected station's state.
+    QAction* m_bandClearAction = nullptr;
+    QAction* m_removeBandActivityAction = nullptr;
+    QAction* m_logAction = nullptr;
+    QAction* m_callClearAction = nullptr;
+    QAction* m_addStationAction = nullptr;
+    QAction* m_removeStationAction = nullptr;
+    QAction* m_blockStationAction = nullptr;
+    QAction* m_showInboxAction = nullptr;
+    QAction* m_storeMessageAction = nullptr;
+    // When each callsign was first selected (drift-corrected UTC).
+    QMap<QString, QDateTime> m_callSelectedTime;
+    // The heartbeat button was unchecked by a selection, to be checked again
+    // when the selection becomes empty.
+    bool m_hbPausedBySelection = false;
 };

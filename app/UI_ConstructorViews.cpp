@@ -1,7 +1,7 @@
 // The activity views' slots of the main window: the band and call activity
-// tables, the message inbox and the demonstration data. The views' controllers
-// fill them in; until then heard stations are only kept (so that they survive
-// in the settings), and the inbox dock only shows and hides.
+// tables and the message inbox. The views' controllers fill them in; until
+// then heard stations are only kept (so that they survive in the settings),
+// and the inbox dock only shows and hides.
 
 #include "app/UI_Constructor.h"
 
@@ -54,12 +54,6 @@ void UI_Constructor::messageInboxToggled(bool checked)
         m_messageDock->raise();
 }
 
-void UI_Constructor::tableSelectionChanged(QItemSelection const&, QItemSelection const&) {}
-
-void UI_Constructor::initializeDummyData() {}
-
-void UI_Constructor::initializeGroupMessage() {}
-
 void UI_Constructor::buildColumnLabelMap() {}
 
 void UI_Constructor::displayActivity(bool) {}
@@ -82,10 +76,3 @@ void UI_Constructor::buildCallActivitySortByMenu(QMenu*) {}
 
 void UI_Constructor::buildShowColumnsMenu(QMenu*, QString const&) {}
 
-void UI_Constructor::on_tableWidgetRXAll_cellClicked(int, int) {}
-
-void UI_Constructor::on_tableWidgetRXAll_cellDoubleClicked(int, int) {}
-
-void UI_Constructor::on_tableWidgetCalls_cellClicked(int, int) {}
-
-void UI_Constructor::on_tableWidgetCalls_cellDoubleClicked(int, int) {}

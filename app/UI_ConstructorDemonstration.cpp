@@ -1,0 +1,55 @@
+// The demonstration mode of the main window: under a rig name containing
+// "dummy" the views fill themselves with made-up sample data half a second
+// after the window was built.
+
+#include "app/UI_Constructor.h"
+
+#include "base/DriftingDateTime.h"
+#include "engine/InboxStorage.h"
+#include "ui_UI_Constructor.h"
+#include "views/DemonstrationData.h"
+#include "widgets/TransmitTextEdit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+void UI_Constructor::joinDemonstrationGroup()
+{
+    if (!m_config.my_groups().contains(DemonstrationData::group()))
+        m_config.addGroup(DemonstrationData::group());
+}
+
+void UI_Constructor::initializeDummyData()
+{
+    if (!DemonstrationData::isOn(QCoreApplication::applicationName()))
+        return;
+    auto const now = DriftingDateTimeSingleton::currentDateTimeUtc();
+
+    ui->extFreeTextMsgEdit->setPlainText(QStringLiteral("HELLOBRAVE NEW WORLD"));
+    ui->extFreeTextMsgEdit->setCharsSent(6);
+
+    DemonstrationData::exerciseTestInbox(
+        QDir::toNativeSeparators(m_config.writeable_data_dir().absoluteFilePath("test.db3")));
+    joinDemonstrationGroup();
+
+    for (auto const& record : DemonstrationData::callActivity(now))
+        logCallActivity(record, false);
+    for (auto const& frame : DemonstrationData::bandActivity(now, m_config.my_callsign()))
+        m_receivedActivity.bandActivity[frame.offset].append(frame);
+
+    InboxStorage storage{m_context, inboxPath()};
+    connect(&storage, &InboxStorage::messageAdded, this, &UI_Constructor::messageAdded);
+    storage.addCommandToMyInbox(DemonstrationData::relayedMessage(now, m_config.my_callsign()));
+
+    for (auto const& line : DemonstrationData::receivedText(now, m_config.eot()))
+        displayTextForFreq(line.text, line.offset, line.time, line.isTx, true, true);
+    displayActivity(true);
+}
+
+void UI_Constructor::initializeGroupMessage()
+{
+    if (!DemonstrationData::isOn(QCoreApplication::applicationName()))
+        return;
+    joinDemonstrationGroup();
+    displayActivity(true);
+}

@@ -1,0 +1,131 @@
+// The activity tables' context menus in the main window, offscreen: what the
+// call table's menu offers for a station added by hand, and what its station
+// actions change.
+
+#include "app/UI_Constructor.h"
+
+#include "settings/MultiSettings.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPresenter.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QInputDialog>
+#include <QMenu>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class WindowStations : public ::testing::Test
+{
+protected:
+    WindowStations()
+    {
+        QFile::remove(settingsFile());
+        QSettings settings{settingsFile(), QSettings::IniFormat};
+        settings.setValue("Configuration/MyCall", "Q1TST");
+        settings.setValue("Configuration/MyGrid", "FN42");
+        window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
+                                                  multi.get());
+        QCoreApplication::processEvents();
+        calls = window->findChild<QTableWidget*>("tableWidgetCalls");
+    }
+    ~WindowStations() override
+    {
+        window->close();
+        window.reset();
+        multi.reset();
+        QFile::remove(settingsFile());
+    }
+
+    static QString settingsFile()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
+               QCoreApplication::applicationName() + ".ini";
+    }
+
+    // Types `text` into "Add New Station or Group...".
+    void addByHand(QString const& text)
+    {
+        user.then([text](QDialog& dialog) {
+            dynamic_cast<QInputDialog&>(dialog).setTextValue(text);
+            return int{QDialog::Accepted};
+        });
+        for (auto* const action : calls->findChildren<QAction*>())
+            if (action->text() == "Add New Station or Group...")
+                action->trigger();
+    }
+    // Selects a call-table row naming `callsign`, as the table's rows do.
+    void select(QString const& callsign)
+    {
+        calls->setRowCount(1);
+        calls->setColumnCount(std::max(calls->columnCount(), 1));
+        auto* const item = new QTableWidgetItem{callsign};
+        item->setData(Qt::UserRole, callsign);
+        calls->setItem(0, 0, item);
+        calls->selectRow(0);
+    }
+    // The entries of the call table's menu, opened on the first row.
+    std::map<QString, bool> callMenu()
+    {
+        for (auto* const old : calls->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+            delete old;
+        emit calls->customContextMenuRequested(calls->visualItemRect(calls->item(0, 0)).center());
+        auto const menus = calls->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+        EXPECT_EQ(menus.size(), 1);
+        std::map<QString, bool> entries;
+        for (auto* const action : menus.value(0)->actions())
+            if (!action->isSeparator())
+                entries[action->text()] = action->isEnabled();
+        return entries;
+    }
+
+    ScriptedPresenter user;
+    QTemporaryDir temporary;
+    std::unique_ptr<MultiSettings> multi = std::make_unique<MultiSettings>();
+    std::unique_ptr<UI_Constructor> window;
+    QTableWidget* calls = nullptr;
+};
+
+TEST_F(WindowStations, AStationAddedByHandOffersNoJumpToZeroHertz)
+{
+    addByHand("  q1hnd ");
+    select("Q1HND");
+    auto const entries = callMenu();
+    for (auto const& [text, enabled] : entries)
+        EXPECT_FALSE(text.startsWith("Jump to")) << text.toStdString();
+    EXPECT_TRUE(entries.at("Log..."));
+    EXPECT_TRUE(entries.at("Store Message..."));
+    EXPECT_FALSE(entries.at("Show Message Inbox..."));
+    EXPECT_TRUE(entries.at("Remove This Station"));
+    EXPECT_TRUE(entries.at("Block This Station"));
+    EXPECT_TRUE(entries.at("Directed to Q1HND..."));
+}
+
+TEST_F(WindowStations, TheEveryoneGroupCanOnlyBeHidden)
+{
+    select("@ALLCALL");
+    auto const entries = callMenu();
+    EXPECT_FALSE(entries.at("Log..."));
+    EXPECT_FALSE(entries.at("Store Message..."));
+    EXPECT_FALSE(entries.at("Block This Station"));
+    EXPECT_TRUE(entries.at("Remove This Group"));
+}
+
+TEST_F(WindowStations, TypedCallsignsThatAreNoneAreRefused)
+{
+    addByHand("hello world");
+    addByHand("@");
+    ASSERT_EQ(user.shown().size(), 4u);
+    EXPECT_EQ(user.shown()[1].text, "HELLO WORLD is not a valid callsign or group");
+    EXPECT_EQ(user.shown()[3].text, "@ is not a valid group");
+}
+
+} // namespace
