@@ -5,7 +5,9 @@
 #include "settings/ConfigurationImpl.h"
 #include "widgets/VELOXMessageBox.h"
 
+#include <QDialog>
 #include <QLoggingCategory>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -15,7 +17,8 @@ Q_LOGGING_CATEGORY(configuration_velox, "configuration.velox", QtWarningMsg)
 
 Configuration::impl::impl(Configuration* self, QDir const& temp_directory, QSettings* settings,
                           QWidget* parent)
-    : QDialog{parent}, self_{self}, settings_{settings}, temp_dir_{temp_directory},
+    : QObject{parent}, self_{self},
+      parent_widget_{parent}, settings_{settings}, temp_dir_{temp_directory},
       writeable_data_dir_{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)}
 {
     make_data_directories();
@@ -45,7 +48,7 @@ void Configuration::impl::make_data_directories()
 {
     auto const fail = [this](char const* text, QString const& path) {
         VELOXMessageBox::critical_message(
-            this, tr(text), tr("path: \"%1\"").arg(QDir{path}.absolutePath()), QString{},
+            parent_widget_, tr(text), tr("path: \"%1\"").arg(QDir{path}.absolutePath()), QString{},
             VELOXMessageBox::Ok, VELOXMessageBox::NoButton);
         throw std::runtime_error{text};
     };
@@ -71,14 +74,68 @@ Configuration::~Configuration()
     delete m_.data();
 }
 
+QWidget* Configuration::impl::box_parent() const
+{
+    return editor_active() ? editor_->widget() : parent_widget_;
+}
+
 int Configuration::exec()
 {
-    return m_->exec();
+    return m_->editor_ ? m_->editor_->exec() : QDialog::Rejected;
+}
+
+void Configuration::select_tab(int index)
+{
+    if (m_->editor_)
+        m_->editor_->select_tab(index);
 }
 
 bool Configuration::is_active() const
 {
-    return m_->isVisible();
+    return m_->editor_active();
+}
+
+void Configuration::set_editor(SettingsEditor* editor)
+{
+    m_->editor_ = editor;
+}
+
+void Configuration::write_settings()
+{
+    m_->write_settings();
+}
+
+IARURegions* Configuration::regions()
+{
+    return &m_->regions_;
+}
+
+Modes* Configuration::modes()
+{
+    return &m_->modes_;
+}
+
+TransceiverFactory const& Configuration::transceiver_factory() const
+{
+    return m_->transceiver_factory_;
+}
+
+void Configuration::set_audio_restarts(bool input, bool output, bool notification)
+{
+    m_->restart_audio_input_ = input;
+    m_->restart_audio_output_ = output;
+    m_->restart_notification_audio_output_ = notification;
+}
+
+void Configuration::store_dialog_geometry(QByteArray const& geometry)
+{
+    stored_.window_geometry.set(geometry);
+    m_->settings_->setValue(stored_.window_geometry.path(), geometry);
+}
+
+QString Configuration::dynamic_location() const
+{
+    return m_->dynamic_grid_;
 }
 
 QDir Configuration::writeable_data_dir() const
@@ -227,7 +284,7 @@ void Configuration::set_avoid_allcall(bool avoid)
 void Configuration::addGroup(QString const& group)
 {
     auto const refuse = [this](QString const& text) {
-        VELOXMessageBox::critical_message(m_->window(), text, QString{}, QString{},
+        VELOXMessageBox::critical_message(m_->box_parent(), text, QString{}, QString{},
                                           VELOXMessageBox::Ok, VELOXMessageBox::NoButton);
     };
     if (!Varicode::isGroupAllowed(group))

@@ -15,14 +15,20 @@
 #include <QColor>
 #include <QDir>
 #include <QFont>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+// The store, its rig requests and the settings dialog log to one category.
+Q_DECLARE_LOGGING_CATEGORY(configuration_velox)
+
 class Bands;
+class Modes;
 class QDataStream;
+class SettingsEditor;
 class QSettings;
 class QStringListModel;
 class QWidget;
@@ -255,7 +261,10 @@ public:
     Configuration(QDir const& temp_directory, QSettings* settings, QWidget* parent = nullptr);
     ~Configuration() override;
 
+    // The settings dialog, through the editor the application installed; without
+    // one, exec answers QDialog::Rejected at once and nothing is active.
     int exec();
+    void select_tab(int index);
     bool is_active() const;
 
     QDir writeable_data_dir() const;
@@ -465,6 +474,36 @@ public:
     Q_SLOT void invalidate_audio_input_device(QString error);
     Q_SLOT void invalidate_audio_output_device(QString error);
     Q_SLOT void invalidate_notification_audio_output_device(QString error);
+
+    // What the settings dialog uses of the store, besides the accessors above.
+    // The dialog installs itself as the editor (and removes itself, with null,
+    // before it goes); it edits the declared settings directly and writes them.
+    void set_editor(SettingsEditor*);
+    StoredSettings& stored_settings() { return stored_; }
+    void write_settings();
+    IARURegions* regions();
+    Modes* modes();
+    TransceiverFactory const& transceiver_factory() const;
+    // The rig keys as one parameter pack, and the pack stored back into them.
+    TransceiverFactory::ParameterPack stored_rig_parameters() const;
+    void store_rig_parameters(TransceiverFactory::ParameterPack const&);
+    // (Re)opens the rig with `params`, unless `force` is false and a rig is
+    // open with exactly these; false when it could not be built, which has been
+    // reported as a rig failure. Every attempt counts in rig_openings().
+    bool open_rig(TransceiverFactory::ParameterPack const& params, bool force);
+    unsigned rig_openings() const;
+    // Writes the dialog's geometry, alone, as the dialog closes.
+    void store_dialog_geometry(QByteArray const& geometry);
+    void set_audio_restarts(bool input, bool output, bool notification);
+    // The grid set through the APIs, null when none is.
+    QString dynamic_location() const;
+
+    // The open rig as the radio page shows it: opened (no verdict yet), closed,
+    // every state report (also those on older requests), and a failure.
+    Q_SIGNAL void rig_opened() const;
+    Q_SIGNAL void rig_closed() const;
+    Q_SIGNAL void rig_reported(Transceiver::TransceiverState) const;
+    Q_SIGNAL void rig_failed() const;
 
     Q_SIGNAL void test_notify(QString key);
     Q_SIGNAL void gui_text_font_changed(QFont);

@@ -5,23 +5,20 @@
 #include "settings/Bands.h"
 #include "settings/FrequencyList.h"
 #include "settings/Modes.h"
+#include "settings/SettingsEditor.h"
 
-#include <QDialog>
 #include <QList>
-#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
 #include <QStringListModel>
 
 class QThread;
 
-// The store and its rig requests log to one category.
-Q_DECLARE_LOGGING_CATEGORY(configuration_velox)
-
-// The settings dialog behind the Configuration facade: it reads and writes the
-// stored settings, and holds the data models, the run-time values that are
-// never written, and the rig connection with its cached state.
-class Configuration::impl final : public QDialog
+// The store behind the Configuration facade: it reads and writes the stored
+// settings, and holds the data models, the run-time values that are never
+// written, and the rig connection with its cached state. The settings dialog
+// that edits it is installed as its editor.
+class Configuration::impl final : public QObject
 {
     Q_OBJECT
 
@@ -41,14 +38,17 @@ public:
     void transceiver_mode(Transceiver::MODE);
     void transceiver_ptt(bool on);
     void sync_transceiver(bool force_signal, bool enforce_mode_and_split);
-    // (Re)creates and starts the rig from the stored rig settings, unless
-    // `force` is false and the rig is open with the same settings; false only
-    // when it could not be built, which is reported as a rig failure.
-    bool open_rig(bool force = false);
-    // Opens the rig if needed, with an error box when that fails.
+    // (Re)creates and starts the rig with `params`, unless `force` is false
+    // and the rig is open with the same ones; false only when it could not be
+    // built, which is reported as a rig failure.
+    bool open_rig(TransceiverFactory::ParameterPack const& params, bool force);
+    // Opens the rig from the stored rig keys if needed, with an error box when that fails.
     bool have_rig();
     void close_rig();
-    TransceiverFactory::ParameterPack gather_rig_data() const;
+    TransceiverFactory::ParameterPack stored_rig_parameters() const;
+    bool editor_active() const { return editor_ && editor_->is_active(); }
+    // The dialog while it is on screen, else the window the store belongs to.
+    QWidget* box_parent() const;
     // A calibrated frequency no rig can have (out of range) is 0: no retune.
     Frequency apply_calibration(Frequency) const;
     Frequency remove_calibration(Frequency) const;
@@ -65,6 +65,8 @@ public:
                                   unsigned sequence_number) const;
 
     Configuration* const self_;
+    QWidget* const parent_widget_;
+    SettingsEditor* editor_{nullptr};
     QSettings* const settings_;
     QDir const temp_dir_;
     QDir writeable_data_dir_;
@@ -75,6 +77,7 @@ public:
     QPointer<Transceiver> transceiver_; // the open rig; it deletes itself after stopping
     QList<QMetaObject::Connection> rig_connections_;
     TransceiverFactory::ParameterPack saved_rig_params_; // the rig was last opened with
+    unsigned rig_openings_{0};
 
     Bands bands_;
     IARURegions regions_;

@@ -44,6 +44,43 @@ void Configuration::sync_transceiver(bool force_signal, bool enforce_mode_and_sp
     m_->sync_transceiver(force_signal, enforce_mode_and_split);
 }
 
+TransceiverFactory::ParameterPack Configuration::stored_rig_parameters() const
+{
+    return m_->stored_rig_parameters();
+}
+
+void Configuration::store_rig_parameters(TransceiverFactory::ParameterPack const& params)
+{
+    auto& s = stored_;
+    s.rig_name.set(params.rig_name);
+    s.serial_port.set(params.serial_port);
+    s.network_port.set(params.network_port);
+    s.usb_port.set(params.usb_port);
+    s.baud.set(params.baud);
+    s.data_bits.set(params.data_bits);
+    s.stop_bits.set(params.stop_bits);
+    s.handshake.set(params.handshake);
+    s.force_dtr.set(params.force_dtr);
+    s.dtr_high.set(params.dtr_high);
+    s.force_rts.set(params.force_rts);
+    s.rts_high.set(params.rts_high);
+    s.ptt_method.set(params.ptt_type);
+    s.audio_source.set(params.audio_source);
+    s.split_mode.set(params.split_mode);
+    s.ptt_port.set(params.ptt_port);
+    s.poll_interval.set(params.poll_interval);
+}
+
+bool Configuration::open_rig(TransceiverFactory::ParameterPack const& params, bool force)
+{
+    return m_->open_rig(params, force);
+}
+
+unsigned Configuration::rig_openings() const
+{
+    return m_->rig_openings_;
+}
+
 bool Configuration::transceiver_online()
 {
     qCDebug(configuration_velox) << "Configuration::transceiver_online: " << m_->cached_rig_state_;
@@ -194,7 +231,7 @@ void Configuration::impl::sync_transceiver(bool, bool enforce_mode_and_split)
     emit_request();
 }
 
-TransceiverFactory::ParameterPack Configuration::impl::gather_rig_data() const
+TransceiverFactory::ParameterPack Configuration::impl::stored_rig_parameters() const
 {
     auto const& s = stored();
     TransceiverFactory::ParameterPack params;
@@ -218,9 +255,8 @@ TransceiverFactory::ParameterPack Configuration::impl::gather_rig_data() const
     return params;
 }
 
-bool Configuration::impl::open_rig(bool force)
+bool Configuration::impl::open_rig(TransceiverFactory::ParameterPack const& params, bool force)
 {
-    auto const params = gather_rig_data();
     if (!force && rig_active_ && params == saved_rig_params_)
         return true;
 
@@ -241,6 +277,7 @@ bool Configuration::impl::open_rig(bool force)
         connect(transceiver_thread_, &QThread::finished, rig.get(), &QObject::deleteLater);
         connect(rig.get(), &Transceiver::finished, rig.get(), &QObject::deleteLater,
                 Qt::QueuedConnection);
+        Q_EMIT self_->rig_opened();
         rig_active_ = true;
         transceiver_ = rig.release();
         Q_EMIT start_transceiver(++transceiver_command_number_);
@@ -249,13 +286,14 @@ bool Configuration::impl::open_rig(bool force)
         opened = false;
     }
     saved_rig_params_ = params;
+    ++rig_openings_;
     return opened;
 }
 
 bool Configuration::impl::have_rig()
 {
-    if (!open_rig())
-        VELOXMessageBox::critical_message(this, tr("Rig control error"),
+    if (!open_rig(stored_rig_parameters(), false))
+        VELOXMessageBox::critical_message(box_parent(), tr("Rig control error"),
                                           tr("Failed to open connection to rig"), QString{},
                                           VELOXMessageBox::Ok, VELOXMessageBox::NoButton);
     return rig_active_;
@@ -265,6 +303,7 @@ void Configuration::impl::close_rig()
 {
     if (!rig_active_)
         return;
+    Q_EMIT self_->rig_closed();
     for (auto const& connection : rig_connections_)
         disconnect(connection);
     rig_connections_.clear();
@@ -284,7 +323,9 @@ void Configuration::impl::handle_transceiver_update(Transceiver::TransceiverStat
 {
     qCDebug(configuration_velox) << "Configuration::handle_transceiver_update: Transceiver State #:"
                                  << sequence_number << state;
-    if (!state.online)
+    if (state.online)
+        Q_EMIT self_->rig_reported(state);
+    else
         close_rig();
 
     // A report on an older request says nothing about the newer requests since:
@@ -311,13 +352,14 @@ void Configuration::impl::handle_transceiver_failure(QString const& reason)
 {
     qCDebug(configuration_velox) << "Configuration::handle_transceiver_failure: reason:" << reason;
     close_rig();
+    Q_EMIT self_->rig_failed();
     report_rig_failure(reason);
 }
 
 void Configuration::impl::report_rig_failure(QString const& reason)
 {
-    if (isVisible())
-        VELOXMessageBox::critical_message(this, tr("Rig failure"), reason, QString{},
+    if (editor_active())
+        VELOXMessageBox::critical_message(box_parent(), tr("Rig failure"), reason, QString{},
                                           VELOXMessageBox::Ok, VELOXMessageBox::NoButton);
     else
         Q_EMIT self_->transceiver_failure(reason);

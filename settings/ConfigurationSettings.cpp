@@ -6,12 +6,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-namespace {
-
-QSize const minimum_dialog_size{800, 400};
-
-} // namespace
-
 QFont Configuration::StoredSettings::application_font()
 {
     return QGuiApplication::font();
@@ -27,11 +21,6 @@ void Configuration::impl::read_settings()
 {
     auto& s = stored();
     s.read(*settings_);
-
-    setMinimumSize(minimum_dialog_size);
-    restoreGeometry(s.window_geometry());
-    setMinimumSize(minimum_dialog_size);
-
     macros_.setStringList(s.macros());
     read_frequencies();
     stations_.station_list(s.stations());

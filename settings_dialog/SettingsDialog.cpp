@@ -1,22 +1,265 @@
+// The settings dialog: construction and its life from opening to Ok or Cancel.
+
 #include "settings_dialog/SettingsDialog.h"
 
-#include <QDialog>
+#include "settings/CallsignValidator.h"
+#include "settings/ForeignKeyDelegate.h"
+#include "settings/IARURegions.h"
+#include "settings/MetaDataRegistry.h"
+#include "settings/Modes.h"
+#include "settings_dialog/MaidenheadValidator.h"
+#include "settings_dialog/NotificationTable.h"
+#include "settings_dialog/ValidationReport.h"
+#include "ui_configuration_dialog.h"
 
-SettingsDialog::SettingsDialog(Configuration&, QObject* parent) : QObject{parent} {}
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 
-void SettingsDialog::select_tab(int) {}
+namespace {
+
+QSize const minimum_size{800, 400};
+
+// The sort columns of the working frequencies and the schedule.
+int const frequency_column = 2;
+int const frequency_mhz_column = 3;
+int const switch_at_column = 2;
+
+void set_ids(QButtonGroup* group, std::initializer_list<std::pair<QAbstractButton*, int>> ids)
+{
+    for (auto const& [button, id] : ids)
+        group->setId(button, id);
+}
+
+} // namespace
+
+SettingsDialog::SettingsDialog(Configuration& configuration, QWidget* parent)
+    : QDialog{parent}, config_{configuration}, ui_{std::make_unique<Ui_configuration_dialog>()},
+      pending_frequencies_{configuration.bands()}, pending_stations_{configuration.bands()}
+{
+    ui_->setupUi(this);
+    notifications_ =
+        new NotificationTable{ui_->notifications_check_box, ui_->notifications_table_widget, this};
+    connect(notifications_, &NotificationTable::test_requested, &config_,
+            &Configuration::test_notify);
+
+    setMinimumSize(minimum_size);
+    restoreGeometry(stored().window_geometry());
+    setMinimumSize(minimum_size);
+    show_font_captions();
+
+    auto fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(fixed.pointSizeF() * 0.95);
+    ui_->diagnostics_text->setFont(fixed);
+    connect(ui_->copy_diagnostics_button, &QPushButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(ui_->diagnostics_text->toPlainText()); });
+
+    ui_->callsign_line_edit->setValidator(new CallsignValidator{this, true});
+    ui_->grid_line_edit->setValidator(new Maidenhead::Validator<2, 6>{this});
+    attachRequiredIndicator(ui_->callsign_line_edit, tr("Callsign Required"));
+    attachRequiredIndicator(ui_->grid_line_edit, tr("Grid Required"));
+    for (auto* edit :
+         {ui_->add_macro_line_edit, ui_->info_message_line_edit, ui_->reply_message_line_edit,
+          ui_->cq_message_line_edit, ui_->hb_message_line_edit, ui_->status_message_line_edit,
+          ui_->groups_line_edit})
+        edit->setValidator(new QRegularExpressionValidator{macro_character_rule(), this});
+    // Shown in capitals; the text keeps the case it was typed in.
+    for (auto* edit :
+         {ui_->callsign_line_edit, ui_->grid_line_edit, ui_->add_macro_line_edit,
+          ui_->info_message_line_edit, ui_->status_message_line_edit, ui_->reply_message_line_edit,
+          ui_->cq_message_line_edit, ui_->hb_message_line_edit, ui_->groups_line_edit,
+          ui_->auto_whitelist_line_edit}) {
+        auto font = edit->font();
+        font.setCapitalization(QFont::AllUppercase);
+        edit->setFont(font);
+    }
+
+    for (auto* port : {ui_->udp_server_port_spin_box, ui_->juniper_server_port_spin_box,
+                       ui_->cobalt_server_port_spin_box})
+        port->setRange(0, 65535);
+
+    using TF = TransceiverFactory;
+    set_ids(ui_->CAT_data_bits_button_group,
+            {{ui_->CAT_default_bit_radio_button, TF::default_data_bits},
+             {ui_->CAT_7_bit_radio_button, TF::seven_data_bits},
+             {ui_->CAT_8_bit_radio_button, TF::eight_data_bits}});
+    set_ids(ui_->CAT_stop_bits_button_group,
+            {{ui_->CAT_default_stop_bit_radio_button, TF::default_stop_bits},
+             {ui_->CAT_one_stop_bit_radio_button, TF::one_stop_bit},
+             {ui_->CAT_two_stop_bit_radio_button, TF::two_stop_bits}});
+    set_ids(ui_->CAT_handshake_button_group,
+            {{ui_->CAT_handshake_default_radio_button, TF::handshake_default},
+             {ui_->CAT_handshake_none_radio_button, TF::handshake_none},
+             {ui_->CAT_handshake_xon_radio_button, TF::handshake_XonXoff},
+             {ui_->CAT_handshake_hardware_radio_button, TF::handshake_hardware}});
+    set_ids(ui_->PTT_method_button_group, {{ui_->PTT_VOX_radio_button, TF::PTT_method_VOX},
+                                           {ui_->PTT_CAT_radio_button, TF::PTT_method_CAT},
+                                           {ui_->PTT_DTR_radio_button, TF::PTT_method_DTR},
+                                           {ui_->PTT_RTS_radio_button, TF::PTT_method_RTS}});
+    set_ids(ui_->TX_audio_source_button_group,
+            {{ui_->TX_source_mic_radio_button, TF::TX_audio_source_front},
+             {ui_->TX_source_data_radio_button, TF::TX_audio_source_rear}});
+    set_ids(ui_->TX_mode_button_group,
+            {{ui_->mode_none_radio_button, Configuration::data_mode_none},
+             {ui_->mode_USB_radio_button, Configuration::data_mode_USB},
+             {ui_->mode_data_radio_button, Configuration::data_mode_data}});
+    set_ids(ui_->split_mode_button_group,
+            {{ui_->split_none_radio_button, TF::split_mode_none},
+             {ui_->split_rig_radio_button, TF::split_mode_rig},
+             {ui_->split_emulate_radio_button, TF::split_mode_emulate}});
+
+    fill_port_combo_box(ui_->PTT_port_combo_box);
+    ui_->PTT_port_combo_box->addItem("CAT");
+
+    ui_->macros_list_view->setModel(&pending_macros_);
+    ui_->macros_list_view->setItemDelegate(new MessageItemDelegate{this});
+    ui_->region_combo_box->setModel(config_.regions());
+
+    config_.frequencies()->sort(frequency_column);
+    ui_->frequencies_table_view->setModel(&pending_frequencies_);
+    ui_->frequencies_table_view->sortByColumn(frequency_column, Qt::AscendingOrder);
+    ui_->frequencies_table_view->setColumnHidden(frequency_mhz_column, true);
+    auto* const frequency_delegate = new QStyledItemDelegate{this};
+    frequency_delegate->setItemEditorFactory(item_editor_factory());
+    ui_->frequencies_table_view->setItemDelegate(frequency_delegate);
+    ui_->frequencies_table_view->setItemDelegateForColumn(
+        0, new ForeignKeyDelegate{config_.regions(), 0, this});
+    ui_->frequencies_table_view->setItemDelegateForColumn(
+        1, new ForeignKeyDelegate{config_.modes(), 0, this});
+
+    config_.stations()->sort(switch_at_column);
+    ui_->stations_table_view->setModel(&pending_stations_);
+    ui_->stations_table_view->sortByColumn(switch_at_column, Qt::AscendingOrder);
+    connect(ui_->auto_switch_bands_check_box, &QCheckBox::clicked, ui_->stations_table_view,
+            &QWidget::setEnabled);
+    connect(ui_->auto_switch_bands_check_box, &QCheckBox::clicked, &config_,
+            &Configuration::auto_switch_bands_changed);
+    auto* const station_delegate = new QStyledItemDelegate{this};
+    station_delegate->setItemEditorFactory(item_editor_factory());
+    ui_->stations_table_view->setItemDelegate(station_delegate);
+    for (int column = 0; column < 4; ++column)
+        ui_->stations_table_view->resizeColumnToContents(column);
+    ui_->stations_table_view->horizontalHeader()->setSectionResizeMode(
+        QHeaderView::ResizeToContents);
+
+    connect(&config_, &Configuration::rig_opened, this, &SettingsDialog::show_rig_opened);
+    connect(&config_, &Configuration::rig_closed, this, &SettingsDialog::show_rig_closed);
+    connect(&config_, &Configuration::rig_reported, this, &SettingsDialog::show_rig_report);
+    connect(&config_, &Configuration::rig_failed, this, &SettingsDialog::show_rig_failed);
+
+    enumerate_rigs();
+    initialize_models();
+
+    // What the widgets chose while loading becomes what the store hands out.
+    auto& s = stored();
+    s.audio_input_device.set(pending_input_);
+    s.audio_input_channel.set(pending_input_channel_);
+    s.audio_output_device.set(pending_output_);
+    s.audio_output_channel.set(pending_output_channel_);
+    s.notification_audio_output_device.set(pending_notification_);
+
+    config_.set_editor(this);
+}
+
+SettingsDialog::~SettingsDialog()
+{
+    config_.set_editor(nullptr);
+}
+
+void SettingsDialog::select_tab(int index)
+{
+    ui_->configuration_tabs->setCurrentIndex(index);
+}
 
 int SettingsDialog::exec()
 {
-    return QDialog::Rejected;
+    rig_was_active_ = config_.is_transceiver_online();
+    rig_openings_at_open_ = config_.rig_openings();
+    initialize_models();
+    return QDialog::exec();
 }
 
-bool SettingsDialog::is_active() const
+void SettingsDialog::done(int result)
 {
-    return false;
+    config_.store_dialog_geometry(saveGeometry());
+    QDialog::done(result);
 }
 
-QString SettingsDialog::test_notification_path(QString const&) const
+void SettingsDialog::reject()
 {
-    return {};
+    initialize_models();
+    if (config_.rig_openings() != rig_openings_at_open_) {
+        if (rig_was_active_)
+            config_.open_rig(gather_rig_data(), false);
+        else
+            config_.transceiver_offline();
+    }
+    QDialog::reject();
+}
+
+void SettingsDialog::accept()
+{
+    auto const rig = gather_rig_data();
+    if (rig != config_.stored_rig_parameters() && !config_.open_rig(rig, false))
+        return;
+
+    QDialog::accept();
+    auto& s = stored();
+    auto* const c = &config_;
+
+    struct FontSignal
+    {
+        Setting<QFont>& setting;
+        void (Configuration::*changed)(QFont);
+    };
+    for (auto const& font :
+         {FontSignal{s.text_font, &Configuration::gui_text_font_changed},
+          FontSignal{s.tx_text_font, &Configuration::tx_text_font_changed},
+          FontSignal{s.rx_text_font, &Configuration::rx_text_font_changed},
+          FontSignal{s.compose_text_font, &Configuration::compose_text_font_changed},
+          FontSignal{s.table_font, &Configuration::table_font_changed}})
+        if (font.setting.set(pending_fonts_.value(font.setting.key())))
+            Q_EMIT(c->*font.changed)(font.setting());
+
+    for (auto* colour : colour_settings(s))
+        colour->set(pending_colours_.value(colour->key()));
+    s.pills_enabled.set(ui_->pills_enabled_check_box->isChecked());
+    Q_EMIT c->colors_changed();
+
+    config_.store_rig_parameters(rig);
+
+    store_audio_devices();
+    store_plain_values();
+
+    s.auto_switch_bands.set(ui_->auto_switch_bands_check_box->isChecked());
+    Q_EMIT c->auto_switch_bands_changed(s.auto_switch_bands());
+
+    store_network_values();
+
+    if (pending_macros_.stringList() != s.macros())
+        config_.macros()->setStringList(pending_macros_.stringList());
+
+    s.region.set(IARURegions::value(ui_->region_combo_box->currentText()));
+
+    if (pending_frequencies_.frequency_list() != config_.frequencies()->frequency_list()) {
+        config_.frequencies()->frequency_list(pending_frequencies_.frequency_list());
+        config_.frequencies()->sort(frequency_column);
+    }
+    if (pending_stations_.station_list() != config_.stations()->station_list()) {
+        config_.stations()->station_list(pending_stations_.station_list());
+        config_.stations()->sort(switch_at_column);
+        Q_EMIT c->band_schedule_changed(*config_.stations());
+    }
+
+    if (ui_->use_dynamic_grid->isChecked() && !s.use_dynamic_grid() &&
+        !config_.dynamic_location().isEmpty())
+        config_.set_dynamic_location(QString{});
+    s.use_dynamic_grid.set(ui_->use_dynamic_grid->isChecked());
+
+    s.notifications_enabled.set(ui_->notifications_check_box->isChecked());
+    s.notifications.set(notifications_->sounds());
+
+    config_.write_settings();
 }

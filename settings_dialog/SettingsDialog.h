@@ -1,27 +1,135 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
+#include "settings/Configuration.h"
+#include "settings/FrequencyList.h"
+#include "settings/SettingsEditor.h"
+#include "settings/StationList.h"
+#include "settings_dialog/MacroListEditing.h"
 
-class Configuration;
+#include <QAudioDevice>
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+#include <QHash>
+#include <QStringListModel>
 
-// Stands in for the settings dialog until it is built: the operations of the
-// dialog that the main window uses. It never opens: exec() answers Rejected at
-// once, so nothing changes and no modal window appears.
-class SettingsDialog : public QObject
+#include <memory>
+
+class QAbstractButton;
+class QButtonGroup;
+class QComboBox;
+class NotificationTable;
+class Ui_configuration_dialog;
+
+// The settings dialog: the form "configuration_dialog" over the settings store.
+// Its widgets show the stored settings while it is closed; while it is open the
+// user edits them, and the lists, fonts, colours and audio devices in pending
+// copies. Ok stores everything, closes the dialog and then announces the
+// changes through the store's signals; Cancel puts the widgets and the rig
+// back as they were. It installs itself as the store's editor.
+class SettingsDialog final : public QDialog, public SettingsEditor
 {
     Q_OBJECT
 
 public:
-    explicit SettingsDialog(Configuration& configuration, QObject* parent = nullptr);
+    // The ids of the pages, as select_tab takes them.
+    enum Page {
+        general_page,
+        radio_page,
+        audio_page,
+        reporting_page,
+        frequencies_page,
+        saved_messages_page,
+        notifications_page,
+        ui_page,
+        diagnostics_page
+    };
 
-    // The page that the next exec() shows first.
-    void select_tab(int tab);
-    // QDialog::Accepted when the user saved changes, else QDialog::Rejected.
-    int exec();
-    // True while the dialog is open.
-    bool is_active() const;
-    // The sound chosen in the open dialog for a notification event; empty when
-    // none is.
+    explicit SettingsDialog(Configuration& configuration, QWidget* parent = nullptr);
+    ~SettingsDialog() override;
+
+    int exec() override;
+    void select_tab(int index) override;
+    bool is_active() const override { return isVisible(); }
+    QWidget* widget() override { return this; }
+
+    // The sound chosen in the notification table for an event: its path when
+    // the event's sound is on, else empty.
     QString test_notification_path(QString const& key) const;
+
+    // The parameters of the rig as the radio page shows them.
+    TransceiverFactory::ParameterPack gather_rig_data() const;
+
+    Q_SLOT void accept() override;
+    Q_SLOT void reject() override;
+    Q_SLOT void done(int result) override;
+
+    Ui_configuration_dialog const& form() const { return *ui_; }
+
+private:
+    // The load step: every widget and pending value from the stored settings.
+    void initialize_models();
+    // Ok's stores of the values that no signal announces.
+    void store_plain_values();
+    void store_network_values();
+    void load_colour_previews();
+    void load_audio_devices();
+    void show_font_captions();
+    void store_audio_devices();
+    // The colours and fonts that the dialog edits through pending values.
+    static QList<Setting<QColor>*> colour_settings(Configuration::StoredSettings&);
+    static QList<Setting<QFont>*> font_settings(Configuration::StoredSettings&);
+
+    // The radio page.
+    void enumerate_rigs();
+    void fill_port_combo_box(QComboBox*);
+    void set_rig_invariants();
+    // Checks the button of an enumerated setting's value (its id in the group).
+    static void check_id(QButtonGroup* group, int id);
+    void load_rig_page();
+    Q_SLOT void on_test_CAT_push_button_clicked();
+    Q_SLOT void on_test_PTT_push_button_clicked(bool checked);
+    Q_SLOT void on_rig_combo_box_currentIndexChanged(int);
+    Q_SLOT void on_CAT_port_combo_box_activated(int);
+    Q_SLOT void on_CAT_serial_baud_combo_box_currentIndexChanged(int);
+    Q_SLOT void on_CAT_data_bits_button_group_buttonClicked(QAbstractButton*);
+    Q_SLOT void on_CAT_stop_bits_button_group_buttonClicked(QAbstractButton*);
+    Q_SLOT void on_CAT_handshake_button_group_buttonClicked(QAbstractButton*);
+    Q_SLOT void on_force_DTR_combo_box_currentIndexChanged(int);
+    Q_SLOT void on_force_RTS_combo_box_currentIndexChanged(int);
+    Q_SLOT void on_CAT_poll_interval_spin_box_valueChanged(int);
+    Q_SLOT void on_PTT_method_button_group_buttonClicked(QAbstractButton*);
+    Q_SLOT void on_PTT_port_combo_box_activated(int);
+    Q_SLOT void on_split_mode_button_group_buttonClicked(QAbstractButton*);
+    void show_rig_opened();
+    void show_rig_closed();
+    void show_rig_report(Transceiver::TransceiverState const&);
+    void show_rig_failed();
+
+    Configuration::StoredSettings& stored() { return config_.stored_settings(); }
+    Configuration::StoredSettings const& stored() const
+    {
+        return const_cast<Configuration&>(config_).stored_settings();
+    }
+
+    Configuration& config_;
+    std::unique_ptr<Ui_configuration_dialog> ui_;
+    NotificationTable* notifications_{nullptr};
+
+    // Pending values, which only Ok turns into the stored ones.
+    RearrangableMacrosModel pending_macros_;
+    FrequencyList_v3 pending_frequencies_;
+    StationList pending_stations_;
+    QHash<QString, QFont> pending_fonts_;    // by settings key
+    QHash<QString, QColor> pending_colours_; // by settings key
+    QAudioDevice pending_input_;
+    QAudioDevice pending_output_;
+    QAudioDevice pending_notification_;
+    AudioDevice::Channel pending_input_channel_{AudioDevice::Mono};
+    AudioDevice::Channel pending_output_channel_{AudioDevice::Mono};
+
+    // The rig when the dialog opened, for Cancel to put it back.
+    bool rig_was_active_{false};
+    unsigned rig_openings_at_open_{0};
+    int last_port_type_{0};
 };

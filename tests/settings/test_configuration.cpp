@@ -112,8 +112,6 @@ protected:
     void mark_written_state() { settings_->setValue("Configuration/MyCall", "MARKER"); }
     bool written() { return settings_->value("Configuration/MyCall").toString() != "MARKER"; }
 
-    QDialog* dialog() { return parent_.findChild<QDialog*>(); }
-
     void TearDown() override { configuration_.reset(); }
 
     QTemporaryDir directory_;

@@ -1,6 +1,7 @@
 #include "settings/Configuration.h"
 
 #include "rig/TransceiverFactory.h"
+#include "settings/SettingsEditor.h"
 #include "tests/settings/RegisteredTypes.h"
 #include "tests/support/Rigctld.h"
 #include "tests/support/ScriptedPresenter.h"
@@ -31,6 +32,18 @@ public:
     void stop() override {}
 };
 
+// A settings dialog that is on screen.
+class ShownEditor final : public SettingsEditor
+{
+public:
+    int exec() override { return QDialog::Rejected; }
+    void select_tab(int) override {}
+    bool is_active() const override { return true; }
+    QWidget* widget() override { return &page; }
+
+    QWidget page;
+};
+
 using Request = QPair<Transceiver::TransceiverState, unsigned>;
 
 class ConfigurationRigTest : public ::testing::Test
@@ -56,7 +69,8 @@ protected:
         return *configuration_;
     }
 
-    QDialog* dialog() { return parent_.findChild<QDialog*>(); }
+    // The store behind the facade, the one child it gives the parent widget.
+    QObject* dialog() { return parent_.findChild<QObject*>(QString{}, Qt::FindDirectChildrenOnly); }
 
     // Hands the store a report from the rig, as the rig's thread would.
     void report(Transceiver::TransceiverState const& state, unsigned sequence_number)
@@ -259,13 +273,15 @@ TEST_F(ConfigurationRigTest, RigFailureIsASignalOrABoxWhileTheDialogIsShown)
     EXPECT_EQ(failures.front().front().toString(), "no rig");
     EXPECT_TRUE(user_.shown().empty());
 
-    dialog()->show();
+    ShownEditor editor;
+    c.set_editor(&editor);
     QMetaObject::invokeMethod(dialog(), "handle_transceiver_failure", Q_ARG(QString, "again"));
     EXPECT_EQ(failures.size(), 1);
     ASSERT_EQ(user_.shown().size(), 1u);
     EXPECT_EQ(user_.shown().front().text, "Rig failure");
     EXPECT_EQ(user_.shown().front().informative, "again");
-    dialog()->hide();
+    EXPECT_EQ(user_.shown().front().parent, &editor.page);
+    c.set_editor(nullptr);
 }
 
 TEST_F(ConfigurationRigTest, ReportsOnOlderRequestsDoNotTurnTheRigBack)

@@ -1,0 +1,80 @@
+#pragma once
+
+// A settings store over a settings file of the test's own, with the settings
+// dialog installed on it, as the main window builds them.
+
+#include "base/Radio.h"
+#include "settings/Configuration.h"
+#include "settings/MetaDataRegistry.h"
+#include "settings_dialog/SettingsDialog.h"
+#include "tests/support/ScriptedPresenter.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class DialogFixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool const registered = [] {
+            Radio::register_types();
+            register_types();
+            return true;
+        }();
+        (void)registered;
+    }
+
+    // A new store and dialog over the file, after writing `keys` into its
+    // "Configuration" group; an open one is closed first, which writes it.
+    SettingsDialog& open(QMap<QString, QVariant> const& keys = {})
+    {
+        close();
+        {
+            QSettings file{ini_path(), QSettings::IniFormat};
+            for (auto entry = keys.cbegin(); entry != keys.cend(); ++entry)
+                file.setValue("Configuration/" + entry.key(), entry.value());
+        }
+        settings_ = std::make_unique<QSettings>(ini_path(), QSettings::IniFormat);
+        config_ =
+            std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(), &window_);
+        dialog_ = std::make_unique<SettingsDialog>(*config_, &window_);
+        return *dialog_;
+    }
+
+    void close()
+    {
+        dialog_.reset();
+        config_.reset();
+        settings_.reset();
+    }
+
+    // What the file holds now, read afresh.
+    QVariant file_value(QString const& key) const
+    {
+        return QSettings{ini_path(), QSettings::IniFormat}.value("Configuration/" + key);
+    }
+
+    template <typename W> W* find(char const* name) const
+    {
+        auto* const widget = dialog_->findChild<W*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    QString ini_path() const { return directory_.filePath("skyloom.ini"); }
+
+    void TearDown() override { close(); }
+
+    QTemporaryDir directory_;
+    QWidget window_;
+    ScriptedPresenter user_;
+    std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<Configuration> config_;
+    std::unique_ptr<SettingsDialog> dialog_;
+};
