@@ -7,6 +7,7 @@
 #include "settings/IARURegions.h"
 #include "settings/MetaDataRegistry.h"
 #include "settings/Modes.h"
+#include "settings_dialog/AudioDeviceList.h"
 #include "settings_dialog/MaidenheadValidator.h"
 #include "settings_dialog/NotificationTable.h"
 #include "settings_dialog/ValidationReport.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QMediaDevices>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 
@@ -109,6 +111,30 @@ SettingsDialog::SettingsDialog(Configuration& configuration, QWidget* parent)
             {{ui_->split_none_radio_button, TF::split_mode_none},
              {ui_->split_rig_radio_button, TF::split_mode_rig},
              {ui_->split_emulate_radio_button, TF::split_mode_emulate}});
+
+    // The device lists are filled from the system as they open.
+    auto const fill_on_open = [this](LazyFillComboBox* devices, QComboBox* channels,
+                                     auto list_devices, QAudioDevice const& recorded,
+                                     AudioDevice::Channel const* recorded_channel,
+                                     bool allow_both) {
+        connect(devices, &LazyFillComboBox::about_to_show_popup, devices, [=, &recorded] {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            reload_audio_chooser(devices, channels, list_devices(), recorded,
+                                 recorded_channel ? *recorded_channel : AudioDevice::Mono,
+                                 allow_both);
+            QApplication::restoreOverrideCursor();
+        });
+        if (channels)
+            connect(devices, &QComboBox::currentIndexChanged, devices, [=](int index) {
+                update_audio_channels(devices, channels, index, allow_both);
+            });
+    };
+    fill_on_open(ui_->sound_input_combo_box, ui_->sound_input_channel_combo_box,
+                 &QMediaDevices::audioInputs, pending_input_, &pending_input_channel_, false);
+    fill_on_open(ui_->sound_output_combo_box, ui_->sound_output_channel_combo_box,
+                 &QMediaDevices::audioOutputs, pending_output_, &pending_output_channel_, true);
+    fill_on_open(ui_->notification_sound_output_combo_box, nullptr, &QMediaDevices::audioOutputs,
+                 pending_notification_, nullptr, false);
 
     fill_port_combo_box(ui_->PTT_port_combo_box);
     ui_->PTT_port_combo_box->addItem("CAT");

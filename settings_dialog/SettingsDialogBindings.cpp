@@ -6,6 +6,7 @@
 #include "settings/IARURegions.h"
 #include "settings_dialog/AudioDeviceList.h"
 #include "settings_dialog/ColourChoosers.h"
+#include "settings_dialog/NetworkInterfaceChoice.h"
 #include "settings_dialog/NotificationTable.h"
 #include "settings_dialog/SettingsValidation.h"
 #include "ui_configuration_dialog.h"
@@ -174,6 +175,7 @@ void SettingsDialog::initialize_models()
     ui_->norvik_server_port_spin_box->setValue(s.norvik_server_port());
     ui_->norvik_TTL_spin_box->setValue(s.norvik_TTL());
     ui_->norvik_accept_requests_check_box->setChecked(s.norvik_accept_requests());
+    load_network_interfaces(ui_->norvik_interfaces_combo_box, s.norvik_interface_names());
 
     ui_->calibration_intercept_spin_box->setValue(s.calibration_intercept());
     ui_->calibration_slope_ppm_spin_box->setValue(s.calibration_slope_ppm());
@@ -336,6 +338,9 @@ void SettingsDialog::store_network_values()
     if (s.norvik_TTL.set(ui_->norvik_TTL_spin_box->value()))
         Q_EMIT c->norvik_TTL_changed(s.norvik_TTL());
     s.norvik_accept_requests.set(ui_->norvik_accept_requests_check_box->isChecked());
+    if (s.norvik_interface_names.set(
+            get_selected_network_interfaces(ui_->norvik_interfaces_combo_box)))
+        Q_EMIT c->norvik_interfaces_changed(s.norvik_interface_names());
 }
 
 void SettingsDialog::load_audio_devices()
