@@ -12,6 +12,7 @@
 #include "settings_dialog/NotificationTable.h"
 #include "settings_dialog/ValidationReport.h"
 #include "ui_configuration_dialog.h"
+#include "widgets/DialogPresenter.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -201,10 +202,16 @@ void SettingsDialog::select_tab(int index)
 
 int SettingsDialog::exec()
 {
+    // The presenter runs the dialog with exec, which lands here again.
+    if (presenting_)
+        return QDialog::exec();
     rig_was_active_ = config_.is_transceiver_online();
     rig_openings_at_open_ = config_.rig_openings();
     initialize_models();
-    return QDialog::exec();
+    presenting_ = true;
+    auto const result = DialogPresenter::current().run(*this);
+    presenting_ = false;
+    return result;
 }
 
 void SettingsDialog::done(int result)

@@ -48,6 +48,7 @@ public:
     explicit SettingsDialog(Configuration& configuration, QWidget* parent = nullptr);
     ~SettingsDialog() override;
 
+    // Loads the stored values and runs the dialog modally through the dialog presenter.
     int exec() override;
     void select_tab(int index) override;
     bool is_active() const override { return isVisible(); }
@@ -132,4 +133,5 @@ private:
     bool rig_was_active_{false};
     unsigned rig_openings_at_open_{0};
     int last_port_type_{0};
+    bool presenting_{false};
 };

@@ -249,7 +249,8 @@ TEST_F(MainWindow, EveryFormObjectIsThereWithItsClass)
     // The offset slider took the offset label's place in its layout.
     auto* const slider = window->findChild<Styles::OffsetSliderWidget*>();
     ASSERT_NE(slider, nullptr);
-    EXPECT_EQ(slider->parentWidget(), child<QWidget>("frame"));
+    // (The settings dialog, a child of the window too, has a "frame" of its own.)
+    EXPECT_EQ(slider->parentWidget(), window->centralWidget()->findChild<QWidget*>("frame"));
     EXPECT_TRUE(child<QLabel>("labDialFreqOffset")->isHidden());
     // The waterfall sits between the level meter and the output slider.
     auto* const band = child<QHBoxLayout>("horizontalLayoutBand");
@@ -285,7 +286,8 @@ TEST_F(MainWindow, ShortcutsReachTheirActions)
         EXPECT_EQ(triggered.count(), 1) << c.action;
     }
     // The settings dialog runs through the presenter; nothing else was shown.
-    EXPECT_TRUE(user.shown().empty());
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown().front().class_name, "SettingsDialog");
 }
 
 TEST_F(MainWindow, AnEmptyConfigurationStartsWithTheDefaults)
@@ -611,7 +613,7 @@ TEST_F(MainWindow, TheWaterfallShowsTheSignalsItIsFed)
     ASSERT_TRUE(panel && plot);
     child<QSpinBox>("sbPercent2dPlot")->setValue(25);
     child<QSpinBox>("bppSpinBox")->setValue(3); // 500 Hz and up, across the plot
-    plot->resize(); // at once, not 100 ms after the last resize event
+    plot->resize();                             // at once, not 100 ms after the last resize event
 
     SignalBlock air;
     air.add_noise(300, 7);
@@ -630,8 +632,8 @@ TEST_F(MainWindow, TheWaterfallShowsTheSignalsItIsFed)
         {veloxcore::Submode::Normal, 1150, 45.5, -10},
     };
     for (auto const& p : placed)
-        air.add_frame(FrameSignal{"K1ABCDEFGHIJ", 0, p.submode, p.hz, p.start,
-                                      tone_amplitude(p.snr, sigma)});
+        air.add_frame(
+            FrameSignal{"K1ABCDEFGHIJ", 0, p.submode, p.hz, p.start, tone_amplitude(p.snr, sigma)});
     auto const samples = air.samples();
     auto block = std::make_unique<DecodeData>();
     std::copy(samples.begin(), samples.end(), block->samples);
@@ -689,9 +691,9 @@ TEST(MinuteTimer, FirstWaitEndsOnAWholeMinute)
         int error;
     };
     PinnedClock clock{utcAt(12, 0, 0)};
-    for (auto const& c : {Case{{12, 0, 10, 250}, -10250}, Case{{12, 0, 30, 0}, -30000},
-                          Case{{12, 0, 31, 0}, 29000}, Case{{12, 0, 45, 500}, 14500},
-                          Case{{12, 0, 0, 0}, 0}}) {
+    for (auto const& c :
+         {Case{{12, 0, 10, 250}, -10250}, Case{{12, 0, 30, 0}, -30000}, Case{{12, 0, 31, 0}, 29000},
+          Case{{12, 0, 45, 500}, 14500}, Case{{12, 0, 0, 0}, 0}}) {
         clock.set(QDateTime{QDate{2026, 12, 12}, c.time, Qt::UTC});
         EXPECT_EQ(ms_minute_error(), c.error) << c.time.toString("ss.zzz").toStdString();
     }
@@ -710,6 +712,11 @@ TEST(MainWindowLoop, AConfigurationSwitchRebuildsTheWindowTwiceInARow)
         QSettings settings{settingsFile, QSettings::IniFormat};
         settings.setValue("MultiSettings/Portable/Configuration/MyCall", "Q1ABC/P");
         settings.setValue("MultiSettings/Home/Configuration/MyCall", "Q1ABC");
+        // With callsign and grid set, no window asks for them in the settings dialog.
+        settings.setValue("Configuration/MyCall", "Q1ABC");
+        settings.setValue("Configuration/MyGrid", "FN42");
+        settings.setValue("MultiSettings/Portable/Configuration/MyGrid", "FN42");
+        settings.setValue("MultiSettings/Home/Configuration/MyGrid", "FN42");
     }
 
     QStringList const switches{"Portable", "Home"};

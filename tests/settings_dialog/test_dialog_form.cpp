@@ -10,10 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -41,7 +39,7 @@ QString unescaped(QString text)
 // tooltip as the user reads them (a rich text as its plain text).
 QList<Expected> expected_texts()
 {
-    QFile file{QFileInfo{__FILE__}.dir().filePath("dialog_texts.tsv")};
+    QFile file{DIALOG_TEXTS};
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     QList<Expected> rows;
     for (auto const& line : QString::fromUtf8(file.readAll()).split('\n')) {
