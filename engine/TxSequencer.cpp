@@ -182,8 +182,13 @@ void TxSequencer::stopTx()
     pttAsserted_ = 0;
     lastTxStopTime_ = driftedCurrentDateTimeUtc();
     if (!frames_.prepareNextMessageFrame()) {
+        // The end of a message leaves the CQ and heartbeat loops running, also
+        // for the stop that the compose box's reset sets off through the send
+        // button.
+        bool const cancel = std::exchange(cancelLoopsOnStop_, false);
         emit messageFinished();
-        stopKeepingLoops();
+        stopOperation();
+        cancelLoopsOnStop_ = cancel;
         emit messageEnded();
     }
     stopTx2Timer_.start();

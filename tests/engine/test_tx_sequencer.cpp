@@ -312,6 +312,35 @@ TEST(TxSequencing, GuardBandEndsATransmission)
     EXPECT_FALSE(timeline.sequencer.autoTx());
 }
 
+// The end of a message keeps the CQ and heartbeat loops running, also through
+// the send button's handler that the compose box's reset sets off, which stops
+// once more; the stop button during a message cancels them.
+TEST(TxSequencing, LoopsSurviveTheEndOfAMessageOnly)
+{
+    TxTimeline timeline{0};
+    bool sendChecked = false;
+    QObject::connect(&timeline.sequencer, &TxSequencer::messageFinished, &timeline.sequencer, [&] {
+        if (std::exchange(sendChecked, false)) {
+            timeline.sequencer.stopOperation();
+            timeline.sequencer.stopTx();
+        }
+    });
+    QSignalSpy loops{&timeline.sequencer, &TxSequencer::loopsCancelRequested};
+    timeline.runUntil(14000);
+    sendChecked = true;
+    timeline.send({frame1});
+    timeline.runUntil(30000);
+    EXPECT_FALSE(timeline.sequencer.autoTx());
+    EXPECT_FALSE(sendChecked);
+    EXPECT_TRUE(loops.isEmpty());
+
+    timeline.send({frame1, frame2});
+    timeline.runUntil(45000);
+    ASSERT_TRUE(timeline.sequencer.transmitting());
+    timeline.sequencer.stopOperation();
+    EXPECT_EQ(loops.size(), 1);
+}
+
 TEST(TxSequencing, NextTransmitCycleAndFirstStopTime)
 {
     struct Case
