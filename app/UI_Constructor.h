@@ -35,15 +35,19 @@
 
 #include "app/IdleTracker.h"
 #include "app/ModeController.h"
+#include "app/WindowCommandHost.h"
 #include "base/Radio.h"
 #include "base/SubmodeType.h"
 #include "engine/ApplicationContext.h"
+#include "engine/AutoreplyConfirmation.h"
 #include "engine/CallDetail.h"
+#include "engine/CommandProcessor.h"
 #include "engine/ComposeFrameCount.h"
 #include "engine/ComposeMacros.h"
 #include "engine/DecodeIntake.h"
 #include "engine/DecodeScheduler.h"
 #include "engine/HeartbeatRateLimit.h"
+#include "engine/InboxStorage.h"
 #include "engine/Message.h"
 #include "engine/MessageAssembler.h"
 #include "engine/ReceivedActivity.h"
@@ -51,6 +55,7 @@
 #include "engine/RxActivityDisplay.h"
 #include "engine/TxControls.h"
 #include "engine/TxFrameQueue.h"
+#include "engine/TxMessageQueue.h"
 #include "engine/TxSequencer.h"
 #include "logging/LogBook.h"
 #include "modem/AudioDevice.h"
@@ -127,6 +132,7 @@ int ms_minute_error();
 class UI_Constructor : public QMainWindow
 {
     Q_OBJECT
+    friend class WindowCommandHost;
 
 public:
     // A callable run once a queued message has been sent.
@@ -219,6 +225,10 @@ public slots:
     void resetMessageTransmitQueue();
     // The text of the latest message sent back into the empty compose box.
     void restoreMessage();
+    // Holds an automatic reply for the operator's consent (autoreply confirmation).
+    void confirmThenEnqueueMessage(int timeout, int priority, QString message, int offset,
+                                   UI_Constructor::Callback c);
+    void sendHeartbeatAck(QString const& callsign, int snr, QString const& extra);
     bool ensureCallsignSet(bool alert = true);
     void sendCQ(bool repeat = false);
     void sendHB();
@@ -432,6 +442,7 @@ private:
     void decodeDone();
     void processRxActivity();
     void processBufferedActivity();
+    void processCommandActivity();
     void processHeartbeatRateLimit(QString const& callsign);
     QString inboxPath() const;
     QString hbBlockingPath() const;
@@ -561,6 +572,14 @@ private:
     TxFrameQueue m_frameQueue;
     ComposeFrameCount m_composeFrameCount;
     DecodeScheduler m_decodeScheduler;
+    // The message engine's command side: the queue of automatic messages, the
+    // inbox work, the confirmations and directed-command processing.
+    TxMessageQueue m_txMessageQueue;
+    InboxStorage m_inboxStorage{m_context, inboxPath()};
+    AutoreplyConfirmation m_autoreplyConfirmation{m_txMessageQueue};
+    WindowCommandHost m_commandHost{*this};
+    CommandProcessor m_commandProcessor{m_context,      m_commandHost,    m_receivedActivity,
+                                        m_inboxStorage, m_txMessageQueue, m_autoreplyConfirmation};
 
     // The message engine's transmit side: the sequencer reads the frames of
     // the message being sent from the frame queue above.

@@ -2,14 +2,16 @@
 // tick, the transmit queue and period timing, tuning, the idle watchdog and the
 // compose and message buttons. The GUI tick passes on a changed transmit delay,
 // drives the transmit sequencer, keeps the clock, the period bar and the
-// callsign label going and drains the received frames and messages; the
-// transmit slots delegate to the sequencer (TxSequencer) and the transmit
-// controls (TxControls).
+// callsign label going and drains the received frames, messages and commands
+// (whose replies wait in the transmit message queue); the transmit slots
+// delegate to the sequencer (TxSequencer) and the transmit controls
+// (TxControls).
 
 #include "app/UI_Constructor.h"
 
 #include "base/DriftingDateTime.h"
 #include "codec/DecodedText.h"
+#include "engine/GuiTick.h"
 #include "modem/Modulator.h"
 #include "modem/VeloxSubmode.h"
 #include "ui_UI_Constructor.h"
@@ -35,14 +37,12 @@ void UI_Constructor::guiUpdate()
         updateClockUI(QDateTime::fromMSecsSinceEpoch(now, Qt::UTC));
         m_statusBarWidgets->setPeriodProgress(m_monitoring || transmitting, now, m_TRperiod);
         if (transmitting) {
-            QString const text = m_txSequencer.tuning()
-                                     ? QStringLiteral("TUNE")
-                                     : DecodedText(m_txSequencer.txSentChars(),
-                                                   m_txSequencer.currentTxBits(), m_nSubMode)
-                                           .message()
-                                           .left(40)
-                                           .trimmed();
-            m_statusBarWidgets->setState(1, tr("Tx: %1").arg(text));
+            bool const tuning = m_txSequencer.tuning();
+            QString const text = tuning ? QString{}
+                                        : DecodedText(m_txSequencer.txSentChars(),
+                                                      m_txSequencer.currentTxBits(), m_nSubMode)
+                                              .message();
+            m_statusBarWidgets->setState(1, GuiTick::transmitLabel(text, tuning));
             showTransmitting();
         }
         updateTextDisplay();
@@ -55,18 +55,15 @@ void UI_Constructor::guiUpdate()
                                      ? QString{"%1 - %2"}.arg(callsign, grid)
                                      : callsign);
 
-        // Received activity is due in the first two seconds of a period, or
-        // when frames wait; while sending, only in the period's first second.
-        bool const periodStart = second % m_TRperiod == 0;
-        bool const activityDue = periodStart || (second - 1) % m_TRperiod == 0 ||
-                                 !m_receivedActivity.rxActivityQueue.isEmpty();
-        if (activityDue && (periodStart || !transmitting)) {
+        auto const pass = GuiTick::plan(second, m_TRperiod, transmitting,
+                                        !m_receivedActivity.rxActivityQueue.isEmpty());
+        if (pass.activityDue && pass.processQueues) {
             processRxActivity();
             processBufferedActivity();
+            processCommandActivity();
         }
     }
-    // On to the next 100 ms boundary of the drift-corrected clock.
-    m_guiTimer.start(int(100 - driftedCurrentMSecsSinceEpoch() % 100));
+    m_guiTimer.start(GuiTick::msToNextTick(driftedCurrentMSecsSinceEpoch()));
 }
 
 void UI_Constructor::on_the_minute()
@@ -215,7 +212,27 @@ void UI_Constructor::on_spotButton_toggled(bool)
     resetPushButtonToggleText(ui->spotButton);
 }
 
-void UI_Constructor::enqueueMessage(int, QString, int, Callback) {}
+void UI_Constructor::enqueueMessage(int priority, QString text, int offset, Callback c)
+{
+    m_txMessageQueue.enqueueMessage(priority, std::move(text), offset, std::move(c));
+}
+
+void UI_Constructor::confirmThenEnqueueMessage(int timeout, int priority, QString message,
+                                               int offset, Callback c)
+{
+    m_autoreplyConfirmation.confirmThenEnqueueMessage(timeout, priority, std::move(message), offset,
+                                                      std::move(c));
+}
+
+void UI_Constructor::sendHeartbeatAck(QString const& callsign, int snr, QString const& extra)
+{
+    m_commandProcessor.sendHeartbeatAck(callsign, snr, extra);
+}
+
+void UI_Constructor::processCommandActivity()
+{
+    m_commandProcessor.processCommandActivity();
+}
 
 void UI_Constructor::stopTx()
 {

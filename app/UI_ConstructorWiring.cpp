@@ -5,6 +5,7 @@
 #include "app/UI_Constructor.h"
 
 #include "widgets/EventFilter.h"
+#include "app/AutoreplyConfirmationBoxes.h"
 #include "base/DriftingDateTime.h"
 #include "logging/LogQSO.h"
 #include "modem/Detector.h"
@@ -456,6 +457,13 @@ void UI_Constructor::connectTablesAndInbox()
         if (m_messagePanel)
             m_messagePanel->refresh();
     });
+    connect(&m_inboxStorage, &InboxStorage::messageAdded, this, &UI_Constructor::messageAdded);
+    new AutoreplyConfirmationBoxes{m_autoreplyConfirmation, this};
+    connect(&m_autoreplyConfirmation, &AutoreplyConfirmation::networkEvent, this,
+            [this](QString const& type, QString const& value, QVariantMap const& params) {
+                if (canSendNetworkMessage())
+                    sendNetworkMessage(type, value, params);
+            });
     connect(ui->tableWidgetRXAll->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &UI_Constructor::tableSelectionChanged);
     connect(ui->tableWidgetCalls->selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -16,8 +16,7 @@ void AutoreplyConfirmation::confirmThenEnqueueMessage(int timeoutSeconds, int pr
                                                       Callback callback, Callback onAir)
 {
     QMetaObject::invokeMethod(
-        this,
-        [=, this] { request(timeoutSeconds, priority, message, offset, callback, onAir); },
+        this, [=, this] { request(timeoutSeconds, priority, message, offset, callback, onAir); },
         Qt::AutoConnection);
 }
 
@@ -28,16 +27,18 @@ void AutoreplyConfirmation::request(int timeoutSeconds, int priority, QString me
     auto* const timer = new QTimer{this};
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [this, id] { expire(id); });
-    pending_.insert(id, Pending{priority, message, offset, std::move(callback), std::move(onAir),
-                                timer});
-    emit confirmationRequested(id, message, timeoutSeconds);
+    pending_.insert(
+        id, Pending{priority, message, offset, std::move(callback), std::move(onAir), timer});
     timer->start(timeoutSeconds * 1000);
+    // The request is announced before the box can be answered, so that API
+    // clients never hear of an answer to a request they have not seen.
     emit networkEvent("STATION.AUTOREPLY_CONFIRM_REQUEST", message,
                       {{"_ID", -1},
                        {"CONFIRM_ID", id},
                        {"PRIORITY", priority},
                        {"OFFSET", offset},
                        {"TIMEOUT", timeoutSeconds}});
+    emit confirmationRequested(id, message, timeoutSeconds);
 }
 
 AutoreplyConfirmation::Pending AutoreplyConfirmation::take(int id)

@@ -27,8 +27,6 @@ public:
     // Whether a multi-frame message to this station is open; its offset goes
     // to `offset`.
     virtual bool hasExistingMessageBufferToMe(int* offset) const = 0;
-    // "now", "%1s", "%1m", "%1h" or "%1d": how long ago `time` was.
-    virtual QString formatAge(QDateTime const& time) const = 0;
 
     // Shows a directed command's line in the received-text pane, in place of
     // the partial line of the same transmission.

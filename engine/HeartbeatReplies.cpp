@@ -25,13 +25,8 @@ HeartbeatReplies::HeartbeatReplies(Configuration& configuration, CommandHost& ho
                                    InboxStorage& inbox, ReceivedActivity& activity,
                                    TxMessageQueue& queue, AutoreplyConfirmation& confirmation,
                                    QCache<QString, QDateTime>& allcallReplyCache)
-    : configuration_{configuration},
-      host_{host},
-      inbox_{inbox},
-      activity_{activity},
-      queue_{queue},
-      confirmation_{confirmation},
-      allcallReplyCache_{allcallReplyCache}
+    : configuration_{configuration}, host_{host}, inbox_{inbox}, activity_{activity}, queue_{queue},
+      confirmation_{confirmation}, allcallReplyCache_{allcallReplyCache}
 {
 }
 
@@ -68,7 +63,7 @@ bool HeartbeatReplies::heartbeat(DirectedCommand& c)
             id = inbox_.getNextGroupMessageIdForCallsign(d.to, d.from);
     }
     // The lone ")" of the counted form is on the air as peers know it.
-    QString const extra = id == -1    ? QString{}
+    QString const extra = id == -1     ? QString{}
                           : total >= 2 ? QString{"MSG ID %1 +%2)"}.arg(id).arg(total - 1)
                                        : QString{"MSG ID %1"}.arg(id);
 

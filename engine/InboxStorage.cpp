@@ -99,9 +99,9 @@ int InboxStorage::getLookaheadMessageIdForCallsign(QString const& callsign, int 
     if (!inbox.open())
         return -1;
     int const id = inbox.getLookaheadMessageIdForCallsign(callsign, afterId);
-    return id != -1 ? id
-                    : inbox.getLookaheadMessageIdForCallsign(Radio::base_callsign(callsign),
-                                                             afterId);
+    return id != -1
+               ? id
+               : inbox.getLookaheadMessageIdForCallsign(Radio::base_callsign(callsign), afterId);
 }
 
 int InboxStorage::getNextGroupMessageIdForCallsign(QString const& group, QString const& callsign)

@@ -223,7 +223,8 @@ void MessageExchange::queryMessage(DirectedCommand& c)
     if (next == -1)
         c.reply = QString{"%1 MSG %2 FROM %3"}.arg(addressee, body, origin);
     else if (remaining < 3)
-        c.reply = QString{"%1 MSG %2 FROM %3 NEXT MSG ID %4"}.arg(addressee, body, origin).arg(next);
+        c.reply =
+            QString{"%1 MSG %2 FROM %3 NEXT MSG ID %4"}.arg(addressee, body, origin).arg(next);
     else
         c.reply = QString{"%1 MSG %2 FROM %3 NEXT MSG ID %4 +%5"}
                       .arg(addressee, body, origin)

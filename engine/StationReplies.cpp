@@ -2,6 +2,7 @@
 
 #include "base/Radio.h"
 #include "codec/Varicode.h"
+#include "engine/AgeText.h"
 #include "engine/CommandHost.h"
 #include "engine/DirectedCommand.h"
 #include "settings/Configuration.h"
@@ -93,8 +94,7 @@ void StationReplies::queryCall(DirectedCommand& c) const
         if (heard.call != target && Radio::base_callsign(heard.call) != target)
             continue;
         auto const result = QString{"%1 (%2)"}
-                                .arg(Varicode::formatSNR(heard.snr),
-                                     host_.formatAge(heard.utcTimestamp))
+                                .arg(Varicode::formatSNR(heard.snr), formatAge(heard.utcTimestamp))
                                 .trimmed();
         c.reply = QString{"%1 YES %2"}.arg(addressee, result);
         break;

@@ -9,11 +9,11 @@ bool TxMessageQueue::ranksBelow(QueuedMessage const& a, QueuedMessage const& b)
     return a.priority < b.priority || a.date < b.date;
 }
 
-void TxMessageQueue::enqueueMessage(int priority, QString message, int offset,
-                                    Callback callback, Callback onAir)
+void TxMessageQueue::enqueueMessage(int priority, QString message, int offset, Callback callback,
+                                    Callback onAir)
 {
-    heap_.push_back(QueuedMessage{driftedCurrentDateTimeUtc(), priority, std::move(message),
-                                  offset, std::move(callback), std::move(onAir)});
+    heap_.push_back(QueuedMessage{driftedCurrentDateTimeUtc(), priority, std::move(message), offset,
+                                  std::move(callback), std::move(onAir)});
     liftFrom(heap_.size() - 1);
 }
 

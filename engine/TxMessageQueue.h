@@ -25,10 +25,10 @@ public:
 
     struct QueuedMessage
     {
-        QDateTime date;  // drift-corrected UTC at queuing, to the millisecond
+        QDateTime date; // drift-corrected UTC at queuing, to the millisecond
         int priority = 0;
-        QString message; // the text as it goes into the compose box
-        int offset = -1; // audio offset in Hz; -1: the current offset when taken
+        QString message;   // the text as it goes into the compose box
+        int offset = -1;   // audio offset in Hz; -1: the current offset when taken
         Callback callback; // runs when the entry is taken from the queue; may be empty
         // Runs once the text has gone out on the air (for example: marks the
         // stored message it carries as delivered). The transmit path calls it;

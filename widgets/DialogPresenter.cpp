@@ -14,6 +14,11 @@ DialogPresenter* installed = nullptr;
 
 } // namespace
 
+void DialogPresenter::show(QDialog& dialog)
+{
+    dialog.show();
+}
+
 DialogPresenter& DialogPresenter::current()
 {
     static ModalPresenter modal;

@@ -13,6 +13,10 @@ public:
     // Runs the dialog modally and returns its result, as QDialog::exec does.
     virtual int run(QDialog& dialog) = 0;
 
+    // Shows the dialog without waiting for it, as QDialog::show does; the
+    // caller reacts to its finished signal.
+    virtual void show(QDialog& dialog);
+
     // The presenter in use; the default one shows the dialog to the user.
     static DialogPresenter& current();
 

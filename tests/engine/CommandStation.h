@@ -33,10 +33,6 @@ public:
         *offset = 1500;
         return openBufferToMe;
     }
-    QString formatAge(QDateTime const& time) const override
-    {
-        return QString{"%1s"}.arg(time.secsTo(driftedCurrentDateTimeUtc()));
-    }
     void displayDirected(CommandDetail const&, QString const& line) override { shown << line; }
     void tryNotify(QString const& event) override { notified << event; }
     void showNewMessage(QDateTime const&, QString const& from) override { newMessages << from; }
@@ -127,8 +123,7 @@ public:
     TxMessageQueue queue;
     AutoreplyConfirmation confirmation{queue};
     InboxStorage inbox{configuration.context(), directory.filePath("inbox.db3")};
-    CommandProcessor processor{configuration.context(), host,  activity,
-                               inbox,                   queue, confirmation};
+    CommandProcessor processor{configuration.context(), host, activity, inbox, queue, confirmation};
     QList<TxMessageQueue::QueuedMessage> taken;
 };
 

@@ -88,7 +88,8 @@ TEST_F(InboxStorageTest, RelayPathsFollowTheMarkersLastOneFirst)
         {"Q2RLY", "HI DE Q3ORG", {"Q2RLY"}},
     };
     for (auto const& c : cases)
-        EXPECT_EQ(InboxStorage::parseRelayPathCallsigns(c.sender, c.text), c.path) << c.text.toStdString();
+        EXPECT_EQ(InboxStorage::parseRelayPathCallsigns(c.sender, c.text), c.path)
+            << c.text.toStdString();
 }
 
 TEST_F(InboxStorageTest, WaitingMessagesAreFoundForTheCallsignOrItsBaseAndDeliveredOnce)
@@ -120,8 +121,10 @@ TEST_F(InboxStorageTest, WaitingMessagesAreFoundForTheCallsignOrItsBaseAndDelive
 TEST_F(InboxStorageTest, GroupMessagesAreOfferedPerStationForTwoDays)
 {
     for (int i = 0; i < 3; ++i)
-        storage.addCommandToStorage("STORE", command("K1ABC", "@NEWS", "Y", utcAt(12, 0, 0).addDays(-1)));
-    storage.addCommandToStorage("STORE", command("K1ABC", "@NEWS", "OLD", utcAt(12, 0, 0).addDays(-3)));
+        storage.addCommandToStorage("STORE",
+                                    command("K1ABC", "@NEWS", "Y", utcAt(12, 0, 0).addDays(-1)));
+    storage.addCommandToStorage("STORE",
+                                command("K1ABC", "@NEWS", "OLD", utcAt(12, 0, 0).addDays(-3)));
     int const first = storage.getNextGroupMessageIdForCallsign("@NEWS", "Q1AAA/P");
     ASSERT_NE(first, -1);
     EXPECT_EQ(storage.countGroupUnreadForCallsign("@NEWS", "Q1AAA"), 3);

@@ -75,7 +75,8 @@ TEST(TxMessageQueue, KeepsWhatWasQueuedAndStampsTheDriftCorrectedNow)
     TxMessageQueue queue;
     int taken = 0;
     int onAir = 0;
-    queue.enqueueMessage(100, "Q1AAA: Q2BBB SNR -07", 1200, [&] { ++taken; }, [&] { ++onAir; });
+    queue.enqueueMessage(
+        100, "Q1AAA: Q2BBB SNR -07", 1200, [&] { ++taken; }, [&] { ++onAir; });
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_EQ(queue.top().date, utcAt(12, 0, 1, 750));
     EXPECT_EQ(queue.top().date.timeSpec(), Qt::UTC);

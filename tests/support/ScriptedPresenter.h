@@ -54,6 +54,35 @@ public:
 
     int run(QDialog& dialog) override
     {
+        record(dialog);
+        // Without a scripted answer the dialog is closed as by its window's
+        // close button.
+        if (script_.empty())
+            return qobject_cast<QMessageBox*>(&dialog) ? -1 : int{QDialog::Rejected};
+        auto answer = std::move(script_.front());
+        script_.pop_front();
+        return answer(dialog);
+    }
+
+    // A dialog shown without waiting is recorded and stays open, unless the
+    // script has an answer for it, which is given at once.
+    void show(QDialog& dialog) override
+    {
+        record(dialog);
+        dialog.show();
+        if (script_.empty())
+            return;
+        auto answer = std::move(script_.front());
+        script_.pop_front();
+        answer(dialog);
+    }
+
+    std::vector<Shown> const& shown() const { return shown_; }
+    bool script_used_up() const { return script_.empty(); }
+
+private:
+    void record(QDialog& dialog)
+    {
         Shown shown;
         shown.class_name = dialog.metaObject()->className();
         shown.title = dialog.windowTitle();
@@ -67,19 +96,8 @@ public:
                 shown.default_button = box->standardButton(box->defaultButton());
         }
         shown_.push_back(shown);
-        // Without a scripted answer the dialog is closed as by its window's
-        // close button.
-        if (script_.empty())
-            return qobject_cast<QMessageBox*>(&dialog) ? -1 : int{QDialog::Rejected};
-        auto answer = std::move(script_.front());
-        script_.pop_front();
-        return answer(dialog);
     }
 
-    std::vector<Shown> const& shown() const { return shown_; }
-    bool script_used_up() const { return script_.empty(); }
-
-private:
     std::deque<Answer> script_;
     std::vector<Shown> shown_;
 };

@@ -1,0 +1,152 @@
+#include "app/WindowCommandHost.h"
+
+#include "app/UI_Constructor.h"
+#include "engine/ComposeMacros.h"
+#include "modem/TxLoop.h"
+#include "ui_UI_Constructor.h"
+#include "views/Addressing.h"
+#include "widgets/DialogPresenter.h"
+#include "widgets/SelfDestructMessageBox.h"
+
+#include <QCoreApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+
+QMap<QString, CallDetail> const& WindowCommandHost::callActivity() const
+{
+    return window_.m_callActivity;
+}
+
+void WindowCommandHost::logCallActivity(CallDetail const& record, bool spot)
+{
+    window_.logCallActivity(record, spot);
+}
+
+void WindowCommandHost::logHeardGraph(QString const&, QString const&) {}
+
+QString WindowCommandHost::callsignSelected() const
+{
+    return window_.m_prevSelectedCallsign;
+}
+
+bool WindowCommandHost::hasExistingMessageBufferToMe(int* offset) const
+{
+    return ::hasExistingMessageBufferToMe(window_.m_receivedActivity.messageBuffer,
+                                          window_.m_config.my_callsign(), offset);
+}
+
+void WindowCommandHost::displayDirected(CommandDetail const& command, QString const& line)
+{
+    auto* const pane = window_.ui->textEditRX;
+    pane->moveCursor(QTextCursor::End);
+    // The partial line the received-activity display wrote for the same
+    // transmission gives way to the whole command.
+    if (!command.cmd.contains(" ACK") && !command.cmd.contains(" SNR")) {
+        auto found = pane->document()->find(command.utc.time().toString("HH:mm:ss"),
+                                            pane->textCursor(), QTextDocument::FindBackward);
+        if (!found.isNull()) {
+            found.select(QTextCursor::BlockUnderCursor);
+            if (found.block().text().contains(command.from + ":")) {
+                QTextCursor block{found.block()};
+                block.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+                block.removeSelectedText();
+                block.deletePreviousChar();
+                block.deletePreviousChar();
+            }
+        }
+    }
+    window_.displayTextForFreq(line, command.offset, command.utc, false, true, false);
+}
+
+void WindowCommandHost::tryNotify(QString const& event)
+{
+    window_.tryNotify(event);
+}
+
+void WindowCommandHost::showNewMessage(QDateTime const& utc, QString const& from)
+{
+    auto* const box = new SelfDestructMessageBox{
+        300,
+        QCoreApplication::translate("UI_Constructor", "New Message Received"),
+        QCoreApplication::translate("UI_Constructor",
+                                    "A new message was received at %1 UTC from %2")
+            .arg(utc.time().toString("HH:mm:ss"), from),
+        QMessageBox::Information,
+        QMessageBox::Ok,
+        QMessageBox::Ok,
+        false,
+        &window_};
+    QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
+    DialogPresenter::current().show(*box);
+}
+
+void WindowCommandHost::writeMsgTxt(QString const&, int, int) {}
+
+void WindowCommandHost::sendNetworkMessage(QString const& type, QString const& value,
+                                           QMap<QString, QVariant> const& params)
+{
+    if (window_.canSendNetworkMessage())
+        window_.sendNetworkMessage(type, value, params);
+}
+
+void WindowCommandHost::spotCmd(CommandDetail const&) {}
+
+void WindowCommandHost::spotAprsCmd(CommandDetail const&) {}
+
+void WindowCommandHost::spotAprsGrid(int, int, int, QString const&, QString const&) {}
+
+bool WindowCommandHost::autoreplyOn() const
+{
+    return window_.ui->actionModeAutoreply->isChecked();
+}
+
+bool WindowCommandHost::heartbeatAcknowledgementsOn() const
+{
+    return window_.canCurrentModeSendHeartbeat() && window_.ui->actionModeVELOXHB->isChecked() &&
+           window_.ui->actionHeartbeatAcknowledgements->isChecked();
+}
+
+bool WindowCommandHost::txWatchdogFired() const
+{
+    return window_.m_idleTracker.watchdogFired();
+}
+
+bool WindowCommandHost::composeBoxEmpty() const
+{
+    return window_.ui->extFreeTextMsgEdit->toPlainText().isEmpty();
+}
+
+QString WindowCommandHost::lastTxMessage() const
+{
+    return window_.m_frameQueue.lastTxMessage();
+}
+
+bool WindowCommandHost::cancelCqLoop()
+{
+    if (!window_.m_cqLoop->isActive())
+        return false;
+    window_.m_cqLoop->onLoopCancel();
+    return true;
+}
+
+QString WindowCommandHost::expandMacros(QString const& text)
+{
+    auto const& activity = window_.m_callActivity;
+    auto const selected = activity.constFind(window_.m_prevSelectedCallsign);
+    auto const values = ComposeMacros::buildMacroValues(
+        window_.m_config, QCoreApplication::applicationVersion(),
+        window_.m_idleTracker.idleMinutes(), selected != activity.cend() ? &*selected : nullptr);
+    return ComposeMacros::replaceMacros(text, values, true);
+}
+
+void WindowCommandHost::processHeartbeatRateLimit(QString const& callsign)
+{
+    window_.processHeartbeatRateLimit(callsign);
+}
+
+int WindowCommandHost::heartbeatAckOffset()
+{
+    return -1;
+}
+
+void WindowCommandHost::processTxQueue() {}
