@@ -32,7 +32,7 @@ QString WindowCommandHost::callsignSelected() const
 bool WindowCommandHost::hasExistingMessageBufferToMe(int* offset) const
 {
     return ::hasExistingMessageBufferToMe(window_.m_receivedActivity.messageBuffer,
-                                          window_.m_config.my_callsign(), offset);
+                                          window_.m_config.my_callsign().trimmed(), offset);
 }
 
 void WindowCommandHost::displayDirected(CommandDetail const& command, QString const& line)
