@@ -143,6 +143,11 @@ QDir Configuration::writeable_data_dir() const
     return m_->writeable_data_dir_;
 }
 
+QString Configuration::settings_file() const
+{
+    return m_->settings_->fileName();
+}
+
 QDir Configuration::temp_dir() const
 {
     return m_->temp_dir_;

@@ -268,6 +268,8 @@ public:
     bool is_active() const;
 
     QDir writeable_data_dir() const;
+    // The path of the settings file the store works on.
+    QString settings_file() const;
     QDir temp_dir() const;
 
     bool restart_audio_input() const;

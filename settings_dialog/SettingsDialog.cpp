@@ -15,7 +15,6 @@
 #include "widgets/DialogPresenter.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QFontDatabase>
 #include <QMediaDevices>
 #include <QRegularExpressionValidator>
@@ -56,8 +55,6 @@ SettingsDialog::SettingsDialog(Configuration& configuration, QWidget* parent)
     auto fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSizeF(fixed.pointSizeF() * 0.95);
     ui_->diagnostics_text->setFont(fixed);
-    connect(ui_->copy_diagnostics_button, &QPushButton::clicked, this,
-            [this] { QApplication::clipboard()->setText(ui_->diagnostics_text->toPlainText()); });
 
     ui_->callsign_line_edit->setValidator(new CallsignValidator{this, true});
     ui_->grid_line_edit->setValidator(new Maidenhead::Validator<2, 6>{this});
@@ -159,10 +156,6 @@ SettingsDialog::SettingsDialog(Configuration& configuration, QWidget* parent)
     config_.stations()->sort(switch_at_column);
     ui_->stations_table_view->setModel(&pending_stations_);
     ui_->stations_table_view->sortByColumn(switch_at_column, Qt::AscendingOrder);
-    connect(ui_->auto_switch_bands_check_box, &QCheckBox::clicked, ui_->stations_table_view,
-            &QWidget::setEnabled);
-    connect(ui_->auto_switch_bands_check_box, &QCheckBox::clicked, &config_,
-            &Configuration::auto_switch_bands_changed);
     auto* const station_delegate = new QStyledItemDelegate{this};
     station_delegate->setItemEditorFactory(item_editor_factory());
     ui_->stations_table_view->setItemDelegate(station_delegate);
@@ -176,6 +169,7 @@ SettingsDialog::SettingsDialog(Configuration& configuration, QWidget* parent)
     connect(&config_, &Configuration::rig_reported, this, &SettingsDialog::show_rig_report);
     connect(&config_, &Configuration::rig_failed, this, &SettingsDialog::show_rig_failed);
 
+    build_pages();
     enumerate_rigs();
     initialize_models();
 
@@ -234,6 +228,8 @@ void SettingsDialog::reject()
 
 void SettingsDialog::accept()
 {
+    if (!validate())
+        return;
     auto const rig = gather_rig_data();
     if (rig != config_.stored_rig_parameters() && !config_.open_rig(rig, false))
         return;

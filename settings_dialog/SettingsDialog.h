@@ -19,6 +19,7 @@ class QAbstractButton;
 class QButtonGroup;
 class QComboBox;
 class NotificationTable;
+class ScheduleTableActions;
 class Ui_configuration_dialog;
 
 // The settings dialog: the form "configuration_dialog" over the settings store.
@@ -81,6 +82,13 @@ private:
     static QList<Setting<QColor>*> colour_settings(Configuration::StoredSettings&);
     static QList<Setting<QFont>*> font_settings(Configuration::StoredSettings&);
 
+    // The page actions: saved messages, colours and fonts, working frequencies
+    // and schedule, reporting, save folder, diagnostics.
+    void build_pages();
+    void build_colour_page();
+    // The checks before the settings are taken; false after telling the user.
+    bool validate();
+
     // The radio page.
     void enumerate_rigs();
     void fill_port_combo_box(QComboBox*);
@@ -116,6 +124,8 @@ private:
     Configuration& config_;
     std::unique_ptr<Ui_configuration_dialog> ui_;
     NotificationTable* notifications_{nullptr};
+    ScheduleTableActions* schedule_{nullptr};
+    std::unique_ptr<MacroListEditor> macro_editor_;
 
     // Pending values, which only Ok turns into the stored ones.
     RearrangableMacrosModel pending_macros_;

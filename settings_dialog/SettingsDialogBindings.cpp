@@ -8,6 +8,7 @@
 #include "settings_dialog/ColourChoosers.h"
 #include "settings_dialog/NetworkInterfaceChoice.h"
 #include "settings_dialog/NotificationTable.h"
+#include "settings_dialog/ScheduleTableActions.h"
 #include "settings_dialog/SettingsValidation.h"
 #include "ui_configuration_dialog.h"
 
@@ -92,7 +93,7 @@ void SettingsDialog::initialize_models()
     for (auto* colour : colour_settings(s))
         pending_colours_[colour->key()] = (*colour)();
 
-    ui_->auto_switch_bands_check_box->setChecked(s.auto_switch_bands());
+    schedule_->load(s.auto_switch_bands());
     ui_->callsign_line_edit->setText(s.my_callsign());
     ui_->grid_line_edit->setText(s.my_grid().toUpper());
     ui_->callsign_aging_spin_box->setValue(s.callsign_aging());
@@ -128,7 +129,6 @@ void SettingsDialog::initialize_models()
     ui_->psk_reporter_check_box->setChecked(s.spot_to_reporting_networks());
     ui_->enable_aprs_spotting_check_box->setChecked(s.spot_to_aprs());
     ui_->enable_aprs_relay_check_box->setChecked(s.spot_to_aprs_relay());
-    ui_->stations_table_view->setEnabled(ui_->auto_switch_bands_check_box->isChecked());
     ui_->tx_qsy_check_box->setChecked(s.tx_qsy_allowed());
     ui_->avoid_forced_identify_check_box->setChecked(s.avoid_forced_identify());
     ui_->avoid_allcall_check_box->setChecked(s.avoid_allcall());

@@ -221,6 +221,8 @@ TransceiverFactory::ParameterPack SettingsDialog::gather_rig_data() const
 
 void SettingsDialog::on_test_CAT_push_button_clicked()
 {
+    if (!validate())
+        return;
     ui_->test_CAT_push_button->setStyleSheet({});
     config_.open_rig(gather_rig_data(), true);
     set_rig_invariants();
@@ -230,6 +232,8 @@ void SettingsDialog::on_test_PTT_push_button_clicked(bool checked)
 {
     // The button follows the rig's report, not the click.
     ui_->test_PTT_push_button->setChecked(!checked);
+    if (!validate())
+        return;
     if (!config_.is_transceiver_online())
         return;
     stored().data_mode.set(
