@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace {
 
@@ -121,6 +122,24 @@ TEST_F(DialogPages, TheSavedMessagesPageAddsAndDeletes)
     EXPECT_EQ(view->currentIndex().data().toString(), "CQ DX");
     view->actions().first()->trigger();
     EXPECT_EQ(view->model()->rowCount(), before);
+}
+
+TEST_F(DialogPages, AnAlertThatIsOffPlaysOnlyForItsTestButton)
+{
+    auto& dialog = open();
+    find<QCheckBox>("notifications_check_box")->setChecked(true);
+    auto* const table = find<QTableWidget>("notifications_table_widget");
+    auto* const path = qobject_cast<QLabel*>(table->cellWidget(0, 2));
+    ASSERT_NE(path, nullptr);
+    path->setText("/sounds/cq.wav");
+    EXPECT_EQ(dialog.test_notification_path("cq"), "");
+
+    // What the main window does with a test request.
+    QStringList played;
+    QObject::connect(config_.get(), &Configuration::test_notify, &dialog,
+                     [&](QString const& key) { played << dialog.test_notification_path(key); });
+    emit table->cellWidget(0, 3)->findChildren<QPushButton*>()[1]->pressed();
+    EXPECT_EQ(played, QStringList{"/sounds/cq.wav"});
 }
 
 } // namespace
