@@ -128,6 +128,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
       m_rxActivityDisplay{m_receivedActivity, m_context, *m_cqLoop},
       m_heartbeatRateLimit{m_context, hbBlockingPath()},
       m_frameQueue{m_context}, m_composeFrameCount{m_context},
+      m_beacons{m_context, *m_hbLoop, *m_cqLoop},
       m_decodeScheduler{m_context, m_detector->mutex(), dec_data},
       m_txSequencer{m_context, m_sequencerFrames, Varicode::Normal},
       m_txControls{m_context, m_txSequencer,

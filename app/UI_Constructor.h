@@ -21,6 +21,8 @@
 //   UI_ConstructorEngine.cpp    message engine (transmit, scheduling, GUI tick)
 //   UI_ConstructorCompose.cpp   message engine, compose side: macros, the
 //                               compose box, the frames of the message sent
+//   UI_ConstructorBeacons.cpp   message engine: heartbeat and CQ sending,
+//                               their buttons and menus
 //   UI_ConstructorReceive.cpp   message engine, receive side: audio level and
 //                               spectrum, decoder events, received text, stores
 //   UI_ConstructorViews.cpp     activity views and the message inbox
@@ -39,6 +41,7 @@
 #include "base/Radio.h"
 #include "base/SubmodeType.h"
 #include "engine/ApplicationContext.h"
+#include "engine/BeaconSender.h"
 #include "engine/AutoreplyConfirmation.h"
 #include "engine/CallDetail.h"
 #include "engine/CommandProcessor.h"
@@ -216,6 +219,8 @@ public slots:
 
     // Message engine.
     void enqueueMessage(int priority, QString text, int offset, UI_Constructor::Callback c);
+    // One attempt to send the top of the transmit queue.
+    void processTxQueue();
     // The compose box: text put in at the cursor (after a separating blank),
     // or at the very start; both leave a message being sent alone.
     void addMessageText(QString text, bool clear = false, bool selectFirstPlaceholder = false);
@@ -359,6 +364,8 @@ private slots:
     void handle_transceiver_update(Transceiver::TransceiverState const& state);
     void handle_transceiver_failure(QString const& reason);
     void changeFreq(int offset);
+    // A free audio offset between fmin and fmax on a raster of bw Hz.
+    int findFreeFreqOffset(int fmin, int fmax, int bw);
     void setFreq(int offset);
     void setXIT(int offset);
     void qsy(int hz);
@@ -464,6 +471,7 @@ private:
     void connectTransmit();
     void updateButtonDisplay();
     void updateHBButtonDisplay();
+    void updateCQButtonDisplay();
 
     // The compose box and the frames of the message being sent.
     ComposeMacros::Values buildMacroValues() const;
@@ -511,6 +519,9 @@ private:
     void buildFrequencyMenu(QMenu* menu);
     void buildHeartbeatMenu(QMenu* menu);
     void buildCQMenu(QMenu* menu);
+    void buildRepeatMenu(QMenu* menu, QPushButton* button, bool isLowInterval, int* interval);
+    // Clears the selections of both activity tables.
+    void deselectCallsign();
 
     // Logging.
     void enable_DXCC_entity(bool on);
@@ -571,6 +582,7 @@ private:
     // The message engine's compose side.
     TxFrameQueue m_frameQueue;
     ComposeFrameCount m_composeFrameCount;
+    BeaconSender m_beacons;
     DecodeScheduler m_decodeScheduler;
     // The message engine's command side: the queue of automatic messages, the
     // inbox work, the confirmations and directed-command processing.

@@ -54,6 +54,8 @@ void UI_Constructor::guiUpdate()
         ui->labCallsign->setText(m_config.use_dynamic_grid() && !grid.isEmpty()
                                      ? QString{"%1 - %2"}.arg(callsign, grid)
                                      : callsign);
+        updateHBButtonDisplay();
+        updateCQButtonDisplay();
 
         auto const pass = GuiTick::plan(second, m_TRperiod, transmitting,
                                         !m_receivedActivity.rxActivityQueue.isEmpty());
@@ -217,6 +219,8 @@ void UI_Constructor::enqueueMessage(int priority, QString text, int offset, Call
     m_txMessageQueue.enqueueMessage(priority, std::move(text), offset, std::move(c));
 }
 
+void UI_Constructor::processTxQueue() {}
+
 void UI_Constructor::confirmThenEnqueueMessage(int timeout, int priority, QString message,
                                                int offset, Callback c)
 {
@@ -258,10 +262,6 @@ void UI_Constructor::toggleTx(bool start)
     ui->startTxButton->setChecked(start);
 }
 
-void UI_Constructor::sendCQ(bool) {}
-
-void UI_Constructor::sendHB() {}
-
 void UI_Constructor::tx_watchdog(bool triggered)
 {
     m_txControls.txWatchdog(triggered);
@@ -296,12 +296,6 @@ void UI_Constructor::updateTextDisplay()
 
 void UI_Constructor::updateButtonDisplay() {}
 
-void UI_Constructor::updateHBButtonDisplay() {}
-
-void UI_Constructor::buildHeartbeatMenu(QMenu*) {}
-
-void UI_Constructor::buildCQMenu(QMenu*) {}
-
 void UI_Constructor::on_stopTxButton_clicked()
 {
     m_txSequencer.stopOperation();
@@ -322,14 +316,6 @@ void UI_Constructor::on_startTxButton_toggled(bool checked)
     on_stopTxButton_clicked();
     stopTx();
 }
-
-void UI_Constructor::on_hbMacroButton_toggled(bool) {}
-
-void UI_Constructor::on_hbMacroButton_clicked() {}
-
-void UI_Constructor::on_cqMacroButton_toggled(bool) {}
-
-void UI_Constructor::on_cqMacroButton_clicked() {}
 
 void UI_Constructor::on_replyMacroButton_clicked() {}
 

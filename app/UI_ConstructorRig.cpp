@@ -113,3 +113,10 @@ void UI_Constructor::on_outAttenuation_valueChanged(int value)
     }
     emit outAttenuationChanged(value / 10.);
 }
+
+int UI_Constructor::findFreeFreqOffset(int fmin, int, int)
+{
+    // The audio-offset bookkeeping is still to come: until then no offset is
+    // known to be taken, and the lowest one is as free as any.
+    return fmin;
+}

@@ -146,7 +146,11 @@ void WindowCommandHost::processHeartbeatRateLimit(QString const& callsign)
 
 int WindowCommandHost::heartbeatAckOffset()
 {
-    return -1;
+    return window_.m_beacons.heartbeatAckOffset(
+        [this](int fmin, int fmax, int bw) { return window_.findFreeFreqOffset(fmin, fmax, bw); });
 }
 
-void WindowCommandHost::processTxQueue() {}
+void WindowCommandHost::processTxQueue()
+{
+    window_.processTxQueue();
+}

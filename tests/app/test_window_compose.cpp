@@ -9,7 +9,11 @@
 #include "tests/support/ScriptedPresenter.h"
 #include "widgets/TransmitTextEdit.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QInputDialog>
+#include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,6 +34,7 @@ protected:
             QSettings settings{settingsFile(), QSettings::IniFormat};
             settings.setValue("Configuration/MyCall", "Q1TST");
             settings.setValue("Configuration/MyGrid", "FN42");
+            settings.setValue("Configuration/TransmitDirected", false);
         }
         window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
                                                   multi.get());
@@ -54,6 +59,32 @@ protected:
         ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "addMessageText",
                                               Q_ARG(QString, text), Q_ARG(bool, clear),
                                               Q_ARG(bool, selectFirstPlaceholder)));
+    }
+
+    // The Control menu's submenu behind an action, as it is about to show.
+    QMenu* controlSubmenu(char const* actionName)
+    {
+        auto* const control = window->findChild<QMenu*>("menuControl");
+        EXPECT_TRUE(QMetaObject::invokeMethod(control, "aboutToShow"));
+        return window->findChild<QAction*>(actionName)->menu();
+    }
+
+    static QAction* entry(QMenu* menu, QString const& text)
+    {
+        for (auto* const action : menu->actions())
+            if (action->text() == text)
+                return action;
+        ADD_FAILURE() << "no entry " << text.toStdString();
+        return nullptr;
+    }
+
+    static QStringList checkedEntries(QMenu* menu)
+    {
+        QStringList checked;
+        for (auto* const action : menu->actions())
+            if (action->isChecked())
+                checked << action->text();
+        return checked;
     }
 
     ScriptedPresenter user;
@@ -100,6 +131,52 @@ TEST_F(WindowCompose, PrependedTextLeavesTheCursorWhereItWas)
                                           Q_ARG(QString, "Q1AAA>")));
     EXPECT_EQ(box->toPlainText(), "Q1AAA>HELLO");
     EXPECT_EQ(box->textCursor().position(), box->toPlainText().size());
+}
+
+TEST_F(WindowCompose, HeartbeatIntervalsFromTheMenuStartAndStopTheLoop)
+{
+    auto* const hb = window->findChild<QPushButton*>("hbMacroButton");
+    auto* menu = controlSubmenu("actionHeartbeat");
+    EXPECT_EQ(menu->actions().first()->text(), "On demand / do not repeat");
+    entry(menu, "Repeat every 10 minutes")->trigger();
+    EXPECT_TRUE(hb->isChecked());
+    EXPECT_TRUE(hb->text().contains(" (")) << hb->text().toStdString();
+
+    menu = controlSubmenu("actionHeartbeat");
+    EXPECT_EQ(menu->actions().first()->text(), "Stop Heartbeat Timer");
+    EXPECT_EQ(checkedEntries(menu), QStringList{"Repeat every 10 minutes"});
+
+    // A custom interval comes from the dialog; a cancelled one changes nothing.
+    entry(menu, "Repeat every N minutes (Custom Interval)")->trigger();
+    menu = controlSubmenu("actionHeartbeat");
+    EXPECT_EQ(checkedEntries(menu), QStringList{"Repeat every 10 minutes"});
+    user.then([](QDialog& dialog) {
+        dynamic_cast<QInputDialog&>(dialog).setIntValue(7);
+        return int{QDialog::Accepted};
+    });
+    entry(menu, "Repeat every N minutes (Custom Interval)")->trigger();
+    EXPECT_TRUE(hb->isChecked());
+    menu = controlSubmenu("actionHeartbeat");
+    EXPECT_EQ(checkedEntries(menu), QStringList{"Repeat every 7 minutes (Custom Interval)"});
+    ASSERT_EQ(user.shown().size(), 2u);
+    EXPECT_EQ(user.shown().back().title, "Repeat every N minutes");
+
+    entry(menu, "On demand / do not repeat")->trigger();
+    EXPECT_FALSE(hb->isChecked());
+    EXPECT_FALSE(hb->text().contains(" (")) << hb->text().toStdString();
+}
+
+TEST_F(WindowCompose, SendCqNowStopsTheHeartbeatLoopAndAddsTheCqToTheBox)
+{
+    auto* const hb = window->findChild<QPushButton*>("hbMacroButton");
+    entry(controlSubmenu("actionHeartbeat"), "Repeat every 10 minutes")->trigger();
+    ASSERT_TRUE(hb->isChecked());
+
+    box->setPlainText("HELLO");
+    box->moveCursor(QTextCursor::End);
+    entry(controlSubmenu("actionCQ"), "Send CQ Now")->trigger();
+    EXPECT_FALSE(hb->isChecked());
+    EXPECT_EQ(box->toPlainText(), "HELLO CQ CQ CQ FN42");
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "engine/ComposeFrameCount.h"
 
+#include "codec/VaricodeLogging.h"
+
 #include "tests/engine/StationConfiguration.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WaitUntil.h"
@@ -86,6 +88,10 @@ TEST(ComposeFrameCount, AnOlderCountFinishingLastIsDropped)
 {
     StationConfiguration config;
     HoldFirstCount hold;
+    // The hold needs the codec's debug lines, which QT_LOGGING_RULES may
+    // switch off for the whole run.
+    if (!varicode_velox().isDebugEnabled())
+        GTEST_SKIP() << "the codec's debug lines are switched off";
     ComposeFrameCount count{config.context()};
     QList<int> applied;
     QObject::connect(&count, &ComposeFrameCount::counted,

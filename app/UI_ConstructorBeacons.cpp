@@ -1,0 +1,147 @@
+// The heartbeat and CQ slots of the main window: sending them, the two buttons
+// with their repeat loops and captions, and their menus. What they decide is
+// BeaconSender's; heartbeats go out through the transmit queue, the CQ
+// through the compose box.
+
+#include "app/UI_Constructor.h"
+
+#include "base/DriftingDateTime.h"
+#include "modem/TxLoop.h"
+#include "widgets/DialogPresenter.h"
+#include "ui_UI_Constructor.h"
+
+#include <QActionGroup>
+#include <QInputDialog>
+#include <QMenu>
+
+void UI_Constructor::sendHB()
+{
+    auto const heartbeat = m_beacons.heartbeat(m_audioOffset, [this](int fmin, int fmax, int bw) {
+        return findFreeFreqOffset(fmin, fmax, bw);
+    });
+    enqueueMessage(11, heartbeat.text, heartbeat.offset, {});
+    processTxQueue();
+}
+
+void UI_Constructor::sendCQ(bool repeat)
+{
+    if (!repeat)
+        m_beacons.cancelLoopsForSingleCq();
+    auto const text = m_beacons.cqText();
+    deselectCallsign();
+    addMessageText(ComposeMacros::replaceMacros(text, buildMacroValues(), true), false, false);
+    if (repeat || m_config.transmit_directed())
+        toggleTx(true);
+}
+
+void UI_Constructor::deselectCallsign()
+{
+    ui->tableWidgetCalls->clearSelection();
+    ui->tableWidgetRXAll->clearSelection();
+}
+
+void UI_Constructor::on_hbMacroButton_toggled(bool checked)
+{
+    qCDebug(mainwindow_velox) << "on_hbMacroButton_toggled(" << checked << ")";
+    if (checked && m_config.heartbeat_qso_pause())
+        deselectCallsign();
+    if (m_beacons.hbToggled(checked, m_hbInterval, m_hbLoopArmed)) {
+        sendHB();
+        ui->hbMacroButton->setChecked(false);
+    }
+    qCDebug(mainwindow_velox) << "updateHBButtonDisplay called via on_hbMacroButton_toggled";
+    updateHBButtonDisplay();
+}
+
+void UI_Constructor::on_hbMacroButton_clicked() {}
+
+void UI_Constructor::on_cqMacroButton_toggled(bool checked)
+{
+    qCDebug(mainwindow_velox) << "on_cqMacroButton_toggled(" << checked << ")";
+    if (checked)
+        deselectCallsign();
+    if (m_beacons.cqToggled(checked, m_cqInterval, m_cqLoopArmed)) {
+        sendCQ(false);
+        ui->cqMacroButton->setChecked(false);
+    }
+    qCDebug(mainwindow_velox) << "updateCQButtonDisplay called via on_cqMacroButton_toggled";
+    updateCQButtonDisplay();
+}
+
+void UI_Constructor::on_cqMacroButton_clicked() {}
+
+void UI_Constructor::updateHBButtonDisplay()
+{
+    ui->hbMacroButton->setText(
+        m_beacons.hbCaption(m_modeController.heartbeatRepliesWanted(modeOptions())));
+}
+
+void UI_Constructor::updateCQButtonDisplay()
+{
+    ui->cqMacroButton->setText(m_beacons.cqCaption());
+}
+
+void UI_Constructor::buildHeartbeatMenu(QMenu* menu)
+{
+    if (m_hbInterval > 0) {
+        auto* const timer = menu->addAction(ui->hbMacroButton->isChecked()
+                                                ? tr("Stop Heartbeat Timer")
+                                                : tr("Start Heartbeat Timer"));
+        connect(timer, &QAction::triggered, this, [this] { ui->hbMacroButton->toggle(); });
+        menu->addSeparator();
+    }
+    buildRepeatMenu(menu, ui->hbMacroButton, false, &m_hbInterval);
+    menu->addSeparator();
+    connect(menu->addAction(tr("Send Heartbeat Now")), &QAction::triggered, this,
+            &UI_Constructor::sendHB);
+}
+
+void UI_Constructor::buildCQMenu(QMenu* menu)
+{
+    if (m_cqInterval > 0) {
+        auto* const timer = menu->addAction(ui->cqMacroButton->isChecked() ? tr("Stop CQ Timer")
+                                                                           : tr("Start CQ Timer"));
+        connect(timer, &QAction::triggered, this, [this] { ui->cqMacroButton->toggle(); });
+        menu->addSeparator();
+    }
+    buildRepeatMenu(menu, ui->cqMacroButton, true, &m_cqInterval);
+    menu->addSeparator();
+    connect(menu->addAction(tr("Send CQ Now")), &QAction::triggered, this,
+            [this] { sendCQ(false); });
+}
+
+void UI_Constructor::buildRepeatMenu(QMenu* menu, QPushButton* button, bool isLowInterval,
+                                     int* interval)
+{
+    auto* const group = new QActionGroup{menu};
+    group->setExclusive(true);
+    for (auto const& choice : BeaconSender::repeatChoices(isLowInterval, *interval)) {
+        auto* const action = menu->addAction(choice.caption);
+        action->setData(choice.minutes);
+        action->setCheckable(true);
+        action->setChecked(choice.checked);
+        group->addAction(action);
+        connect(action, &QAction::toggled, this, [this, action, button, interval](bool checked) {
+            if (!checked)
+                return;
+            int minutes = action->data().toInt();
+            if (minutes < 0) {
+                QInputDialog dialog{this};
+                dialog.setWindowTitle(tr("Repeat every N minutes"));
+                dialog.setLabelText(tr("Minutes"));
+                dialog.setInputMode(QInputDialog::IntInput);
+                dialog.setIntRange(1, 1440);
+                dialog.setIntStep(1);
+                if (m_context.dialogs().run(dialog) != QDialog::Accepted)
+                    return;
+                minutes = dialog.intValue();
+                action->setText(BeaconSender::customRepeatCaption(minutes));
+            }
+            *interval = minutes;
+            // Checking the button again restarts its loop with the new interval.
+            button->setChecked(false);
+            if (minutes > 0)
+                button->setChecked(true);
+        });
+    }
+}
