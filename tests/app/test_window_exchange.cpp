@@ -1,0 +1,145 @@
+// The program's main road end to end, offscreen, with its clock pinned and no
+// sound card or rig: a peer station, made of the lower layers (message codec,
+// tone encoder and the test synthesiser), talks to one real main window through
+// the shared minute buffer; a message to the station ends in its inbox, unread.
+
+#include "app/UI_Constructor.h"
+
+#include "codec/Varicode.h"
+#include "engine/Inbox.h"
+#include "modem/DecodeData.h"
+#include "modem/VeloxSubmode.h"
+#include "settings/MultiSettings.h"
+#include "tests/support/PinnedClock.h"
+#include "tests/support/ScriptedPresenter.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/velox_signal.h"
+#include "views/MessagePanel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using skyloom::test::FrameSignal;
+using skyloom::test::SignalBlock;
+
+constexpr auto submode = Varicode::Normal;
+constexpr double sigma = 300;
+QString const me = QStringLiteral("Q1TST");
+QString const peer = QStringLiteral("K1ABC");
+
+class WindowExchange : public ::testing::Test
+{
+protected:
+    WindowExchange()
+    {
+        QFile::remove(settingsFile());
+        QFile::remove(inboxFile());
+        QSettings settings{settingsFile(), QSettings::IniFormat};
+        settings.setValue("Configuration/MyCall", me);
+        settings.setValue("Configuration/MyGrid", "FN42");
+        settings.setValue("Configuration/AutoreplyOnAtStartup", true);
+        settings.setValue("Configuration/AutoreplyConfirmation", false);
+    }
+    ~WindowExchange() override
+    {
+        if (window)
+            window->close();
+        window.reset();
+        multi.reset();
+        QFile::remove(settingsFile());
+        QFile::remove(inboxFile());
+    }
+
+    static QString settingsFile()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
+               QCoreApplication::applicationName() + ".ini";
+    }
+    static QString inboxFile()
+    {
+        return QDir{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)}
+            .filePath("inbox.db3");
+    }
+
+    // The window starts listening, transmitter enabled, as the minute begins.
+    void start()
+    {
+        clock.set(utcAt(12, 0, 0));
+        window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
+                                                  multi.get());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(
+            QMetaObject::invokeMethod(window.get(), "on_monitorButton_clicked", Q_ARG(bool, true)));
+        window->findChild<QPushButton*>("monitorTxButton")->setChecked(true);
+    }
+
+    // The peer sends `text` to this station at 1500 Hz, one frame per period
+    // from 12:00:00 on; the detector's blocks reach the window as the clock
+    // goes on, through the periods the frames take.
+    void peerSends(QString const& text)
+    {
+        auto const frames =
+            Varicode::buildMessageFrames(peer, "EM73", me, text, false, false, submode);
+        ASSERT_FALSE(frames.isEmpty());
+        SignalBlock block;
+        int const period = VELOX::Submode::samplesPerPeriod(submode);
+        for (int i = 0; i < frames.size(); ++i) {
+            FrameSignal frame;
+            frame.text = frames.at(i).first.toStdString();
+            frame.type = frames.at(i).second;
+            frame.freq_hz = 1500;
+            frame.start_s = skyloom::test::frame_start(frame.submode, i * period, 0.2);
+            frame.amplitude = skyloom::test::tone_amplitude(-5, sigma);
+            block.add_frame(frame);
+        }
+        block.add_noise(sigma, 11);
+        auto const samples = block.samples();
+        std::copy(samples.begin(), samples.end(), dec_data.samples);
+
+        for (qint64 k = 3096; k <= period * frames.size(); k += 3096) {
+            clock.set(utcAt(12, 0, 0).addMSecs(k * 1000 / RX_SAMPLE_RATE));
+            ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "dataSink", Q_ARG(qint64, k)));
+            waitUntil([] { return !dec_data.params.new_data; });
+        }
+    }
+
+    ScriptedPresenter user;
+    PinnedClock clock{utcAt(12, 0, 0)};
+    QTemporaryDir temporary;
+    std::unique_ptr<MultiSettings> multi = std::make_unique<MultiSettings>();
+    std::unique_ptr<UI_Constructor> window;
+};
+
+TEST_F(WindowExchange, AMessageEndsUnreadInTheInbox)
+{
+    start();
+    peerSends("MSG HELLO");
+    // The next second of the GUI tick takes the message in.
+    clock.advance(1000);
+    Inbox inbox{inboxFile()};
+    waitUntil([&] { return inbox.open() && inbox.countUnreadFrom(peer) == 1; });
+    auto const [id, message] = inbox.firstUnreadFrom(peer);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(message.params().value("TEXT").toString(), "HELLO");
+
+    // The message panel lists it, marked unread.
+    auto* const panel = window->findChild<MessagePanel*>();
+    ASSERT_NE(panel, nullptr);
+    auto* const table = panel->findChild<QTableWidget*>("messageTableWidget");
+    waitUntil([table] { return table->rowCount() == 1; });
+    EXPECT_EQ(table->item(0, MessagePanel::Flag)->text(), "⚑");
+    EXPECT_EQ(table->item(0, MessagePanel::Text)->text(), "HELLO");
+}
+
+} // namespace
