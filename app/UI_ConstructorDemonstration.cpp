@@ -5,7 +5,6 @@
 #include "app/UI_Constructor.h"
 
 #include "base/DriftingDateTime.h"
-#include "engine/InboxStorage.h"
 #include "ui_UI_Constructor.h"
 #include "views/DemonstrationData.h"
 #include "widgets/TransmitTextEdit.h"
@@ -37,9 +36,8 @@ void UI_Constructor::initializeDummyData()
     for (auto const& frame : DemonstrationData::bandActivity(now, m_config.my_callsign()))
         m_receivedActivity.bandActivity[frame.offset].append(frame);
 
-    InboxStorage storage{m_context, inboxPath()};
-    connect(&storage, &InboxStorage::messageAdded, this, &UI_Constructor::messageAdded);
-    storage.addCommandToMyInbox(DemonstrationData::relayedMessage(now, m_config.my_callsign()));
+    m_inboxStorage.addCommandToMyInbox(
+        DemonstrationData::relayedMessage(now, m_config.my_callsign()));
 
     for (auto const& line : DemonstrationData::receivedText(now, m_config.eot()))
         displayTextForFreq(line.text, line.offset, line.time, line.isTx, true, true);
@@ -51,5 +49,19 @@ void UI_Constructor::initializeGroupMessage()
     if (!DemonstrationData::isOn(QCoreApplication::applicationName()))
         return;
     joinDemonstrationGroup();
+    // Each one is handled at once, exactly as if it had been received.
+    DemonstrationData::sendGroupMessages(
+        DriftingDateTimeSingleton::currentDateTimeUtc(),
+        [this] {
+            return m_inboxStorage.getNextGroupMessageIdForCallsign(
+                DemonstrationData::group(), DemonstrationData::queryingStation());
+        },
+        [this] {
+            return m_inboxStorage.getNextMessageIdForCallsign(DemonstrationData::queryingStation());
+        },
+        [this](CommandDetail const& command) {
+            m_receivedActivity.rxCommandQueue.append(command);
+            processCommandActivity();
+        });
     displayActivity(true);
 }

@@ -7,7 +7,6 @@
 #include "base/DriftingDateTime.h"
 #include "codec/Varicode.h"
 #include "engine/CommandProcessor.h"
-#include "engine/InboxStorage.h"
 #include "modem/VeloxSubmode.h"
 #include "ui_UI_Constructor.h"
 #include "views/DirectedQueryMenu.h"
@@ -299,8 +298,7 @@ void UI_Constructor::showCallActivityContextMenu(QPoint const& position)
     }
     m_logAction->setEnabled(!noStation);
     menu->addAction(m_logAction);
-    m_showInboxAction->setEnabled(!noStation &&
-                                  InboxStorage{m_context, inboxPath()}.hasMessageHistory(selected));
+    m_showInboxAction->setEnabled(!noStation && m_inboxStorage.hasMessageHistory(selected));
     menu->addAction(m_showInboxAction);
     m_storeMessageAction->setEnabled(!noStation);
     menu->addAction(m_storeMessageAction);
@@ -412,7 +410,5 @@ void UI_Constructor::storeMessageForSelected()
     command.utc = DriftingDateTimeSingleton::currentDateTimeUtc();
     command.submode = m_nSubMode;
     command.relayPath = m_config.my_callsign();
-    InboxStorage storage{m_context, inboxPath()};
-    connect(&storage, &InboxStorage::messageAdded, this, &UI_Constructor::messageAdded);
-    storage.addCommandToStorage(QStringLiteral("STORE"), command);
+    m_inboxStorage.addCommandToStorage(QStringLiteral("STORE"), command);
 }

@@ -56,6 +56,11 @@ QString group()
     return QStringLiteral("@GROUP42");
 }
 
+QString queryingStation()
+{
+    return QStringLiteral("Q9WWW");
+}
+
 QList<CallDetail> callActivity(QDateTime const& now)
 {
     auto const heard = now.addSecs(-300);
@@ -147,15 +152,16 @@ void sendGroupMessages(QDateTime const& now, std::function<int()> const& groupMe
     process(command("Q9AAA", g, " MSG TO:", g + " TEST MESSAGE TO GROUP", now.addSecs(-300)));
     process(
         command("Q9AAA", g, " MSG TO:", g + " ANOTHER TEST MESSAGE TO GROUP", now.addSecs(-150)));
-    process(command("Q9WWW", g, " QUERY MSGS", {}, now));
-    process(command("Q9WWW", g, " QUERY", query("group", groupMessageId()), now));
+    process(command(queryingStation(), g, " QUERY MSGS", {}, now));
+    process(command(queryingStation(), g, " QUERY", query("group", groupMessageId()), now));
     process(
         command("Q9AAA", "Q9RRR", " MSG TO:", "Q9WWW TEST MESSAGE TO STATION", now.addSecs(-300)));
     process(command("Q9AAA", "Q9RRR", " MSG TO:", "Q9WWW ANOTHER TEST MESSAGE TO STATION",
                     now.addSecs(-150)));
-    process(command("Q9WWW", "Q9RRR", " QUERY MSGS", {}, now));
-    process(command("Q9WWW", "Q9RRR", " QUERY", query("station", stationMessageId()), now));
-    process(command("Q9WWW", {}, " HB", {}, now));
+    process(command(queryingStation(), "Q9RRR", " QUERY MSGS", {}, now));
+    process(
+        command(queryingStation(), "Q9RRR", " QUERY", query("station", stationMessageId()), now));
+    process(command(queryingStation(), {}, " HB", {}, now));
 }
 
 bool exerciseTestInbox(QString const& path)

@@ -24,7 +24,8 @@ bool isOn(QString const& applicationName);
 
 // The fourteen sample stations, in the order their offsets rise from 500 Hz.
 QStringList stations();
-QString group(); // "@GROUP42"
+QString group();           // "@GROUP42"
+QString queryingStation(); // the station that asks for stored messages
 constexpr int dial = 7078000;
 
 // One call-activity record per station, heard five minutes ago.

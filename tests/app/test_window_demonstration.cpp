@@ -61,7 +61,7 @@ protected:
     std::unique_ptr<UI_Constructor> window;
 };
 
-TEST_F(WindowDemonstration, SampleDataFillsTheViewsAndTheScratchInboxStaysEmpty)
+TEST_F(WindowDemonstration, SampleDataFillsTheViewsAndTheInboxAndTheScratchInboxStaysEmpty)
 {
     multi = std::make_unique<MultiSettings>();
     window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
@@ -80,6 +80,10 @@ TEST_F(WindowDemonstration, SampleDataFillsTheViewsAndTheScratchInboxStaysEmpty)
     Inbox inbox{QDir{dataDir()}.filePath("inbox.db3")};
     ASSERT_TRUE(inbox.open());
     EXPECT_EQ(inbox.countUnreadFrom("Q9HHH"), 1);
+
+    // The group messages went through the command processing: both are held
+    // for the group.
+    waitUntil([&inbox] { return inbox.count("STORE", "$.params.TO", "@GROUP42") == 2; });
 }
 
 } // namespace
