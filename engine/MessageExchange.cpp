@@ -174,7 +174,10 @@ void MessageExchange::queryMessage(DirectedCommand& c)
 {
     c.endWithoutReply(); // until a message is found to send
     auto const& d = c.d;
-    auto const [requester, addressee] = requesterOf(d);
+    // Named, not unpacked: a lambda below captures the requester.
+    auto const who = requesterOf(d);
+    auto const& requester = who.requester;
+    auto const& addressee = who.addressee;
     auto parts = d.text.split(' ');
     if (parts.takeFirst() != "MSG" || parts.isEmpty())
         return;
@@ -209,7 +212,7 @@ void MessageExchange::queryMessage(DirectedCommand& c)
     if (body.isEmpty())
         return;
     if (groupMessage)
-        c.delivered = [&inbox = inbox_, id, requester] {
+        c.delivered = [&inbox = inbox_, id, requester = who.requester] {
             inbox.markGroupMsgDeliveredForCallsign(id, requester);
         };
     else
