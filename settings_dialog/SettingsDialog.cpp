@@ -115,8 +115,9 @@ SettingsDialog::SettingsDialog(Configuration& configuration, QWidget* parent)
                                      auto list_devices, QAudioDevice const& recorded,
                                      AudioDevice::Channel const* recorded_channel,
                                      bool allow_both) {
-        connect(devices, &LazyFillComboBox::about_to_show_popup, devices, [=, &recorded] {
+        connect(devices, &LazyFillComboBox::about_to_show_popup, devices, [=, this, &recorded] {
             QApplication::setOverrideCursor(Qt::WaitCursor);
+            Q_EMIT config_.enumerating_audio_devices();
             reload_audio_chooser(devices, channels, list_devices(), recorded,
                                  recorded_channel ? *recorded_channel : AudioDevice::Mono,
                                  allow_both);

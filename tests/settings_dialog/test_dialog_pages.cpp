@@ -142,4 +142,15 @@ TEST_F(DialogPages, AnAlertThatIsOffPlaysOnlyForItsTestButton)
     EXPECT_EQ(played, QStringList{"/sounds/cq.wav"});
 }
 
+TEST_F(DialogPages, OpeningADeviceListAnnouncesTheListingFirst)
+{
+    auto& dialog = open();
+    dialog.show();
+    QSignalSpy listing{config_.get(), &Configuration::enumerating_audio_devices};
+    auto* const input = find<QComboBox>("sound_input_combo_box");
+    input->showPopup();
+    input->hidePopup();
+    EXPECT_EQ(listing.size(), 1);
+}
+
 } // namespace
