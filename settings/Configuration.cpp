@@ -9,11 +9,23 @@
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QDeadlineTimer>
+#include <QSemaphore>
 #include <QThread>
 
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(configuration_velox, "configuration.velox", QtWarningMsg)
+
+namespace {
+
+// How long closing the store waits for the rig to stop: a rig that answers
+// stops within a fraction of it.
+constexpr std::chrono::seconds rig_stop_grace{5};
+
+} // namespace
 
 Configuration::impl::impl(Configuration* self, QDir const& temp_directory, QSettings* settings,
                           QWidget* parent)
@@ -25,7 +37,10 @@ Configuration::impl::impl(Configuration* self, QDir const& temp_directory, QSett
     read_settings();
     transceiver_thread_ = new QThread{this};
     transceiver_thread_->start(QThread::InheritPriority);
-    transceiver_thread_events_.moveToThread(transceiver_thread_);
+    transceiver_thread_events_ = new QObject;
+    transceiver_thread_events_->moveToThread(transceiver_thread_);
+    connect(transceiver_thread_, &QThread::finished, transceiver_thread_events_,
+            &QObject::deleteLater);
 }
 
 Configuration::impl::~impl()
@@ -34,13 +49,24 @@ Configuration::impl::~impl()
     // to quit may leave a queued stop unhandled, so the store waits for it here.
     // The rig itself may be gone by then; the thread handles its events in the
     // order they came, so one queued after the stop has run once the stop has.
+    // A rig program that does not answer holds its thread in waits of half a
+    // minute each, so the wait is bounded: past it, the settings are written
+    // all the same and the thread is left to end by itself.
+    QDeadlineTimer const deadline{rig_stop_grace};
     if (rig_active_) {
         close_rig();
+        auto const stopped = std::make_shared<QSemaphore>();
         QMetaObject::invokeMethod(
-            &transceiver_thread_events_, [] {}, Qt::BlockingQueuedConnection);
+            transceiver_thread_events_, [stopped] { stopped->release(); }, Qt::QueuedConnection);
+        stopped->tryAcquire(1, static_cast<int>(deadline.remainingTime()));
     }
     transceiver_thread_->quit();
-    transceiver_thread_->wait();
+    if (!transceiver_thread_->wait(deadline)) {
+        qCWarning(configuration_velox) << "the rig did not stop in time; its thread ends later";
+        transceiver_thread_->setParent(nullptr);
+        connect(transceiver_thread_, &QThread::finished, transceiver_thread_,
+                &QObject::deleteLater);
+    }
     write_settings();
 }
 

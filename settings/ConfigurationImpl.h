@@ -73,7 +73,7 @@ public:
 
     TransceiverFactory transceiver_factory_;
     QThread* transceiver_thread_{nullptr};
-    QObject transceiver_thread_events_; // lives on the rig's thread, as long as the store
+    QObject* transceiver_thread_events_{nullptr}; // lives on the rig's thread, as long as it runs
     QPointer<Transceiver> transceiver_; // the open rig; it deletes itself after stopping
     QList<QMetaObject::Connection> rig_connections_;
     TransceiverFactory::ParameterPack saved_rig_params_; // the rig was last opened with

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTcpServer>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -435,6 +438,38 @@ TEST_F(ConfigurationRigTest, ClosingTheStoreReleasesTheTransmitter)
         configuration_.reset();
         EXPECT_EQ(rigctld.ask("t"), QStringList{"0"});
     }
+}
+
+// A rig program that takes a connection and never answers holds the rig's
+// thread in a wait of half a minute; closing the store must not hang behind it.
+TEST_F(ConfigurationRigTest, ClosingTheStoreDoesNotWaitForARigThatIsHeldUp)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    auto& c = open({{"Rig", "DX Lab Suite Commander"},
+                    {"CATNetworkPort", QString{"127.0.0.1:%1"}.arg(silent.serverPort())}});
+    ASSERT_TRUE(c.transceiver_online());
+    ASSERT_TRUE(silent.waitForNewConnection(-1));
+    std::unique_ptr<QTcpSocket> const rig_program{silent.nextPendingConnection()};
+    QPointer<QThread> const rig_thread = dialog()->findChild<QThread*>();
+    ASSERT_FALSE(rig_thread.isNull());
+
+    c.stored_settings().my_callsign.set("Q1HELD");
+    requests_.reset();
+    configuration_.reset();
+    EXPECT_EQ(QSettings(directory_.filePath("skyloom.ini"), QSettings::IniFormat)
+                  .value("Configuration/MyCall"),
+              "Q1HELD");
+    // Closed while the rig is still held up.
+    ASSERT_FALSE(rig_thread.isNull());
+    EXPECT_TRUE(rig_thread->isRunning());
+
+    // The rig gives up once its program goes; its thread then ends and goes.
+    rig_program->abort();
+    waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return rig_thread.isNull();
+    });
 }
 
 // Hamlib's model table is shared by the whole process; a store that goes away
