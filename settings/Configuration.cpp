@@ -5,12 +5,12 @@
 #include "settings/ConfigurationImpl.h"
 #include "widgets/VELOXMessageBox.h"
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLoggingCategory>
+#include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QDeadlineTimer>
-#include <QSemaphore>
 #include <QThread>
 
 #include <chrono>

@@ -9,11 +9,11 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTcpSocket>
 #include <QTcpServer>
-#include <QPointer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 

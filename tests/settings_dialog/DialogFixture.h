@@ -9,6 +9,7 @@
 #include "settings_dialog/SettingsDialog.h"
 #include "tests/support/ScriptedPresenter.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -19,6 +20,14 @@
 
 class DialogFixture : public ::testing::Test
 {
+public:
+    template <typename W> W* find(char const* name) const
+    {
+        auto* const widget = dialog_->findChild<W*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
 protected:
     static void SetUpTestSuite()
     {
@@ -30,11 +39,12 @@ protected:
         (void)registered;
     }
 
-    // A new store and dialog over the file, after writing `keys` into its
-    // "Configuration" group; an open one is closed first, which writes it.
+    // A new store and dialog over a new file that holds `keys` in its
+    // "Configuration" group; an open one is closed first.
     SettingsDialog& open(QMap<QString, QVariant> const& keys = {})
     {
         close();
+        QFile::remove(ini_path());
         {
             QSettings file{ini_path(), QSettings::IniFormat};
             for (auto entry = keys.cbegin(); entry != keys.cend(); ++entry)
@@ -58,13 +68,6 @@ protected:
     QVariant file_value(QString const& key) const
     {
         return QSettings{ini_path(), QSettings::IniFormat}.value("Configuration/" + key);
-    }
-
-    template <typename W> W* find(char const* name) const
-    {
-        auto* const widget = dialog_->findChild<W*>(name);
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
     }
 
     QString ini_path() const { return directory_.filePath("skyloom.ini"); }

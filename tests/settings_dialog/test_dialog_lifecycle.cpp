@@ -1,0 +1,303 @@
+// The settings dialog's life: opening loads the stored values, Ok stores the
+// widgets and announces the changes in a fixed order, Cancel puts back what
+// the user changed, the rig included.
+
+#include "tests/settings_dialog/DialogFixture.h"
+
+#include "settings/StationList.h"
+#include "tests/support/Rigctld.h"
+#include "tests/support/WaitUntil.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableView>
+
+#include <functional>
+
+namespace {
+
+class DialogLifecycle : public DialogFixture
+{
+protected:
+    // Opens the dialog, lets `user` work in it, then presses Ok or Cancel.
+    int run(
+        std::function<void()> const& user = [] {}, bool ok = true)
+    {
+        user_.then([&](QDialog& dialog) {
+            dialog.show();
+            user();
+            if (ok)
+                dialog.accept();
+            else
+                dialog.reject();
+            return dialog.result();
+        });
+        return dialog_->exec();
+    }
+
+    // Every announcement of the store, in order, with whether the dialog was
+    // still active when it came.
+    void listen()
+    {
+        auto const record = [this](char const* name) {
+            return [this, name] { heard_ << QString{name} + (config_->is_active() ? "!" : ""); };
+        };
+        auto* const c = config_.get();
+        QObject::connect(c, &Configuration::gui_text_font_changed, record("gui_font"));
+        QObject::connect(c, &Configuration::tx_text_font_changed, record("tx_font"));
+        QObject::connect(c, &Configuration::rx_text_font_changed, record("rx_font"));
+        QObject::connect(c, &Configuration::compose_text_font_changed, record("compose_font"));
+        QObject::connect(c, &Configuration::table_font_changed, record("table_font"));
+        QObject::connect(c, &Configuration::colors_changed, record("colors"));
+        QObject::connect(c, &Configuration::auto_switch_bands_changed, record("auto_switch"));
+        QObject::connect(c, &Configuration::udp_server_name_changed,
+                         [this](QString name) { heard_ << "udp_name:" + name; });
+        QObject::connect(c, &Configuration::udp_server_port_changed, record("udp_port"));
+        QObject::connect(c, &Configuration::tcp_server_changed,
+                         [this](QString name) { heard_ << "tcp_name:" + name; });
+        QObject::connect(c, &Configuration::tcp_server_port_changed, record("tcp_port"));
+        QObject::connect(c, &Configuration::tcp_max_connections_changed, record("tcp_max"));
+        QObject::connect(c, &Configuration::norvik_protocol_enabled_changed, record("norvik_on"));
+        QObject::connect(c, &Configuration::norvik_server_changed,
+                         [this](QString name) { heard_ << "norvik_name:" + name; });
+        QObject::connect(c, &Configuration::norvik_server_port_changed, record("norvik_port"));
+        QObject::connect(c, &Configuration::norvik_TTL_changed, record("norvik_ttl"));
+        QObject::connect(c, &Configuration::norvik_interfaces_changed, record("interfaces"));
+        QObject::connect(c, &Configuration::band_schedule_changed, record("schedule"));
+    }
+
+    QStringList heard_;
+};
+
+TEST_F(DialogLifecycle, OkAnnouncesTheChangesInTheirOrderOnceClosed)
+{
+    open({{"UDPServer", "127.0.0.1"}, {"TCPServer", "127.0.0.1"}});
+    listen();
+    EXPECT_EQ(run([this] {
+                  find<QCheckBox>("udpEnable")->setChecked(true);
+                  find<QSpinBox>("udp_server_port_spin_box")->setValue(65535);
+                  find<QLineEdit>("tcp_server_line_edit")->setText("127.0.0.2");
+                  find<QSpinBox>("tcp_server_port_spin_box")->setValue(2443);
+                  find<QSpinBox>("tcp_max_connections_spin_box")->setValue(5);
+                  find<QCheckBox>("norvik_enable_check_box")->setChecked(true);
+                  find<QLineEdit>("norvik_server_line_edit")->setText("239.255.0.1");
+                  find<QSpinBox>("norvik_server_port_spin_box")->setValue(2238);
+                  find<QSpinBox>("norvik_TTL_spin_box")->setValue(2);
+                  auto* const schedule =
+                      dynamic_cast<StationList*>(find<QTableView>("stations_table_view")->model());
+                  StationList::Station noon;
+                  noon.band = "20m";
+                  noon.frequency = 14078000;
+                  noon.switch_at = QDateTime{{2000, 1, 1}, {12, 0}, Qt::UTC};
+                  noon.until = QDateTime{{2000, 1, 1}, {13, 0}, Qt::UTC};
+                  schedule->add(noon);
+              }),
+              QDialog::Accepted);
+    EXPECT_EQ(heard_,
+              (QStringList{"colors", "auto_switch", "udp_name:127.0.0.1", "udp_port",
+                           "tcp_name:", "tcp_port", "tcp_max", "norvik_on",
+                           "norvik_name:239.255.0.1", "norvik_port", "norvik_ttl", "schedule"}));
+    EXPECT_EQ(config_->udp_server_port(), 65535);
+    EXPECT_EQ(config_->stations()->station_list().size(), 1);
+}
+
+TEST_F(DialogLifecycle, OkWithNothingChangedStillWritesAndAnnouncesColoursAndSwitching)
+{
+    open();
+    listen();
+    EXPECT_EQ(run(), QDialog::Accepted);
+    EXPECT_EQ(heard_, (QStringList{"colors", "auto_switch"}));
+    EXPECT_FALSE(file_value("WindowGeometry").toByteArray().isEmpty());
+    EXPECT_EQ(file_value("CQMessage").toString(), "CQ CQ CQ <MYGRID4>");
+    // With no sound card every device is none, which counts as changed.
+    EXPECT_TRUE(config_->restart_audio_input());
+    EXPECT_TRUE(config_->restart_audio_output());
+    EXPECT_TRUE(config_->restart_notification_audio_output());
+}
+
+TEST_F(DialogLifecycle, ApiSwitchesAnnounceTheServerOrNone)
+{
+    struct Case
+    {
+        char const* what;
+        QMap<QString, QVariant> stored;
+        std::function<void(DialogFixture&)> edit;
+        QStringList heard;
+    };
+    Case const cases[] = {
+        {"UDP switched off",
+         {{"UDPEnabled", true}, {"UDPServer", "host"}},
+         [](DialogFixture& t) { t.find<QCheckBox>("udpEnable")->setChecked(false); },
+         {"udp_name:"}},
+        {"UDP switched on",
+         {{"UDPServer", "host"}},
+         [](DialogFixture& t) { t.find<QCheckBox>("udpEnable")->setChecked(true); },
+         {"udp_name:host"}},
+        {"TCP switched off",
+         {{"TCPEnabled", true}, {"TCPServer", "host"}},
+         [](DialogFixture& t) { t.find<QCheckBox>("tcpEnable")->setChecked(false); },
+         {"tcp_name:"}},
+        {"NORVIK switched on alone",
+         {},
+         [](DialogFixture& t) { t.find<QCheckBox>("norvik_enable_check_box")->setChecked(true); },
+         {"norvik_on"}},
+        {"NORVIK server changed while off",
+         {},
+         [](DialogFixture& t) { t.find<QLineEdit>("norvik_server_line_edit")->setText("other"); },
+         {"norvik_name:"}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(c.stored);
+        heard_.clear();
+        listen();
+        run([&] { c.edit(*this); });
+        heard_.removeAll("colors");
+        heard_.removeAll("auto_switch");
+        EXPECT_EQ(heard_, c.heard);
+    }
+}
+
+TEST_F(DialogLifecycle, OkStoresEachFieldInItsStoredForm)
+{
+    open({{"MyCall", "q1abc"},
+          {"CQMessage", "cqcqcq <MYGRID4>"},
+          {"AutoBlacklist", QStringList{"K1ABC", "W1AW"}},
+          {"PTTMethod", QVariant::fromValue(TransceiverFactory::PTT_method_DTR)},
+          {"PTTport", ""}});
+    EXPECT_EQ(find<QLineEdit>("cq_message_line_edit")->text(), "CQ CQ CQ <MYGRID4>");
+    EXPECT_EQ(find<QLineEdit>("auto_blacklist_line_edit")->text(), "K1ABC, W1AW");
+    auto* const ptt_port = find<QComboBox>("PTT_port_combo_box");
+    EXPECT_EQ(ptt_port->currentText(), ptt_port->itemText(0));
+
+    run([this] {
+        find<QLineEdit>("callsign_line_edit")->setText(" q1abc/p ");
+        find<QLineEdit>("groups_line_edit")->setText("@ares, races");
+        find<QLineEdit>("auto_whitelist_line_edit")->setText("");
+        find<QLineEdit>("hb_blacklist_line_edit")->setText(" k1abc , w1aw ");
+        find<QLineEdit>("reply_message_line_edit")->setText("rr tnx ");
+        find<QSpinBox>("tx_watchdog_spin_box")->setValue(0);
+        find<QDoubleSpinBox>("calibration_slope_ppm_spin_box")->setValue(1.5);
+    });
+    settings_->sync();
+    EXPECT_EQ(file_value("MyCall").toString(), "Q1ABC/P");
+    EXPECT_EQ(file_value("MyGroups").toStringList(), QStringList{"@ARES"});
+    EXPECT_EQ(file_value("AutoWhitelist").toStringList(), QStringList{});
+    EXPECT_EQ(file_value("HBBlacklist").toStringList(), (QStringList{"K1ABC", "W1AW"}));
+    EXPECT_EQ(file_value("Reply").toString(), "RR TNX ");
+    EXPECT_EQ(file_value("CQMessage").toString(), "CQ CQ CQ <MYGRID4>");
+    EXPECT_EQ(file_value("TxIdleWatchdog").toInt(), 0);
+    EXPECT_EQ(file_value("CalibrationSlopePPM").toDouble(), 1.5);
+    EXPECT_EQ(file_value("PTTport").toString(), ptt_port->itemText(0));
+    // What the user never touched is stored as it was loaded.
+    EXPECT_EQ(file_value("AutoBlacklist").toStringList(), (QStringList{"K1ABC", "W1AW"}));
+}
+
+TEST_F(DialogLifecycle, CancelShowsTheStoredValuesAgainAndStoresNothing)
+{
+    open({{"MyCall", "Q1ABC"}});
+    auto* const callsign = find<QLineEdit>("callsign_line_edit");
+    EXPECT_EQ(run([&] { callsign->setText("Q9XYZ"); }, false), QDialog::Rejected);
+    EXPECT_EQ(callsign->text(), "Q1ABC");
+    EXPECT_EQ(config_->my_callsign(), "Q1ABC");
+    EXPECT_EQ(file_value("MyCall").toString(), "Q1ABC");
+    EXPECT_FALSE(config_->restart_audio_input());
+}
+
+class DialogRig : public DialogLifecycle
+{
+protected:
+    QMap<QString, QVariant> rigctld_keys() const
+    {
+        return {{"Rig", "Hamlib NET rigctl"},
+                {"CATNetworkPort", rigctld_.address()},
+                {"PTTMethod", QVariant::fromValue(TransceiverFactory::PTT_method_CAT)},
+                // The page shows the CAT port as the PTT port of CAT keying.
+                {"PTTport", rigctld_.address()},
+                {"Polling", 1}};
+    }
+
+    void click_test_cat_until(QString const& colour)
+    {
+        auto* const button = find<QPushButton>("test_CAT_push_button");
+        button->click();
+        waitUntil([&] { return button->styleSheet().contains(colour); });
+    }
+
+    Rigctld rigctld_;
+};
+
+TEST_F(DialogRig, TestCatTurnsGreenAndCancelClosesARigThatWasNotOpen)
+{
+    ASSERT_TRUE(rigctld_.listening());
+    open(rigctld_keys());
+    ASSERT_FALSE(config_->is_transceiver_online());
+    run(
+        [this] {
+            click_test_cat_until("green");
+            EXPECT_TRUE(config_->is_transceiver_online());
+        },
+        false);
+    EXPECT_FALSE(config_->is_transceiver_online());
+}
+
+TEST_F(DialogRig, CancelReopensTheStoredRigAfterTestingAnEditedOne)
+{
+    ASSERT_TRUE(rigctld_.listening());
+    open(rigctld_keys());
+    ASSERT_TRUE(config_->transceiver_online());
+    auto const openings = config_->rig_openings();
+    run(
+        [this] {
+            find<QSpinBox>("CAT_poll_interval_spin_box")->setValue(7);
+            click_test_cat_until("green");
+        },
+        false);
+    EXPECT_EQ(config_->rig_openings(), openings + 2) << "tested, then put back";
+    EXPECT_TRUE(config_->is_transceiver_online());
+    EXPECT_EQ(config_->stored_rig_parameters().poll_interval, 1);
+}
+
+// Changing the calibration on the open rig's page and pressing Ok keeps the
+// running rig: a second transceiver is never built beside it on the same port.
+TEST_F(DialogRig, ACalibrationChangeKeepsTheRunningRigAndAppliesToTheNextRequest)
+{
+    ASSERT_TRUE(rigctld_.listening());
+    open(rigctld_keys());
+    ASSERT_TRUE(config_->transceiver_online());
+    auto const openings = config_->rig_openings();
+    run([this] {
+        find<QDoubleSpinBox>("calibration_intercept_spin_box")->setValue(10.);
+        find<QDoubleSpinBox>("calibration_slope_ppm_spin_box")->setValue(1.);
+    });
+    EXPECT_EQ(config_->rig_openings(), openings);
+    ASSERT_TRUE(config_->is_transceiver_online());
+
+    QSignalSpy reports{config_.get(), &Configuration::transceiver_update};
+    config_->transceiver_frequency(14078000);
+    waitUntil([&] {
+        return !reports.isEmpty() &&
+               reports.last().front().value<Transceiver::TransceiverState>().frequency == 14078000;
+    });
+    EXPECT_EQ(rigctld_.ask("f"), QStringList{"14078024"}) << "14,078,000 x 1.000001 + 10";
+}
+
+TEST_F(DialogRig, TheNoneRigAnswersThroughTheRigThread)
+{
+    open();
+    ASSERT_TRUE(config_->is_dummy_rig());
+    ASSERT_TRUE(config_->transceiver_online());
+    QSignalSpy reports{config_.get(), &Configuration::transceiver_update};
+    config_->transceiver_frequency(7078000);
+    waitUntil([&] {
+        return !reports.isEmpty() &&
+               reports.last().front().value<Transceiver::TransceiverState>().frequency == 7078000;
+    });
+}
+
+} // namespace
