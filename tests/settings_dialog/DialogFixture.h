@@ -7,6 +7,7 @@
 #include "settings/Configuration.h"
 #include "settings/MetaDataRegistry.h"
 #include "settings_dialog/SettingsDialog.h"
+#include "tests/support/PrivatePulseServer.h"
 #include "tests/support/ScriptedPresenter.h"
 
 #include <QFile>
@@ -29,6 +30,9 @@ public:
     }
 
 protected:
+    // The dialog refuses Ok without an input device, so the tests have a sound
+    // card: a private PulseAudio server, started before anything lists the
+    // devices and kept for the whole test program.
     static void SetUpTestSuite()
     {
         static bool const registered = [] {
@@ -37,16 +41,26 @@ protected:
             return true;
         }();
         (void)registered;
+        sound_card();
+    }
+
+    static PrivatePulseServer const& sound_card()
+    {
+        static PrivatePulseServer const server;
+        return server;
     }
 
     // A new store and dialog over a new file that holds `keys` in its
-    // "Configuration" group; an open one is closed first.
+    // "Configuration" group, and a station that Ok accepts unless `keys` name
+    // another; an open one is closed first.
     SettingsDialog& open(QMap<QString, QVariant> const& keys = {})
     {
         close();
         QFile::remove(ini_path());
         {
             QSettings file{ini_path(), QSettings::IniFormat};
+            file.setValue("Configuration/MyCall", "Q1ABC");
+            file.setValue("Configuration/MyGrid", "FN42");
             for (auto entry = keys.cbegin(); entry != keys.cend(); ++entry)
                 file.setValue("Configuration/" + entry.key(), entry.value());
         }

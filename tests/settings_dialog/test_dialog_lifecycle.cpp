@@ -114,7 +114,7 @@ TEST_F(DialogLifecycle, OkWithNothingChangedStillWritesAndAnnouncesColoursAndSwi
     EXPECT_EQ(heard_, (QStringList{"colors", "auto_switch"}));
     EXPECT_FALSE(file_value("WindowGeometry").toByteArray().isEmpty());
     EXPECT_EQ(file_value("CQMessage").toString(), "CQ CQ CQ <MYGRID4>");
-    // With no sound card every device is none, which counts as changed.
+    // The devices listed first are taken, which restarts each stream.
     EXPECT_TRUE(config_->restart_audio_input());
     EXPECT_TRUE(config_->restart_audio_output());
     EXPECT_TRUE(config_->restart_notification_audio_output());
@@ -177,16 +177,17 @@ TEST_F(DialogLifecycle, OkStoresEachFieldInItsStoredForm)
 
     run([this] {
         find<QLineEdit>("callsign_line_edit")->setText(" q1abc/p ");
-        find<QLineEdit>("groups_line_edit")->setText("@ares, races");
+        find<QLineEdit>("groups_line_edit")->setText("@ares , @races");
         find<QLineEdit>("auto_whitelist_line_edit")->setText("");
         find<QLineEdit>("hb_blacklist_line_edit")->setText(" k1abc , w1aw ");
         find<QLineEdit>("reply_message_line_edit")->setText("rr tnx ");
         find<QSpinBox>("tx_watchdog_spin_box")->setValue(0);
         find<QDoubleSpinBox>("calibration_slope_ppm_spin_box")->setValue(1.5);
     });
+    ASSERT_TRUE(user_.shown().size() == 1u) << user_.shown().back().text.toStdString();
     settings_->sync();
     EXPECT_EQ(file_value("MyCall").toString(), "Q1ABC/P");
-    EXPECT_EQ(file_value("MyGroups").toStringList(), QStringList{"@ARES"});
+    EXPECT_EQ(file_value("MyGroups").toStringList(), (QStringList{"@ARES", "@RACES"}));
     EXPECT_EQ(file_value("AutoWhitelist").toStringList(), QStringList{});
     EXPECT_EQ(file_value("HBBlacklist").toStringList(), (QStringList{"K1ABC", "W1AW"}));
     EXPECT_EQ(file_value("Reply").toString(), "RR TNX ");
