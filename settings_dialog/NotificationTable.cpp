@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -52,6 +53,7 @@ NotificationTable::NotificationTable(QCheckBox* notifications_on, QTableWidget* 
                                      QWidget* dialog)
     : QObject{dialog}, notifications_on_{notifications_on}, table_{table}, dialog_{dialog}
 {
+    table_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     table_->setEnabled(notifications_on_->isChecked());
     connect(notifications_on_, &QCheckBox::toggled, table_, &QWidget::setEnabled);
 }
@@ -61,6 +63,8 @@ void NotificationTable::load(NotificationSounds::Sounds const& sounds)
     table_->setRowCount(0);
     for (auto const& event : events)
         add_row(QString::fromLatin1(event.key), translated(event.title), sounds.value(event.key));
+    table_->resizeColumnToContents(0);
+    table_->resizeColumnToContents(3);
 }
 
 void NotificationTable::add_row(QString const& key, QString const& title,
