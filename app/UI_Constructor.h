@@ -23,6 +23,8 @@
 //                               compose box, the frames of the message sent
 //   UI_ConstructorBeacons.cpp   message engine: heartbeat and CQ sending,
 //                               their buttons and menus
+//   UI_ConstructorComposeMenus.cpp  message engine: the compose area's macro
+//                               buttons and menus
 //   UI_ConstructorReceive.cpp   message engine, receive side: audio level and
 //                               spectrum, decoder events, received text, stores
 //   UI_ConstructorViews.cpp     activity views and the message inbox
@@ -230,6 +232,15 @@ public slots:
     void resetMessageTransmitQueue();
     // The text of the latest message sent back into the empty compose box.
     void restoreMessage();
+    // The compose area's menu builders, which context menus reuse: spelling
+    // suggestions for the word at a point, the saved messages, one relay
+    // action per recent station, and cut, copy and paste.
+    void buildSuggestionsMenu(QMenu* menu, QTextEdit* edit, QPoint point);
+    void buildSavedMessagesMenu(QMenu* menu);
+    void buildRelayMenu(QMenu* menu);
+    // Puts "<callsign>>" in front of the compose text; the caller owns it.
+    QAction* buildRelayAction(QString const& callsign);
+    void buildEditMenu(QMenu* menu, QTextEdit* edit);
     // Holds an automatic reply for the operator's consent (autoreply confirmation).
     void confirmThenEnqueueMessage(int timeout, int priority, QString message, int offset,
                                    UI_Constructor::Callback c);
@@ -520,8 +531,11 @@ private:
     void buildHeartbeatMenu(QMenu* menu);
     void buildCQMenu(QMenu* menu);
     void buildRepeatMenu(QMenu* menu, QPushButton* button, bool isLowInterval, int* interval);
-    // Clears the selections of both activity tables.
-    void deselectCallsign();
+    // Puts text into the compose box and sends it at once when the settings
+    // send directed texts at once.
+    void insertAndSend(QString const& text);
+    // Fills the button's own menu anew and shows it under the button.
+    void popupButtonMenu(QPushButton* button, std::function<void(QMenu*)> const& fill);
 
     // Logging.
     void enable_DXCC_entity(bool on);

@@ -28,23 +28,17 @@ void UI_Constructor::sendCQ(bool repeat)
     if (!repeat)
         m_beacons.cancelLoopsForSingleCq();
     auto const text = m_beacons.cqText();
-    deselectCallsign();
+    clearCallsignSelected();
     addMessageText(ComposeMacros::replaceMacros(text, buildMacroValues(), true), false, false);
     if (repeat || m_config.transmit_directed())
         toggleTx(true);
-}
-
-void UI_Constructor::deselectCallsign()
-{
-    ui->tableWidgetCalls->clearSelection();
-    ui->tableWidgetRXAll->clearSelection();
 }
 
 void UI_Constructor::on_hbMacroButton_toggled(bool checked)
 {
     qCDebug(mainwindow_velox) << "on_hbMacroButton_toggled(" << checked << ")";
     if (checked && m_config.heartbeat_qso_pause())
-        deselectCallsign();
+        clearCallsignSelected();
     if (m_beacons.hbToggled(checked, m_hbInterval, m_hbLoopArmed)) {
         sendHB();
         ui->hbMacroButton->setChecked(false);
@@ -59,7 +53,7 @@ void UI_Constructor::on_cqMacroButton_toggled(bool checked)
 {
     qCDebug(mainwindow_velox) << "on_cqMacroButton_toggled(" << checked << ")";
     if (checked)
-        deselectCallsign();
+        clearCallsignSelected();
     if (m_beacons.cqToggled(checked, m_cqInterval, m_cqLoopArmed)) {
         sendCQ(false);
         ui->cqMacroButton->setChecked(false);

@@ -317,16 +317,9 @@ void UI_Constructor::on_startTxButton_toggled(bool checked)
     stopTx();
 }
 
-void UI_Constructor::on_replyMacroButton_clicked() {}
 
-void UI_Constructor::on_snrMacroButton_clicked() {}
 
-void UI_Constructor::on_infoMacroButton_clicked() {}
 
-void UI_Constructor::on_statusMacroButton_clicked() {}
 
-void UI_Constructor::on_macrosMacroButton_pressed() {}
 
-void UI_Constructor::on_queryButton_pressed() {}
 
-void UI_Constructor::on_deselectButton_pressed() {}

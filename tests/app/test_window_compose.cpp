@@ -3,6 +3,7 @@
 
 #include "app/UI_Constructor.h"
 
+#include "engine/CallDetail.h"
 #include "settings/MultiSettings.h"
 #include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
@@ -35,6 +36,9 @@ protected:
             settings.setValue("Configuration/MyCall", "Q1TST");
             settings.setValue("Configuration/MyGrid", "FN42");
             settings.setValue("Configuration/TransmitDirected", false);
+            settings.setValue("Configuration/MyInfo", "RIG <MYGRID4> <CALL>");
+            settings.setValue("Configuration/CallsignAging", 30);
+            settings.setValue("Configuration/Macros", QStringList{"<CALL> 73", "TNX <MYGRID4>"});
         }
         window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
                                                   multi.get());
@@ -177,6 +181,93 @@ TEST_F(WindowCompose, SendCqNowStopsTheHeartbeatLoopAndAddsTheCqToTheBox)
     entry(controlSubmenu("actionCQ"), "Send CQ Now")->trigger();
     EXPECT_FALSE(hb->isChecked());
     EXPECT_EQ(box->toPlainText(), "HELLO CQ CQ CQ FN42");
+}
+
+TEST_F(WindowCompose, MacroButtons)
+{
+    // Reply and SNR need a selected station; info and status go without.
+    for (auto const* slot : {"on_replyMacroButton_clicked", "on_snrMacroButton_clicked"})
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), slot));
+    EXPECT_EQ(box->toPlainText(), "");
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "on_infoMacroButton_clicked"));
+    EXPECT_EQ(box->toPlainText(), "INFO RIG FN42 ");
+    box->clear();
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "on_statusMacroButton_clicked"));
+    EXPECT_TRUE(box->toPlainText().startsWith("STATUS IDLE 0M VERSION SKYLOOM"))
+        << box->toPlainText().toStdString();
+}
+
+TEST_F(WindowCompose, SavedMessagesMenu)
+{
+    auto* const button = window->findChild<QPushButton*>("macrosMacroButton");
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "on_macrosMacroButton_pressed"));
+    auto* menu = button->findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    menu->close();
+    QStringList captions;
+    for (auto* const action : menu->actions())
+        if (!action->isSeparator())
+            captions << action->text();
+    EXPECT_EQ(captions, (QStringList{"<CALL> 73", "TNX FN42", "&Edit Saved Messages",
+                                     "&Save Current Message"}));
+    EXPECT_FALSE(entry(menu, "&Save Current Message")->isEnabled());
+
+    // Chosen, the message loses what no value stands for.
+    entry(menu, "<CALL> 73")->trigger();
+    EXPECT_EQ(box->toPlainText(), " 73");
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "on_macrosMacroButton_pressed"));
+    menu = button->findChild<QMenu*>();
+    menu->close();
+    auto* const save = entry(menu, "&Save Current Message");
+    ASSERT_TRUE(save->isEnabled());
+    save->trigger();
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "on_macrosMacroButton_pressed"));
+    menu = button->findChild<QMenu*>();
+    menu->close();
+    EXPECT_TRUE(entry(menu, " 73"));
+}
+
+TEST_F(WindowCompose, RelayMenuOffersRecentStationsAndPrefixesTheText)
+{
+    auto const heard = [](char const* call, QDateTime const& when) {
+        CallDetail record;
+        record.call = call;
+        record.utcTimestamp = when;
+        return record;
+    };
+    auto const now = utcAt(12, 0, 15);
+    window->logCallActivity(heard("Q1AAA", now.addSecs(-60)), false);
+    window->logCallActivity(heard("Q2BBB", now.addSecs(-31 * 60)), false);
+    QMenu menu;
+    window->buildRelayMenu(&menu);
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions().first()->text(), "Q1AAA");
+
+    box->setPlainText("HELLO");
+    box->moveCursor(QTextCursor::End);
+    menu.actions().first()->trigger();
+    EXPECT_EQ(box->toPlainText(), "Q1AAA>HELLO");
+}
+
+TEST_F(WindowCompose, EditMenuFollowsTheSelection)
+{
+    box->setPlainText("HELLO");
+    QMenu menu;
+    window->buildEditMenu(&menu, box);
+    auto* const cut = entry(&menu, "Cu&t");
+    auto* const copy = entry(&menu, "&Copy");
+    EXPECT_FALSE(cut->isEnabled());
+    EXPECT_FALSE(copy->isEnabled());
+    box->selectAll();
+    EXPECT_TRUE(cut->isEnabled());
+    EXPECT_TRUE(copy->isEnabled());
+
+    box->setReadOnly(true);
+    box->moveCursor(QTextCursor::End);
+    box->selectAll();
+    EXPECT_FALSE(cut->isEnabled());
+    EXPECT_TRUE(copy->isEnabled());
 }
 
 } // namespace
