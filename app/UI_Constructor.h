@@ -497,6 +497,8 @@ private:
 
     // Activity views.
     void ensureMessageDock();
+    // Recounts the messages waiting per sender and group from the inbox.
+    void refreshInboxCounts();
     void buildColumnLabelMap();
     void displayActivity(bool force);
     void displayBandActivity();

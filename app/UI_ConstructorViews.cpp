@@ -44,6 +44,15 @@ void UI_Constructor::ensureMessageDock()
         QSignalBlocker const blocker{ui->actionShow_Message_Inbox};
         ui->actionShow_Message_Inbox->setChecked(visible);
     });
+    connect(m_messagePanel, &MessagePanel::replyMessage, this, [this](QString const& text) {
+        addMessageText(text, true, true);
+        refreshInboxCounts();
+        displayCallActivity();
+    });
+    connect(m_messagePanel, &MessagePanel::countsUpdated, this, [this] {
+        refreshInboxCounts();
+        displayCallActivity();
+    });
 }
 
 void UI_Constructor::messageInboxToggled(bool checked)
@@ -76,3 +85,10 @@ void UI_Constructor::buildCallActivitySortByMenu(QMenu*) {}
 
 void UI_Constructor::buildShowColumnsMenu(QMenu*, QString const&) {}
 
+void UI_Constructor::refreshInboxCounts()
+{
+    // Senders of unread messages who were never heard join the call activity.
+    for (auto const& sender : m_inboxStorage.refreshInboxCounts())
+        if (!m_callActivity.contains(sender.call))
+            logCallActivity(sender, false);
+}

@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,13 @@ TEST_F(WindowExchange, AMessageEndsUnreadInTheInbox)
     waitUntil([table] { return table->rowCount() == 1; });
     EXPECT_EQ(table->item(0, MessagePanel::Flag)->text(), "⚑");
     EXPECT_EQ(table->item(0, MessagePanel::Text)->text(), "HELLO");
+
+    // Its Reply addresses the sender in the compose box, ready for the text.
+    table->selectRow(0);
+    panel->findChild<QPushButton*>("replyPushButton")->click();
+    auto* const box = window->findChild<QTextEdit*>("extFreeTextMsgEdit");
+    EXPECT_EQ(box->toPlainText(), peer + " MSG [MESSAGE]");
+    EXPECT_EQ(box->textCursor().selectedText(), "[MESSAGE]");
 }
 
 } // namespace
