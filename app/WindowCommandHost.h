@@ -7,9 +7,8 @@ class UI_Constructor;
 // The main window as directed-command processing sees it: its call activity,
 // received-text pane, logs, network glue, the options on its actions and its
 // transmit state. What the window does not have yet (the heard graph, the
-// DIRECTED.TXT log, spotting of commands, the free-offset search, the
-// transmit queue's sending) is left out: nothing is recorded, the current
-// offset is used.
+// DIRECTED.TXT log, the spotting of commands) is left out: nothing is
+// recorded.
 class WindowCommandHost final : public CommandHost
 {
 public:
