@@ -44,7 +44,16 @@ void UI_Constructor::guiUpdate()
                                               .message();
             m_statusBarWidgets->setState(1, GuiTick::transmitLabel(text, tuning));
             showTransmitting();
+        } else if (m_monitoring) {
+            if (m_txControls.idleTimeoutShown())
+                m_statusBarWidgets->setState(3, tr("Idle timeout"));
+            else
+                m_statusBarWidgets->setState(2, m_decoderBusy ? tr("Decoding") : tr("Receiving"));
+        } else if (!m_txControls.idleTimeoutShown()) {
+            m_statusBarWidgets->setState(-1, QString{});
         }
+        if (!m_monitoring)
+            ui->signal_meter_widget->setValue(0, 0);
         updateTextDisplay();
         update_dynamic_property(ui->startTxButton, "transmitting", transmitting);
         update_dynamic_property(ui->monitorTxButton, "transmitting", transmitting);
@@ -54,15 +63,23 @@ void UI_Constructor::guiUpdate()
         ui->labCallsign->setText(m_config.use_dynamic_grid() && !grid.isEmpty()
                                      ? QString{"%1 - %2"}.arg(callsign, grid)
                                      : callsign);
-        updateHBButtonDisplay();
-        updateCQButtonDisplay();
-
         auto const pass = GuiTick::plan(second, m_TRperiod, transmitting,
                                         !m_receivedActivity.rxActivityQueue.isEmpty());
-        if (pass.activityDue && pass.processQueues) {
-            processRxActivity();
-            processBufferedActivity();
-            processCommandActivity();
+        displayDialFrequency();
+        updateHBButtonDisplay();
+        updateCQButtonDisplay();
+        if (pass.processQueues) {
+            if (pass.activityDue) {
+                processRxActivity();
+                processBufferedActivity();
+                processCommandActivity();
+            }
+            processTxQueue();
+            if (pass.activityDue) {
+                displayBandActivity();
+                displayCallActivity();
+            }
+            updateButtonDisplay();
         }
     }
     m_guiTimer.start(GuiTick::msToNextTick(driftedCurrentMSecsSinceEpoch()));

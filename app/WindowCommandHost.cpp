@@ -108,7 +108,7 @@ bool WindowCommandHost::heartbeatAcknowledgementsOn() const
 
 bool WindowCommandHost::txWatchdogFired() const
 {
-    return window_.m_idleTracker.watchdogFired();
+    return window_.m_txControls.idleTimeoutShown();
 }
 
 bool WindowCommandHost::composeBoxEmpty() const
