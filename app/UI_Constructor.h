@@ -63,6 +63,7 @@
 #include "engine/TxMessageQueue.h"
 #include "engine/TxSequencer.h"
 #include "logging/LogBook.h"
+#include "logging/TextLogs.h"
 #include "modem/AudioDevice.h"
 #include "modem/VeloxDecoder.h"
 #include "rig/Transceiver.h"
@@ -266,6 +267,11 @@ public slots:
                    QString const& name, QDateTime const& QSO_date_on, QString const& operator_call,
                    QString const& my_call, QString const& my_grid, QByteArray const& ADIF,
                    QVariantMap const& additionalFields);
+    // The text logs ALL.TXT and DIRECTED.TXT; a failed open is reported in a box.
+    void writeAllTxt(QString const& line);
+    void writeMsgTxt(QString const& text, int snr, int offset);
+    void write_transmit_entry(QString const& fileName);
+    void write_frequency_entry(QString const& fileName);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -541,6 +547,11 @@ private:
 
     // Logging.
     void enable_DXCC_entity(bool on);
+    void connectTextLogs();
+    // A frequency line for a new receive dial below 30 MHz reported with
+    // push-to-talk off.
+    void logDialChange(Transceiver::TransceiverState const& state);
+    void reportTextLogFailureLater(std::optional<QString> const& failure);
 
     // Form, settings and owned windows.
     std::unique_ptr<Ui_UI_Constructor> ui;
@@ -556,6 +567,7 @@ private:
     WideGraph* m_wideGraph;
     std::unique_ptr<LogQSO> m_logDlg;
     LogBook m_logBook;
+    TextLogs m_textLogs{m_config.writeable_data_dir(), [this] { return m_config.write_logs(); }};
     Styles::OffsetSliderWidget* m_offsetSlider = nullptr;
     QString m_baseCall;
     QString m_opCall;

@@ -75,6 +75,7 @@ void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState con
     // The modulator starts once the rig reports push-to-talk on.
     if (m_config.hold_ptt() || (state.ptt && !m_rigState.ptt))
         m_txSequencer.pttReported();
+    logDialChange(state);
     m_rigState = state;
     m_splitActive = state.split == Transceiver::SplitState::on;
     ui->readFreq->setEnabled(true);

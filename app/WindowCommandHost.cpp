@@ -80,7 +80,10 @@ void WindowCommandHost::showNewMessage(QDateTime const& utc, QString const& from
     DialogPresenter::current().show(*box);
 }
 
-void WindowCommandHost::writeMsgTxt(QString const&, int, int) {}
+void WindowCommandHost::writeMsgTxt(QString const& line, int snr, int offset)
+{
+    window_.writeMsgTxt(line, snr, offset);
+}
 
 void WindowCommandHost::sendNetworkMessage(QString const& type, QString const& value,
                                            QMap<QString, QVariant> const& params)

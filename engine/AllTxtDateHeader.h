@@ -15,6 +15,8 @@ public:
     bool headerBefore(QDate const& lineDate);
     // True when a line of `lineDate` would need a header, without writing one.
     bool pending(QDate const& lineDate) const;
+    // The file was erased: the next line needs a header whatever its date.
+    void forget() { lastHeader_ = QDate(); }
 
 private:
     QDate lastHeader_;
