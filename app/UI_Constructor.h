@@ -43,8 +43,8 @@
 #include "base/Radio.h"
 #include "base/SubmodeType.h"
 #include "engine/ApplicationContext.h"
-#include "engine/BeaconSender.h"
 #include "engine/AutoreplyConfirmation.h"
+#include "engine/BeaconSender.h"
 #include "engine/CallDetail.h"
 #include "engine/CommandProcessor.h"
 #include "engine/ComposeFrameCount.h"
@@ -522,7 +522,8 @@ private:
     void buildQueryMenu(QMenu* menu, QString const& call);
     void addJumpEntries(QMenu* menu, int offset, std::optional<int> submode,
                         std::optional<float> tdrift);
-    void addSelectionEntries(QMenu* menu, QString const& selected);
+    void addSelectionEntries(QMenu* menu, QString const& selected, bool station);
+    void showComposeContextMenu(QPoint const& position);
     void showBandActivityContextMenu(QPoint const& position);
     void showCallActivityContextMenu(QPoint const& position);
     void removeSelectedBandActivity();
@@ -716,6 +717,8 @@ private:
     QAction* m_blockStationAction = nullptr;
     QAction* m_showInboxAction = nullptr;
     QAction* m_storeMessageAction = nullptr;
+    QAction* m_composeClearAction = nullptr;
+    QAction* m_composeRestoreAction = nullptr;
     // When each callsign was first selected (drift-corrected UTC).
     QMap<QString, QDateTime> m_callSelectedTime;
     // The heartbeat button was unchecked by a selection, to be checked again

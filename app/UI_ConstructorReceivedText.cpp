@@ -35,6 +35,8 @@ void UI_Constructor::showRxTextContextMenu(QPoint const& position)
     auto* const pane = ui->textEditRX;
     auto* const menu = new QMenu{pane};
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    buildEditMenu(menu, pane);
+    menu->addSeparator();
     menu->addAction(m_rxClearAction);
     menu->addAction(m_clearAllListsAction);
     menu->addSeparator();

@@ -50,6 +50,17 @@ void UI_Constructor::connectStationMenus()
     m_blockStationAction = new QAction{tr("Block This Station"), calls};
     m_showInboxAction = new QAction{tr("Show Message Inbox..."), calls};
     m_storeMessageAction = new QAction{tr("Store Message..."), calls};
+    auto* const compose = ui->extFreeTextMsgEdit;
+    m_composeClearAction = new QAction{tr("Clear"), compose};
+    m_composeRestoreAction = new QAction{tr("Restore Previous Message"), compose};
+    connect(m_composeClearAction, &QAction::triggered, this, [this] {
+        resetMessage();
+        m_frameQueue.clearLastTxMessage();
+    });
+    connect(m_composeRestoreAction, &QAction::triggered, this, &UI_Constructor::restoreMessage);
+    compose->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(compose, &QWidget::customContextMenuRequested, this,
+            &UI_Constructor::showComposeContextMenu);
     connect(m_bandClearAction, &QAction::triggered, this, &UI_Constructor::clearBandActivity);
     connect(m_removeBandActivityAction, &QAction::triggered, this,
             &UI_Constructor::removeSelectedBandActivity);
@@ -230,11 +241,17 @@ void UI_Constructor::addJumpEntries(QMenu* menu, int offset, std::optional<int> 
     menu->addSeparator();
 }
 
-void UI_Constructor::addSelectionEntries(QMenu* menu, QString const& selected)
+void UI_Constructor::addSelectionEntries(QMenu* menu, QString const& selected, bool station)
 {
+    buildSavedMessagesMenu(menu->addMenu(tr("Saved Messages...")));
     auto* const directed = menu->addMenu(tr("Directed to %1...").arg(selected));
     directed->setEnabled(!selected.isEmpty());
     buildQueryMenu(directed, selected);
+    auto* const relay = buildRelayAction(selected);
+    relay->setParent(menu);
+    relay->setText(tr("Relay via %1...").arg(selected));
+    relay->setEnabled(station);
+    menu->addAction(relay);
     auto* const deselect = menu->addAction(tr("Deselect %1").arg(selected), this, [this] {
         clearCallsignSelected();
         if (m_messagePanel)
@@ -269,7 +286,7 @@ void UI_Constructor::showBandActivityContextMenu(QPoint const& position)
     m_logAction->setEnabled(!selected.isEmpty() && !allCall);
     menu->addAction(m_logAction);
     menu->addSeparator();
-    addSelectionEntries(menu, selected);
+    addSelectionEntries(menu, selected, !selected.isEmpty());
     menu->addSeparator();
     m_removeBandActivityAction->setEnabled(hasOffset);
     menu->addAction(m_removeBandActivityAction);
@@ -303,7 +320,7 @@ void UI_Constructor::showCallActivityContextMenu(QPoint const& position)
     m_storeMessageAction->setEnabled(!noStation);
     menu->addAction(m_storeMessageAction);
     menu->addSeparator();
-    addSelectionEntries(menu, selected);
+    addSelectionEntries(menu, selected, !noStation);
     menu->addSeparator();
     menu->addAction(m_addStationAction);
     m_removeStationAction->setText(selected.startsWith('@') ? tr("Remove This Group")
@@ -411,4 +428,29 @@ void UI_Constructor::storeMessageForSelected()
     command.submode = m_nSubMode;
     command.relayPath = m_config.my_callsign();
     m_inboxStorage.addCommandToStorage(QStringLiteral("STORE"), command);
+}
+
+void UI_Constructor::showComposeContextMenu(QPoint const& position)
+{
+    auto* const compose = ui->extFreeTextMsgEdit;
+    auto const selected = callsignSelected();
+    auto* const menu = new QMenu{compose};
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    buildSuggestionsMenu(menu, compose, position);
+    m_composeRestoreAction->setEnabled(!m_frameQueue.lastTxMessage().isEmpty());
+    menu->addAction(m_composeRestoreAction);
+    buildSavedMessagesMenu(menu->addMenu(tr("Saved Messages...")));
+    auto* const directed = menu->addMenu(tr("Directed to %1...").arg(selected));
+    directed->setEnabled(!selected.isEmpty());
+    buildQueryMenu(directed, selected);
+    auto* const relay = menu->addMenu(tr("Relay via..."));
+    relay->setEnabled(!compose->toPlainText().isEmpty() && !m_callActivity.isEmpty());
+    buildRelayMenu(relay);
+    menu->addSeparator();
+    buildEditMenu(menu, compose);
+    menu->addSeparator();
+    menu->addAction(m_composeClearAction);
+    menu->addAction(m_clearAllListsAction);
+    menu->popup(compose->mapToGlobal(position));
+    displayActivity(true);
 }

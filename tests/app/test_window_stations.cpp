@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,8 @@ TEST_F(WindowStations, AStationAddedByHandOffersNoJumpToZeroHertz)
     EXPECT_TRUE(entries.at("Remove This Station"));
     EXPECT_TRUE(entries.at("Block This Station"));
     EXPECT_TRUE(entries.at("Directed to Q1HND..."));
+    EXPECT_TRUE(entries.at("Relay via Q1HND..."));
+    EXPECT_TRUE(entries.at("Saved Messages..."));
 }
 
 TEST_F(WindowStations, TheEveryoneGroupCanOnlyBeHidden)
@@ -117,6 +120,41 @@ TEST_F(WindowStations, TheEveryoneGroupCanOnlyBeHidden)
     EXPECT_FALSE(entries.at("Store Message..."));
     EXPECT_FALSE(entries.at("Block This Station"));
     EXPECT_TRUE(entries.at("Remove This Group"));
+    EXPECT_FALSE(entries.at("Relay via @ALLCALL..."));
+}
+
+TEST_F(WindowStations, TheComposeMenuOffersWhatTheBoxAndTheSelectionAllow)
+{
+    auto* const box = window->findChild<QTextEdit*>("extFreeTextMsgEdit");
+    auto menuOf = [box] {
+        for (auto* const old : box->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+            delete old;
+        emit box->customContextMenuRequested(QPoint{5, 5});
+        std::map<QString, bool> entries;
+        for (auto* const action :
+             box->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).value(0)->actions())
+            if (!action->isSeparator())
+                entries[action->text()] = action->isEnabled();
+        return entries;
+    };
+    auto entries = menuOf();
+    EXPECT_FALSE(entries.at("Restore Previous Message"));
+    EXPECT_FALSE(entries.at("Directed to ..."));
+    EXPECT_FALSE(entries.at("Relay via..."));
+    EXPECT_TRUE(entries.at("Clear All Lists"));
+
+    addByHand("Q1HND");
+    select("Q1HND");
+    box->setPlainText("HELLO");
+    entries = menuOf();
+    EXPECT_TRUE(entries.at("Directed to Q1HND..."));
+    EXPECT_TRUE(entries.at("Relay via..."));
+
+    // Clear empties the box.
+    for (auto* const action : box->findChildren<QAction*>())
+        if (action->text() == "Clear")
+            action->trigger();
+    EXPECT_TRUE(box->toPlainText().isEmpty());
 }
 
 TEST_F(WindowStations, TypedCallsignsThatAreNoneAreRefused)
