@@ -370,9 +370,16 @@ TEST_F(CommandProcessorTest, LogsEveryCommandButShowsAndAnswersOnlyWhatIsForThis
     EXPECT_EQ(station.host.shown.size(), 2);
     EXPECT_EQ(station.host.shown.last(), "Q2BBB: @ALLCALL  HELLO ALL");
 
-    // An empty queue does nothing at all.
+    // An empty queue does nothing at all; a placeholder callsign is dropped
+    // before anything is recorded.
     station.host.events.clear();
     station.processor.processCommandActivity();
+    EXPECT_TRUE(station.host.events.isEmpty());
+    auto const logged = station.host.logged.size();
+    auto const lines = station.host.directedTxt.size();
+    station.receive(directed("Q1AAA", "<....>", " SNR?"));
+    EXPECT_EQ(station.host.logged.size(), logged);
+    EXPECT_EQ(station.host.directedTxt.size(), lines);
     EXPECT_TRUE(station.host.events.isEmpty());
 }
 
@@ -483,7 +490,7 @@ TEST_F(CommandProcessorTest, AnAprsMessageReachesTheInboxOncePerMinute)
 
 TEST_F(CommandProcessorTest, ACqIsRecordedWithItsTime)
 {
-    CommandStation station;
+    CommandStation station{{{"AvoidAllcall", true}}};
     auto d = directed("Q1AAA", "@ALLCALL", " CQ");
     d.utc = QDateTime{};
     EXPECT_TRUE(station.receive(d).isEmpty());
