@@ -17,8 +17,9 @@
 
 ComposeMacros::Values UI_Constructor::buildMacroValues() const
 {
-    auto const heard = m_callActivity.constFind(m_prevSelectedCallsign);
-    bool const known = !m_prevSelectedCallsign.isEmpty() && heard != m_callActivity.cend();
+    auto const selected = callsignSelected();
+    auto const heard = m_callActivity.constFind(selected);
+    bool const known = !selected.isEmpty() && heard != m_callActivity.cend();
     return ComposeMacros::buildMacroValues(m_config, QCoreApplication::applicationVersion(),
                                            m_idleTracker.idleMinutes(),
                                            known ? &*heard : nullptr);
@@ -26,7 +27,7 @@ ComposeMacros::Values UI_Constructor::buildMacroValues() const
 
 TxFrameQueue::Inputs UI_Constructor::frameInputs() const
 {
-    return {m_prevSelectedCallsign, buildMacroValues(), m_nSubMode};
+    return {callsignSelected(), buildMacroValues(), m_nSubMode};
 }
 
 bool UI_Constructor::isMessageQueuedForTransmit() const
@@ -152,7 +153,7 @@ void UI_Constructor::currentTextChanged()
 
 void UI_Constructor::refreshTextDisplay()
 {
-    m_composeFrameCount.count(ui->extFreeTextMsgEdit->toPlainText(), m_prevSelectedCallsign,
+    m_composeFrameCount.count(ui->extFreeTextMsgEdit->toPlainText(), callsignSelected(),
                               m_nSubMode);
 }
 

@@ -134,12 +134,7 @@ bool WindowCommandHost::cancelCqLoop()
 
 QString WindowCommandHost::expandMacros(QString const& text)
 {
-    auto const& activity = window_.m_callActivity;
-    auto const selected = activity.constFind(window_.m_prevSelectedCallsign);
-    auto const values = ComposeMacros::buildMacroValues(
-        window_.m_config, QCoreApplication::applicationVersion(),
-        window_.m_idleTracker.idleMinutes(), selected != activity.cend() ? &*selected : nullptr);
-    return ComposeMacros::replaceMacros(text, values, true);
+    return ComposeMacros::replaceMacros(text, window_.buildMacroValues(), true);
 }
 
 void WindowCommandHost::processHeartbeatRateLimit(QString const& callsign)
