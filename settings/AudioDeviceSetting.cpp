@@ -1,5 +1,8 @@
 #include "settings/AudioDeviceSetting.h"
 
+#include "settings/AudioDeviceMatch.h"
+
+#include <QMediaDevices>
 #include <QSettings>
 
 QVariant SettingForm<AudioDevice::Channel>::write(AudioDevice::Channel channel)
@@ -30,10 +33,30 @@ AudioDevice::Channel SettingForm<AudioDevice::Channel>::read(QVariant const& sto
     return AudioDevice::Mono;
 }
 
-AudioDeviceSetting::AudioDeviceSetting(SettingsGroup& group, QString id_key,
-                                       QString description_key)
-    : StoredSetting{group, std::move(id_key)}, description_key_{std::move(description_key)}
+AudioDeviceSetting::AudioDeviceSetting(SettingsGroup& group, QAudioDevice::Mode mode,
+                                       QString id_key, QString description_key)
+    : StoredSetting{group, std::move(id_key)}, mode_{mode}, description_key_{
+                                                                std::move(description_key)}
 {
+}
+
+QList<QAudioDevice> present_audio_devices(QAudioDevice::Mode mode)
+{
+    return mode == QAudioDevice::Input ? QMediaDevices::audioInputs()
+                                       : QMediaDevices::audioOutputs();
+}
+
+void AudioDeviceSetting::read(QSettings& settings)
+{
+    stored_id_ = stored_value(settings, QString{}).toString();
+    stored_description_ = settings.value(path_of(description_key_)).toString();
+    device_ = {};
+    // Nothing stored, nothing to look for: the system's devices are not listed.
+    if (stored_id_.isEmpty() && stored_description_.isEmpty())
+        return;
+    device_ =
+        match_audio_device(present_audio_devices(mode_), mode_, stored_id_, stored_description_)
+            .device;
 }
 
 bool AudioDeviceSetting::set(QAudioDevice device)

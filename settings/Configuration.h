@@ -128,10 +128,12 @@ public:
         // Audio and files
         Setting<double> txDelay{*this, "TxDelay", 0.2}; // seconds from PTT on to audio
         Setting<QDir> save_directory{*this, "SaveDir", default_save_directory()};
-        AudioDeviceSetting audio_input_device{*this, "SoundInId", "SoundInName"};
-        AudioDeviceSetting audio_output_device{*this, "SoundOutId", "SoundOutName"};
-        AudioDeviceSetting notification_audio_output_device{*this, "NotificationSoundOutId",
-                                                            "NotificationSoundOutName"};
+        AudioDeviceSetting audio_input_device{*this, QAudioDevice::Input, "SoundInId",
+                                              "SoundInName"};
+        AudioDeviceSetting audio_output_device{*this, QAudioDevice::Output, "SoundOutId",
+                                               "SoundOutName"};
+        AudioDeviceSetting notification_audio_output_device{
+            *this, QAudioDevice::Output, "NotificationSoundOutId", "NotificationSoundOutName"};
         // The channels are written also while no device is chosen, unlike the
         // devices: they are settings of their own, and a channel edited while no
         // device was available would otherwise be lost.

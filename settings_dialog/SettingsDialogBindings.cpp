@@ -3,6 +3,7 @@
 
 #include "settings_dialog/SettingsDialog.h"
 
+#include "settings/AudioDeviceMatch.h"
 #include "settings/IARURegions.h"
 #include "settings_dialog/AudioDeviceList.h"
 #include "settings_dialog/ColourChoosers.h"
@@ -11,8 +12,6 @@
 #include "settings_dialog/ScheduleTableActions.h"
 #include "settings_dialog/SettingsValidation.h"
 #include "ui_configuration_dialog.h"
-
-#include <QMediaDevices>
 
 namespace {
 
@@ -345,11 +344,24 @@ void SettingsDialog::store_network_values()
 
 void SettingsDialog::load_audio_devices()
 {
-    ::load_audio_devices(ui_->sound_input_combo_box, QMediaDevices::audioInputs(), pending_input_);
-    ::load_audio_devices(ui_->sound_output_combo_box, QMediaDevices::audioOutputs(),
-                         pending_output_);
-    ::load_audio_devices(ui_->notification_sound_output_combo_box, QMediaDevices::audioOutputs(),
-                         pending_notification_);
+    // A device that was missing when the store was read is looked for again; one
+    // still missing is listed as not found, so the user sees what is gone.
+    auto const find = [](QComboBox* combo, AudioDeviceSetting const& setting,
+                         QAudioDevice& pending) {
+        auto const devices = present_audio_devices(setting.mode());
+        ::load_audio_devices(combo, devices, pending);
+        if (!pending.isNull())
+            return;
+        auto const match = match_audio_device(devices, setting.mode(), setting.stored_id(),
+                                              setting.stored_description());
+        put_audio_match(combo, match);
+        pending = match.device;
+    };
+    auto const& s = stored();
+    find(ui_->sound_input_combo_box, s.audio_input_device, pending_input_);
+    find(ui_->sound_output_combo_box, s.audio_output_device, pending_output_);
+    find(ui_->notification_sound_output_combo_box, s.notification_audio_output_device,
+         pending_notification_);
     ui_->sound_input_channel_combo_box->setCurrentIndex(pending_input_channel_);
     ui_->sound_output_channel_combo_box->setCurrentIndex(pending_output_channel_);
 }

@@ -1,0 +1,104 @@
+// The operator's first start: with an empty settings file the window asks for
+// the station in the settings dialog, where the operator also picks the sound
+// card; after Ok the window opens exactly those devices and shows the callsign,
+// and the next start finds the devices again from the settings file.
+
+#include "app/UI_Constructor.h"
+#include "settings/Configuration.h"
+#include "settings/MultiSettings.h"
+#include "tests/support/PrivatePulseServer.h"
+#include "tests/support/ScriptedPresenter.h"
+#include "tests/support/WaitUntil.h"
+
+#include <QAudioDevice>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaDevices>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString settings_file()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
+           QCoreApplication::applicationName() + ".ini";
+}
+
+void choose_device(QComboBox* combo, QByteArray const& id)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemData(i).value<QAudioDevice>().id() == id)
+            return combo->setCurrentIndex(i);
+    ADD_FAILURE() << "no device " << id.toStdString() << " in "
+                  << combo->objectName().toStdString();
+}
+
+TEST(FirstStart, TheStationAndSoundCardChosenInTheSettingsAreUsed)
+{
+    PrivatePulseServer sound_card;
+    if (!sound_card.running())
+        GTEST_SKIP() << "no private PulseAudio server: " << sound_card.failure;
+    if (!deviceNamed(QMediaDevices::audioInputs(), PrivatePulseServer::sourceName))
+        GTEST_SKIP() << "this process listed its sound devices before the private server ran";
+    QFile::remove(settings_file());
+
+    ScriptedPresenter user;
+    QString page;
+    user.then([&](QDialog& dialog) {
+        page = dialog.findChild<QTabWidget*>("configuration_tabs")->currentWidget()->objectName();
+        dialog.findChild<QLineEdit*>("callsign_line_edit")->setText("q1new");
+        dialog.findChild<QLineEdit*>("grid_line_edit")->setText("FN42hn");
+        choose_device(dialog.findChild<QComboBox*>("sound_input_combo_box"),
+                      PrivatePulseServer::sourceName);
+        choose_device(dialog.findChild<QComboBox*>("sound_output_combo_box"),
+                      PrivatePulseServer::sinkName);
+        dialog.accept();
+        return dialog.result();
+    });
+
+    QTemporaryDir temporary;
+    auto multi = std::make_unique<MultiSettings>();
+    auto window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
+                                                   multi.get());
+    QSignalSpy inputs{window.get(), SIGNAL(startAudioInputStream(QAudioDevice, int, AudioDevice*,
+                                                                 AudioDevice::Channel))};
+    QSignalSpy outputs{window.get(), SIGNAL(initializeAudioOutputStream(QAudioDevice, uint, uint))};
+    ASSERT_TRUE(inputs.isValid());
+    ASSERT_TRUE(outputs.isValid());
+
+    // The start-up checks run from the event loop and find no station.
+    waitUntil([&] { return !user.shown().empty(); });
+    ASSERT_EQ(user.shown().front().class_name, "SettingsDialog");
+    EXPECT_EQ(page, "general_tab");
+    EXPECT_TRUE(user.script_used_up()) << "Ok was refused";
+
+    ASSERT_EQ(inputs.size(), 1);
+    EXPECT_EQ(inputs.front().front().value<QAudioDevice>().id(), PrivatePulseServer::sourceName);
+    ASSERT_EQ(outputs.size(), 1);
+    EXPECT_EQ(outputs.front().front().value<QAudioDevice>().id(), PrivatePulseServer::sinkName);
+    auto* const callsign = window->findChild<QLabel*>("labCallsign");
+    waitUntil([&] { return callsign->text().contains("Q1NEW"); });
+
+    window.reset();
+    multi.reset();
+
+    // The next start reads the devices back from the file and finds them.
+    QSettings file{settings_file(), QSettings::IniFormat};
+    EXPECT_EQ(file.value("Configuration/SoundInId").toByteArray(), PrivatePulseServer::sourceName);
+    Configuration next{QDir{temporary.path()}, &file};
+    EXPECT_EQ(next.audio_input_device().id(), PrivatePulseServer::sourceName);
+    EXPECT_EQ(next.audio_output_device().id(), PrivatePulseServer::sinkName);
+    EXPECT_EQ(next.my_callsign(), "Q1NEW");
+    QFile::remove(settings_file());
+}
+
+} // namespace
