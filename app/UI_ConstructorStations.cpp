@@ -187,7 +187,10 @@ void UI_Constructor::on_tableWidgetRXAll_cellDoubleClicked(int row, int column)
     on_tableWidgetRXAll_cellClicked(row, column);
     auto const* const cell = ui->tableWidgetRXAll->item(row, 0);
     auto const offset = StationSelection::offsetOfCellText(cell ? cell->text() : QString{});
-    changeFreq(offset);
+    // A cell that names no real offset leaves the offset where it is: at 0 Hz
+    // nothing could be sent.
+    if (auto const target = StationActions::jumpOffset(offset))
+        changeFreq(*target);
     auto const recent = StationSelection::recentText(
         m_receivedActivity.bandActivity.value(offset),
         DriftingDateTimeSingleton::currentDateTimeUtc(), m_config.activity_aging(), m_config.eot());
@@ -281,7 +284,8 @@ void UI_Constructor::showBandActivityContextMenu(QPoint const& position)
             submode = frames.last().submode;
             tdrift = frames.last().tdrift;
         }
-        addJumpEntries(menu, offset, submode, tdrift);
+        if (auto const jump = StationActions::jumpOffset(offset))
+            addJumpEntries(menu, *jump, submode, tdrift);
     }
     m_logAction->setEnabled(!selected.isEmpty() && !allCall);
     menu->addAction(m_logAction);

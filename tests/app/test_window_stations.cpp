@@ -7,6 +7,7 @@
 #include "settings/MultiSettings.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
+#include "waterfall/WideGraph.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -164,6 +165,26 @@ TEST_F(WindowStations, TypedCallsignsThatAreNoneAreRefused)
     ASSERT_EQ(user.shown().size(), 4u);
     EXPECT_EQ(user.shown()[1].text, "HELLO WORLD is not a valid callsign or group");
     EXPECT_EQ(user.shown()[3].text, "@ is not a valid group");
+}
+
+TEST_F(WindowStations, ADoubleClickOnARowWithoutAnOffsetLeavesTheOffset)
+{
+    auto* const band = window->findChild<QTableWidget*>("tableWidgetRXAll");
+    auto* const waterfall = window->findChild<WideGraph*>();
+    ASSERT_NE(waterfall, nullptr);
+    auto const before = waterfall->freq();
+    band->setRowCount(2);
+    band->setColumnCount(std::max(band->columnCount(), 1));
+    for (auto const& [row, text] : {std::pair{0, "0 Hz"}, std::pair{1, "1234 Hz"}}) {
+        auto* const item = new QTableWidgetItem{text};
+        item->setData(Qt::UserRole, text == QString{"0 Hz"} ? 0 : 1234);
+        band->setItem(row, 0, item);
+    }
+
+    emit band->cellDoubleClicked(0, 0);
+    EXPECT_EQ(waterfall->freq(), before);
+    emit band->cellDoubleClicked(1, 0);
+    EXPECT_EQ(waterfall->freq(), 1234);
 }
 
 } // namespace
