@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSemaphore>
 #include <QSettings>
@@ -88,6 +89,20 @@ void Configuration::impl::make_data_directories()
         fail("Failed to create samples directory", save.absoluteFilePath("samples"));
     if (!save.mkpath("messages"))
         fail("Failed to create messages directory", save.absoluteFilePath("messages"));
+    copy_sample_sounds(QDir{save.absoluteFilePath("samples")});
+}
+
+void Configuration::impl::copy_sample_sounds(QDir const& destination)
+{
+    // The program's own sounds, if its resources hold any; what the user has in
+    // the samples directory is never overwritten, and a failed copy is skipped.
+    QDir source{":/samples"};
+    source.cd("save");
+    source.cd("samples");
+    for (auto const& sound :
+         source.entryInfoList({"*.wav"}, QDir::Files | QDir::Readable, QDir::Unsorted))
+        if (!destination.exists(sound.fileName()))
+            QFile::copy(sound.absoluteFilePath(), destination.absoluteFilePath(sound.fileName()));
 }
 
 Configuration::Configuration(QDir const& temp_directory, QSettings* settings, QWidget* parent)

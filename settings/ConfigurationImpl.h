@@ -74,7 +74,7 @@ public:
     TransceiverFactory transceiver_factory_;
     QThread* transceiver_thread_{nullptr};
     QObject* transceiver_thread_events_{nullptr}; // lives on the rig's thread, as long as it runs
-    QPointer<Transceiver> transceiver_; // the open rig; it deletes itself after stopping
+    QPointer<Transceiver> transceiver_;           // the open rig; it deletes itself after stopping
     QList<QMetaObject::Connection> rig_connections_;
     TransceiverFactory::ParameterPack saved_rig_params_; // the rig was last opened with
     unsigned rig_openings_{0};
@@ -101,6 +101,7 @@ public:
 
 private:
     void make_data_directories();
+    void copy_sample_sounds(QDir const& destination);
     void read_frequencies();
     void emit_request();
     void run_ptt_command(bool on) const;

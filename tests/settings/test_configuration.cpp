@@ -674,6 +674,31 @@ TEST_F(ConfigurationTest, NotificationPathNeedsBothSwitches)
     EXPECT_TRUE(c.notification_path("hb").isEmpty());
 }
 
+// The test program's resources hold a sample sound "tone.wav" (and a text file
+// beside it), where the program's own would.
+TEST_F(ConfigurationTest, SampleSoundsAreCopiedButNeverOverwritten)
+{
+    QDir const samples{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                       "/save/samples"};
+    QFile::remove(samples.filePath("tone.wav"));
+    open();
+    QFile copied{samples.filePath("tone.wav")};
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), "RIFF sample");
+    copied.close();
+    EXPECT_FALSE(samples.exists("readme.txt")) << "only sounds";
+
+    {
+        QFile own{samples.filePath("tone.wav")};
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        own.write("the user's own");
+    }
+    close();
+    open();
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), "the user's own");
+}
+
 TEST_F(ConfigurationTest, UnusableSaveDirectoryStopsTheStart)
 {
     QDir const data{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)};

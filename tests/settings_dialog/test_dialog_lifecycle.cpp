@@ -9,8 +9,10 @@
 #include "tests/support/WaitUntil.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -210,6 +212,60 @@ TEST_F(DialogLifecycle, CancelShowsTheStoredValuesAgainAndStoresNothing)
     EXPECT_FALSE(config_->restart_audio_input());
 }
 
+// A colour or font picked in a dialog that is then cancelled is forgotten: the
+// next Ok, which changes nothing, does not apply it.
+TEST_F(DialogLifecycle, ColoursAndFontsOfACancelledDialogAreForgotten)
+{
+    open();
+    auto const colour = config_->color_CQ();
+    auto const font = config_->table_font();
+    run(
+        [this] {
+            user_.then([](QDialog& chooser) {
+                dynamic_cast<QColorDialog&>(chooser).setCurrentColor(QColor{"#123456"});
+                chooser.accept();
+                return chooser.result();
+            });
+            find<QPushButton>("cqMessagesButton")->click();
+            user_.then([](QDialog& chooser) {
+                auto picked = dynamic_cast<QFontDialog&>(chooser).currentFont();
+                picked.setPointSize(picked.pointSize() + 7);
+                dynamic_cast<QFontDialog&>(chooser).setCurrentFont(picked);
+                chooser.accept();
+                return chooser.result();
+            });
+            find<QPushButton>("tableFontButton")->click();
+        },
+        false);
+    listen();
+    run();
+    EXPECT_EQ(config_->color_CQ(), colour);
+    EXPECT_EQ(config_->table_font(), font);
+    EXPECT_EQ(heard_, (QStringList{"colors", "auto_switch"}));
+
+    // Picked and confirmed, both are taken and the font is announced first.
+    heard_.clear();
+    run([this] {
+        user_.then([](QDialog& chooser) {
+            dynamic_cast<QColorDialog&>(chooser).setCurrentColor(QColor{"#123456"});
+            chooser.accept();
+            return chooser.result();
+        });
+        find<QPushButton>("cqMessagesButton")->click();
+        user_.then([](QDialog& chooser) {
+            auto picked = dynamic_cast<QFontDialog&>(chooser).currentFont();
+            picked.setPointSize(picked.pointSize() + 7);
+            dynamic_cast<QFontDialog&>(chooser).setCurrentFont(picked);
+            chooser.accept();
+            return chooser.result();
+        });
+        find<QPushButton>("tableFontButton")->click();
+    });
+    EXPECT_EQ(config_->color_CQ(), QColor{"#123456"});
+    EXPECT_EQ(config_->table_font().pointSize(), font.pointSize() + 7);
+    EXPECT_EQ(heard_, (QStringList{"table_font", "colors", "auto_switch"}));
+}
+
 class DialogRig : public DialogLifecycle
 {
 protected:
@@ -262,6 +318,26 @@ TEST_F(DialogRig, CancelReopensTheStoredRigAfterTestingAnEditedOne)
     EXPECT_EQ(config_->rig_openings(), openings + 2) << "tested, then put back";
     EXPECT_TRUE(config_->is_transceiver_online());
     EXPECT_EQ(config_->stored_rig_parameters().poll_interval, 1);
+}
+
+TEST_F(DialogRig, TestPttKeysTheTestedRigAndShowsWhatTheRigReports)
+{
+    ASSERT_TRUE(rigctld_.listening());
+    open(rigctld_keys());
+    run(
+        [this] {
+            click_test_cat_until("green");
+            auto* const ptt = find<QPushButton>("test_PTT_push_button");
+            waitUntil([&] { return ptt->isEnabled(); });
+            ptt->click();
+            EXPECT_FALSE(ptt->isChecked()) << "not before the rig says so";
+            waitUntil([&] { return ptt->isChecked(); });
+            EXPECT_EQ(rigctld_.ask("t"), QStringList{"1"});
+            ptt->click();
+            waitUntil([&] { return !ptt->isChecked(); });
+            EXPECT_EQ(rigctld_.ask("t"), QStringList{"0"});
+        },
+        false);
 }
 
 // Changing the calibration on the open rig's page and pressing Ok keeps the
