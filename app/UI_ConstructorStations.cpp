@@ -7,6 +7,7 @@
 #include "base/DriftingDateTime.h"
 #include "codec/Varicode.h"
 #include "engine/CommandProcessor.h"
+#include "engine/MacroButtons.h"
 #include "modem/VeloxSubmode.h"
 #include "ui_UI_Constructor.h"
 #include "views/DirectedQueryMenu.h"
@@ -212,7 +213,7 @@ void UI_Constructor::buildQueryMenu(QMenu* menu, QString const& call)
         auto const heard = m_callActivity.constFind(callsign);
         if (heard == m_callActivity.cend())
             return std::nullopt;
-        return heard->snr;
+        return MacroButtons::reportableSnr(*heard);
     };
     hooks.replyText = [this] {
         return ComposeMacros::replaceMacros(m_config.reply_message(), buildMacroValues(), true);
