@@ -60,6 +60,7 @@
 #include "engine/RxActivityDisplay.h"
 #include "engine/TxControls.h"
 #include "engine/TxFrameQueue.h"
+#include "engine/TxQueueProcessor.h"
 #include "engine/TxMessageQueue.h"
 #include "engine/TxSequencer.h"
 #include "logging/LogBook.h"
@@ -485,6 +486,8 @@ private:
     void showTransmitting();
     void showReceivingAgain();
     void showIdleTimeout(int limitMinutes);
+    // Back to the offset a queued message was sent away from.
+    void tryRestoreFreqOffset();
     void connectTransmit();
     void updateButtonDisplay();
     void updateHBButtonDisplay();
@@ -639,6 +642,27 @@ private:
     SequencerFrames m_sequencerFrames{*this};
     TxSequencer m_txSequencer;
     TxControls m_txControls;
+    // The window as the dispatch of the transmit message queue sees it.
+    class QueueStation : public TxQueueProcessor::Station
+    {
+    public:
+        explicit QueueStation(UI_Constructor& window) : window_(window) {}
+        int audioOffset() const override;
+        bool frameQueueHoldsFrames() const override;
+        bool composeHasText() const override;
+        bool transmitting() const override;
+        int txFrameCount() const override;
+        QDateTime lastTxStartTime() const override;
+        bool autoreplyOn() const override;
+        void addMessageText(QString const& text, bool clear, bool selectFirstPlaceholder) override;
+        void changeFreq(int offset) override;
+        void toggleTx(bool on) override;
+
+    private:
+        UI_Constructor& window_;
+    };
+    QueueStation m_queueStation{*this};
+    TxQueueProcessor m_txQueueProcessor{m_txMessageQueue, m_queueStation};
 
     // Network clients and servers.
     MessageClient* m_messageClient = nullptr;

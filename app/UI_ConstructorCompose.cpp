@@ -32,7 +32,7 @@ TxFrameQueue::Inputs UI_Constructor::frameInputs() const
 
 bool UI_Constructor::isMessageQueuedForTransmit() const
 {
-    return m_txSequencer.transmitting() || m_frameQueue.frameCount() > 0;
+    return m_txQueueProcessor.isMessageQueuedForTransmit();
 }
 
 void UI_Constructor::addMessageText(QString text, bool clear, bool selectFirstPlaceholder)

@@ -81,6 +81,7 @@ void UI_Constructor::guiUpdate()
             }
             updateButtonDisplay();
         }
+        processTxQueue();
     }
     m_guiTimer.start(GuiTick::msToNextTick(driftedCurrentMSecsSinceEpoch()));
 }
@@ -101,6 +102,71 @@ void UI_Constructor::on_the_minute()
 TxSequencer::Station UI_Constructor::txStation() const
 {
     return {m_nSubMode, m_txDelay, m_freqNominal, m_audioOffset};
+}
+
+void UI_Constructor::processTxQueue()
+{
+    m_txQueueProcessor.processTxQueue();
+}
+
+void UI_Constructor::tryRestoreFreqOffset()
+{
+    int const previous = m_txQueueProcessor.previousFreqOffset();
+    if (previous == 0)
+        return;
+    m_txQueueProcessor.clearPreviousFreqOffset();
+    changeFreq(previous);
+}
+
+int UI_Constructor::QueueStation::audioOffset() const
+{
+    return window_.m_audioOffset;
+}
+
+bool UI_Constructor::QueueStation::frameQueueHoldsFrames() const
+{
+    return !window_.m_frameQueue.frames().isEmpty();
+}
+
+bool UI_Constructor::QueueStation::composeHasText() const
+{
+    return !window_.ui->extFreeTextMsgEdit->toPlainText().isEmpty();
+}
+
+bool UI_Constructor::QueueStation::transmitting() const
+{
+    return window_.m_txSequencer.transmitting();
+}
+
+int UI_Constructor::QueueStation::txFrameCount() const
+{
+    return window_.m_frameQueue.frameCount();
+}
+
+QDateTime UI_Constructor::QueueStation::lastTxStartTime() const
+{
+    return window_.m_txSequencer.lastTxStartTime();
+}
+
+bool UI_Constructor::QueueStation::autoreplyOn() const
+{
+    return window_.ui->actionModeAutoreply->isChecked();
+}
+
+void UI_Constructor::QueueStation::addMessageText(QString const& text, bool clear,
+                                                  bool selectFirstPlaceholder)
+{
+    window_.addMessageText(text, clear, selectFirstPlaceholder);
+}
+
+void UI_Constructor::QueueStation::changeFreq(int offset)
+{
+    window_.changeFreq(offset);
+}
+
+void UI_Constructor::QueueStation::toggleTx(bool on)
+{
+    window_.toggleTx(on);
 }
 
 void UI_Constructor::startTx()
@@ -235,8 +301,6 @@ void UI_Constructor::enqueueMessage(int priority, QString text, int offset, Call
 {
     m_txMessageQueue.enqueueMessage(priority, std::move(text), offset, std::move(c));
 }
-
-void UI_Constructor::processTxQueue() {}
 
 void UI_Constructor::confirmThenEnqueueMessage(int timeout, int priority, QString message,
                                                int offset, Callback c)

@@ -414,8 +414,24 @@ void UI_Constructor::connectTransmit()
             &QLabel::setText);
     connect(sequencer, &TxSequencer::transmissionStopped, this,
             &UI_Constructor::showReceivingAgain);
-    connect(sequencer, &TxSequencer::messageFinished, this, &UI_Constructor::resetMessageUI);
-    connect(sequencer, &TxSequencer::messageReset, this, &UI_Constructor::resetMessage);
+    // A queued message is delivered once all of it went out, before the reset
+    // of the compose box stops once more through the send button.
+    connect(sequencer, &TxSequencer::messageFinished, this, [this] {
+        m_txQueueProcessor.messageSent();
+        resetMessageUI();
+    });
+    connect(sequencer, &TxSequencer::messageReset, this, [this] {
+        m_txQueueProcessor.messageAbandoned();
+        resetMessage();
+    });
+    connect(sequencer, &TxSequencer::messageEnded, this, &UI_Constructor::tryRestoreFreqOffset);
+    connect(&m_txQueueProcessor, &TxQueueProcessor::messageDropped, this,
+            [this](QString const& text, int offset) {
+                postNotice(tr("A queued message for an audio offset of %1 Hz cannot be sent "
+                              "and was dropped: %2")
+                               .arg(offset)
+                               .arg(text));
+            });
     connect(sequencer, &TxSequencer::loopsCancelRequested, this, [this] {
         if (m_hbLoop->isActive())
             m_hbLoop->onLoopCancel();

@@ -1,7 +1,8 @@
 // The main window's transmit road, offscreen and without a rig or sound card:
-// the send button keys the transmitter at the lead-in before the next period,
-// the status bar shows the frame on the air, and after the message's last
-// frame the compose box is cleared and the send button released.
+// the send button, or a message taken from the transmit queue, keys the
+// transmitter at the lead-in before the next period, the status bar shows the
+// frame on the air, and after the message's last frame the compose box is
+// cleared and the send button released.
 
 #include "app/UI_Constructor.h"
 
@@ -99,6 +100,31 @@ TEST_F(WindowTransmit, SendKeysAtTheLeadInAndEndsAfterTheMessage)
     EXPECT_TRUE(statusLabel("Last Tx: ")->text().contains("CQ"));
     EXPECT_TRUE(box->toPlainText().isEmpty());
     EXPECT_FALSE(box->isReadOnly());
+}
+
+// A relayed message waiting in the transmit queue is placed into the empty
+// compose box and sent at once; nothing is taken while the operator types.
+TEST_F(WindowTransmit, QueuedRelayIsPlacedAndSent)
+{
+    auto* const enable = window->findChild<QPushButton*>("monitorTxButton");
+    auto* const send = window->findChild<QPushButton*>("startTxButton");
+    auto* const box = window->findChild<TransmitTextEdit*>("extFreeTextMsgEdit");
+    ASSERT_TRUE(enable && send && box);
+    enable->setChecked(true);
+
+    bool taken = false;
+    window->enqueueMessage(1000, "Q1TST: K1ABC MSG HELLO", -1, [&] { taken = true; });
+    box->setPlainText("TYPING");
+    window->processTxQueue();
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(box->toPlainText(), "TYPING");
+
+    box->clear();
+    window->processTxQueue();
+    EXPECT_TRUE(taken);
+    EXPECT_TRUE(send->isChecked());
+    clock.set(utcAt(12, 0, 14, 850));
+    waitUntil([&] { return send->text().startsWith("Sending"); });
 }
 
 } // namespace
