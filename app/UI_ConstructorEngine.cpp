@@ -54,6 +54,7 @@ void UI_Constructor::guiUpdate()
         }
         if (!m_monitoring)
             ui->signal_meter_widget->setValue(0, 0);
+        updateButtonDisplay();
         updateTextDisplay();
         update_dynamic_property(ui->startTxButton, "transmitting", transmitting);
         update_dynamic_property(ui->monitorTxButton, "transmitting", transmitting);
@@ -375,7 +376,23 @@ void UI_Constructor::updateTextDisplay()
     }
 }
 
-void UI_Constructor::updateButtonDisplay() {}
+void UI_Constructor::updateButtonDisplay()
+{
+    // Nothing new starts while a message is on its way.
+    bool const busy = m_txQueueProcessor.isMessageQueuedForTransmit();
+    QString const selected = callsignSelected();
+    bool const noneSelected = selected.isEmpty();
+    ui->hbMacroButton->setDisabled(busy);
+    ui->cqMacroButton->setDisabled(busy);
+    for (auto* const button :
+         {ui->replyMacroButton, ui->snrMacroButton, ui->queryButton, ui->deselectButton})
+        button->setDisabled(noneSelected || busy);
+    ui->infoMacroButton->setDisabled(m_config.my_info().isEmpty() || busy);
+    ui->statusMacroButton->setDisabled(m_config.my_status().isEmpty() || busy);
+    ui->macrosMacroButton->setDisabled(busy);
+    ui->queryButton->setText(noneSelected ? tr("Directed") : tr("Directed to %1").arg(selected));
+    updateModeButtonText();
+}
 
 void UI_Constructor::on_stopTxButton_clicked()
 {
@@ -397,10 +414,3 @@ void UI_Constructor::on_startTxButton_toggled(bool checked)
     on_stopTxButton_clicked();
     stopTx();
 }
-
-
-
-
-
-
-

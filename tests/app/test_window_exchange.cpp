@@ -142,10 +142,16 @@ TEST_F(WindowExchange, AMessageEndsUnreadInTheInbox)
     EXPECT_EQ(table->item(0, MessagePanel::Flag)->text(), "⚑");
     EXPECT_EQ(table->item(0, MessagePanel::Text)->text(), "HELLO");
 
+    // The automatic acknowledgement leaves the transmit queue for the compose
+    // box and goes out; the operator stops it to reply.
+    auto* const box = window->findChild<QTextEdit*>("extFreeTextMsgEdit");
+    waitUntil([box] { return box->toPlainText().contains(peer + " ACK"); });
+    window->findChild<QPushButton*>("stopTxButton")->click();
+    EXPECT_TRUE(box->toPlainText().isEmpty());
+
     // Its Reply addresses the sender in the compose box, ready for the text.
     table->selectRow(0);
     panel->findChild<QPushButton*>("replyPushButton")->click();
-    auto* const box = window->findChild<QTextEdit*>("extFreeTextMsgEdit");
     EXPECT_EQ(box->toPlainText(), peer + " MSG [MESSAGE]");
     EXPECT_EQ(box->textCursor().selectedText(), "[MESSAGE]");
 }

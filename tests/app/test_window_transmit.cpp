@@ -76,10 +76,18 @@ TEST_F(WindowTransmit, SendKeysAtTheLeadInAndEndsAfterTheMessage)
     auto* const send = window->findChild<QPushButton*>("startTxButton");
     auto* const box = window->findChild<TransmitTextEdit*>("extFreeTextMsgEdit");
     ASSERT_TRUE(enable && send && box);
+    auto* const heartbeat = window->findChild<QPushButton*>("hbMacroButton");
+    auto* const reply = window->findChild<QPushButton*>("replyMacroButton");
+    ASSERT_TRUE(heartbeat && reply);
     enable->setChecked(true);
     box->setPlainText("CQ");
     send->setChecked(true);
     ASSERT_TRUE(send->isChecked());
+    // While the message is on its way no other may start; a reply needs a
+    // selected station as well.
+    clock.set(utcAt(12, 0, 11));
+    waitUntil([&] { return !heartbeat->isEnabled(); });
+    EXPECT_FALSE(reply->isEnabled());
 
     // Not before the lead-in 0.2 s before the period of 12:00:15.
     clock.set(utcAt(12, 0, 14, 500));
@@ -100,6 +108,9 @@ TEST_F(WindowTransmit, SendKeysAtTheLeadInAndEndsAfterTheMessage)
     EXPECT_TRUE(statusLabel("Last Tx: ")->text().contains("CQ"));
     EXPECT_TRUE(box->toPlainText().isEmpty());
     EXPECT_FALSE(box->isReadOnly());
+    clock.set(utcAt(12, 0, 29, 500));
+    waitUntil([&] { return heartbeat->isEnabled(); });
+    EXPECT_FALSE(reply->isEnabled());
 }
 
 // A relayed message waiting in the transmit queue is placed into the empty
