@@ -270,4 +270,42 @@ TEST_F(WindowCompose, EditMenuFollowsTheSelection)
     EXPECT_TRUE(copy->isEnabled());
 }
 
+TEST_F(WindowCompose, AMessageBeingSentKeepsOtherTextOutAndCanBeRestored)
+{
+    auto* const send = window->findChild<QPushButton*>("startTxButton");
+    window->findChild<QPushButton*>("monitorTxButton")->setChecked(true);
+    box->setPlainText("HELLO WORLD THIS IS A TEST");
+    send->setChecked(true);
+    // The box shows the text as it will be received, its first frame sent.
+    auto const sent = box->sentText();
+    ASSERT_TRUE(sent.startsWith("Q1TST: ")) << sent.toStdString();
+    auto const shown = box->toPlainText();
+    EXPECT_EQ(shown, "Q1TST: HELLO WORLD THIS IS A TEST");
+
+    add("CQ CQ CQ", true);
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "prependMessageText",
+                                          Q_ARG(QString, "Q1AAA>")));
+    EXPECT_EQ(box->toPlainText(), shown);
+
+    // Stopped: the box empties; the text sent so far comes back without its
+    // trailing blank.
+    send->setChecked(false);
+    EXPECT_EQ(box->toPlainText(), "");
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "restoreMessage"));
+    EXPECT_EQ(box->toPlainText(), sent.trimmed());
+}
+
+TEST_F(WindowCompose, AStuckKeyIsRefused)
+{
+    auto* const send = window->findChild<QPushButton*>("startTxButton");
+    window->findChild<QPushButton*>("monitorTxButton")->setChecked(true);
+    box->setPlainText("E E E E E E");
+    user.press(QMessageBox::Ok);
+    send->setChecked(true);
+    ASSERT_FALSE(user.shown().empty());
+    EXPECT_EQ(user.shown().back().text, "Message Not Sent");
+    EXPECT_EQ(box->sentText(), "");
+    EXPECT_FALSE(send->isChecked());
+}
+
 } // namespace
