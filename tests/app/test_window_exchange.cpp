@@ -1,13 +1,20 @@
-// The program's main road end to end, offscreen, with its clock pinned and no
-// sound card or rig: a peer station, made of the lower layers (message codec,
-// tone encoder and the test synthesiser), talks to one real main window through
-// the shared minute buffer; a message to the station ends in its inbox, unread.
+// The program's main road end to end, offscreen, with its clock pinned, no
+// sound card and the rig "None", whose push-to-talk answers as it is keyed: a
+// peer station made of the lower layers (message codec, tone encoder, the test
+// synthesiser and the decoder on a block of its own) talks to one real main
+// window through the shared minute buffer. The peer's query is decoded and
+// answered by the window's automatic reply, and the window's transmitted tones,
+// synthesised, are decoded by the peer; a message to the station ends in its
+// inbox, unread.
 
 #include "app/UI_Constructor.h"
 
+#include "codec/DecodedText.h"
 #include "codec/Varicode.h"
+#include "decoder/legacy_decode.h"
 #include "engine/Inbox.h"
 #include "modem/DecodeData.h"
+#include "modem/VeloxEncode.h"
 #include "modem/VeloxSubmode.h"
 #include "settings/MultiSettings.h"
 #include "tests/support/PinnedClock.h"
@@ -115,12 +122,62 @@ protected:
         }
     }
 
+    // What the peer decodes of the tones the window is sending: the frame
+    // synthesised at the window's offset into a block of the peer's own.
+    QStringList peerHears() const
+    {
+        FrameSignal frame;
+        for (int i = 0; i < VELOX_SYMBOL_COUNT; ++i)
+            frame.tones.push_back(VELOX::loadTone(itone, i));
+        frame.freq_hz = 1500;
+        frame.start_s = skyloom::test::frame_start(frame.submode, 0, 0);
+        frame.amplitude = skyloom::test::tone_amplitude(0, sigma);
+        SignalBlock block;
+        block.add_frame(frame);
+        block.add_noise(sigma, 23);
+
+        veloxcore::DecodeState state;
+        state.samples = block.samples();
+        state.utc = 120100;
+        state.audio_offset_hz = 1500;
+        state.submodes = Varicode::submodeBit(submode);
+        state.start[Varicode::submodeIndex(submode)] = 0;
+        state.count[Varicode::submodeIndex(submode)] =
+            veloxcore::profile(frame.submode).max_samples;
+        QStringList heard;
+        veloxcore::legacy_decode(state, [&heard](veloxcore::DecodeEvent const& event) {
+            if (auto const* decoded = std::get_if<veloxcore::events::Decoded>(&event))
+                heard << DecodedText{*decoded}.message();
+        });
+        return heard;
+    }
+
     ScriptedPresenter user;
     PinnedClock clock{utcAt(12, 0, 0)};
     QTemporaryDir temporary;
     std::unique_ptr<MultiSettings> multi = std::make_unique<MultiSettings>();
     std::unique_ptr<UI_Constructor> window;
 };
+
+TEST_F(WindowExchange, ASignalReportQueryIsAnsweredOnTheAir)
+{
+    start();
+    peerSends("SNR?");
+
+    // The reply goes out in a later period: the GUI tick runs through the
+    // following minute, 100 ms at a time, until the station sends.
+    auto* const send = window->findChild<QPushButton*>("startTxButton");
+    for (int ms = 100; !send->text().startsWith("Sending"); ms += 100) {
+        ASSERT_LT(ms, 60000) << "no reply was sent within a minute of the query";
+        clock.set(utcAt(12, 0, 15).addMSecs(ms));
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "guiUpdate"));
+        QCoreApplication::processEvents();
+    }
+    auto const heard = peerHears();
+    ASSERT_EQ(heard.size(), 1) << heard.join('|').toStdString();
+    EXPECT_TRUE(heard.first().startsWith(me + ": " + peer + " SNR "))
+        << heard.first().toStdString();
+}
 
 TEST_F(WindowExchange, AMessageEndsUnreadInTheInbox)
 {

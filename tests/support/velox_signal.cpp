@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <stdexcept>
 
 namespace skyloom::test {
 
@@ -21,8 +22,14 @@ void SignalBlock::add_frame(const FrameSignal& frame)
 {
     const veloxcore::SubmodeProfile& p = veloxcore::profile(frame.submode);
     veloxcore::Tones tones{};
-    veloxcore::legacy_encode(frame.type, veloxcore::submode_tables(frame.submode).costas,
-                             frame.text.data(), tones);
+    if (!frame.tones.empty()) {
+        if (frame.tones.size() != tones.size())
+            throw std::invalid_argument("a transmission has 79 tones");
+        std::copy(frame.tones.begin(), frame.tones.end(), tones.begin());
+    } else {
+        veloxcore::legacy_encode(frame.type, veloxcore::submode_tables(frame.submode).costas,
+                                 frame.text.data(), tones);
+    }
     if (frame.garble_seed != 0) {
         std::mt19937 generator(frame.garble_seed);
         std::uniform_int_distribution<int> tone(0, 7);

@@ -23,6 +23,9 @@ struct FrameSignal
     // When not 0, the data symbols are drawn at random from this seed: the
     // Costas blocks are those of a frame, the rest decodes as no frame.
     std::uint32_t garble_seed = 0;
+    // When not empty, these 79 tones are sent instead of the frame's: a
+    // transmission made elsewhere, such as the program's own.
+    std::vector<int> tones{};
 };
 
 // Amplitude of a signal at snr_db in 2500 Hz over white noise of standard
