@@ -83,9 +83,11 @@ void UI_Constructor::buildSuggestionsMenu(QMenu* menu, QTextEdit* edit, QPoint p
 {
     if (!m_config.spellcheck())
         return;
-    // Only a word the spell check marked as not in the dictionary.
+    // Only a word the spell check marked as not in the dictionary (the wavy
+    // spell-check underline).
     auto cursor = edit->cursorForPosition(point);
-    if (cursor.charFormat().underlineStyle() != QTextCharFormat::WaveUnderline)
+    auto const style = cursor.charFormat().underlineStyle();
+    if (style != QTextCharFormat::SpellCheckUnderline && style != QTextCharFormat::WaveUnderline)
         return;
     cursor.movePosition(QTextCursor::StartOfWord);
     cursor.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);

@@ -4,6 +4,7 @@
 #include "app/UI_Constructor.h"
 
 #include "engine/CallDetail.h"
+#include "codec/TesselChecker.h"
 #include "settings/MultiSettings.h"
 #include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
@@ -306,6 +307,32 @@ TEST_F(WindowCompose, AStuckKeyIsRefused)
     EXPECT_EQ(user.shown().back().text, "Message Not Sent");
     EXPECT_EQ(box->sentText(), "");
     EXPECT_FALSE(send->isChecked());
+}
+
+TEST_F(WindowCompose, SpellingSuggestionsReplaceTheMarkedWord)
+{
+    window->show();
+    box->setPlainText("HELLO WROLD");
+    TesselChecker::checkRange(box, 0, -1);
+    auto cursor = box->textCursor();
+    cursor.setPosition(8);
+    auto const point = box->cursorRect(cursor).center();
+
+    QMenu menu;
+    window->buildSuggestionsMenu(&menu, box, point);
+    ASSERT_FALSE(menu.actions().isEmpty());
+    auto* const suggestion = menu.actions().first();
+    ASSERT_FALSE(suggestion->isSeparator());
+    auto const word = suggestion->text();
+    suggestion->trigger();
+    EXPECT_EQ(box->toPlainText(), "HELLO " + word);
+
+    // A word of the dictionary is not marked and gets no suggestions.
+    QMenu none;
+    window->buildSuggestionsMenu(&none, box, box->cursorRect(box->textCursor()).center());
+    cursor.setPosition(2);
+    window->buildSuggestionsMenu(&none, box, box->cursorRect(cursor).center());
+    EXPECT_TRUE(none.actions().isEmpty());
 }
 
 } // namespace
