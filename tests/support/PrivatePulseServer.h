@@ -5,8 +5,14 @@
 // null sinks a test asks for. Qt Multimedia sees the server only when it is
 // started before the process first lists audio devices; CTest runs every test
 // in a process of its own.
+//
+// The server outlives this object and ends only after the test process is gone:
+// Qt Multimedia keeps its connection to the server until its own teardown at
+// exit, and a server that vanishes while that teardown runs makes libpulse
+// abort the process (in its dispatcher, on Qt's exit path).
 
 #include <QAudioDevice>
+#include <QCoreApplication>
 #include <QFile>
 #include <QList>
 #include <QProcess>
@@ -60,12 +66,8 @@ public:
             return;
         }
         pid = pidFile.readAll().trimmed().toLongLong();
-    }
-
-    ~PrivatePulseServer()
-    {
         if (pid > 0)
-            ::kill(pid_t(pid), SIGTERM);
+            stop_after_this_process();
     }
 
     PrivatePulseServer(PrivatePulseServer const&) = delete;
@@ -77,6 +79,27 @@ public:
     qint64 pid = 0;
 
 private:
+    // A detached watcher waits for this process to end, then stops the server
+    // and removes its runtime directory.
+    void stop_after_this_process()
+    {
+        runtime.setAutoRemove(false);
+        QProcess watcher;
+        watcher.setProgram("sh");
+        watcher.setArguments(
+            {"-c", "while kill -0 \"$1\" 2>/dev/null; do sleep 0.2; done; "
+                   "kill \"$2\" 2>/dev/null; sleep 1; rm -rf \"$3\"",
+             "pulse-watcher", QString::number(QCoreApplication::applicationPid()),
+             QString::number(pid), runtime.path()});
+        watcher.setStandardInputFile(QProcess::nullDevice());
+        watcher.setStandardOutputFile(QProcess::nullDevice());
+        watcher.setStandardErrorFile(QProcess::nullDevice());
+        if (!watcher.startDetached()) {
+            ::kill(pid_t(pid), SIGTERM);
+            failure = "the watcher that stops pulseaudio could not be started";
+        }
+    }
+
     QTemporaryDir runtime;
 };
 
