@@ -126,7 +126,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
       m_modeController{m_context}, m_receivedAudio{dec_data, m_detector->mutex()},
       m_decodeIntake{m_receivedActivity, m_context}, m_messageAssembler{m_receivedActivity},
       m_rxActivityDisplay{m_receivedActivity, m_context, *m_cqLoop},
-      m_heartbeatRateLimit{m_context, hbBlockingPath()},
+      m_heartbeatRateLimit{m_context, hbBlockingPath()}, m_activityPass{m_receivedActivity},
       m_frameQueue{m_context}, m_composeFrameCount{m_context},
       m_beacons{m_context, *m_hbLoop, *m_cqLoop},
       m_decodeScheduler{m_context, m_detector->mutex(), dec_data},

@@ -31,6 +31,8 @@
 //   UI_ConstructorReceivedText.cpp  the received text and its menu
 //   UI_ConstructorStations.cpp  the selected station, table clicks and menus
 //   UI_ConstructorDemonstration.cpp  the demonstration data
+//   UI_ConstructorActivity.cpp  activity views: the activity model, its pass,
+//                               the band and call tables and their options
 //   UI_ConstructorRig.cpp       dial, offset and rig state
 //   UI_ConstructorLogging.cpp   contact logging
 //
@@ -72,6 +74,12 @@
 #include "settings/StationList.h"
 #include "settings_dialog/SettingsDialog.h"
 #include "views/ReceivedTextPane.h"
+#include "views/ActivityPass.h"
+#include "views/BandActivityCache.h"
+#include "views/BandActivityTable.h"
+#include "views/CallActivity.h"
+#include "views/CallActivityTable.h"
+#include "views/TableOptions.h"
 #include "widgets/VELOXMessageBox.h"
 
 #include <QAudioDevice>
@@ -255,6 +263,11 @@ public slots:
     void logCallActivity(CallDetail record, bool spot = true);
     // The station picked in the activity tables, or empty.
     QString callsignSelected() const;
+    void logHeardGraph(QString const& from, QString const& to);
+    // Keeps the activity of the band the rig leaves, and brings back what was
+    // kept of the band it comes to.
+    void cacheActivity(QString const& key);
+    void restoreActivity(QString const& key);
     void displayTextForFreq(QString const& text, int freq, QDateTime const& date, bool isTx,
                             bool isNewLine, bool isLast);
     void writeNoticeTextToUI(QDateTime const& time, QString const& text);
@@ -516,6 +529,8 @@ private:
     void clearBandActivity();
     void clearRXActivity();
     void clearCallActivity();
+    void processIdleActivity();
+    void processCompoundActivity();
     void buildBandActivitySortByMenu(QMenu* menu);
     void buildCallActivitySortByMenu(QMenu* menu);
     void buildShowColumnsMenu(QMenu* menu, QString const& tableKey);
@@ -611,6 +626,7 @@ private:
     MessageAssembler m_messageAssembler;
     RxActivityDisplay m_rxActivityDisplay;
     HeartbeatRateLimit m_heartbeatRateLimit;
+    ActivityPass m_activityPass;
     // The message engine's compose side.
     TxFrameQueue m_frameQueue;
     ComposeFrameCount m_composeFrameCount;
@@ -716,10 +732,15 @@ private:
     qint64 m_lastGuiSecond = -1;
     QDateTime m_dateTimeQSOOn;
 
-    // Heard stations and the tables' choices.
-    QMap<QString, CallDetail> m_callActivity;
-    QVariantMap m_showColumns;
-    QVariantMap m_sortBy;
+    // Heard stations, the activity kept per band and the tables' choices.
+    CallActivity m_callActivity;
+    BandActivityCache m_bandActivityCache;
+    TableOptions m_tableOptions;
+    // The two activity tables must be redrawn at the next GUI tick.
+    bool m_displayPending = false;
+    // Built with the form's header texts, once the form exists.
+    std::unique_ptr<BandActivityTable> m_bandTable;
+    std::unique_ptr<CallActivityTable> m_callTable;
     int m_hbInterval = 0;
     int m_cqInterval = 0;
 

@@ -18,8 +18,8 @@
 ComposeMacros::Values UI_Constructor::buildMacroValues() const
 {
     auto const selected = callsignSelected();
-    auto const heard = m_callActivity.constFind(selected);
-    bool const known = !selected.isEmpty() && heard != m_callActivity.cend();
+    auto const heard = m_callActivity.calls.constFind(selected);
+    bool const known = !selected.isEmpty() && heard != m_callActivity.calls.cend();
     return ComposeMacros::buildMacroValues(m_config, QCoreApplication::applicationVersion(),
                                            m_idleTracker.idleMinutes(),
                                            known ? &*heard : nullptr);

@@ -32,9 +32,9 @@ void UI_Constructor::on_replyMacroButton_clicked()
 void UI_Constructor::on_snrMacroButton_clicked()
 {
     auto const selected = callsignSelected();
-    auto const heard = m_callActivity.constFind(selected);
+    auto const heard = m_callActivity.calls.constFind(selected);
     auto const text =
-        MacroButtons::snrText(selected, heard != m_callActivity.cend() ? &*heard : nullptr,
+        MacroButtons::snrText(selected, heard != m_callActivity.calls.cend() ? &*heard : nullptr,
                               m_config, driftedCurrentDateTimeUtc());
     if (text)
         insertAndSend(*text);
@@ -138,7 +138,7 @@ void UI_Constructor::buildRelayMenu(QMenu* menu)
 {
     int const aging = m_config.callsign_aging();
     auto const now = driftedCurrentDateTimeUtc();
-    for (auto const& record : std::as_const(m_callActivity)) {
+    for (auto const& record : std::as_const(m_callActivity.calls)) {
         if (aging != 0 && record.utcTimestamp.secsTo(now) / 60 >= aging)
             continue;
         auto* const action = buildRelayAction(record.call);

@@ -72,14 +72,13 @@ void UI_Constructor::guiUpdate()
         if (pass.processQueues) {
             if (pass.activityDue) {
                 processRxActivity();
+                processIdleActivity();
+                processCompoundActivity();
                 processBufferedActivity();
                 processCommandActivity();
             }
             processTxQueue();
-            if (pass.activityDue) {
-                displayBandActivity();
-                displayCallActivity();
-            }
+            displayActivity(pass.activityDue);
             updateButtonDisplay();
         }
         processTxQueue();

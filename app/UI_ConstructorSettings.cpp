@@ -67,8 +67,8 @@ void UI_Constructor::readSettings()
     ui->outAttenuation->setValue(common.outAttenuation);
     m_pwrBandTxMemory = common.pwrBandTxMemory;
     m_pwrBandTuneMemory = common.pwrBandTuneMemory;
-    m_sortBy = common.sortBy;
-    m_showColumns = common.showColumns;
+    m_tableOptions.setSortByMap(common.sortBy);
+    m_tableOptions.setShowColumns(common.showColumns);
     m_hbInterval = common.hbInterval;
     m_cqInterval = common.cqInterval;
     applyTextStyles();
@@ -127,13 +127,13 @@ void UI_Constructor::writeSettings()
     common.outAttenuation = ui->outAttenuation->value();
     common.pwrBandTxMemory = m_pwrBandTxMemory;
     common.pwrBandTuneMemory = m_pwrBandTuneMemory;
-    common.sortBy = m_sortBy;
-    common.showColumns = m_showColumns;
+    common.sortBy = m_tableOptions.sortBy();
+    common.showColumns = m_tableOptions.showColumns();
     common.hbInterval = m_hbInterval;
     common.cqInterval = m_cqInterval;
     store.writeCommon(common);
 
-    store.writeHeardStations(m_callActivity.values(), driftedCurrentDateTimeUtc(),
+    store.writeHeardStations(m_callActivity.calls.values(), driftedCurrentDateTimeUtc(),
                              m_config.callsign_aging());
 }
 

@@ -123,7 +123,7 @@ QString UI_Constructor::callsignSelected() const
     if (auto const band = firstSelectedData(ui->tableWidgetRXAll))
         offset = band->toInt();
     return StationSelection::callsignSelected(callsign, offset, m_receivedActivity.bandActivity,
-                                              m_callActivity);
+                                              m_callActivity.calls);
 }
 
 void UI_Constructor::tableSelectionChanged(QItemSelection const&, QItemSelection const&)
@@ -210,8 +210,8 @@ void UI_Constructor::buildQueryMenu(QMenu* menu, QString const& call)
     DirectedQueryMenu::Hooks hooks;
     hooks.selectedCallsign = [this] { return callsignSelected(); };
     hooks.snrOf = [this](QString const& callsign) -> std::optional<int> {
-        auto const heard = m_callActivity.constFind(callsign);
-        if (heard == m_callActivity.cend())
+        auto const heard = m_callActivity.calls.constFind(callsign);
+        if (heard == m_callActivity.calls.cend())
             return std::nullopt;
         return MacroButtons::reportableSnr(*heard);
     };
@@ -313,8 +313,8 @@ void UI_Constructor::showCallActivityContextMenu(QPoint const& position)
     auto* const menu = new QMenu{table};
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (!noStation) {
-        auto const heard = m_callActivity.constFind(selected);
-        if (heard != m_callActivity.cend())
+        auto const heard = m_callActivity.calls.constFind(selected);
+        if (heard != m_callActivity.calls.cend())
             if (auto const offset = StationActions::jumpOffset(heard->freq))
                 addJumpEntries(menu, *offset, heard->submode, heard->tdrift);
     }
@@ -372,7 +372,7 @@ void UI_Constructor::addStationOrGroup()
         CallDetail record;
         record.call = addition.callsign;
         record.freq = -1;
-        m_callActivity.insert(addition.callsign, record);
+        m_callActivity.calls.insert(addition.callsign, record);
         break;
     }
     case Kind::Invalid:
@@ -392,7 +392,7 @@ void UI_Constructor::removeSelectedStation()
     else if (selected.startsWith('@'))
         m_config.removeGroup(selected);
     else
-        m_callActivity.remove(selected);
+        m_callActivity.calls.remove(selected);
     displayActivity(true);
 }
 
@@ -449,7 +449,7 @@ void UI_Constructor::showComposeContextMenu(QPoint const& position)
     directed->setEnabled(!selected.isEmpty());
     buildQueryMenu(directed, selected);
     auto* const relay = menu->addMenu(tr("Relay via..."));
-    relay->setEnabled(!compose->toPlainText().isEmpty() && !m_callActivity.isEmpty());
+    relay->setEnabled(!compose->toPlainText().isEmpty() && !m_callActivity.calls.isEmpty());
     buildRelayMenu(relay);
     menu->addSeparator();
     buildEditMenu(menu, compose);

@@ -1,7 +1,7 @@
 // The activity views' slots of the main window: the band and call activity
-// tables and the message inbox. The views' controllers fill them in; until
-// then heard stations are only kept (so that they survive in the settings),
-// and the inbox dock only shows and hides.
+// tables and the message inbox. The activity model and the two tables are in
+// UI_ConstructorActivity.cpp; the views' controllers fill the rest in; until
+// then the inbox dock only shows and hides.
 
 #include "app/UI_Constructor.h"
 
@@ -13,14 +13,6 @@
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
-
-void UI_Constructor::logCallActivity(CallDetail record, bool)
-{
-    auto const call = record.call.trimmed();
-    if (call.isEmpty() || call.contains('>'))
-        return;
-    m_callActivity.insert(record.call, record);
-}
 
 void UI_Constructor::ensureMessageDock()
 {
@@ -63,32 +55,10 @@ void UI_Constructor::messageInboxToggled(bool checked)
         m_messageDock->raise();
 }
 
-void UI_Constructor::buildColumnLabelMap() {}
-
-void UI_Constructor::displayActivity(bool) {}
-
-void UI_Constructor::displayBandActivity() {}
-
-void UI_Constructor::displayCallActivity() {}
-
-void UI_Constructor::clearActivity() {}
-
-void UI_Constructor::clearBandActivity() {}
-
-void UI_Constructor::clearRXActivity() {}
-
-void UI_Constructor::clearCallActivity() {}
-
-void UI_Constructor::buildBandActivitySortByMenu(QMenu*) {}
-
-void UI_Constructor::buildCallActivitySortByMenu(QMenu*) {}
-
-void UI_Constructor::buildShowColumnsMenu(QMenu*, QString const&) {}
-
 void UI_Constructor::refreshInboxCounts()
 {
     // Senders of unread messages who were never heard join the call activity.
     for (auto const& sender : m_inboxStorage.refreshInboxCounts())
-        if (!m_callActivity.contains(sender.call))
+        if (!m_callActivity.calls.contains(sender.call))
             logCallActivity(sender, false);
 }

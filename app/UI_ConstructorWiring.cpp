@@ -61,8 +61,8 @@ void UI_Constructor::connectAprsIs()
         &m_config,
         [this](QString const& callsign) {
             AprsInboundRelay::CallActivityInfo info;
-            if (auto const heard = m_callActivity.constFind(callsign);
-                heard != m_callActivity.cend()) {
+            if (auto const heard = m_callActivity.calls.constFind(callsign);
+                heard != m_callActivity.calls.cend()) {
                 info.heard = true;
                 info.lastHeard = heard->utcTimestamp;
             }
@@ -244,6 +244,7 @@ void UI_Constructor::connectDecoder()
             });
     connect(&m_decodeIntake, &DecodeIntake::notificationRaised, this, &UI_Constructor::tryNotify);
     connect(&m_decodeIntake, &DecodeIntake::callHeard, this, &UI_Constructor::logCallActivity);
+    connect(&m_decodeIntake, &DecodeIntake::heardGraphEdge, this, &UI_Constructor::logHeardGraph);
     connect(&m_decodeIntake, &DecodeIntake::decodeFinished, this, &UI_Constructor::decodeDone);
     connect(&m_decodeScheduler, &DecodeScheduler::busyChanged, this,
             [this](bool busy, QDateTime const& utcStart, Radio::Frequency dial) {
@@ -485,6 +486,10 @@ void UI_Constructor::connectTablesAndInbox()
             &UI_Constructor::tableSelectionChanged);
     connect(ui->tableWidgetCalls->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &UI_Constructor::tableSelectionChanged);
+    connect(&m_tableOptions, &TableOptions::changed, this, [this] {
+        displayBandActivity();
+        displayCallActivity();
+    });
 }
 
 void UI_Constructor::installFormEventHandlers()

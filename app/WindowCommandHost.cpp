@@ -14,7 +14,7 @@
 
 QMap<QString, CallDetail> const& WindowCommandHost::callActivity() const
 {
-    return window_.m_callActivity;
+    return window_.m_callActivity.calls;
 }
 
 void WindowCommandHost::logCallActivity(CallDetail const& record, bool spot)
@@ -22,7 +22,10 @@ void WindowCommandHost::logCallActivity(CallDetail const& record, bool spot)
     window_.logCallActivity(record, spot);
 }
 
-void WindowCommandHost::logHeardGraph(QString const&, QString const&) {}
+void WindowCommandHost::logHeardGraph(QString const& from, QString const& to)
+{
+    window_.logHeardGraph(from, to);
+}
 
 QString WindowCommandHost::callsignSelected() const
 {

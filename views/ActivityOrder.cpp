@@ -34,20 +34,6 @@ bool beforeWithMissing(float a, float b, bool reverse)
 
 } // namespace
 
-QString formatAge(QDateTime const& timestamp, QDateTime const& now)
-{
-    qint64 const s = timestamp.secsTo(now);
-    if (s >= 86400)
-        return QStringLiteral("%1d").arg(s / 86400);
-    if (s >= 3600)
-        return QStringLiteral("%1h").arg(s / 3600);
-    if (s >= 60)
-        return QStringLiteral("%1m").arg(s / 60);
-    if (s >= 15)
-        return QStringLiteral("%1s").arg(s - s % 15);
-    return QStringLiteral("now");
-}
-
 QList<int> orderBandActivity(QMap<int, QList<ActivityDetail>> const& bandActivity,
                              SortByReverse const& sort)
 {

@@ -9,14 +9,10 @@
 #include <QMap>
 #include <QString>
 
-// The orders of the two activity tables and the short age text they show.
+// The orders of the two activity tables.
 // Every pass is a stable sort, so what a key treats as equal keeps the order
 // before it: ascending offsets in the band table, ascending callsigns in the
 // call table (descending in a reversed sort).
-
-// "now" under 15 s (and for times to come), then "15s", "30s", "45s", whole
-// minutes "1m".."59m", hours "1h".."23h", days "1d"...
-QString formatAge(QDateTime const& timestamp, QDateTime const& now);
 
 // Offsets by the newest record of each: "timestamp", "snr" or "submode"
 // (slowest first); any other key keeps ascending offsets. An SNR outside

@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QTableWidget>
 
+#include <cmath>
+
 QMap<int, QString> headerLabelsOf(QTableWidget const& table)
 {
     QMap<int, QString> labels;
@@ -21,6 +23,14 @@ void applyHeaderLabels(QTableWidget& table, QMap<int, QString> const& labels,
     for (auto it = labels.cbegin(); it != labels.cend(); ++it)
         if (auto* const header = table.horizontalHeaderItem(it.key()))
             header->setText(options.columnLabel(it.value()));
+}
+
+QString timeDeltaText(float seconds, TableOptions const& options)
+{
+    float const ms = seconds * 1000.f;
+    if (!std::isfinite(ms) || std::fabs(ms) > 1e9f)
+        return {};
+    return options.columnLabel("%1 ms").arg(int(ms));
 }
 
 void applyTableColours(QTableWidget& table, Configuration const& config)

@@ -2,6 +2,7 @@
 
 #include "base/DriftingDateTime.h"
 #include "codec/Varicode.h"
+#include "engine/AgeText.h"
 #include "engine/ApplicationContext.h"
 #include "engine/ReceivedActivity.h"
 #include "modem/VeloxSubmode.h"
@@ -168,7 +169,6 @@ void BandActivityTable::display(bool showHeartbeats)
 void BandActivityTable::appendRow(int offset, BandActivityRow const& row, bool selected)
 {
     auto const& config = context_.configuration();
-    QDateTime const now = driftedCurrentDateTimeUtc();
     auto const& newest = row.newest;
     int const r = table_.rowCount();
     table_.insertRow(r);
@@ -177,7 +177,7 @@ void BandActivityTable::appendRow(int offset, BandActivityRow const& row, bool s
     offsetCell->setData(Qt::UserRole, offset);
     table_.setItem(r, 0, offsetCell);
 
-    auto* const age = item(formatAge(newest.utcTimestamp, now), alignCentre);
+    auto* const age = item(formatAge(newest.utcTimestamp), alignCentre);
     age->setToolTip(newest.utcTimestamp.toString(Qt::TextDate));
     table_.setItem(r, 1, age);
 
@@ -185,8 +185,7 @@ void BandActivityTable::appendRow(int offset, BandActivityRow const& row, bool s
     table_.setItem(
         r, 2, item(snr.isEmpty() ? QString{} : options_.columnLabel("%1 dB").arg(snr), alignRight));
 
-    auto* const drift =
-        item(options_.columnLabel("%1 ms").arg(int(newest.tdrift * 1000.f)), alignRight);
+    auto* const drift = item(timeDeltaText(newest.tdrift, options_), alignRight);
     drift->setData(Qt::UserRole, newest.tdrift);
     table_.setItem(r, 3, drift);
 

@@ -3,6 +3,7 @@
 #include "base/DriftingDateTime.h"
 #include "base/Radio.h"
 #include "codec/Varicode.h"
+#include "engine/AgeText.h"
 #include "engine/ApplicationContext.h"
 #include "settings/Configuration.h"
 #include "views/ActivityOrder.h"
@@ -190,11 +191,10 @@ void CallActivityTable::appendStation(QString const& key, QString const& selecte
         markTip = QObject::tr("Message Available");
     } else if (station.ackTimestamp.isValid()) {
         mark = QStringLiteral("★");
-        markTip =
-            QObject::tr("Hearing Your Station (%1)").arg(formatAge(station.ackTimestamp, now));
+        markTip = QObject::tr("Hearing Your Station (%1)").arg(formatAge(station.ackTimestamp));
     } else if (callingCQ) {
         mark = QStringLiteral("☎");
-        markTip = QObject::tr("Calling CQ (%1)").arg(formatAge(station.cqTimestamp, now));
+        markTip = QObject::tr("Calling CQ (%1)").arg(formatAge(station.cqTimestamp));
     } else if (!station.through.isEmpty()) {
         mark = QStringLiteral("⚟");
         markTip = QObject::tr("Heard Through Relay (%1)").arg(station.through);
@@ -214,7 +214,7 @@ void CallActivityTable::appendStation(QString const& key, QString const& selecte
         callCell->setToolTip(callDetailText_(call));
     table_.setItem(row, 1, callCell);
 
-    auto* const age = item(formatAge(station.utcTimestamp, now), alignCentre);
+    auto* const age = item(formatAge(station.utcTimestamp), alignCentre);
     age->setToolTip(station.utcTimestamp.toString(Qt::TextDate));
     table_.setItem(row, 2, age);
 
@@ -227,8 +227,7 @@ void CallActivityTable::appendStation(QString const& key, QString const& selecte
     offset->setData(Qt::UserRole, station.freq);
     table_.setItem(row, 4, offset);
 
-    table_.setItem(
-        row, 5, item(options_.columnLabel("%1 ms").arg(int(station.tdrift * 1000.f)), alignRight));
+    table_.setItem(row, 5, item(timeDeltaText(station.tdrift, options_), alignRight));
 
     auto const speed = speedText(station.submode);
     auto* const speedCell = item(speed.text, alignCentre);

@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -87,6 +88,28 @@ Point point(QString const& upper)
     return p;
 }
 
+// Within some 40 km of each other's antipode the series below loses all
+// precision in single precision (1 - L is a difference of nearly equal
+// numbers, and both sin(S) and 1 - L head for 0): the distance is taken on a
+// sphere of the half meridian's length instead, within 0.2 % of the
+// ellipsoid's there, and the bearing is the great circle's.
+constexpr float nearAntipodal = 1e-5f;
+
+Vector nearAntipode(Point const& p1, Point const& p2, float l)
+{
+    constexpr float pi = twoPi / 2.f;
+    float const s = pi - 2.f * std::asin(std::sqrt(std::max(0.f, 1.f - l)));
+    float const lat1 = p1.latitude * rad, lat2 = p2.latitude * rad;
+    float const dLonEast = (p1.westLongitude - p2.westLongitude) * rad;
+    float const bearing = std::atan2(std::sin(dLonEast) * std::cos(lat2),
+                                     std::cos(lat1) * std::sin(lat2) -
+                                         std::sin(lat1) * std::cos(lat2) * std::cos(dLonEast));
+    float degrees = bearing / rad;
+    if (degrees <= 0.f)
+        degrees += 360.f;
+    return {{degrees}, {halfMeridianKm * s / pi}};
+}
+
 Vector inverse(Point const& p1, Point const& p2)
 {
     if (std::fabs(p1.westLongitude - p2.westLongitude) < 0.02f &&
@@ -107,6 +130,8 @@ Vector inverse(Point const& p1, Point const& p2)
 
     float const sinHalfDLon = std::sin(dLon / 2.f);
     float const l = sinH * sinH + (cosH * cosH - sinM * sinM) * sinHalfDLon * sinHalfDLon;
+    if (1.f - l < nearAntipodal)
+        return nearAntipode(p1, p2, l);
     float const cosS = 1.f - 2.f * l;
     float const s = std::acos(cosS);
     float const t = s / std::sin(s);

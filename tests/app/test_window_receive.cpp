@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -136,6 +137,19 @@ TEST_F(WindowReceive, AFrameInTheMinuteBufferIsDecodedAndShownInTheReceivedText)
     waitUntil([&] { return pane->toPlainText().contains("K1ABC: Q1TST SNR?"); });
     EXPECT_TRUE(pane->toPlainText().contains("(1500) - K1ABC: Q1TST SNR?"))
         << pane->toPlainText().toStdString();
+
+    // The same tick redraws the activity tables: the offset with its frame,
+    // and the call table's rows.
+    auto* const band = window->findChild<QTableWidget*>("tableWidgetRXAll");
+    auto* const calls = window->findChild<QTableWidget*>("tableWidgetCalls");
+    ASSERT_NE(band, nullptr);
+    ASSERT_NE(calls, nullptr);
+    ASSERT_EQ(band->rowCount(), 1);
+    EXPECT_EQ(band->item(0, 0)->data(Qt::UserRole).toInt(), 1500);
+    EXPECT_TRUE(band->item(0, 5)->text().startsWith("K1ABC: Q1TST SNR?"))
+        << band->item(0, 5)->text().toStdString();
+    ASSERT_GE(calls->rowCount(), 1);
+    EXPECT_EQ(calls->item(0, 1)->text(), "@ALLCALL");
 }
 
 } // namespace

@@ -64,22 +64,22 @@ protected:
             if (action->text() == "Add New Station or Group...")
                 action->trigger();
     }
-    // Selects a call-table row naming `callsign`, as the table's rows do.
+    // Selects the call-table row of `callsign`.
     void select(QString const& callsign)
     {
-        calls->setRowCount(1);
-        calls->setColumnCount(std::max(calls->columnCount(), 1));
-        auto* const item = new QTableWidgetItem{callsign};
-        item->setData(Qt::UserRole, callsign);
-        calls->setItem(0, 0, item);
-        calls->selectRow(0);
+        for (int row = 0; row < calls->rowCount(); ++row)
+            if (calls->item(row, 0)->data(Qt::UserRole).toString() == callsign)
+                calls->selectRow(row);
+        ASSERT_EQ(window->callsignSelected(), callsign);
     }
-    // The entries of the call table's menu, opened on the first row.
+    // The entries of the call table's menu, opened on the selected row.
     std::map<QString, bool> callMenu()
     {
         for (auto* const old : calls->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
             delete old;
-        emit calls->customContextMenuRequested(calls->visualItemRect(calls->item(0, 0)).center());
+        auto const selected = calls->selectedItems();
+        EXPECT_FALSE(selected.isEmpty());
+        emit calls->customContextMenuRequested(calls->visualItemRect(selected.value(0)).center());
         auto const menus = calls->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
         EXPECT_EQ(menus.size(), 1);
         std::map<QString, bool> entries;

@@ -9,21 +9,6 @@
 
 namespace {
 
-TEST(ActivityOrder, AgeTexts)
-{
-    auto const now = utcAt(12, 0, 0);
-    struct Case
-    {
-        int seconds;
-        char const* text;
-    };
-    Case const cases[] = {{0, "now"},     {14, "now"},   {15, "15s"},   {29, "15s"},
-                          {59, "45s"},    {60, "1m"},    {3599, "59m"}, {3600, "1h"},
-                          {86399, "23h"}, {86400, "1d"}, {-30, "now"}};
-    for (auto const& c : cases)
-        EXPECT_EQ(formatAge(now.addSecs(-c.seconds), now), c.text) << c.seconds;
-}
-
 QMap<int, QList<ActivityDetail>> bandWith(QList<std::tuple<int, int, int, int>> const& rows)
 {
     QMap<int, QList<ActivityDetail>> band;

@@ -121,7 +121,6 @@ TEST(Addressing, WhoATextIsFor)
     EXPECT_FALSE(isMyCallIncluded("Q1AAA: Q1MEX SNR?", "Q1ME"));
     EXPECT_FALSE(isMyCallIncluded("Q1AAA: Q1ME SNR?", ""));
     EXPECT_FALSE(isMyCallIncluded("Q1AAA: q1me SNR?", "Q1ME"));
-
 }
 
 TEST(Addressing, AMessageToTheOwnStationIsFoundAtItsLowestOffset)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -177,15 +178,21 @@ TEST_F(CallActivityTableTest, CellsFollowTheLabelAndUnitOptions)
     station.grid = "JO62qm";
     station.submode = Varicode::Turbo;
     station.tdrift = -0.0125f;
+    // A damaged stored record: a submode that names none and a drift that is
+    // no number; the redraw goes on.
     auto& normal = add("Q1NRM");
     normal.grid = "FN31";
-    normal.submode = 3; // names no submode: the redraw goes on
+    normal.submode = 3;
+    normal.tdrift = std::numeric_limits<float>::quiet_NaN();
+    add("Q1FAR").tdrift = 1e30f;
     display();
 
     EXPECT_EQ(cell("Q1AAA", 4)->text(), "1500 Hz");
     EXPECT_EQ(cell("Q1AAA", 5)->text(), "-12 ms");
     EXPECT_EQ(cell("Q1AAA", 6)->text(), "VELOX 40 wpm");
     EXPECT_EQ(cell("Q1NRM", 6)->text(), "");
+    EXPECT_EQ(cell("Q1NRM", 5)->text(), "");
+    EXPECT_EQ(cell("Q1FAR", 5)->text(), "");
     EXPECT_EQ(cell("Q1AAA", 7)->text(), "JO62");
     EXPECT_EQ(cell("Q1AAA", 7)->toolTip(), "JO62qm");
     EXPECT_EQ(cell("Q1NRM", 7)->text(), "FN31");

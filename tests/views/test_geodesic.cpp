@@ -15,7 +15,8 @@ namespace {
 
 // An independent reckoning in double precision on a sphere, for the point a
 // locator stands for: the square's point 0.5396° north and 1.0792° east of
-// its south-west corner, or the subsquare's 67.5" north and 135" east.
+// its south-west corner, the subsquare's 67.5" north and 135" east, the
+// extended square's 7.5" north and 15" east.
 struct LatLon
 {
     double lat;
@@ -26,15 +27,14 @@ LatLon locatorPoint(QString const& locator)
 {
     auto const g = locator.toUpper();
     auto const c = [&](int i) { return g[i].unicode(); };
-    double lon = -180. + 20. * (c(0) - 'A') + 2. * (c(2) - '0');
-    double lat = -90. + 10. * (c(1) - 'A') + (c(3) - '0');
-    if (g.size() >= 6) {
-        lon += (c(4) - 'A') * 5. / 60. + 135. / 3600.;
-        lat += (c(5) - 'A') * 2.5 / 60. + 67.5 / 3600.;
-    } else {
-        lon += 12.5 * 5. / 60. + 135. / 3600.;
-        lat += 12.5 * 2.5 / 60. + 67.5 / 3600.;
-    }
+    double const subLon = g.size() >= 6 ? c(4) - 'A' : 12;
+    double const subLat = g.size() >= 6 ? c(5) - 'A' : 12;
+    double const extLon = g.size() >= 8 ? c(6) - '0' : 4;
+    double const extLat = g.size() >= 8 ? c(7) - '0' : 4;
+    double const lon = -180. + 20. * (c(0) - 'A') + 2. * (c(2) - '0') + (subLon + 0.5) * 5. / 60. +
+                       (extLon + 0.5) * 30. / 3600.;
+    double const lat = -90. + 10. * (c(1) - 'A') + (c(3) - '0') + (subLat + 0.5) * 2.5 / 60. +
+                       (extLat + 0.5) * 15. / 3600.;
     return {lat, lon};
 }
 
@@ -74,17 +74,24 @@ TEST(Geodesic, DistancesAndBearingsAgreeWithAGreatCircleWithinHalfAPercent)
         char const* to;
     };
     Case const cases[] = {
-        {"FN31pr", "JO62qm"},                       // New England to Berlin
-        {"JO62qm", "FN31pr"}, {"IO91wm", "PM95vq"}, // London to Tokyo
-        {"QF56od", "IO91wm"},                       // Sydney to London
-        {"FN20", "FN42"},     {"KP20le", "KG33xj"}, // Helsinki to Johannesburg, almost due south
-        {"GG66ra", "RE78ir"},                       // South of the equator, east to west
-        {"CM87wj", "QF22le"},                       // San Francisco to Melbourne
-        {"JJ00aa", "AJ09ax"},                       // across the date line on the equator
-        {"FN31pr", "QE68dq"},                       // New England to its near antipode
-        {"JO62qm", "RE67ll"},                       // Berlin to near its antipode
-        {"IO91wm", "RE68tq"},                       // London to near its antipode, 3° away
+        {"FN31pr", "JO62qm"}, // New England to Berlin
+        {"JO62qm", "FN31pr"},
+        {"IO91wm", "PM95vq"}, // London to Tokyo
+        {"QF56od", "IO91wm"}, // Sydney to London
+        {"FN20", "FN42"},
+        {"KP20le", "KG33xj"}, // Helsinki to Johannesburg, almost due south
+        {"GG66ra", "RE78ir"}, // South of the equator, east to west
+        {"CM87wj", "QF22le"}, // San Francisco to Melbourne
+        {"JJ00aa", "AJ09ax"}, // across the date line on the equator
+        {"FN31pr", "QE68dq"}, // New England to its near antipode
+        {"JO62qm", "RE67ll"}, // Berlin to near its antipode
+        {"IO91wm", "RE68tq"}, // London to near its antipode, 3° away
         {"AR00aa", "RA09xx"}, // from the north-west corner of the grid to the south-east
+        {"JI98", "AJ91"},     // near antipodes on the equator, 0.1° apart
+        {"HM01", "QF08"},
+        {"PE46oe99", "GN43os76"}, // a few km from each other's antipode
+        {"IK51ux58", "RH58ua41"},
+        {"HO42ef82", "QD47es87"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 -> %2").arg(c.from, c.to).toStdString());

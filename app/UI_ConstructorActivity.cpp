@@ -1,0 +1,147 @@
+// The activity views' model in the main window: heard stations, the heard
+// graph and the activity kept per band; the two steps of the activity pass
+// that belong to the views; the band and call activity tables with their
+// column and sort options. The work is done by the views' classes; the window
+// hands them its state and its widgets.
+
+#include "app/UI_Constructor.h"
+
+#include "base/DriftingDateTime.h"
+#include "ui_UI_Constructor.h"
+#include "widgets/update_dynamic_property.h"
+
+void UI_Constructor::logCallActivity(CallDetail record, bool spot)
+{
+    if (m_callActivity.log(record, spot) != CallActivity::Logged::Added)
+        return;
+    tryNotify(m_logBook.hasWorkedBefore(record.call, QString{}) ? QStringLiteral("call_old")
+                                                                : QStringLiteral("call_new"));
+}
+
+void UI_Constructor::logHeardGraph(QString const& from, QString const& to)
+{
+    m_callActivity.logHeardGraph(m_config.my_callsign(), from, to);
+}
+
+void UI_Constructor::cacheActivity(QString const& key)
+{
+    m_bandActivityCache.save(key, {m_callActivity.calls, m_receivedActivity.bandActivity,
+                                   ui->textEditRX->toHtml(), m_callActivity.heardGraphIncoming,
+                                   m_callActivity.heardGraphOutgoing});
+}
+
+void UI_Constructor::restoreActivity(QString const& key)
+{
+    if (auto const kept = m_bandActivityCache.find(key)) {
+        m_callActivity.calls = kept->calls;
+        m_receivedActivity.bandActivity = kept->bandActivity;
+        ui->textEditRX->setHtml(kept->rxTextHtml);
+        m_callActivity.heardGraphIncoming = kept->heardGraphIncoming;
+        m_callActivity.heardGraphOutgoing = kept->heardGraphOutgoing;
+    }
+    displayBandActivity();
+    displayCallActivity();
+    m_displayPending = false;
+}
+
+void UI_Constructor::clearActivity()
+{
+    qCDebug(mainwindow_velox) << "clear activity";
+    m_callActivity.spotQueue.clear();
+    m_receivedActivity.rxCommandQueue.clear();
+    refreshInboxCounts();
+    m_decodeIntake.resetDriftAverage();
+    clearBandActivity();
+    clearRXActivity();
+    clearCallActivity();
+    displayBandActivity();
+    displayCallActivity();
+    m_displayPending = false;
+}
+
+void UI_Constructor::clearBandActivity()
+{
+    qCDebug(mainwindow_velox) << "clear band activity";
+    m_receivedActivity.bandActivity.clear();
+    ui->tableWidgetRXAll->setRowCount(0);
+    m_decodeIntake.resetDriftAverage();
+    displayBandActivity();
+}
+
+void UI_Constructor::clearRXActivity()
+{
+    qCDebug(mainwindow_velox) << "clear rx activity";
+    m_receivedActivity.rxActivityQueue.clear();
+    m_rxTextPane->clear();
+    auto* const box = ui->extFreeTextMsgEdit;
+    box->clear();
+    box->setReadOnly(false);
+    update_dynamic_property(box, "transmitting", false);
+}
+
+void UI_Constructor::clearCallActivity()
+{
+    qCDebug(mainwindow_velox) << "clear call activity";
+    m_callActivity.clearStations();
+    ui->tableWidgetCalls->setRowCount(0);
+    bool showMarkerColumn = false;
+    m_callTable->createGroupCallsignTableRows({}, m_inboxStorage.inboxCounts(), showMarkerColumn);
+    m_decodeIntake.resetDriftAverage();
+    displayCallActivity();
+}
+
+void UI_Constructor::processIdleActivity()
+{
+    m_activityPass.processIdleActivity(driftedCurrentDateTimeUtc(), m_config.mfi());
+}
+
+void UI_Constructor::processCompoundActivity()
+{
+    m_activityPass.processCompoundActivity();
+}
+
+void UI_Constructor::buildColumnLabelMap()
+{
+    m_bandTable = std::make_unique<BandActivityTable>(*ui->tableWidgetRXAll, m_receivedActivity,
+                                                      m_tableOptions, m_context);
+    m_callTable = std::make_unique<CallActivityTable>(*ui->tableWidgetCalls, m_callActivity,
+                                                      m_tableOptions, m_context);
+    m_callTable->setLogLookup(
+        {[this](QString const& call) { return m_logBook.hasWorkedBefore(call, QString{}); },
+         [this](QString const& call, QString& grid, QString& date, QString& name,
+                QString& comment) { m_logBook.findCallDetails(call, grid, date, name, comment); }});
+}
+
+void UI_Constructor::displayActivity(bool force)
+{
+    if (!force && !m_displayPending)
+        return;
+    displayBandActivity();
+    displayCallActivity();
+    m_displayPending = false;
+}
+
+void UI_Constructor::displayBandActivity()
+{
+    m_bandTable->display(ui->actionShow_Band_Heartbeats_and_ACKs->isChecked());
+}
+
+void UI_Constructor::displayCallActivity()
+{
+    m_callTable->display(callsignSelected(), m_inboxStorage.inboxCounts());
+}
+
+void UI_Constructor::buildBandActivitySortByMenu(QMenu* menu)
+{
+    m_tableOptions.buildBandActivitySortByMenu(menu);
+}
+
+void UI_Constructor::buildCallActivitySortByMenu(QMenu* menu)
+{
+    m_tableOptions.buildCallActivitySortByMenu(menu);
+}
+
+void UI_Constructor::buildShowColumnsMenu(QMenu* menu, QString const& tableKey)
+{
+    m_tableOptions.buildShowColumnsMenu(menu, tableKey);
+}
