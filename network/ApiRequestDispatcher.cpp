@@ -1,0 +1,583 @@
+#include "network/ApiRequestDispatcher.h"
+
+#include "codec/Varicode.h"
+#include "engine/Inbox.h"
+#include "modem/VeloxSubmode.h"
+#include "network/ApiStation.h"
+#include "network/FreeOffsets.h"
+
+#include <QLoggingCategory>
+#include <QSysInfo>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(api_requests, "mainwindow.velox")
+
+namespace {
+
+// A flag from the request's value: false for "", "0" and "false" in any case.
+bool flag(Message const& request)
+{
+    return QVariant{request.value()}.toBool();
+}
+
+int intParam(Message const& request, QString const& key, int fallback = 0)
+{
+    return request.params().value(key, fallback).toInt();
+}
+
+QString textParam(Message const& request, QString const& key)
+{
+    return request.params().value(key, QString{}).toString();
+}
+
+// The parameter when it is present and converts to an int.
+std::optional<int> presentInt(Message const& request, QString const& key)
+{
+    auto const params = request.params();
+    auto const it = params.constFind(key);
+    if (it == params.cend())
+        return std::nullopt;
+    bool ok = false;
+    int const number = it->toInt(&ok);
+    return ok ? std::optional<int>{number} : std::nullopt;
+}
+
+QString lastCharacters(QString const& text)
+{
+    return text.right(1024);
+}
+
+// The submode numbers the mode menu offers.
+bool isSubmode(int number)
+{
+    return number == 0 || number == 1 || number == 2 || number == 4 || number == 8;
+}
+
+} // namespace
+
+ApiRequestDispatcher::ApiRequestDispatcher(ApiStation& station) : station_{station}
+{
+    handlers_ = {
+        {"PING", &ApiRequestDispatcher::ping},
+        {"RIG.GET_PTT", &ApiRequestDispatcher::getPtt},
+        {"RIG.SET_TUNE", &ApiRequestDispatcher::setTune},
+        {"RIG.TX_HALT", &ApiRequestDispatcher::txHalt},
+        {"RIG.GET_FREQ", &ApiRequestDispatcher::getFreq},
+        {"RIG.SET_FREQ", &ApiRequestDispatcher::setFreq},
+        {"WINDOW.RAISE", &ApiRequestDispatcher::raiseWindow},
+        {"STATION.GET_CALLSIGN", &ApiRequestDispatcher::getCallsign},
+        {"STATION.GET_GRID", &ApiRequestDispatcher::getGrid},
+        {"STATION.SET_GRID", &ApiRequestDispatcher::setGrid},
+        {"STATION.GET_INFO", &ApiRequestDispatcher::getInfo},
+        {"STATION.SET_INFO", &ApiRequestDispatcher::setInfo},
+        {"STATION.GET_STATUS", &ApiRequestDispatcher::getStatus},
+        {"STATION.SET_STATUS", &ApiRequestDispatcher::setStatus},
+        {"STATION.VERSION", &ApiRequestDispatcher::version},
+        {"STATION.GET_OS", &ApiRequestDispatcher::getOs},
+        {"STATION.GET_SPOT", &ApiRequestDispatcher::getSpot},
+        {"STATION.SET_SPOT", &ApiRequestDispatcher::setSpot},
+        {"STATION.GET_CONFIG", &ApiRequestDispatcher::getConfig},
+        {"STATION.SET_AUTO_REPLY", &ApiRequestDispatcher::setAutoReply},
+        {"STATION.SET_VELOXHB", &ApiRequestDispatcher::setHeartbeat},
+        {"STATION.SET_HBACK", &ApiRequestDispatcher::setHeartbeatAck},
+        {"STATION.SET_MULTI_DECODER", &ApiRequestDispatcher::setMultiDecoder},
+        {"STATION.SET_HB_INTERVAL", &ApiRequestDispatcher::setHeartbeatInterval},
+        {"STATION.SET_HB_TIMER", &ApiRequestDispatcher::setHeartbeatTimer},
+        {"STATION.SEND_HB", &ApiRequestDispatcher::sendHeartbeat},
+        {"STATION.SET_AUTOREPLY_CONFIRMATION", &ApiRequestDispatcher::setAutoreplyConfirmation},
+        {"STATION.AUTOREPLY_CONFIRM_RESPONSE", &ApiRequestDispatcher::autoreplyConfirmResponse},
+        {"STATION.SET_GROUPS", &ApiRequestDispatcher::setGroups},
+        {"STATION.SET_AVOID_ALLCALL", &ApiRequestDispatcher::setAvoidAllcall},
+        {"RX.GET_CALL_ACTIVITY", &ApiRequestDispatcher::getCallActivity},
+        {"RX.GET_CALL_SELECTED", &ApiRequestDispatcher::getCallSelected},
+        {"RX.GET_BAND_ACTIVITY", &ApiRequestDispatcher::getBandActivity},
+        {"RX.GET_TEXT", &ApiRequestDispatcher::getRxText},
+        {"RX.GET_FREE_OFFSETS", &ApiRequestDispatcher::getFreeOffsets},
+        {"RX.GET_FILTER", &ApiRequestDispatcher::getFilter},
+        {"RX.SET_FILTER", &ApiRequestDispatcher::setFilter},
+        {"RX.SET_FILTER_ENABLED", &ApiRequestDispatcher::setFilterEnabled},
+        {"TX.GET_TEXT", &ApiRequestDispatcher::getTxText},
+        {"TX.SET_TEXT", &ApiRequestDispatcher::setTxText},
+        {"TX.SEND_MESSAGE", &ApiRequestDispatcher::sendMessage},
+        {"TX.GET_QUEUE_DEPTH", &ApiRequestDispatcher::getQueueDepth},
+        {"MODE.GET_SPEED", &ApiRequestDispatcher::getSpeed},
+        {"MODE.SET_SPEED", &ApiRequestDispatcher::setSpeed},
+        {"INBOX.GET_MESSAGES", &ApiRequestDispatcher::getInboxMessages},
+        {"INBOX.STORE_MESSAGE", &ApiRequestDispatcher::storeInboxMessage},
+    };
+}
+
+bool ApiRequestDispatcher::dispatch(Message const& request)
+{
+    QString const type = request.type();
+    if (type == "PING")
+        return true;
+    qCDebug(api_requests) << "try processing network message" << type << request.id();
+    auto const handler = handlers_.value(type);
+    if (handler && (this->*handler)(request))
+        return true;
+    qCDebug(api_requests) << "Unable to process networkMessage:" << type;
+    return false;
+}
+
+void ApiRequestDispatcher::publishStatus()
+{
+    station_.publishNorvikStatus();
+    if (station_.norvikSharesUdpEndpoint())
+        return;
+    quint64 const dial = station_.dialFrequency();
+    int const offset = station_.audioOffset();
+    station_.sendApiMessage("STATION.STATUS", QString{},
+                            {{"FREQ", QVariant::fromValue<quint64>(dial + offset)},
+                             {"DIAL", QVariant::fromValue<quint64>(dial)},
+                             {"OFFSET", offset},
+                             {"SPEED", station_.submode()},
+                             {"SELECTED", station_.selectedCallsign()}});
+}
+
+void ApiRequestDispatcher::reply(Message const& request, QString const& type, QString const& value,
+                                 Message::Params params)
+{
+    params.insert("_ID", QVariant::fromValue<qint64>(request.id()));
+    station_.sendApiMessage(type, value, params);
+}
+
+void ApiRequestDispatcher::error(Message const& request, QString const& text)
+{
+    qCDebug(api_requests) << "refused network message" << request.type() << text;
+    reply(request, "API.ERROR", text);
+}
+
+bool ApiRequestDispatcher::ping(Message const&)
+{
+    return true;
+}
+
+bool ApiRequestDispatcher::getPtt(Message const& request)
+{
+    bool const ptt = station_.transmitting();
+    reply(request, "RIG.PTT_STATUS", QString{},
+          {{"PTT", ptt}, {"MESSAGE", ptt ? station_.currentMessage() : QString{}}});
+    return true;
+}
+
+bool ApiRequestDispatcher::setTune(Message const& request)
+{
+    station_.setTune(flag(request));
+    reply(request, "RIG.SET_TUNE", QString{}, {{"value", station_.tuning()}});
+    return true;
+}
+
+bool ApiRequestDispatcher::txHalt(Message const& request)
+{
+    station_.haltTx();
+    reply(request, "RIG.TX_HALT", QString{}, {{"value", station_.txEnabled()}});
+    return true;
+}
+
+bool ApiRequestDispatcher::getFreq(Message const& request)
+{
+    station_.publishNorvikStatus();
+    if (station_.norvikSharesUdpEndpoint())
+        return true;
+    quint64 const dial = station_.dialFrequency();
+    quint64 const offset = static_cast<quint64>(std::max(station_.audioOffset(), 0));
+    reply(request, "RIG.FREQ", QString{},
+          {{"FREQ", QVariant::fromValue(dial + offset)},
+           {"DIAL", QVariant::fromValue(dial)},
+           {"OFFSET", QVariant::fromValue(offset)}});
+    return true;
+}
+
+bool ApiRequestDispatcher::setFreq(Message const& request)
+{
+    if (auto const dial = presentInt(request, "DIAL"))
+        station_.setDialFrequency(*dial);
+    if (auto const offset = presentInt(request, "OFFSET"))
+        station_.changeOffset(*offset);
+    return true;
+}
+
+bool ApiRequestDispatcher::raiseWindow(Message const&)
+{
+    station_.raiseWindow();
+    return true;
+}
+
+bool ApiRequestDispatcher::getCallsign(Message const& request)
+{
+    reply(request, "STATION.CALLSIGN", station_.myCallsign());
+    return true;
+}
+
+bool ApiRequestDispatcher::getGrid(Message const& request)
+{
+    reply(request, "STATION.GRID", station_.myGrid());
+    return true;
+}
+
+bool ApiRequestDispatcher::setGrid(Message const& request)
+{
+    station_.setDynamicGrid(request.value());
+    return getGrid(request);
+}
+
+bool ApiRequestDispatcher::getInfo(Message const& request)
+{
+    reply(request, "STATION.INFO", station_.myInfo());
+    return true;
+}
+
+bool ApiRequestDispatcher::setInfo(Message const& request)
+{
+    station_.setDynamicInfo(request.value());
+    return getInfo(request);
+}
+
+bool ApiRequestDispatcher::getStatus(Message const& request)
+{
+    reply(request, "STATION.STATUS", station_.myStatus());
+    return true;
+}
+
+bool ApiRequestDispatcher::setStatus(Message const& request)
+{
+    station_.setDynamicStatus(request.value());
+    return getStatus(request);
+}
+
+bool ApiRequestDispatcher::version(Message const& request)
+{
+    reply(request, "STATION.VERSION", QString{}, {{"VERSION", station_.version()}});
+    return true;
+}
+
+bool ApiRequestDispatcher::getOs(Message const& request)
+{
+    reply(request, "STATION.GET_OS", QString{},
+          {{"OS_NAME", QSysInfo::prettyProductName()},
+           {"OS_KERNEL", QSysInfo::kernelType()},
+           {"OS_KERNEL_VERSION", QSysInfo::kernelVersion()}});
+    return true;
+}
+
+bool ApiRequestDispatcher::getSpot(Message const& request)
+{
+    reply(request, "STATION.SPOT", QString{}, {{"value", station_.spotting()}});
+    return true;
+}
+
+bool ApiRequestDispatcher::setSpot(Message const& request)
+{
+    station_.setSpotting(flag(request));
+    return getSpot(request);
+}
+
+bool ApiRequestDispatcher::getConfig(Message const& request)
+{
+    using S = ApiStation::Switch;
+    reply(request, "STATION.CONFIG", QString{},
+          {{"AUTO_REPLY", station_.switchOn(S::AutoReply)},
+           {"VELOXHB", station_.switchOn(S::Heartbeat)},
+           {"HBACK", station_.switchOn(S::HeartbeatAck)},
+           {"MULTI_DECODER", station_.switchOn(S::MultiDecoder)},
+           {"HB_INTERVAL", station_.heartbeatInterval()},
+           {"HB_TIMER_ACTIVE", station_.heartbeatLoopActive()},
+           {"MONITOR", station_.switchOn(S::Monitor)},
+           {"TX_ENABLED", station_.txEnabled()},
+           {"SPEED", station_.submode()},
+           {"CAN_HB", station_.canSendHeartbeat()},
+           {"AUTOREPLY_CONFIRMATION", station_.autoreplyConfirmation()},
+           {"MY_GROUPS", station_.myGroups()},
+           {"AVOID_ALLCALL", station_.avoidAllcall()}});
+    return true;
+}
+
+bool ApiRequestDispatcher::setAutoReply(Message const& request)
+{
+    station_.setSwitch(ApiStation::Switch::AutoReply, flag(request));
+    reply(request, "STATION.SET_AUTO_REPLY", QString{},
+          {{"AUTO_REPLY", station_.switchOn(ApiStation::Switch::AutoReply)}});
+    return true;
+}
+
+bool ApiRequestDispatcher::setHeartbeat(Message const& request)
+{
+    station_.setSwitch(ApiStation::Switch::Heartbeat, flag(request));
+    reply(request, "STATION.SET_VELOXHB", QString{},
+          {{"VELOXHB", station_.switchOn(ApiStation::Switch::Heartbeat)}});
+    return true;
+}
+
+bool ApiRequestDispatcher::setHeartbeatAck(Message const& request)
+{
+    station_.setSwitch(ApiStation::Switch::HeartbeatAck, flag(request));
+    reply(request, "STATION.SET_HBACK", QString{},
+          {{"HBACK", station_.switchOn(ApiStation::Switch::HeartbeatAck)}});
+    return true;
+}
+
+bool ApiRequestDispatcher::setMultiDecoder(Message const& request)
+{
+    station_.setSwitch(ApiStation::Switch::MultiDecoder, flag(request));
+    reply(request, "STATION.SET_MULTI_DECODER", QString{},
+          {{"MULTI_DECODER", station_.switchOn(ApiStation::Switch::MultiDecoder)}});
+    return true;
+}
+
+bool ApiRequestDispatcher::setHeartbeatInterval(Message const& request)
+{
+    int const minutes = intParam(request, "INTERVAL");
+    // A negative period would make the heartbeat loop fire without pause.
+    if (minutes < 0) {
+        error(request, QString{"Invalid heartbeat interval: %1"}.arg(minutes));
+        return true;
+    }
+    station_.setHeartbeatInterval(minutes);
+    reply(request, "STATION.SET_HB_INTERVAL", QString{},
+          {{"HB_INTERVAL", station_.heartbeatInterval()}});
+    return true;
+}
+
+bool ApiRequestDispatcher::setHeartbeatTimer(Message const& request)
+{
+    station_.setSwitch(ApiStation::Switch::HeartbeatTimer, flag(request));
+    reply(request, "STATION.SET_HB_TIMER", QString{},
+          {{"HB_TIMER_ACTIVE", station_.switchOn(ApiStation::Switch::HeartbeatTimer)}});
+    return true;
+}
+
+bool ApiRequestDispatcher::sendHeartbeat(Message const& request)
+{
+    station_.sendHeartbeat();
+    reply(request, "STATION.SEND_HB", QString{});
+    return true;
+}
+
+bool ApiRequestDispatcher::setAutoreplyConfirmation(Message const& request)
+{
+    bool const on = flag(request);
+    station_.setAutoreplyConfirmation(on);
+    reply(request, "STATION.AUTOREPLY_CONFIRMATION", QString{}, {{"AUTOREPLY_CONFIRMATION", on}});
+    return true;
+}
+
+bool ApiRequestDispatcher::autoreplyConfirmResponse(Message const& request)
+{
+    int const id = intParam(request, "CONFIRM_ID");
+    bool const accepted = flag(request);
+    auto const text = station_.answerAutoreplyConfirmation(id, accepted);
+    if (!text)
+        return true;
+    station_.sendApiMessage("STATION.AUTOREPLY_CONFIRMED", QString{},
+                            {{"_ID", -1}, {"CONFIRM_ID", id}, {"ACCEPTED", accepted},
+                             {"MESSAGE", *text}});
+    return true;
+}
+
+bool ApiRequestDispatcher::setGroups(Message const& request)
+{
+    QStringList groups;
+    QVariant const given = request.params().value("GROUPS");
+    if (given.canConvert<QVariantList>() && given.typeId() != QMetaType::QString) {
+        for (QVariant const& element : given.toList()) {
+            QString const name = element.toString().trimmed();
+            if (name.isEmpty() || !name.startsWith('@'))
+                continue;
+            if (!Varicode::isGroupAllowed(name)) {
+                reply(request, "STATION.SET_GROUPS", QString{},
+                      {{"ERROR", QString{"Group not allowed: %1"}.arg(name)}});
+                return true;
+            }
+            if (!Varicode::isCompoundCallsign(name)) {
+                reply(request, "STATION.SET_GROUPS", QString{},
+                      {{"ERROR", QString{"Invalid group name: %1"}.arg(name)}});
+                return true;
+            }
+            groups.append(name);
+        }
+    }
+    station_.setMyGroups(groups);
+    reply(request, "STATION.SET_GROUPS", QString{}, {{"GROUPS", station_.myGroups()}});
+    return true;
+}
+
+bool ApiRequestDispatcher::setAvoidAllcall(Message const& request)
+{
+    station_.setAvoidAllcall(flag(request));
+    reply(request, "STATION.SET_AVOID_ALLCALL", QString{}, {{"AVOID_ALLCALL", station_.avoidAllcall()}});
+    return true;
+}
+
+bool ApiRequestDispatcher::getCallActivity(Message const& request)
+{
+    QDateTime const now = station_.now();
+    int const aging = station_.callsignAging();
+    Message::Params calls;
+    for (CallDetail const& call : station_.callActivity()) {
+        if (aging != 0 && call.utcTimestamp.secsTo(now) / 60 >= aging)
+            continue;
+        calls.insert(call.call, QVariantMap{{"SNR", call.snr},
+                                            {"GRID", call.grid},
+                                            {"UTC", call.utcTimestamp.toMSecsSinceEpoch()}});
+    }
+    reply(request, "RX.CALL_ACTIVITY", QString{}, calls);
+    return true;
+}
+
+bool ApiRequestDispatcher::getCallSelected(Message const& request)
+{
+    reply(request, "RX.CALL_SELECTED", station_.selectedCallsign());
+    return true;
+}
+
+bool ApiRequestDispatcher::getBandActivity(Message const& request)
+{
+    Message::Params offsets;
+    auto const activity = station_.bandActivity();
+    for (auto it = activity.cbegin(); it != activity.cend(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        ActivityDetail const& newest = it.value().last();
+        offsets.insert(QString::number(it.key()),
+                       QVariantMap{{"FREQ", newest.dial + newest.offset},
+                                   {"DIAL", newest.dial},
+                                   {"OFFSET", newest.offset},
+                                   {"TEXT", newest.text},
+                                   {"SNR", newest.snr},
+                                   {"UTC", newest.utcTimestamp.toMSecsSinceEpoch()}});
+    }
+    reply(request, "RX.BAND_ACTIVITY", QString{}, offsets);
+    return true;
+}
+
+bool ApiRequestDispatcher::getRxText(Message const& request)
+{
+    reply(request, "RX.TEXT", lastCharacters(station_.receivedText()));
+    return true;
+}
+
+bool ApiRequestDispatcher::getFreeOffsets(Message const& request)
+{
+    int const speed = intParam(request, "SPEED", station_.submode());
+    int const low = intParam(request, "LOW", 500);
+    int const high = intParam(request, "HIGH", 2500);
+    if (!isSubmode(speed)) {
+        error(request, QString{"Unknown speed: %1"}.arg(speed));
+        return true;
+    }
+    int const bandwidth = VELOX::Submode::bandwidth(speed);
+    QVariantList free;
+    try {
+        for (FreeRange const& range : findFreeOffsets(station_.bandActivity(), station_.now(),
+                                                      bandwidth, low, high,
+                                                      &VELOX::Submode::bandwidth))
+            free.append(QVariantMap{{"LOW", range.low},
+                                    {"HIGH", range.high},
+                                    {"WIDTH", range.high - range.low}});
+    } catch (VELOX::Submode::error const& e) {
+        error(request, QString::fromStdString(e.what()));
+        return true;
+    }
+    reply(request, "RX.FREE_OFFSETS", QString{},
+          {{"FREE", free}, {"SPEED", speed}, {"BANDWIDTH", bandwidth}, {"LOW", low}, {"HIGH", high}});
+    return true;
+}
+
+bool ApiRequestDispatcher::getFilter(Message const& request)
+{
+    reply(request, "RX.FILTER", QString{},
+          {{"CENTER", station_.filterCenter()},
+           {"WIDTH", station_.filterWidth()},
+           {"ENABLED", station_.filterEnabled()}});
+    return true;
+}
+
+bool ApiRequestDispatcher::setFilter(Message const& request)
+{
+    if (auto const center = presentInt(request, "CENTER"))
+        station_.setFilterCenter(*center);
+    if (auto const width = presentInt(request, "WIDTH"))
+        station_.setFilterWidth(*width);
+    return getFilter(request);
+}
+
+bool ApiRequestDispatcher::setFilterEnabled(Message const& request)
+{
+    station_.setFilterEnabled(flag(request));
+    reply(request, "RX.SET_FILTER_ENABLED", QString{}, {{"ENABLED", station_.filterEnabled()}});
+    return true;
+}
+
+bool ApiRequestDispatcher::getTxText(Message const& request)
+{
+    reply(request, "TX.TEXT", lastCharacters(station_.composeText()));
+    return true;
+}
+
+bool ApiRequestDispatcher::setTxText(Message const& request)
+{
+    station_.setComposeText(request.value());
+    return getTxText(request);
+}
+
+bool ApiRequestDispatcher::sendMessage(Message const& request)
+{
+    if (request.value().isEmpty())
+        return false;
+    station_.queueMessage(request.value());
+    return true;
+}
+
+bool ApiRequestDispatcher::getQueueDepth(Message const& request)
+{
+    int depth = station_.txQueueSize();
+    if (depth == 0 && station_.transmitting())
+        depth = 1;
+    reply(request, "TX.QUEUE_DEPTH", QString{}, {{"DEPTH", depth}});
+    return true;
+}
+
+bool ApiRequestDispatcher::getSpeed(Message const& request)
+{
+    reply(request, "MODE.SPEED", QString{}, {{"SPEED", station_.submode()}});
+    return true;
+}
+
+bool ApiRequestDispatcher::setSpeed(Message const& request)
+{
+    bool ok = false;
+    int const speed = request.params().value("SPEED", station_.submode()).toInt(&ok);
+    if (ok)
+        station_.setSubmode(speed);
+    reply(request, "MODE.SET_SPEED", QString{}, {{"SPEED", station_.submode()}});
+    return true;
+}
+
+bool ApiRequestDispatcher::getInboxMessages(Message const& request)
+{
+    QString callsign = textParam(request, "CALLSIGN");
+    if (callsign.isEmpty())
+        callsign = "%";
+    Inbox inbox{station_.inboxPath()};
+    if (!inbox.open()) {
+        error(request, QString{"Inbox not available: %1"}.arg(inbox.error()));
+        return true;
+    }
+    QVariantList messages;
+    for (Inbox::Entry const& entry : inbox.fetchForCall(callsign))
+        messages.append(entry.second.toVariantMap());
+    reply(request, "INBOX.MESSAGES", QString{}, {{"MESSAGES", messages}});
+    return true;
+}
+
+bool ApiRequestDispatcher::storeInboxMessage(Message const& request)
+{
+    QString const callsign = textParam(request, "CALLSIGN");
+    QString const text = textParam(request, "TEXT");
+    if (callsign.isEmpty() || text.isEmpty())
+        return true;
+    reply(request, "INBOX.MESSAGE", QString{}, {{"ID", station_.storeMessageFor(callsign, text)}});
+    return true;
+}

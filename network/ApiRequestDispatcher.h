@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/Message.h"
+
+#include <QHash>
+#include <QString>
+
+class ApiStation;
+
+// The JSON API's request handler: finds the one handler whose request type is
+// exactly the message's type, runs it against the station and sends its reply
+// with the request's id as a number in "_ID". Requests are outside input: a
+// missing or wrongly typed parameter reads as the handler's default, and a
+// request that cannot be carried out safely is answered with "API.ERROR".
+class ApiRequestDispatcher
+{
+public:
+    explicit ApiRequestDispatcher(ApiStation& station);
+
+    // False when no handler took the request (an unknown type, or
+    // "TX.SEND_MESSAGE" without text); "PING" is taken and answered by nothing.
+    bool dispatch(Message const& request);
+
+    // The station's status event "STATION.STATUS" for the API peers, unless
+    // the NORVIK peer shares the UDP API's endpoint.
+    void publishStatus();
+
+private:
+    using Handler = bool (ApiRequestDispatcher::*)(Message const&);
+
+    void reply(Message const& request, QString const& type, QString const& value,
+               Message::Params params = {});
+    void error(Message const& request, QString const& text);
+
+    bool ping(Message const&);
+    bool getPtt(Message const&);
+    bool setTune(Message const&);
+    bool txHalt(Message const&);
+    bool getFreq(Message const&);
+    bool setFreq(Message const&);
+    bool raiseWindow(Message const&);
+
+    bool getCallsign(Message const&);
+    bool getGrid(Message const&);
+    bool setGrid(Message const&);
+    bool getInfo(Message const&);
+    bool setInfo(Message const&);
+    bool getStatus(Message const&);
+    bool setStatus(Message const&);
+    bool version(Message const&);
+    bool getOs(Message const&);
+    bool getSpot(Message const&);
+    bool setSpot(Message const&);
+    bool getConfig(Message const&);
+    bool setAutoReply(Message const&);
+    bool setHeartbeat(Message const&);
+    bool setHeartbeatAck(Message const&);
+    bool setMultiDecoder(Message const&);
+    bool setHeartbeatInterval(Message const&);
+    bool setHeartbeatTimer(Message const&);
+    bool sendHeartbeat(Message const&);
+    bool setAutoreplyConfirmation(Message const&);
+    bool autoreplyConfirmResponse(Message const&);
+    bool setGroups(Message const&);
+    bool setAvoidAllcall(Message const&);
+
+    bool getCallActivity(Message const&);
+    bool getCallSelected(Message const&);
+    bool getBandActivity(Message const&);
+    bool getRxText(Message const&);
+    bool getFreeOffsets(Message const&);
+    bool getFilter(Message const&);
+    bool setFilter(Message const&);
+    bool setFilterEnabled(Message const&);
+    bool getTxText(Message const&);
+    bool setTxText(Message const&);
+    bool sendMessage(Message const&);
+    bool getQueueDepth(Message const&);
+    bool getSpeed(Message const&);
+    bool setSpeed(Message const&);
+
+    bool getInboxMessages(Message const&);
+    bool storeInboxMessage(Message const&);
+
+    ApiStation& station_;
+    QHash<QString, Handler> handlers_;
+};

@@ -1,0 +1,407 @@
+#include "network/ApiRequestDispatcher.h"
+#include "network/FreeOffsets.h"
+
+#include "FakeApiStation.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ApiRequests : public ::testing::Test
+{
+protected:
+    FakeApiStation station;
+    ApiRequestDispatcher dispatcher{station};
+
+    // Dispatches the request and returns the one message it sent.
+    SentMessage ask(QString const& type, QString const& value = {}, Message::Params params = {})
+    {
+        params.insert("_ID", 77);
+        dispatcher.dispatch(Message{type, value, params});
+        EXPECT_EQ(station.sent.size(), 1u) << type.toStdString();
+        SentMessage answer = station.sent.empty() ? SentMessage{} : station.sent.back();
+        station.sent.clear();
+        return answer;
+    }
+
+    ActivityDetail heard(int offset, int secondsAgo, int submode = 0)
+    {
+        ActivityDetail detail;
+        detail.offset = offset;
+        detail.utcTimestamp = station.clock.addSecs(-secondsAgo);
+        detail.submode = submode;
+        return detail;
+    }
+};
+
+TEST_F(ApiRequests, PingAndUnknownTypesGetNoAnswer)
+{
+    for (QString type : {"PING", "ping", "RIG.GET_FREQUENCY", ""}) {
+        bool const taken = dispatcher.dispatch(Message{type, "x"});
+        EXPECT_EQ(taken, type == "PING") << type.toStdString();
+    }
+    EXPECT_FALSE(dispatcher.dispatch(Message{"TX.SEND_MESSAGE", ""}));
+    EXPECT_TRUE(station.queued.empty());
+    EXPECT_TRUE(station.sent.empty());
+}
+
+TEST_F(ApiRequests, ReplyCarriesTheRequestIdAsANumber)
+{
+    dispatcher.dispatch(Message::fromJson(QByteArray{R"({"type":"STATION.GET_CALLSIGN","value":"","params":{"_ID":"1234"}})"}));
+    ASSERT_EQ(station.sent.size(), 1u);
+    QJsonObject const reply = station.sent[0].json();
+    EXPECT_EQ(reply["type"].toString(), "STATION.CALLSIGN");
+    EXPECT_EQ(reply["value"].toString(), "K1ABC");
+    EXPECT_TRUE(reply["params"].toObject()["_ID"].isDouble());
+    EXPECT_EQ(reply["params"].toObject()["_ID"].toInteger(), 1234);
+}
+
+TEST_F(ApiRequests, ValueReadsAsAFlag)
+{
+    struct Case { QString value; bool on; };
+    for (auto const& [value, on] : std::vector<Case>{
+             {"false", false}, {"0", false}, {"FALSE", false}, {"", false},
+             {"no", true}, {"off", true}, {"true", true}, {"1", true}}) {
+        station.tune = !on;
+        SentMessage const reply = ask("RIG.SET_TUNE", value);
+        EXPECT_EQ(station.tune, on) << value.toStdString();
+        EXPECT_EQ(reply.params.value("value").toBool(), on);
+    }
+}
+
+TEST_F(ApiRequests, PttStatusShowsTheFrameOnlyWhileTransmitting)
+{
+    station.frame = "K1ABC: HELLO";
+    SentMessage idle = ask("RIG.GET_PTT");
+    EXPECT_EQ(idle.type, "RIG.PTT_STATUS");
+    EXPECT_FALSE(idle.params.value("PTT").toBool());
+    EXPECT_EQ(idle.params.value("MESSAGE").toString(), "");
+    station.isTransmitting = true;
+    SentMessage busy = ask("RIG.GET_PTT");
+    EXPECT_TRUE(busy.params.value("PTT").toBool());
+    EXPECT_EQ(busy.params.value("MESSAGE").toString(), "K1ABC: HELLO");
+}
+
+TEST_F(ApiRequests, SetFreqActsOnlyOnNumbersAndAnswersNothing)
+{
+    dispatcher.dispatch(Message{"RIG.SET_FREQ", "", {{"DIAL", 7078000}, {"OFFSET", 1200}}});
+    EXPECT_EQ(station.dialsSet, std::vector<int>{7078000});
+    EXPECT_EQ(station.offset, 1200);
+    dispatcher.dispatch(Message{"RIG.SET_FREQ", "", {{"DIAL", "abc"}, {"OFFSET", "900"}}});
+    EXPECT_EQ(station.dialsSet.size(), 1u);
+    EXPECT_EQ(station.offset, 900);
+    dispatcher.dispatch(Message{"RIG.SET_FREQ", "", {{"DIAL", QVariantList{1, 2}}}});
+    EXPECT_EQ(station.dialsSet.size(), 1u);
+    EXPECT_TRUE(station.sent.empty());
+}
+
+TEST_F(ApiRequests, GetFreqIsHeldBackWhenTheNorvikPeerSharesTheEndpoint)
+{
+    station.dial = 7078000;
+    station.offset = 1500;
+    SentMessage const freq = ask("RIG.GET_FREQ");
+    EXPECT_EQ(freq.type, "RIG.FREQ");
+    EXPECT_EQ(freq.params.value("FREQ").toULongLong(), 7079500u);
+    EXPECT_EQ(freq.params.value("DIAL").toULongLong(), 7078000u);
+    EXPECT_EQ(freq.params.value("OFFSET").toULongLong(), 1500u);
+    EXPECT_EQ(station.norvikStatuses, 1);
+
+    station.sharesEndpoint = true;
+    dispatcher.dispatch(Message{"RIG.GET_FREQ", ""});
+    EXPECT_TRUE(station.sent.empty());
+    EXPECT_EQ(station.norvikStatuses, 2);
+}
+
+TEST_F(ApiRequests, StatusEventCarriesFrequencyOffsetSpeedAndSelection)
+{
+    station.mode = 4;
+    station.selected = "W1AW";
+    dispatcher.publishStatus();
+    ASSERT_EQ(station.sent.size(), 1u);
+    SentMessage const status = station.sent[0];
+    EXPECT_EQ(status.type, "STATION.STATUS");
+    EXPECT_EQ(status.value, "");
+    EXPECT_FALSE(status.params.contains("_ID"));
+    EXPECT_EQ(status.params.value("FREQ").toULongLong(), 14079500u);
+    EXPECT_EQ(status.params.value("DIAL").toULongLong(), 14078000u);
+    EXPECT_EQ(status.params.value("OFFSET").toInt(), 1500);
+    EXPECT_EQ(status.params.value("SPEED").toInt(), 4);
+    EXPECT_EQ(status.params.value("SELECTED").toString(), "W1AW");
+
+    station.sent.clear();
+    station.sharesEndpoint = true;
+    dispatcher.publishStatus();
+    EXPECT_TRUE(station.sent.empty());
+    EXPECT_EQ(station.norvikStatuses, 2);
+}
+
+TEST_F(ApiRequests, StationTextsAreSetAndReadBack)
+{
+    EXPECT_EQ(ask("STATION.SET_GRID", "  FN42ab ").value, "FN42ab");
+    EXPECT_EQ(ask("STATION.SET_INFO", "RIG IC-7300").value, "RIG IC-7300");
+    SentMessage const status = ask("STATION.SET_STATUS", "QRV");
+    EXPECT_EQ(status.type, "STATION.STATUS");
+    EXPECT_EQ(status.value, "QRV");
+    EXPECT_EQ(status.params.keys(), QStringList{"_ID"});
+}
+
+TEST_F(ApiRequests, ConfigListsEverySwitch)
+{
+    station.mode = 2;
+    SentMessage const config = ask("STATION.GET_CONFIG");
+    EXPECT_EQ(config.params.keys(),
+              (QStringList{"AUTOREPLY_CONFIRMATION", "AUTO_REPLY", "AVOID_ALLCALL", "CAN_HB", "HBACK",
+                           "HB_INTERVAL", "HB_TIMER_ACTIVE", "MONITOR", "MULTI_DECODER", "MY_GROUPS",
+                           "SPEED", "TX_ENABLED", "VELOXHB", "_ID"}));
+    EXPECT_FALSE(config.params.value("CAN_HB").toBool());
+    EXPECT_EQ(config.json()["params"].toObject()["MY_GROUPS"].toArray().at(0).toString(), "@GROUP1");
+}
+
+TEST_F(ApiRequests, SwitchRequestsAnswerTheStateAfterwards)
+{
+    struct Case { QString request; ApiStation::Switch which; QString key; };
+    for (auto const& c : std::vector<Case>{
+             {"STATION.SET_AUTO_REPLY", ApiStation::Switch::AutoReply, "AUTO_REPLY"},
+             {"STATION.SET_VELOXHB", ApiStation::Switch::Heartbeat, "VELOXHB"},
+             {"STATION.SET_HBACK", ApiStation::Switch::HeartbeatAck, "HBACK"},
+             {"STATION.SET_MULTI_DECODER", ApiStation::Switch::MultiDecoder, "MULTI_DECODER"},
+             {"STATION.SET_HB_TIMER", ApiStation::Switch::HeartbeatTimer, "HB_TIMER_ACTIVE"}}) {
+        SentMessage const reply = ask(c.request, "yes");
+        EXPECT_TRUE(station.switchOn(c.which)) << c.request.toStdString();
+        EXPECT_TRUE(reply.params.value(c.key).toBool()) << c.request.toStdString();
+    }
+    EXPECT_TRUE(ask("STATION.SET_AUTOREPLY_CONFIRMATION", "yes").params.value("AUTOREPLY_CONFIRMATION").toBool());
+    EXPECT_TRUE(station.confirmation);
+}
+
+TEST_F(ApiRequests, HeartbeatIntervalReadsANumberAndRefusesANegativeOne)
+{
+    EXPECT_EQ(ask("STATION.SET_HB_INTERVAL", "", {{"INTERVAL", 10}}).params.value("HB_INTERVAL"), 10);
+    SentMessage const refused = ask("STATION.SET_HB_INTERVAL", "", {{"INTERVAL", -5}});
+    EXPECT_EQ(refused.type, "API.ERROR");
+    EXPECT_EQ(refused.params.value("_ID").toLongLong(), 77);
+    EXPECT_EQ(station.hbInterval, 10);
+    EXPECT_EQ(ask("STATION.SET_HB_INTERVAL", "", {{"INTERVAL", "ten"}}).params.value("HB_INTERVAL"), 0);
+}
+
+TEST_F(ApiRequests, ConfirmationResponseQueuesOnceAndAnnouncesTheAnswer)
+{
+    station.pendingConfirmations = {{3, "W1AW SNR -12"}, {4, "W1AW ACK"}};
+    dispatcher.dispatch(Message{"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", 3}}});
+    ASSERT_EQ(station.sent.size(), 1u);
+    SentMessage const event = station.sent[0];
+    EXPECT_EQ(event.type, "STATION.AUTOREPLY_CONFIRMED");
+    EXPECT_EQ(event.params.value("_ID").toInt(), -1);
+    EXPECT_TRUE(event.params.value("ACCEPTED").toBool());
+    EXPECT_EQ(event.params.value("MESSAGE").toString(), "W1AW SNR -12");
+    EXPECT_EQ(station.confirmedQueued, std::vector<QString>{"W1AW SNR -12"});
+
+    dispatcher.dispatch(Message{"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", 3}}});
+    EXPECT_EQ(station.sent.size(), 1u);
+
+    dispatcher.dispatch(Message{"STATION.AUTOREPLY_CONFIRM_RESPONSE", "false", {{"CONFIRM_ID", 4}}});
+    ASSERT_EQ(station.sent.size(), 2u);
+    EXPECT_FALSE(station.sent[1].params.value("ACCEPTED").toBool());
+    EXPECT_EQ(station.confirmedQueued.size(), 1u);
+}
+
+TEST_F(ApiRequests, GroupsAreCheckedBeforeAnyIsStored)
+{
+    SentMessage refused = ask("STATION.SET_GROUPS", "", {{"GROUPS", QVariantList{"@APRSIS"}}});
+    EXPECT_EQ(refused.params.value("ERROR").toString(), "Group not allowed: @APRSIS");
+    EXPECT_EQ(station.groups, QStringList{"@GROUP1"});
+
+    SentMessage kept = ask("STATION.SET_GROUPS", "", {{"GROUPS", QVariantList{"  ", "GROUP2", " @NEW "}}});
+    EXPECT_EQ(station.groups, QStringList{"@NEW"});
+    EXPECT_EQ(kept.params.value("GROUPS").toStringList(), QStringList{"@NEW"});
+
+    for (QVariant const& notAList : {QVariant{}, QVariant{"@NEW"}, QVariant{7}}) {
+        station.groups = {"@NEW"};
+        Message::Params params;
+        if (notAList.isValid())
+            params.insert("GROUPS", notAList);
+        SentMessage const cleared = ask("STATION.SET_GROUPS", "", params);
+        EXPECT_TRUE(station.groups.isEmpty());
+        EXPECT_TRUE(cleared.json()["params"].toObject()["GROUPS"].toArray().isEmpty());
+    }
+}
+
+TEST(FreeOffsets, GapsBetweenFreshSignals)
+{
+    QDateTime const now{QDate{2026, 3, 1}, QTime{12, 0}, Qt::UTC};
+    auto at = [&](int offset, int secondsAgo) {
+        ActivityDetail detail;
+        detail.offset = offset;
+        detail.utcTimestamp = now.addSecs(-secondsAgo);
+        return QList<ActivityDetail>{detail};
+    };
+    auto bw = [](int) { return 50; };
+    struct Case { char const* what; QMap<int, QList<ActivityDetail>> band; int bandwidth; QList<FreeRange> free; };
+    for (auto const& c : std::vector<Case>{
+             {"nothing heard", {}, 50, {{500, 2500}}},
+             {"one signal", {{1000, at(1000, 10)}}, 50, {{500, 950}, {1050, 2500}}},
+             {"heard 30 s ago", {{1000, at(1000, 30)}}, 50, {{500, 2500}}},
+             {"heard 29 s ago", {{1000, at(1000, 29)}}, 50, {{500, 950}, {1050, 2500}}},
+             {"stamped in the future", {{1000, at(1000, -5)}}, 50, {{500, 950}, {1050, 2500}}},
+             {"gap exactly wide enough", {{1000, at(1000, 1)}, {1150, at(1150, 1)}}, 50,
+              {{500, 950}, {1050, 1100}, {1200, 2500}}},
+             {"gap too narrow", {{1000, at(1000, 1)}, {1149, at(1149, 1)}}, 50,
+              {{500, 950}, {1199, 2500}}},
+             {"overlapping ranges merge", {{1000, at(1000, 1)}, {1040, at(1040, 1)}}, 50,
+              {{500, 950}, {1090, 2500}}},
+             {"busy past the top", {{2480, at(2480, 1)}}, 50, {{500, 2430}}},
+         }) {
+        EXPECT_EQ(findFreeOffsets(c.band, now, c.bandwidth, 500, 2500, +bw), c.free) << c.what;
+    }
+    EXPECT_TRUE(findFreeOffsets({}, now, 50, 2500, 500, +bw).isEmpty());
+}
+
+TEST_F(ApiRequests, FreeOffsetsReplyAndAnUnknownSpeed)
+{
+    SentMessage const reply = ask("RX.GET_FREE_OFFSETS");
+    EXPECT_EQ(reply.type, "RX.FREE_OFFSETS");
+    EXPECT_EQ(reply.params.value("SPEED").toInt(), 0);
+    EXPECT_EQ(reply.params.value("BANDWIDTH").toInt(), 50);
+    QVariantList const free = reply.params.value("FREE").toList();
+    ASSERT_EQ(free.size(), 1);
+    EXPECT_EQ(free[0].toMap(), (QVariantMap{{"LOW", 500}, {"HIGH", 2500}, {"WIDTH", 2000}}));
+
+    for (int speed : {3, 16, -1}) {
+        SentMessage const refused = ask("RX.GET_FREE_OFFSETS", "", {{"SPEED", speed}});
+        EXPECT_EQ(refused.type, "API.ERROR");
+    }
+}
+
+TEST_F(ApiRequests, CallActivityDropsStationsPastTheAgingLimit)
+{
+    auto call = [&](QString name, int secondsAgo) {
+        CallDetail detail;
+        detail.call = name;
+        detail.grid = "FN42";
+        detail.snr = -7;
+        detail.utcTimestamp = station.clock.addSecs(-secondsAgo);
+        station.calls.insert(name, detail);
+    };
+    call("OLD", 300);
+    call("RECENT", 299);
+    EXPECT_EQ(ask("RX.GET_CALL_ACTIVITY").params.keys(), (QStringList{"OLD", "RECENT", "_ID"}));
+    station.aging = 5;
+    SentMessage const aged = ask("RX.GET_CALL_ACTIVITY");
+    EXPECT_EQ(aged.params.keys(), (QStringList{"RECENT", "_ID"}));
+    EXPECT_EQ(aged.params.value("RECENT").toMap(),
+              (QVariantMap{{"SNR", -7}, {"GRID", "FN42"},
+                           {"UTC", station.clock.addSecs(-299).toMSecsSinceEpoch()}}));
+}
+
+TEST_F(ApiRequests, BandActivityListsTheNewestRecordPerOffset)
+{
+    ActivityDetail older = heard(1500, 40);
+    older.text = "OLD";
+    ActivityDetail newer = heard(1500, 10);
+    newer.text = "NEW";
+    newer.dial = 7078000;
+    newer.snr = 3;
+    station.band = {{1500, {older, newer}}, {900, {}}};
+    SentMessage const reply = ask("RX.GET_BAND_ACTIVITY");
+    EXPECT_EQ(reply.params.keys(), (QStringList{"1500", "_ID"}));
+    QVariantMap const entry = reply.params.value("1500").toMap();
+    EXPECT_EQ(entry.value("TEXT"), "NEW");
+    EXPECT_EQ(entry.value("FREQ").toInt(), 7079500);
+    EXPECT_EQ(entry.value("SNR").toInt(), 3);
+}
+
+TEST_F(ApiRequests, TextsAreCutToTheirLast1024Characters)
+{
+    station.rxText = QString(4000, 'a') + QString(1000, 'b');
+    QString const text = ask("RX.GET_TEXT").value;
+    EXPECT_EQ(text.size(), 1024);
+    EXPECT_TRUE(text.endsWith(QString(1000, 'b')));
+
+    station.compose = "KEEP";
+    station.isTransmitting = true;
+    EXPECT_EQ(ask("TX.SET_TEXT", "NEW").value, "KEEP");
+}
+
+TEST_F(ApiRequests, QueueDepthCountsTheTransmissionUnderWay)
+{
+    EXPECT_EQ(ask("TX.GET_QUEUE_DEPTH").params.value("DEPTH").toInt(), 0);
+    station.isTransmitting = true;
+    EXPECT_EQ(ask("TX.GET_QUEUE_DEPTH").params.value("DEPTH").toInt(), 1);
+    station.queueSize = 3;
+    EXPECT_EQ(ask("TX.GET_QUEUE_DEPTH").params.value("DEPTH").toInt(), 3);
+
+    dispatcher.dispatch(Message{"TX.SEND_MESSAGE", "W1AW HELLO"});
+    EXPECT_EQ(station.queued, std::vector<QString>{"W1AW HELLO"});
+    EXPECT_TRUE(station.sent.empty());
+}
+
+TEST_F(ApiRequests, SpeedChangesOnlyForANumber)
+{
+    EXPECT_EQ(ask("MODE.SET_SPEED", "", {{"SPEED", 8}}).params.value("SPEED").toInt(), 8);
+    EXPECT_EQ(ask("MODE.SET_SPEED", "", {{"SPEED", "fast"}}).params.value("SPEED").toInt(), 8);
+    EXPECT_EQ(ask("MODE.SET_SPEED", "", {{"SPEED", 3}}).params.value("SPEED").toInt(), 8);
+    EXPECT_EQ(ask("MODE.SET_SPEED").params.value("SPEED").toInt(), 8);
+}
+
+TEST_F(ApiRequests, InboxStoresAndListsTheConversationNewestFirst)
+{
+    QTemporaryDir directory;
+    station.inbox = directory.filePath("inbox.db3");
+    dispatcher.dispatch(Message{"INBOX.STORE_MESSAGE", "", {{"CALLSIGN", "W1AW"}, {"TEXT", ""}}});
+    dispatcher.dispatch(Message{"INBOX.STORE_MESSAGE", "", {{"TEXT", "HELLO"}}});
+    EXPECT_TRUE(station.sent.empty());
+
+    SentMessage const first = ask("INBOX.STORE_MESSAGE", "", {{"CALLSIGN", "W1AW"}, {"TEXT", "FIRST"}});
+    EXPECT_EQ(first.type, "INBOX.MESSAGE");
+    EXPECT_EQ(first.params.value("ID").toInt(), 1);
+    station.clock = station.clock.addSecs(60);
+    EXPECT_EQ(ask("INBOX.STORE_MESSAGE", "", {{"CALLSIGN", "W1AW"}, {"TEXT", "SECOND"}}).params.value("ID").toInt(), 2);
+    ask("INBOX.STORE_MESSAGE", "", {{"CALLSIGN", "K9XYZ"}, {"TEXT", "OTHER"}});
+
+    SentMessage const conversation = ask("INBOX.GET_MESSAGES", "", {{"CALLSIGN", "w1aw"}});
+    EXPECT_EQ(conversation.type, "INBOX.MESSAGES");
+    QVariantList const messages = conversation.params.value("MESSAGES").toList();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0].toMap().value("value"), "SECOND");
+    EXPECT_EQ(messages[1].toMap().value("type"), "STORE");
+    EXPECT_EQ(ask("INBOX.GET_MESSAGES").params.value("MESSAGES").toList().size(), 3);
+}
+
+TEST_F(ApiRequests, AnUnopenableInboxIsReportedAsAnError)
+{
+    QTemporaryDir directory;
+    station.inbox = directory.filePath("missing/folder/inbox.db3");
+    EXPECT_EQ(ask("INBOX.GET_MESSAGES").type, "API.ERROR");
+    EXPECT_EQ(ask("INBOX.STORE_MESSAGE", "", {{"CALLSIGN", "W1AW"}, {"TEXT", "HI"}}).params.value("ID").toInt(), -1);
+}
+
+// Every request type with parameters of every wrong shape: each is answered or
+// ignored, never a crash.
+TEST_F(ApiRequests, WronglyTypedParametersNeverCrash)
+{
+    QTemporaryDir directory;
+    station.inbox = directory.filePath("inbox.db3");
+    QStringList const types{"RIG.GET_PTT", "RIG.SET_TUNE", "RIG.TX_HALT", "RIG.GET_FREQ", "RIG.SET_FREQ",
+                            "WINDOW.RAISE", "STATION.SET_GRID", "STATION.SET_HB_INTERVAL",
+                            "STATION.AUTOREPLY_CONFIRM_RESPONSE", "STATION.SET_GROUPS",
+                            "RX.GET_FREE_OFFSETS", "RX.SET_FILTER", "MODE.SET_SPEED",
+                            "INBOX.GET_MESSAGES", "INBOX.STORE_MESSAGE", "TX.SEND_MESSAGE"};
+    QList<QVariant> const shapes{QVariant{}, QVariant{"text"}, QVariant{-2147483647 - 1},
+                                 QVariant{1e300}, QVariant{QVariantList{QVariantMap{}}},
+                                 QVariant{QVariantMap{{"a", 1}}}, QVariant{true}};
+    for (QString const& type : types)
+        for (QVariant const& shape : shapes) {
+            Message::Params params;
+            for (QString key : {"DIAL", "OFFSET", "INTERVAL", "CONFIRM_ID", "GROUPS", "SPEED", "LOW",
+                                "HIGH", "CENTER", "WIDTH", "CALLSIGN", "TEXT"})
+                params.insert(key, shape);
+            dispatcher.dispatch(Message{type, shape.toString(), params});
+        }
+    SUCCEED();
+}
+
+} // namespace
