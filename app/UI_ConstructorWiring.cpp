@@ -182,7 +182,10 @@ void UI_Constructor::createNorvikClient()
                                                     m_config.norvik_TTL(),
                                                     this};
     m_norvikMessageClient->enable(m_config.norvik_accept_requests());
-    m_norvikMessageMapper = new NorvikMessageMapper{m_norvikMessageClient, this};
+    m_norvikMessageMapper = new NorvikMessageMapper{
+        m_norvikMessageClient,
+        [this](QString const& type, QString const& value) { sendNetworkMessage(type, value); },
+        this};
     applyUdpApiPort(true, m_config.norvik_server_name(), m_config.norvik_server_port(),
                     m_config.udp_server_name(), m_config.udp_server_port());
 
