@@ -7,8 +7,8 @@
 
 #include "base/DriftingDateTime.h"
 #include "modem/TxLoop.h"
-#include "widgets/DialogPresenter.h"
 #include "ui_UI_Constructor.h"
+#include "widgets/DialogPresenter.h"
 
 #include <QActionGroup>
 #include <QInputDialog>
@@ -78,9 +78,9 @@ void UI_Constructor::updateCQButtonDisplay()
 void UI_Constructor::buildHeartbeatMenu(QMenu* menu)
 {
     if (m_hbInterval > 0) {
-        auto* const timer = menu->addAction(ui->hbMacroButton->isChecked()
-                                                ? tr("Stop Heartbeat Timer")
-                                                : tr("Start Heartbeat Timer"));
+        auto* const timer =
+            menu->addAction(ui->hbMacroButton->isChecked() ? tr("Stop Heartbeat Timer")
+                                                           : tr("Start Heartbeat Timer"));
         connect(timer, &QAction::triggered, this, [this] { ui->hbMacroButton->toggle(); });
         menu->addSeparator();
     }

@@ -21,8 +21,7 @@ ComposeMacros::Values UI_Constructor::buildMacroValues() const
     auto const heard = m_callActivity.calls.constFind(selected);
     bool const known = !selected.isEmpty() && heard != m_callActivity.calls.cend();
     return ComposeMacros::buildMacroValues(m_config, QCoreApplication::applicationVersion(),
-                                           m_idleTracker.idleMinutes(),
-                                           known ? &*heard : nullptr);
+                                           m_idleTracker.idleMinutes(), known ? &*heard : nullptr);
 }
 
 TxFrameQueue::Inputs UI_Constructor::frameInputs() const

@@ -127,14 +127,11 @@ QString BeaconSender::customRepeatCaption(int minutes)
 
 QList<BeaconSender::RepeatChoice> BeaconSender::repeatChoices(bool isLowInterval, int interval)
 {
-    QList<RepeatChoice> choices{{"On demand / do not repeat", 0},
-                                {"Repeat every 1 minute", 1},
-                                {"Repeat every 5 minutes", 5},
-                                {"Repeat every 10 minutes", 10},
-                                {"Repeat every 15 minutes", 15},
-                                {"Repeat every 30 minutes", 30},
-                                {"Repeat every 60 minutes", 60},
-                                {"Repeat every N minutes (Custom Interval)", -1}};
+    QList<RepeatChoice> choices{
+        {"On demand / do not repeat", 0}, {"Repeat every 1 minute", 1},
+        {"Repeat every 5 minutes", 5},    {"Repeat every 10 minutes", 10},
+        {"Repeat every 15 minutes", 15},  {"Repeat every 30 minutes", 30},
+        {"Repeat every 60 minutes", 60},  {"Repeat every N minutes (Custom Interval)", -1}};
     // The CQ menu offers the short intervals, the heartbeat menu the long ones.
     auto const dropped = isLowInterval ? QList<int>{30, 60} : QList<int>{1, 5};
     choices.removeIf([&](RepeatChoice const& c) { return dropped.contains(c.minutes); });

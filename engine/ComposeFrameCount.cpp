@@ -30,9 +30,15 @@ void ComposeFrameCount::count(QString const& text, QString const& selectedCallsi
 {
     qCDebug(composeframecount_velox) << "refreshing text display...";
     auto const& config = context_.configuration();
-    auto* const thread = new BuildMessageFramesThread{
-        config.my_callsign(), config.my_grid().left(4), selectedCallsign, text,
-        !config.avoid_forced_identify(), false, submode, this, ++lastRequested_};
+    auto* const thread = new BuildMessageFramesThread{config.my_callsign(),
+                                                      config.my_grid().left(4),
+                                                      selectedCallsign,
+                                                      text,
+                                                      !config.avoid_forced_identify(),
+                                                      false,
+                                                      submode,
+                                                      this,
+                                                      ++lastRequested_};
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     connect(thread, &BuildMessageFramesThread::sequencedResultReady, this,
             [this, text](quint64 sequence, QString const& received, int frames) {

@@ -128,8 +128,7 @@ std::optional<TxFrameQueue::Echo> TxFrameQueue::prepareNextMessageFrame(ComposeB
     nextFrameBits_ = adjusted;
     if (!frames_.isEmpty())
         return Echo{message, framesSent_ == 1, false};
-    return Echo{QStringLiteral("%1 %2 ").arg(message, context_.configuration().eot()), false,
-                true};
+    return Echo{QStringLiteral("%1 %2 ").arg(message, context_.configuration().eot()), false, true};
 }
 
 void TxFrameQueue::resetMessageTransmitQueue()

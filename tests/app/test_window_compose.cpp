@@ -3,8 +3,8 @@
 
 #include "app/UI_Constructor.h"
 
-#include "engine/CallDetail.h"
 #include "codec/TesselChecker.h"
+#include "engine/CallDetail.h"
 #include "settings/MultiSettings.h"
 #include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
@@ -61,8 +61,8 @@ protected:
 
     void add(QString const& text, bool clear = false, bool selectFirstPlaceholder = false)
     {
-        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "addMessageText",
-                                              Q_ARG(QString, text), Q_ARG(bool, clear),
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "addMessageText", Q_ARG(QString, text),
+                                              Q_ARG(bool, clear),
                                               Q_ARG(bool, selectFirstPlaceholder)));
     }
 
@@ -132,8 +132,8 @@ TEST_F(WindowCompose, PrependedTextLeavesTheCursorWhereItWas)
     ASSERT_TRUE(box);
     box->setPlainText("HELLO");
     box->moveCursor(QTextCursor::End);
-    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "prependMessageText",
-                                          Q_ARG(QString, "Q1AAA>")));
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(window.get(), "prependMessageText", Q_ARG(QString, "Q1AAA>")));
     EXPECT_EQ(box->toPlainText(), "Q1AAA>HELLO");
     EXPECT_EQ(box->textCursor().position(), box->toPlainText().size());
 }
@@ -284,8 +284,8 @@ TEST_F(WindowCompose, AMessageBeingSentKeepsOtherTextOutAndCanBeRestored)
     EXPECT_EQ(shown, "Q1TST: HELLO WORLD THIS IS A TEST");
 
     add("CQ CQ CQ", true);
-    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "prependMessageText",
-                                          Q_ARG(QString, "Q1AAA>")));
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(window.get(), "prependMessageText", Q_ARG(QString, "Q1AAA>")));
     EXPECT_EQ(box->toPlainText(), shown);
 
     // Stopped: the box empties; the text sent so far comes back without its

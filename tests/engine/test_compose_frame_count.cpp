@@ -51,7 +51,8 @@ private:
     static void handle(QtMsgType, QMessageLogContext const&, QString const& message)
     {
         auto* const hold = self();
-        if (hold && message.startsWith("frames:") && QThread::currentThread() != QCoreApplication::instance()->thread() &&
+        if (hold && message.startsWith("frames:") &&
+            QThread::currentThread() != QCoreApplication::instance()->thread() &&
             !hold->taken_.exchange(true)) {
             hold->holding_ = true;
             hold->gate_.acquire();

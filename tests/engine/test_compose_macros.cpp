@@ -67,9 +67,14 @@ TEST(ComposeMacros, SelectedStationValues)
 
 TEST(ComposeMacros, IdleTimes)
 {
-    for (auto const& [minutes, text] : std::vector<std::pair<int, char const*>>{
-             {0, "0M"}, {1, "1M"}, {59, "59M"}, {60, "1H"}, {90, "1H"}, {1439, "23H"},
-             {1440, "1D"}, {4000, "2D"}})
+    for (auto const& [minutes, text] : std::vector<std::pair<int, char const*>>{{0, "0M"},
+                                                                                {1, "1M"},
+                                                                                {59, "59M"},
+                                                                                {60, "1H"},
+                                                                                {90, "1H"},
+                                                                                {1439, "23H"},
+                                                                                {1440, "1D"},
+                                                                                {4000, "2D"}})
         EXPECT_EQ(ComposeMacros::idleText(minutes), QString(text)) << minutes;
 }
 

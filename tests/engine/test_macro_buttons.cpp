@@ -29,8 +29,8 @@ TEST(MacroButtons, SnrReportFollowsTheCallsignAging)
         int minutesAgo;
         bool sent;
     };
-    for (auto const& c : {Case{30, 30, false}, Case{31, 30, true}, Case{0, 600, true},
-                          Case{30, 29, true}}) {
+    for (auto const& c :
+         {Case{30, 30, false}, Case{31, 30, true}, Case{0, 600, true}, Case{30, 29, true}}) {
         StationConfiguration config{{{"CallsignAging", c.aging}}};
         auto const record = heard(-7, now.addSecs(-60 * c.minutesAgo));
         auto const text = MacroButtons::snrText("Q1AAA", &record, *config, now);
@@ -67,9 +67,8 @@ TEST(MacroButtons, NoSnrReportWithoutAMeasuredSnr)
 
 TEST(MacroButtons, ReplyInfoAndStatusTexts)
 {
-    StationConfiguration config{{{"Reply", "TNX <CALL> <MYGRID4>"},
-                                 {"MyInfo", "RIG <MYGRID4> <FOO>"},
-                                 {"MyStatus", ""}}};
+    StationConfiguration config{
+        {{"Reply", "TNX <CALL> <MYGRID4>"}, {"MyInfo", "RIG <MYGRID4> <FOO>"}, {"MyStatus", ""}}};
     ComposeMacros::Values const macros{{"<MYGRID4>", "fn42"}};
     EXPECT_FALSE(MacroButtons::replyText("", *config, macros));
     EXPECT_EQ(MacroButtons::replyText("Q1AAA", *config, macros), QString("Q1AAA TNX  FN42"));

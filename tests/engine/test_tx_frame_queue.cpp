@@ -193,14 +193,14 @@ TEST_F(FrameQueue, NothingToSend)
 
 TEST(StuckKey, RepeatedCharacters)
 {
-    for (auto const& [text, stuck] : std::vector<std::pair<char const*, bool>>{
-             {"AAAAAA", true},
-             {"A A A ", true},
-             {"AAAAAAAAAAAA", true},
-             {"AAAAA", false},
-             {"AAAAAAB", false},
-             {"HELLO WORLD", false},
-             {"", false}})
+    for (auto const& [text, stuck] :
+         std::vector<std::pair<char const*, bool>>{{"AAAAAA", true},
+                                                   {"A A A ", true},
+                                                   {"AAAAAAAAAAAA", true},
+                                                   {"AAAAA", false},
+                                                   {"AAAAAAB", false},
+                                                   {"HELLO WORLD", false},
+                                                   {"", false}})
         EXPECT_EQ(TxFrameQueue::isKeyStuck(text), stuck) << text;
 }
 
