@@ -79,8 +79,13 @@ void TxSequencer::prepareSending(qint64 nowMs)
         txPeriodActive_ = false;
 
     bool const keyedNow = pttAsserted_ == 1 && pttAssertedPrev_ == 0;
-    if (keyedNow || restartTxFrame_)
-        encodeFrame();
+    if ((keyedNow || restartTxFrame_) && !encodeFrame()) {
+        // Nothing of a frame that cannot be encoded goes on the air, nor the
+        // tones of the frame before it: the message ends and the rig unkeys.
+        stopKeepingLoops();
+        stopTx();
+        return;
+    }
 
     if (keyedNow) {
         if (!tuning_)
@@ -94,7 +99,7 @@ void TxSequencer::prepareSending(qint64 nowMs)
         stopTx();
 }
 
-void TxSequencer::encodeFrame()
+bool TxSequencer::encodeFrame()
 {
     QString const frameText = frames_.nextFrameText();
     int const frameBits = frames_.nextFrameBits();
@@ -111,12 +116,9 @@ void TxSequencer::encodeFrame()
         try {
             VELOX::encode(frameBits, costas, chars.constData(), itone);
         } catch (std::runtime_error const& e) {
-            // A frame the codec built is always encodable; should one not be,
-            // nothing of it goes on the air.
             qCWarning(sequencer_velox) << "frame" << frameText << "not sent:" << e.what();
             restartTxFrame_ = false;
-            stopKeepingLoops();
-            return;
+            return false;
         }
         txSentChars_ = QString::fromLocal8Bit(chars.left(12)) + QString(10, ' ');
         txSentBits_ = frameBits;
@@ -131,6 +133,7 @@ void TxSequencer::encodeFrame()
     if (restartTxFrame_)
         emit transmitLineDue();
     restartTxFrame_ = false;
+    return true;
 }
 
 void TxSequencer::transmitDisplay(bool transmitting)

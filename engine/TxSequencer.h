@@ -137,7 +137,8 @@ signals:
     void statusChanged();
 
 private:
-    void encodeFrame();
+    // False, with nothing changed, for a frame the encoder refuses.
+    bool encodeFrame();
     void transmitDisplay(bool transmitting);
     void emitTones();
     // Runs the stop operation without cancelling the loops.

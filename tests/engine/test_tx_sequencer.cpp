@@ -341,6 +341,23 @@ TEST(TxSequencing, LoopsSurviveTheEndOfAMessageOnly)
     EXPECT_EQ(loops.size(), 1);
 }
 
+// A frame the encoder refuses is not sent, nor the tones of the frame before
+// it: the rig unkeys at once and the message ends.
+TEST(TxSequencing, UnencodableFrameEndsTheMessage)
+{
+    TxTimeline timeline{0};
+    timeline.runUntil(14000);
+    timeline.send({"CQ~~~~~~~~~~", frame2});
+    timeline.runUntil(16000);
+    EXPECT_EQ(
+        timeline.events,
+        (std::vector<TxEvent>{
+            {14800, "PTT on"}, {14800, "stop"}, {14800, "message finished"}, {14800, "PTT off"}}));
+    EXPECT_FALSE(timeline.sequencer.transmitting());
+    EXPECT_FALSE(timeline.sequencer.autoTx());
+    EXPECT_EQ(timeline.log.warnings.size(), 1);
+}
+
 TEST(TxSequencing, NextTransmitCycleAndFirstStopTime)
 {
     struct Case
