@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CallDetail.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -25,3 +27,19 @@ struct CommandDetail
     int submode = 0;
     QString relayPath; // callsigns joined by ">", filled by command processing
 };
+
+// The station a command was heard from, as the call activity keeps it.
+inline CallDetail stationHeardIn(CommandDetail const& d)
+{
+    CallDetail record;
+    record.call = d.from;
+    record.grid = d.grid;
+    record.dial = d.dial;
+    record.freq = d.offset;
+    record.snr = d.snr;
+    record.bits = d.bits;
+    record.utcTimestamp = d.utc;
+    record.tdrift = d.tdrift;
+    record.submode = d.submode;
+    return record;
+}

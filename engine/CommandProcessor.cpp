@@ -20,21 +20,6 @@ namespace {
 QString const placeholder = QStringLiteral("<....>");
 int const replyPriority = 100;
 
-CallDetail heardFrom(CommandDetail const& d)
-{
-    CallDetail record;
-    record.call = d.from;
-    record.grid = d.grid;
-    record.dial = d.dial;
-    record.freq = d.offset;
-    record.snr = d.snr;
-    record.bits = d.bits;
-    record.utcTimestamp = d.utc;
-    record.tdrift = d.tdrift;
-    record.submode = d.submode;
-    return record;
-}
-
 } // namespace
 
 CommandProcessor::CommandProcessor(ApplicationContext const& context, CommandHost& host,
@@ -82,7 +67,7 @@ void CommandProcessor::process(CommandDetail d, QDateTime const& now)
     auto const myCall = configuration_.my_callsign().trimmed();
     c.toMe = d.to == myCall || d.to == Radio::base_callsign(myCall).trimmed();
 
-    auto heard = heardFrom(d);
+    auto heard = stationHeardIn(d);
     if (d.text.contains(": ACK") || c.toMe)
         heard.ackTimestamp = d.utc;
     host_.logCallActivity(heard, true);
@@ -93,7 +78,7 @@ void CommandProcessor::process(CommandDetail d, QDateTime const& now)
     }
     if (d.cmd == " GRID") {
         for (auto const& grid : Varicode::parseGrids(d.text)) {
-            auto record = heardFrom(d);
+            auto record = stationHeardIn(d);
             record.grid = grid;
             if (d.to == "@APRSIS")
                 host_.spotAprsGrid(d.dial, d.offset, d.snr, d.from, grid);

@@ -99,16 +99,7 @@ void HeartbeatReplies::cq(DirectedCommand& c)
 {
     c.endWithoutReply();
     auto const& d = c.d;
-    CallDetail record;
-    record.call = d.from;
-    record.grid = d.grid;
-    record.dial = d.dial;
-    record.freq = d.offset;
-    record.snr = d.snr;
-    record.bits = d.bits;
-    record.utcTimestamp = d.utc;
-    record.tdrift = d.tdrift;
-    record.submode = d.submode;
+    auto record = stationHeardIn(d);
     record.cqTimestamp = d.utc.isValid() ? d.utc : driftedCurrentDateTimeUtc();
     host_.logCallActivity(record, true);
     host_.logHeardGraph(d.from, d.to);
