@@ -27,6 +27,12 @@ void UI_Constructor::initializeDummyData()
     ui->extFreeTextMsgEdit->setPlainText(QStringLiteral("HELLOBRAVE NEW WORLD"));
     ui->extFreeTextMsgEdit->setCharsSent(6);
 
+    // The first station hears the second and the third, the third the first.
+    auto const stations = DemonstrationData::stations();
+    logHeardGraph(stations.at(0), stations.at(10));
+    logHeardGraph(stations.at(0), stations.at(5));
+    logHeardGraph(stations.at(5), stations.at(0));
+
     DemonstrationData::exerciseTestInbox(
         QDir::toNativeSeparators(m_config.writeable_data_dir().absoluteFilePath("test.db3")));
     joinDemonstrationGroup();

@@ -51,8 +51,10 @@ void UI_Constructor::messageInboxToggled(bool checked)
 {
     ensureMessageDock();
     m_messageDock->setVisible(checked);
-    if (checked)
+    if (checked) {
         m_messageDock->raise();
+        m_messagePanel->setCall(QStringLiteral("%"));
+    }
 }
 
 void UI_Constructor::refreshInboxCounts()
