@@ -1,16 +1,169 @@
 #include "network/SpotClient.h"
 
-SpotClient::SpotClient(QString const&, quint16, QString const&, QObject* parent) : QObject{parent}
+#include "engine/Message.h"
+
+#include <QHostInfo>
+#include <QList>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QVariantMap>
+
+#include <utility>
+
+Q_LOGGING_CATEGORY(spotclient_velox, "spotclient.velox", QtWarningMsg)
+
+namespace {
+
+constexpr int sendInterval = 60'000;
+// While the send count is a multiple of this, an unchanged local station is queued again.
+constexpr int localStationRepeat = 15;
+
+} // namespace
+
+class SpotClient::impl : public QUdpSocket
+{
+public:
+    impl(SpotClient* owner, QString const& host, quint16 port, QString const& version)
+        : QUdpSocket{owner}, owner_{owner}, host_{host}, port_{port}, version_{version},
+          sendTimer_{new QTimer{this}}
+    {
+    }
+
+    void start()
+    {
+        if (started_)
+            return;
+        started_ = true;
+        connect(this, &QAbstractSocket::errorOccurred, this,
+                [this](QAbstractSocket::SocketError e) {
+                    if (e != QAbstractSocket::ConnectionRefusedError)
+                        emit owner_->error(errorString());
+                });
+        connect(sendTimer_, &QTimer::timeout, this, &impl::sendQueue);
+        if (host_.isEmpty()) {
+            lookupFailed(QStringLiteral("no host name"));
+            return;
+        }
+        QHostInfo::lookupHost(host_, this, &impl::hostFound);
+    }
+
+    void setLocalStation(QString const& callsign, QString const& grid, QString const& info)
+    {
+        qCDebug(spotclient_velox) << "SpotClient Set Local Station:" << callsign
+                                  << "grid:" << grid << "info:" << info;
+        bool changed = false;
+        for (auto [stored, given] : {std::pair{&localCall_, &callsign}, std::pair{&localGrid_, &grid},
+                                     std::pair{&localInfo_, &info}}) {
+            if (*stored != *given) {
+                *stored = *given;
+                changed = true;
+            }
+        }
+        if (valid_ && (changed || sendCount_ % localStationRepeat == 0)) {
+            queue_.append(Message{"RX.LOCAL", "",
+                                  {{"CALLSIGN", callsign},
+                                   {"GRID", grid},
+                                   {"INFO", info},
+                                   {"VERSION", version_}}});
+        }
+    }
+
+    void enqueue(QString const& type, Message::Params params, int submode, int dial, int offset,
+                 int snr)
+    {
+        if (!valid_)
+            return;
+        params["BY"] = QVariantMap{{"CALLSIGN", localCall_}, {"GRID", localGrid_}};
+        // 32-bit wrap-around as the service expects; computed unsigned to stay defined.
+        params["FREQ"] = static_cast<int>(static_cast<quint32>(dial) + static_cast<quint32>(offset));
+        params["DIAL"] = dial;
+        params["OFFSET"] = offset;
+        params["SNR"] = snr;
+        params["SPEED"] = submode;
+        queue_.append(Message{type, "", params});
+    }
+
+private:
+    void hostFound(QHostInfo const& info)
+    {
+        if (info.addresses().isEmpty()) {
+            lookupFailed(info.errorString());
+            return;
+        }
+        address_ = info.addresses().constFirst();
+        qCDebug(spotclient_velox) << "SpotClient Host:" << host_ << address_.toString();
+        bind(address_.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress::AnyIPv6
+                                                                    : QHostAddress::AnyIPv4,
+             0);
+        sendTimer_->start(sendInterval);
+    }
+
+    void lookupFailed(QString const& reason)
+    {
+        emit owner_->error(QStringLiteral("Host lookup failed: %1").arg(reason));
+        valid_ = false;
+        queue_.clear();
+    }
+
+    void sendQueue()
+    {
+        while (!queue_.isEmpty())
+            writeDatagram(queue_.takeFirst().toJson(), address_, port_);
+        ++sendCount_;
+    }
+
+    SpotClient* owner_;
+    QString host_;
+    quint16 port_;
+    QString version_;
+    QTimer* sendTimer_;
+    QHostAddress address_;
+    QList<Message> queue_;
+    bool valid_ = true;
+    bool started_ = false;
+    int sendCount_ = 0;
+    QString localCall_;
+    QString localGrid_;
+    QString localInfo_;
+};
+
+SpotClient::SpotClient(QString const& host, quint16 port, QString const& programVersion,
+                       QObject* parent)
+    : QObject{parent}, m_impl{new impl{this, host, port, programVersion}}
 {
 }
 
-void SpotClient::start() {}
+SpotClient::~SpotClient() = default;
 
-void SpotClient::setLocalStation(QString const&, QString const&, QString const&) {}
-
-void SpotClient::enqueueCmd(QString const&, QString const&, QString const&, QString const&,
-                            QString const&, QString const&, QString const&, int, int, int, int)
+void SpotClient::start()
 {
+    m_impl->start();
 }
 
-void SpotClient::enqueueSpot(QString const&, QString const&, int, int, int, int) {}
+void SpotClient::setLocalStation(QString const& callsign, QString const& grid, QString const& info)
+{
+    m_impl->setLocalStation(callsign, grid, info);
+}
+
+void SpotClient::enqueueCmd(QString const& cmd, QString const& from, QString const& to,
+                            QString const& path, QString const& text, QString const& grid,
+                            QString const& extra, int submode, int dial, int offset, int snr)
+{
+    m_impl->enqueue("RX.DIRECTED",
+                    {{"CMD", cmd},
+                     {"FROM", from},
+                     {"TO", to},
+                     {"PATH", path},
+                     {"TEXT", text},
+                     {"GRID", grid},
+                     {"EXTRA", extra}},
+                    submode, dial, offset, snr);
+}
+
+void SpotClient::enqueueSpot(QString const& callsign, QString const& grid, int submode, int dial,
+                             int offset, int snr)
+{
+    m_impl->enqueue("RX.SPOT", {{"CALLSIGN", callsign}, {"GRID", grid}}, submode, dial, offset,
+                    snr);
+}

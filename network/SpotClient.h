@@ -3,9 +3,11 @@
 #include <QObject>
 #include <QString>
 
-// Stands in for the client of the program's spotting service until it is
-// built: the slots the main window is wired to. It sends nothing and opens no
-// socket.
+// Reports what this station hears to the program's spotting service: one JSON
+// message per UDP datagram ("RX.LOCAL", "RX.SPOT", "RX.DIRECTED"). Messages
+// wait in a queue that a 60 s timer empties once the service's host name has
+// been looked up; a failed lookup leaves the client silent for good. It never
+// reads from the service.
 class SpotClient : public QObject
 {
     Q_OBJECT
@@ -13,13 +15,24 @@ class SpotClient : public QObject
 public:
     SpotClient(QString const& host, quint16 port, QString const& programVersion,
                QObject* parent = nullptr);
+    ~SpotClient() override;
 
 public slots:
+    // The first call looks the host up and arms the send timer; later calls do nothing.
     void start();
+    // Queues "RX.LOCAL" when anything changed, and otherwise again every 15th tick.
     void setLocalStation(QString const& callsign, QString const& grid, QString const& info);
     void enqueueCmd(QString const& cmd, QString const& from, QString const& to, QString const& path,
                     QString const& text, QString const& grid, QString const& extra, int submode,
                     int dial, int offset, int snr);
     void enqueueSpot(QString const& callsign, QString const& grid, int submode, int dial,
                      int offset, int snr);
+
+signals:
+    // A socket or host-lookup failure.
+    void error(QString const&) const;
+
+private:
+    class impl;
+    impl* m_impl;
 };
