@@ -148,7 +148,8 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
                           m_config.udp_server_port(), this};
     m_messageServer = new MessageServer;
     m_loggerClient = new TCPClient{this};
-    m_pskReporter = new PSKReporter{&m_config, program_version};
+    m_pskReporter = new PSKReporter{&m_config, program_version, endpoints.pskReporterHost,
+                                    endpoints.pskReporterPort};
     m_spotClient = new SpotClient{endpoints.spotHost, endpoints.spotPort, program_version};
     m_aprsClient = new APRSISClient{endpoints.aprsHost, endpoints.aprsPort};
 
