@@ -46,6 +46,7 @@
 #include "base/SubmodeType.h"
 #include "engine/ApplicationContext.h"
 #include "engine/AutoreplyConfirmation.h"
+#include "engine/BandHop.h"
 #include "engine/BeaconSender.h"
 #include "engine/CallDetail.h"
 #include "engine/CommandProcessor.h"
@@ -57,6 +58,7 @@
 #include "engine/InboxStorage.h"
 #include "engine/Message.h"
 #include "engine/MessageAssembler.h"
+#include "engine/OffsetBookkeeping.h"
 #include "engine/ReceivedActivity.h"
 #include "engine/ReceivedAudio.h"
 #include "engine/RxActivityDisplay.h"
@@ -69,6 +71,8 @@
 #include "logging/TextLogs.h"
 #include "modem/AudioDevice.h"
 #include "modem/VeloxDecoder.h"
+#include "rig/DialControl.h"
+#include "rig/RigFailurePolicy.h"
 #include "rig/Transceiver.h"
 #include "settings/Configuration.h"
 #include "settings/StationList.h"
@@ -402,6 +406,8 @@ private slots:
     void qsy(int hz);
     void onDriftChanged(qint64 drift);
     void manualBandHop(StationList::Station const& station);
+    void rigOpen();
+    bool isFreqOffsetFree(int f, int bw);
 
     // Network glue.
     void networkMessage(Message const& message);
@@ -555,6 +561,20 @@ private:
     // Rig.
     void displayDialFrequency();
     void buildFrequencyMenu(QMenu* menu);
+    // The retune rule of DialControl: dial (0: the current one) and the
+    // station's transmitting and monitoring state.
+    void setRig(Radio::Frequency f = 0);
+    Radio::Frequency dialFrequency() const;
+    DialControl::Station dialStation() const;
+    void rigFailure(QString const& reason);
+    void updateCurrentBand();
+    void band_changed();
+    // The band-hop schedule at the start of a transmit period.
+    void tryBandHop();
+    void setDrift(int ms);
+    void markOffsetDirected(int offset, bool flag);
+    bool isDirectedOffset(int offset, bool* flag = nullptr);
+    void clearOffsetDirected(int offset);
     void buildHeartbeatMenu(QMenu* menu);
     void buildCQMenu(QMenu* menu);
     void buildRepeatMenu(QMenu* menu, QPushButton* button, bool isLowInterval, int* interval);
@@ -567,9 +587,6 @@ private:
     // Logging.
     void enable_DXCC_entity(bool on);
     void connectTextLogs();
-    // A frequency line for a new receive dial below 30 MHz reported with
-    // push-to-talk off.
-    void logDialChange(Transceiver::TransceiverState const& state);
     void reportTextLogFailureLater(std::optional<QString> const& failure);
 
     // Form, settings and owned windows.
@@ -696,17 +713,39 @@ private:
     QTimer m_minuteTimer;
     QTimer m_refreshTextTimer;
 
-    // Dial, offset, submode and rig state.
-    Radio::Frequency m_freqNominal = 0;
-    Radio::Frequency m_freqTxNominal = 0;
+    // Dial, offset, submode and rig state. The dial and the rig's last report
+    // are kept by the dial control; the members below name its values.
+    class DialRig : public DialControl::Rig
+    {
+    public:
+        explicit DialRig(Configuration& config) : config_(config) {}
+        bool splitMode() const override { return config_.split_mode(); }
+        bool txQsyAllowed() const override { return config_.tx_qsy_allowed(); }
+        bool bringOnline() override { return config_.transceiver_online(); }
+        bool isOnline() const override { return config_.is_transceiver_online(); }
+        void tune(Radio::Frequency dial) override { config_.transceiver_frequency(dial); }
+        void tuneTx(Radio::Frequency dial) override { config_.transceiver_tx_frequency(dial); }
+
+    private:
+        Configuration& config_;
+    };
+    DialRig m_dialRig{m_config};
+    DialControl m_dial{m_dialRig};
+    Radio::Frequency& m_freqNominal = m_dial.frequencies().nominal;
+    Radio::Frequency& m_freqTxNominal = m_dial.frequencies().txNominal;
+    int& m_XIT = m_dial.frequencies().xit;
+    Transceiver::TransceiverState const& m_rigState = m_dial.rigState();
+    RigFailurePolicy m_rigFailures;
+    BandHop m_bandHop;
+    OffsetBookkeeping m_offsets{m_receivedActivity.bandActivity};
     int m_audioOffset = 1500;
-    int m_XIT = 0;
     int m_TRperiod = 60;
     int m_nSubMode = Varicode::Normal;
     Radio::Frequency m_lastDialFreq = 14078000;
-    Transceiver::TransceiverState m_rigState;
     QString m_currentBand;
-    bool m_bandHopPending = false;
+    Radio::Frequency m_reportedDialFreq = 0;
+    // Drift-corrected seconds since the epoch of the last recorded dial change.
+    qint64 m_dialFreqChangedAt = 0;
     QVariantHash m_pwrBandTxMemory;
     QVariantHash m_pwrBandTuneMemory;
     bool m_pwrBandMemoryEnabled = true;
@@ -715,7 +754,6 @@ private:
     // Run state.
     bool m_monitoring = false;
     bool m_decoderBusy = false;
-    bool m_splitActive = false;
     bool m_bandActivityVisible = true;
 
     // Window layout and selection memory.

@@ -57,6 +57,7 @@ void UI_Constructor::clearActivity()
     displayBandActivity();
     displayCallActivity();
     m_displayPending = false;
+    m_offsets.clear();
 }
 
 void UI_Constructor::clearBandActivity()

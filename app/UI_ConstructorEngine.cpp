@@ -66,6 +66,8 @@ void UI_Constructor::guiUpdate()
                                      : callsign);
         auto const pass = GuiTick::plan(second, m_TRperiod, transmitting,
                                         !m_receivedActivity.rxActivityQueue.isEmpty());
+        if (pass.periodStart)
+            tryBandHop();
         displayDialFrequency();
         updateHBButtonDisplay();
         updateCQButtonDisplay();

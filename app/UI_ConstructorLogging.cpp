@@ -14,8 +14,6 @@
 namespace
 {
 QString const allTxtName = QStringLiteral("ALL.TXT");
-// Frequency lines are written only for dials below this.
-constexpr Radio::Frequency frequencyLineLimit = 30000000;
 } // namespace
 
 void UI_Constructor::enable_DXCC_entity(bool)
@@ -72,13 +70,6 @@ void UI_Constructor::write_transmit_entry(QString const& fileName)
 void UI_Constructor::write_frequency_entry(QString const& fileName)
 {
     reportTextLogFailureLater(m_textLogs.appendFrequency(fileName, m_freqNominal));
-}
-
-void UI_Constructor::logDialChange(Transceiver::TransceiverState const& state)
-{
-    if (!state.ptt && state.frequency != m_rigState.frequency &&
-        state.frequency < frequencyLineLimit)
-        reportTextLogFailureLater(m_textLogs.appendFrequency(allTxtName, state.frequency));
 }
 
 void UI_Constructor::acceptQSO(QDateTime const&, QString const&, QString const&, Radio::Frequency,

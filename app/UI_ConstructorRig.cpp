@@ -1,32 +1,60 @@
-// Dial frequency, audio offset and XIT, and the rig's reports in the window.
-// Retuning, band hopping, the dial buttons and the rig error handling are
-// filled in by rig control; until then they do nothing.
+// Dial frequency, audio offset and XIT, the rig's reports and failures, band
+// hopping, the dial-frequency menu and the audio-offset bookkeeping in the
+// window. The rules live in DialControl, RigFailurePolicy, BandHop and
+// OffsetBookkeeping; here they meet the widgets.
 
 #include "app/UI_Constructor.h"
 
 #include "app/OffsetSliderWidget.h"
+#include "base/DriftingDateTime.h"
+#include "modem/Detector.h"
+#include "settings/Bands.h"
+#include "settings/FrequencyList.h"
 #include "ui_UI_Constructor.h"
 #include "waterfall/WideGraph.h"
+#include "widgets/DialogPresenter.h"
+#include "widgets/SelfDestructMessageBox.h"
 #include "widgets/StatusBarWidgets.h"
 #include "widgets/update_dynamic_property.h"
 
+#include <QCursor>
+#include <QInputDialog>
+#include <QMenu>
 #include <QSlider>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
-Radio::Frequency dialFrequency(Transceiver::TransceiverState const& rig)
-{
-    return rig.ptt && rig.split == Transceiver::SplitState::on ? rig.tx_frequency : rig.frequency;
-}
+constexpr int dialStepHz = 250;
+// A frequency line goes into ALL.TXT only for dials below this.
+constexpr Radio::Frequency frequencyLineLimit = 30000000;
+constexpr int bandHopCountdownSeconds = 30;
 
 } // namespace
 
+DialControl::Station UI_Constructor::dialStation() const
+{
+    return {m_txSequencer.transmitting(), m_monitoring};
+}
+
+Radio::Frequency UI_Constructor::dialFrequency() const
+{
+    return m_dial.dialFrequency();
+}
+
+void UI_Constructor::setRig(Radio::Frequency f)
+{
+    m_dial.setRig(f, dialStation());
+}
+
 void UI_Constructor::displayDialFrequency()
 {
-    auto const dial = dialFrequency(m_rigState);
+    auto const dial = dialFrequency();
     int offset = m_audioOffset;
     ui->currentFreq->setText(Radio::pretty_frequency_MHz_string(dial));
-    if (m_splitActive && m_txSequencer.transmitting())
+    if (m_dial.splitOn() && m_txSequencer.transmitting())
         offset += m_XIT;
     if (m_offsetSlider)
         m_offsetSlider->slider()->setValue(offset);
@@ -35,9 +63,10 @@ void UI_Constructor::displayDialFrequency()
 
 void UI_Constructor::changeFreq(int offset)
 {
-    if (isMessageQueuedForTransmit() && !m_config.tx_qsy_allowed())
+    if (!m_dial.offsetMayMove(isMessageQueuedForTransmit()))
         return;
-    m_audioOffset = offset < 0 ? 0 : offset;
+    m_audioOffset = std::max(offset, 0);
+    // The waterfall recomputes the XIT through setXIT before it moves.
     m_wideGraph->setFreq(m_audioOffset);
     emit transmitFrequency(m_audioOffset + m_XIT);
     statusUpdate();
@@ -54,59 +83,142 @@ void UI_Constructor::setFreq(int offset)
 
 void UI_Constructor::setXIT(int offset)
 {
-    if (m_txSequencer.transmitting() && !m_config.tx_qsy_allowed()) {
+    auto const change = m_dial.setXit(offset, dialStation());
+    if (change == DialControl::XitChange::Refused) {
         qCWarning(mainwindow_velox)
             << "Ignoring change of audio freq to" << offset << "as currently transmitting.";
         return;
     }
-    m_XIT = m_config.split_mode() ? 1500 - 500 * (offset / 500) : 0;
-    if ((m_monitoring || m_txSequencer.transmitting()) && m_config.is_transceiver_online() &&
-        m_config.split_mode()) {
-        m_freqTxNominal = m_freqNominal - m_XIT;
+    if (change == DialControl::XitChange::SetAndTxDialSent)
         qCDebug(mainwindow_velox) << "For incoming AF" << offset << "setting tx HF to"
                                   << m_freqTxNominal << "and new AF to" << offset + m_XIT;
-        m_config.transceiver_tx_frequency(m_freqTxNominal);
-    }
     emit transmitFrequency(offset + m_XIT);
+}
+
+void UI_Constructor::qsy(int hzDelta)
+{
+    setRig(DialControl::shifted(m_freqNominal, hzDelta));
+    int const centre = m_wideGraph->centerFreq();
+    if (m_dial.offsetMayMove(isMessageQueuedForTransmit()))
+        changeFreq(centre);
+    shiftActivityOffsets(m_receivedActivity.bandActivity, m_callActivity.calls, hzDelta);
+    displayBandActivity();
+    displayCallActivity();
+    // Both tables were just redrawn.
+    m_displayPending = false;
+}
+
+void UI_Constructor::on_dialFreqUpButton_clicked()
+{
+    setRig(DialControl::shifted(m_freqNominal, dialStepHz));
+}
+
+void UI_Constructor::on_dialFreqDownButton_clicked()
+{
+    setRig(DialControl::shifted(m_freqNominal, -dialStepHz));
+}
+
+void UI_Constructor::on_readFreq_clicked()
+{
+    if (m_txSequencer.transmitting())
+        return;
+    if (m_config.transceiver_online())
+        m_config.sync_transceiver(true, true);
+}
+
+void UI_Constructor::rigOpen()
+{
+    update_dynamic_property(ui->readFreq, "state", "warning");
+    ui->readFreq->setText("CAT");
+    ui->readFreq->setEnabled(true);
+    m_config.transceiver_online();
+    m_config.sync_transceiver(true, true);
+}
+
+void UI_Constructor::onDriftChanged(qint64)
+{
+    qCDebug(mainwindow_velox) << "Processing drift change.";
+    m_detector->resetBufferPosition();
+}
+
+void UI_Constructor::setDrift(int ms)
+{
+    DriftingDateTimeSingleton::getSingleton()->setDrift(ms);
 }
 
 void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState const& state)
 {
-    // The modulator starts once the rig reports push-to-talk on.
-    if (m_config.hold_ptt() || (state.ptt && !m_rigState.ptt))
+    qCDebug(mainwindow_velox) << "UI_Constructor::handle_transceiver_update:" << state;
+    auto const outcome = m_dial.follow(state);
+    // The modulator starts once the rig reports push-to-talk on (with HoldPTT,
+    // at every report).
+    if (m_config.hold_ptt() || outcome.pttTurnedOn)
         m_txSequencer.pttReported();
-    logDialChange(state);
-    m_rigState = state;
-    m_splitActive = state.split == Transceiver::SplitState::on;
-    ui->readFreq->setEnabled(true);
-    update_dynamic_property(ui->readFreq, "state", state.online ? "ok" : "warning");
+    if (outcome.cameOnline) {
+        on_monitorButton_clicked(!m_config.monitor_off_at_startup());
+        on_monitorTxButton_toggled(!m_config.transmit_off_at_startup());
+    }
+    if (outcome.receiveDial != 0 && m_monitoring)
+        m_lastDialFreq = outcome.receiveDial;
+    if (outcome.dialChangeToRecord) {
+        m_reportedDialFreq = state.frequency;
+        m_dialFreqChangedAt = driftedCurrentMSecsSinceEpoch() / 1000;
+        m_bandHop.dialMoved(m_freqNominal);
+        if (state.frequency < frequencyLineLimit)
+            write_frequency_entry("ALL.TXT");
+        statusUpdate();
+        m_wideGraph->setDialFreq(float(m_freqNominal / 1e6));
+    }
+    updateCurrentBand();
     displayDialFrequency();
+    update_dynamic_property(ui->readFreq, "state", "ok");
+    ui->readFreq->setEnabled(false);
+    ui->readFreq->setText(state.split == Transceiver::SplitState::on ? "CAT/S" : "CAT");
 }
 
-void UI_Constructor::handle_transceiver_failure(QString const& reason)
+void UI_Constructor::updateCurrentBand()
 {
-    ui->readFreq->setEnabled(true);
-    update_dynamic_property(ui->readFreq, "state", "error");
-    showStatusMessage(tr("Rig Control Error: %1").arg(reason));
+    // Not before the rig was first opened, reported or failed.
+    if (!ui->readFreq->property("state").isValid())
+        return;
+    auto const band = m_config.bands()->find(dialFrequency());
+    if (band == m_currentBand)
+        return;
+    cacheActivity(m_currentBand);
+    if (m_config.reset_activity() || !m_currentBand.isEmpty())
+        clearActivity();
+    m_wideGraph->setBand(band);
+    qCDebug(mainwindow_velox) << "setting band" << band;
+    bool const norvikOnApiAddress = m_config.norvik_protocol_enabled() &&
+                                    m_config.norvik_server_port() == m_config.udp_server_port() &&
+                                    m_config.norvik_server_name() == m_config.udp_server_name();
+    if (!norvikOnApiAddress) {
+        auto const dial = dialFrequency();
+        sendNetworkMessage("RIG.FREQ", "",
+                           {{"_ID", QVariant(-1)},
+                            {"BAND", QVariant(band)},
+                            {"FREQ", QVariant(quint64(dial + m_audioOffset))},
+                            {"DIAL", QVariant(quint64(dial))},
+                            {"OFFSET", QVariant(quint64(m_audioOffset))}});
+    }
+    m_currentBand = band;
+    band_changed();
+    restoreActivity(m_currentBand);
 }
 
-void UI_Constructor::qsy(int) {}
-
-void UI_Constructor::onDriftChanged(qint64) {}
-
-void UI_Constructor::manualBandHop(StationList::Station const&) {}
-
-void UI_Constructor::buildFrequencyMenu(QMenu*) {}
-
-void UI_Constructor::on_dialFreqUpButton_clicked() {}
-
-void UI_Constructor::on_dialFreqDownButton_clicked() {}
-
-void UI_Constructor::on_readFreq_clicked() {}
+void UI_Constructor::band_changed()
+{
+    if (!m_config.pwrBandTxMemory() || m_txSequencer.tuning())
+        return;
+    if (m_pwrBandTxMemory.contains(m_currentBand))
+        ui->outAttenuation->setValue(m_pwrBandTxMemory[m_currentBand].toInt());
+    else
+        m_pwrBandTxMemory[m_currentBand] = ui->outAttenuation->value();
+}
 
 void UI_Constructor::on_outAttenuation_valueChanged(int value)
 {
-    if (m_pwrBandMemoryEnabled && !m_currentBand.isEmpty()) {
+    if (m_pwrBandMemoryEnabled) {
         if (m_txSequencer.tuning() && m_config.pwrBandTuneMemory())
             m_pwrBandTuneMemory[m_currentBand] = value;
         else if (!m_txSequencer.tuning() && m_config.pwrBandTxMemory())
@@ -115,9 +227,136 @@ void UI_Constructor::on_outAttenuation_valueChanged(int value)
     emit outAttenuationChanged(value / 10.);
 }
 
-int UI_Constructor::findFreeFreqOffset(int fmin, int, int)
+void UI_Constructor::handle_transceiver_failure(QString const& reason)
 {
-    // The audio-offset bookkeeping is still to come: until then no offset is
-    // known to be taken, and the lowest one is as free as any.
-    return fmin;
+    update_dynamic_property(ui->readFreq, "state", "error");
+    ui->readFreq->setEnabled(true);
+    on_stopTxButton_clicked();
+    rigFailure(reason);
+}
+
+void UI_Constructor::rigFailure(QString const& reason)
+{
+    switch (m_rigFailures.failed()) {
+    case RigFailurePolicy::Action::AlreadyAsking:
+        qCWarning(mainwindow_velox) << "Rig failure while the operator is asked:" << reason;
+        return;
+    case RigFailurePolicy::Action::ReopenSilently:
+        QTimer::singleShot(0, this, &UI_Constructor::rigOpen);
+        return;
+    case RigFailurePolicy::Action::AskOperator:
+        break;
+    }
+    m_rigErrorMessageBox.setDetailedText(reason);
+    m_context.dialogs().run(m_rigErrorMessageBox);
+    auto* const clicked = m_rigErrorMessageBox.clickedButton();
+    if (clicked && clicked == m_configurationsButton) {
+        ui->menuConfig->exec(QCursor::pos());
+    } else if (clicked) {
+        switch (m_rigErrorMessageBox.standardButton(clicked)) {
+        case QMessageBox::Ok:
+            QTimer::singleShot(0, this, [this] { openSettings(1); });
+            break;
+        case QMessageBox::Retry:
+            QTimer::singleShot(0, this, &UI_Constructor::rigOpen);
+            break;
+        case QMessageBox::Cancel:
+            QTimer::singleShot(0, this, &UI_Constructor::close);
+            break;
+        default:
+            break;
+        }
+    }
+    m_rigFailures.answered();
+}
+
+void UI_Constructor::tryBandHop()
+{
+    if (!m_config.auto_switch_bands() || isMessageQueuedForTransmit())
+        return;
+    auto const due = BandHop::due(m_config.stations()->station_list(),
+                                  DriftingDateTimeSingleton::currentDateTimeUtc());
+    if (!due || !m_bandHop.offer(due->frequency, dialFrequency()))
+        return;
+    auto const f = due->frequency;
+    auto* const box = new SelfDestructMessageBox(
+        bandHopCountdownSeconds, tr("Scheduled Frequency Change"),
+        tr("A scheduled frequency change has arrived. The rig frequency will be changed to %1 "
+           "MHz in %2 second(s).")
+            .arg(Radio::frequency_MHz_string(f)),
+        QMessageBox::Information, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, true,
+        this);
+    connect(box, &QDialog::finished, this, [this, box, f](int result) {
+        if (result == QMessageBox::Ok) {
+            m_bandHop.hopped(f);
+            setRig(f);
+        }
+        box->deleteLater();
+    });
+    m_context.dialogs().show(*box);
+}
+
+void UI_Constructor::manualBandHop(StationList::Station const& station)
+{
+    if (isMessageQueuedForTransmit())
+        return;
+    m_bandHop.hopped(station.frequency);
+    setRig(station.frequency);
+}
+
+void UI_Constructor::buildFrequencyMenu(QMenu* menu)
+{
+    menu->addAction(tr("Set a Custom Frequency..."), this, [this] {
+        QInputDialog dialog{this};
+        dialog.setWindowTitle(tr("Set a Custom Frequency"));
+        dialog.setLabelText(tr("Frequency in MHz:"));
+        dialog.setTextValue(Radio::frequency_MHz_string(dialFrequency()));
+        if (m_context.dialogs().run(dialog) != QDialog::Accepted)
+            return;
+        bool ok = false;
+        auto const f =
+            Radio::frequency(QVariant(dialog.textValue().toUpper().trimmed()), 6, &ok);
+        // Not a number, or none a rig could be tuned to: the dial stays.
+        setRig(ok ? f : 0);
+    });
+    menu->addSeparator();
+
+    auto rows = m_config.frequencies()->frequency_list();
+    std::sort(rows.begin(), rows.end(),
+              [](auto const& a, auto const& b) { return a.frequency < b.frequency; });
+    for (auto const& row : rows) {
+        auto const band = m_config.bands()->find(row.frequency);
+        QString const pad(std::max(0, 5 - int(band.size())), ' ');
+        auto const text = QString("%1:%2%2%3 MHz%4")
+                              .arg(band, pad, Radio::pretty_frequency_MHz_string(row.frequency),
+                                   row.description.isEmpty() ? QString{}
+                                                             : " - " + row.description);
+        auto const f = row.frequency;
+        menu->addAction(text, this, [this, f] { setRig(f); });
+    }
+}
+
+int UI_Constructor::findFreeFreqOffset(int fmin, int fmax, int bw)
+{
+    return m_offsets.findFree(fmin, fmax, bw, m_audioOffset);
+}
+
+bool UI_Constructor::isFreqOffsetFree(int f, int bw)
+{
+    return m_offsets.isFree(f, bw, m_audioOffset);
+}
+
+void UI_Constructor::markOffsetDirected(int offset, bool flag)
+{
+    m_offsets.markDirected(offset, flag);
+}
+
+bool UI_Constructor::isDirectedOffset(int offset, bool* flag)
+{
+    return m_offsets.isDirected(offset, flag);
+}
+
+void UI_Constructor::clearOffsetDirected(int offset)
+{
+    m_offsets.clearDirected(offset);
 }

@@ -324,9 +324,12 @@ void UI_Constructor::connectRigAndApiSettings()
 void UI_Constructor::connectBandHopping()
 {
     connect(&m_config, &Configuration::band_schedule_changed, this,
-            [this] { m_bandHopPending = true; });
+            [this] { m_bandHop.arm(); });
     connect(&m_config, &Configuration::auto_switch_bands_changed, this,
-            [this](bool on) { m_bandHopPending = m_bandHopPending || on; });
+            [this](bool on) {
+                if (on)
+                    m_bandHop.arm();
+            });
     connect(&m_config, &Configuration::manual_band_hop_requested, this,
             &UI_Constructor::manualBandHop);
 }
@@ -398,13 +401,8 @@ void UI_Constructor::connectTransmit()
 {
     auto* const sequencer = &m_txSequencer;
     connect(sequencer, &TxSequencer::retuneRequested, this, [this] {
-        // As a retune without a new frequency, then the XIT for the offset.
-        if ((!m_txSequencer.transmitting() || m_config.tx_qsy_allowed()) &&
-            (m_monitoring || m_txSequencer.transmitting()) && m_config.transceiver_online()) {
-            if (m_config.split_mode())
-                m_config.transceiver_tx_frequency(m_freqTxNominal);
-            m_config.transceiver_frequency(m_freqNominal);
-        }
+        // A retune without a new frequency, then the XIT for the offset.
+        setRig();
         setXIT(m_audioOffset);
     });
     connect(sequencer, &TxSequencer::transmitRequested, this, &UI_Constructor::transmit);

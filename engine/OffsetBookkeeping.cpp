@@ -109,3 +109,19 @@ void OffsetBookkeeping::clear()
     directed_.clear();
     recent_.clear();
 }
+
+void shiftActivityOffsets(OffsetBookkeeping::BandActivity& bandActivity,
+                          QMap<QString, CallDetail>& callActivity, int hzDelta)
+{
+    OffsetBookkeeping::BandActivity shifted;
+    for (auto it = bandActivity.cbegin(); it != bandActivity.cend(); ++it) {
+        if (it->isEmpty())
+            continue;
+        auto records = it.value();
+        records.last().offset -= hzDelta;
+        shifted.insert(it.key() - hzDelta, records);
+    }
+    bandActivity = shifted;
+    for (auto& call : callActivity)
+        call.freq -= hzDelta;
+}

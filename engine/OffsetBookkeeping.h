@@ -10,11 +10,13 @@
 // No widgets; GUI thread only.
 
 #include "engine/ActivityDetail.h"
+#include "engine/CallDetail.h"
 
 #include <QCache>
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QString>
 
 class QRandomGenerator;
 
@@ -60,3 +62,9 @@ private:
     mutable QCache<int, DirectedMark> directed_{100};
     mutable QCache<int, QDateTime> recent_{100};
 };
+
+// The dial moved up by `hzDelta` Hz: every heard station's audio offset moves
+// down by as much. Band activity moves to its new offset with the offset of
+// its latest record; offsets without records are dropped.
+void shiftActivityOffsets(OffsetBookkeeping::BandActivity& bandActivity,
+                          QMap<QString, CallDetail>& callActivity, int hzDelta);

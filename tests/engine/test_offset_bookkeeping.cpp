@@ -149,3 +149,22 @@ TEST_F(OffsetBookkeepingTest, FindFreeOnAQuietBandStaysOnTheRaster)
         EXPECT_LT(f, 1000);
     }
 }
+
+TEST(ShiftActivityOffsets, MovesHeardOffsetsAgainstTheDialAndDropsEmptyOnes)
+{
+    ActivityDetail first;
+    first.offset = 1000;
+    ActivityDetail last;
+    last.offset = 1003;
+    OffsetBookkeeping::BandActivity band{{1000, {first, last}}, {1500, {}}};
+    CallDetail call;
+    call.freq = 1200;
+    QMap<QString, CallDetail> calls{{"Q1ABC", call}};
+
+    shiftActivityOffsets(band, calls, 250);
+
+    ASSERT_EQ(band.keys(), QList<int>{750});
+    EXPECT_EQ(band[750][0].offset, 1000); // only the latest record moves
+    EXPECT_EQ(band[750][1].offset, 753);
+    EXPECT_EQ(calls["Q1ABC"].freq, 950);
+}

@@ -1,0 +1,182 @@
+// The main window and its rig, offscreen: a rig report moves the dial display
+// and the CAT button, the dial-frequency menu lists the working frequencies,
+// and rig failures reach the operator as one box at a time.
+
+#include "app/UI_Constructor.h"
+
+#include "settings/MultiSettings.h"
+#include "tests/support/PinnedClock.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPresenter.h"
+#include "tests/support/WaitUntil.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class WindowRig : public ::testing::Test
+{
+protected:
+    ~WindowRig() override
+    {
+        if (window) {
+            window->close();
+            window.reset();
+        }
+        multi.reset();
+        QFile::remove(settingsFile());
+    }
+
+    void open(std::vector<std::pair<QString, QVariant>> const& values = {})
+    {
+        QFile::remove(settingsFile());
+        {
+            QSettings settings{settingsFile(), QSettings::IniFormat};
+            settings.setValue("Configuration/MyCall", "Q1TST");
+            settings.setValue("Configuration/MyGrid", "FN42");
+            for (auto const& [key, value] : values)
+                settings.setValue("Configuration/" + key, value);
+        }
+        multi = std::make_unique<MultiSettings>();
+        window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
+                                                  multi.get());
+    }
+
+    static QString settingsFile()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
+               QCoreApplication::applicationName() + ".ini";
+    }
+
+    void report(Transceiver::TransceiverState const& state)
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "handle_transceiver_update",
+                                              Qt::DirectConnection,
+                                              Q_ARG(Transceiver::TransceiverState, state)));
+    }
+
+    void fail(QString const& reason)
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "handle_transceiver_failure",
+                                              Qt::DirectConnection, Q_ARG(QString, reason)));
+    }
+
+    // The dial-frequency submenu of the Control menu, as it is about to show.
+    QMenu* frequencyMenu()
+    {
+        auto* const control = window->findChild<QMenu*>("menuControl");
+        emit control->aboutToShow();
+        return window->findChild<QAction*>("actionSetFrequency")->menu();
+    }
+
+    int rigErrorBoxes() const
+    {
+        return int(std::count_if(user.shown().begin(), user.shown().end(),
+                                 [](auto const& shown) { return shown.title == "Rig Control Error"; }));
+    }
+
+    QLabel* dialLabel() const { return window->findChild<QLabel*>("currentFreq"); }
+    QPushButton* catButton() const { return window->findChild<QPushButton*>("readFreq"); }
+
+    ScriptedPresenter user;
+    PinnedClock clock{utcAt(12, 0, 10)};
+    QTemporaryDir temporary;
+    std::unique_ptr<MultiSettings> multi;
+    std::unique_ptr<UI_Constructor> window;
+};
+
+Transceiver::TransceiverState rigAt(Radio::Frequency rx, bool ptt = false,
+                                    Transceiver::SplitState split = Transceiver::SplitState::off,
+                                    Radio::Frequency tx = 0)
+{
+    Transceiver::TransceiverState state;
+    state.online = true;
+    state.frequency = rx;
+    state.tx_frequency = tx;
+    state.split = split;
+    state.ptt = ptt;
+    return state;
+}
+
+} // namespace
+
+TEST_F(WindowRig, ARigReportMovesTheDialDisplayAndMarksTheCatButton)
+{
+    open();
+    EXPECT_FALSE(catButton()->property("state").isValid());
+
+    report(rigAt(7078000));
+    EXPECT_EQ(dialLabel()->text(), Radio::pretty_frequency_MHz_string(Radio::Frequency{7078000}));
+    EXPECT_EQ(catButton()->property("state").toString(), "ok");
+    EXPECT_FALSE(catButton()->isEnabled());
+    EXPECT_EQ(catButton()->text(), "CAT");
+
+    // Keyed in split: the dial shown is the transmit dial.
+    report(rigAt(7078000, true, Transceiver::SplitState::on, 7076500));
+    EXPECT_EQ(dialLabel()->text(), Radio::pretty_frequency_MHz_string(Radio::Frequency{7076500}));
+    EXPECT_EQ(catButton()->text(), "CAT/S");
+}
+
+TEST_F(WindowRig, TheFrequencyMenuListsTheWorkingFrequenciesByFrequency)
+{
+    open();
+    auto const actions = frequencyMenu()->actions();
+    ASSERT_GT(actions.size(), 3);
+    EXPECT_TRUE(actions[1]->isSeparator());
+    static QRegularExpression const entry{R"(^(\w*):( *)(\d+\.\d{3}.\d{3}) MHz( - .+)?$)"};
+    double previous = 0;
+    for (int i = 2; i < actions.size(); ++i) {
+        auto const match = entry.match(actions[i]->text());
+        ASSERT_TRUE(match.hasMatch()) << actions[i]->text().toStdString();
+        // The padding stands twice: ten spaces less twice the band name's length.
+        EXPECT_EQ(match.captured(2).size(), 2 * std::max(0, 5 - int(match.captured(1).size())))
+            << actions[i]->text().toStdString();
+        double const mhz = match.captured(3).remove(QRegularExpression{R"([^\d.])"}).toDouble();
+        EXPECT_GE(mhz, previous) << actions[i]->text().toStdString();
+        previous = mhz;
+    }
+}
+
+TEST_F(WindowRig, RigFailuresReachTheOperatorOnceAtATime)
+{
+    open();
+    // The first failure only reopens the rig.
+    fail("Rig went away");
+    EXPECT_EQ(rigErrorBoxes(), 0);
+    EXPECT_EQ(catButton()->property("state").toString(), "error");
+    EXPECT_TRUE(catButton()->isEnabled());
+    waitUntil([&] { return catButton()->property("state").toString() == "warning"; });
+
+    // The second asks; a failure while the box is up adds no second box.
+    user.then([this](QDialog& dialog) {
+        fail("And again");
+        auto& box = dynamic_cast<QMessageBox&>(dialog);
+        EXPECT_EQ(box.detailedText(), "Rig went away twice");
+        box.button(QMessageBox::Retry)->click();
+        return box.result();
+    });
+    fail("Rig went away twice");
+    EXPECT_EQ(rigErrorBoxes(), 1);
+    // Retry reopens the rig.
+    waitUntil([&] { return catButton()->property("state").toString() == "warning"; });
+
+    fail("Third");
+    EXPECT_EQ(rigErrorBoxes(), 1);
+    fail("Fourth");
+    EXPECT_EQ(rigErrorBoxes(), 2);
+}
