@@ -1,17 +1,21 @@
 // The main window and its rig, offscreen: a rig report moves the dial display
-// and the CAT button, the dial-frequency menu lists the working frequencies,
-// and rig failures reach the operator as one box at a time.
+// and the CAT button, a dial typed into the dial-frequency menu tunes a real
+// rig (Hamlib's dummy behind rigctld on loopback) whose report then shows, the
+// menu lists the working frequencies, and rig failures reach the operator as
+// one box at a time.
 
 #include "app/UI_Constructor.h"
 
 #include "settings/MultiSettings.h"
 #include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/Rigctld.h"
 #include "tests/support/ScriptedPresenter.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaObject>
@@ -130,6 +134,42 @@ TEST_F(WindowRig, ARigReportMovesTheDialDisplayAndMarksTheCatButton)
     report(rigAt(7078000, true, Transceiver::SplitState::on, 7076500));
     EXPECT_EQ(dialLabel()->text(), Radio::pretty_frequency_MHz_string(Radio::Frequency{7076500}));
     EXPECT_EQ(catButton()->text(), "CAT/S");
+}
+
+TEST_F(WindowRig, ADialFromTheMenuTunesTheRigAndItsReportShows)
+{
+    Rigctld rigctld;
+    ASSERT_TRUE(rigctld.listening());
+    open({{"Rig", "Hamlib NET rigctl"}, {"CATNetworkPort", rigctld.address()}});
+    auto* const monitor = window->findChild<QPushButton*>("monitorButton");
+    if (!monitor->isChecked())
+        monitor->click();
+
+    auto* const custom = frequencyMenu()->actions().value(0);
+    ASSERT_TRUE(custom);
+    EXPECT_EQ(custom->text(), QString{"Set a Custom Frequency..."});
+    user.then([](QDialog& dialog) {
+        dynamic_cast<QInputDialog&>(dialog).setTextValue(" 7.078 ");
+        return int{QDialog::Accepted};
+    });
+    custom->trigger();
+    waitUntil([&] { return rigctld.ask("f") == QStringList{"7078000"}; });
+    auto const shown = Radio::pretty_frequency_MHz_string(Radio::Frequency{7078000});
+    waitUntil([&] { return dialLabel()->text() == shown; });
+    EXPECT_EQ(catButton()->property("state").toString(), QString{"ok"});
+
+    // Text that is not a number leaves the dial where it was.
+    user.then([](QDialog& dialog) {
+        dynamic_cast<QInputDialog&>(dialog).setTextValue("seven");
+        return int{QDialog::Accepted};
+    });
+    frequencyMenu()->actions().value(0)->trigger();
+    EXPECT_EQ(rigctld.ask("f"), QStringList{"7078000"});
+    EXPECT_EQ(dialLabel()->text(), shown);
+
+    // The window lets go of the rig before rigctld goes.
+    window->close();
+    window.reset();
 }
 
 TEST_F(WindowRig, TheFrequencyMenuListsTheWorkingFrequenciesByFrequency)
