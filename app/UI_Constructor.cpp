@@ -204,6 +204,8 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
 
     connectRigAndApiSettings();
     connectBandHopping();
+    connect(&m_rxActivityDisplay, &RxActivityDisplay::directedOffsetEnded, this,
+            &UI_Constructor::clearOffsetDirected);
     connectDevicesAndConfigurations();
     m_multiSettings->create_menu_actions(this, ui->menuConfig);
     m_configurationsButton =

@@ -105,6 +105,8 @@ void UI_Constructor::buildColumnLabelMap()
 {
     m_bandTable = std::make_unique<BandActivityTable>(*ui->tableWidgetRXAll, m_receivedActivity,
                                                       m_tableOptions, m_context);
+    m_bandTable->setDirectedOffsetQuery(
+        [this](int offset, bool* isAllCall) { return isDirectedOffset(offset, isAllCall); });
     m_callTable = std::make_unique<CallActivityTable>(*ui->tableWidgetCalls, m_callActivity,
                                                       m_tableOptions, m_context);
     m_callTable->setLogLookup(
