@@ -106,6 +106,7 @@
 #include <memory>
 #include <optional>
 
+struct CommandDetail;
 class APRSISClient;
 class AprsInboundRelay;
 class Detector;
@@ -477,6 +478,13 @@ private:
     // Network glue.
     void prepareApi();
     void prepareSpotting();
+    // Spotting: the local station for each network, and what is heard or received.
+    void spotSetLocal();
+    void pskSetLocal();
+    void aprsSetLocal();
+    void spotCmd(CommandDetail const& cmd);
+    void spotAprsCmd(CommandDetail const& cmd);
+    void spotAprsGrid(int dial, int offset, int snr, QString const& callsign, QString const& grid);
 
     // Message engine. on_the_minute is no slot: the form would look for a
     // widget "the" to connect it to.

@@ -1,11 +1,18 @@
-// The main window's side of the JSON API and the spotting switch. The request
-// handlers, the status publishing, the spotting services and the update check
-// are filled in by the network services; until then they do nothing.
+// The main window's side of the JSON API and the spotting switch, and what it
+// hands to the reporting networks (spotting service, PSK Reporter, APRS-IS).
 
 #include "app/UI_Constructor.h"
 
+#include "engine/CommandDetail.h"
+#include "engine/ComposeMacros.h"
+#include "network/APRSISClient.h"
 #include "network/MessageClient.h"
 #include "network/MessageServer.h"
+#include "network/SpotReports.h"
+#include "network/UpdateCheck.h"
+#include "widgets/DialogPresenter.h"
+#include "widgets/SelfDestructMessageBox.h"
+#include "widgets/program_title.h"
 #include "ui_UI_Constructor.h"
 
 bool UI_Constructor::canSendNetworkMessage() const
@@ -57,7 +64,87 @@ void UI_Constructor::prepareApi()
 
 void UI_Constructor::prepareSpotting()
 {
-    ui->spotButton->setChecked(m_config.spot_to_reporting_networks());
+    bool const spot = m_config.spot_to_reporting_networks();
+    if (spot) {
+        bool const aprs = m_config.spot_to_aprs() || m_config.spot_to_aprs_relay();
+        spotSetLocal();
+        pskSetLocal();
+        bool relay = false;
+        if (aprs) {
+            aprsSetLocal();
+            emit aprsClientSetSkipPercent(0.25f);
+            emit aprsClientSetServer(m_config.aprs_server_name(), m_config.aprs_server_port());
+            relay = m_config.spot_to_aprs_relay();
+        }
+        emit aprsClientSetIncomingRelayEnabled(relay);
+        emit aprsClientSetPaused(!aprs);
+    } else {
+        emit aprsClientSetPaused(true);
+        emit aprsClientSetIncomingRelayEnabled(false);
+    }
+    ui->spotButton->setChecked(spot);
+}
+
+namespace {
+
+// The station information with its macros expanded and leftover tokens removed.
+QString expandedInfo(Configuration const& config, ComposeMacros::Values const& values)
+{
+    return ComposeMacros::replaceMacros(config.my_info(), values, true);
+}
+
+} // namespace
+
+void UI_Constructor::spotSetLocal()
+{
+    emit spotClientSetLocalStation(m_config.my_callsign(), m_config.my_grid(),
+                                   expandedInfo(m_config, buildMacroValues()));
+}
+
+void UI_Constructor::pskSetLocal()
+{
+    emit pskReporterSetLocalStation(m_config.my_callsign(), m_config.my_grid(),
+                                    expandedInfo(m_config, buildMacroValues()));
+}
+
+void UI_Constructor::aprsSetLocal()
+{
+    // The program logs in under its own identity; the operator appears only
+    // inside the frames, as the reporting station.
+    QString const identity = QStringLiteral("APSKLM");
+    emit aprsClientSetLocalStation(identity, QString::number(APRSISClient::hashCallsign(identity)));
+}
+
+void UI_Constructor::spotCmd(CommandDetail const& cmd)
+{
+    if (!m_config.spot_to_reporting_networks()
+        || SpotReports::isBlacklisted(m_config.spot_blacklist(), cmd.from))
+        return;
+    emit spotClientEnqueueCmd(SpotReports::spotCommandText(cmd.cmd), cmd.from, cmd.to,
+                              cmd.relayPath, cmd.text, cmd.grid, cmd.extra, cmd.submode, cmd.dial,
+                              cmd.offset, cmd.snr);
+}
+
+void UI_Constructor::spotAprsCmd(CommandDetail const& cmd)
+{
+    if (!m_config.spot_to_reporting_networks() || !m_config.spot_to_aprs()
+        || SpotReports::isBlacklisted(m_config.spot_blacklist(), cmd.from) || cmd.cmd != " CMD")
+        return;
+    qCDebug(mainwindow_velox) << "APRSISClient Enqueueing Third Party Text" << cmd.from
+                              << cmd.text;
+    emit aprsClientEnqueueThirdParty(SpotReports::aprsCallsign(m_config.my_callsign()),
+                                     SpotReports::aprsCallsign(cmd.from), cmd.text);
+}
+
+void UI_Constructor::spotAprsGrid(int dial, int offset, int snr, QString const& callsign,
+                                  QString const& grid)
+{
+    if (!m_config.spot_to_reporting_networks() || !m_config.spot_to_aprs()
+        || SpotReports::isBlacklisted(m_config.spot_blacklist(), callsign) || grid.size() < 4)
+        return;
+    emit aprsClientEnqueueSpot(SpotReports::aprsCallsign(m_config.my_callsign()),
+                               SpotReports::aprsCallsign(callsign), grid,
+                               SpotReports::aprsGridComment(dial, offset, snr, callsign));
 }
 
 void UI_Constructor::on_spotButton_clicked(bool checked)
@@ -73,7 +160,46 @@ void UI_Constructor::statusUpdate() {}
 
 void UI_Constructor::pskReporterError(QString const& reason)
 {
-    qCWarning(mainwindow_velox) << "PSK Reporter:" << reason;
+    qCDebug(mainwindow_velox) << "PSK Reporter Error:" << reason;
+    showStatusMessage(tr("Spotting to PSK Reporter unavailable"));
 }
 
-void UI_Constructor::checkVersion(bool) {}
+void UI_Constructor::checkVersion(bool alertOnUpToDate)
+{
+    QUrl const url = m_context.endpoints().updateUrl;
+    if (url.isEmpty())
+        return;
+    auto* const checker = new UpdateChecker{this};
+    connect(checker, &UpdateChecker::failed, this, [checker](QString const& reason) {
+        qCDebug(mainwindow_velox) << "Checking for Updates Error:" << reason;
+        checker->deleteLater();
+    });
+    connect(checker, &UpdateChecker::latestVersion, this,
+            [this, checker, alertOnUpToDate](QString const& latest) {
+                checker->deleteLater();
+                qCDebug(mainwindow_velox) << "Checking Version" << version() << "with" << latest;
+                SelfDestructMessageBox* box = nullptr;
+                if (UpdateChecker::isNewer(version(), latest)) {
+                    box = new SelfDestructMessageBox{
+                        60, tr("New Updates Available"),
+                        tr("A new version (%1) of Skyloom is now available. Please see the")
+                                .arg(latest.toHtmlEscaped()) +
+                            " <a href=\"https://skyloom.radio/releases\">release page</a> " +
+                            tr("for more details."),
+                        QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, false, this};
+                } else if (alertOnUpToDate) {
+                    box = new SelfDestructMessageBox{
+                        60, tr("No Updates Available"),
+                        tr("Your version (%1) of Skyloom is up-to-date.").arg(version()),
+                        QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, false, this};
+                }
+                if (!box)
+                    return;
+                box->setTextFormat(Qt::RichText);
+                box->setModal(false);
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                DialogPresenter::current().show(*box);
+            });
+    qCDebug(mainwindow_velox) << "Checking for Updates...";
+    checker->check(url);
+}

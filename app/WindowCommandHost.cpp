@@ -95,11 +95,21 @@ void WindowCommandHost::sendNetworkMessage(QString const& type, QString const& v
         window_.sendNetworkMessage(type, value, params);
 }
 
-void WindowCommandHost::spotCmd(CommandDetail const&) {}
+void WindowCommandHost::spotCmd(CommandDetail const& command)
+{
+    window_.spotCmd(command);
+}
 
-void WindowCommandHost::spotAprsCmd(CommandDetail const&) {}
+void WindowCommandHost::spotAprsCmd(CommandDetail const& command)
+{
+    window_.spotAprsCmd(command);
+}
 
-void WindowCommandHost::spotAprsGrid(int, int, int, QString const&, QString const&) {}
+void WindowCommandHost::spotAprsGrid(int dial, int offset, int snr, QString const& callsign,
+                                     QString const& grid)
+{
+    window_.spotAprsGrid(dial, offset, snr, callsign, grid);
+}
 
 bool WindowCommandHost::autoreplyOn() const
 {

@@ -7,8 +7,7 @@ class UI_Constructor;
 // The main window as directed-command processing sees it: its call activity,
 // received-text pane, logs, network glue, the options on its actions and its
 // transmit state. What the window does not have yet (the heard graph, the
-// DIRECTED.TXT log, the spotting of commands) is left out: nothing is
-// recorded.
+// DIRECTED.TXT log) is left out: nothing is recorded.
 class WindowCommandHost final : public CommandHost
 {
 public:

@@ -1,0 +1,34 @@
+#include "network/SpotReports.h"
+
+#include "base/Radio.h"
+#include "codec/Varicode.h"
+#include "network/APRSISClient.h"
+
+namespace SpotReports {
+
+bool isBlacklisted(QSet<QString> const& blacklist, QString const& callsign)
+{
+    return blacklist.contains(callsign) || blacklist.contains(Radio::base_callsign(callsign));
+}
+
+QString aprsCallsign(QString const& callsign)
+{
+    return APRSISClient::replaceCallsignSuffixWithSSID(callsign, Radio::base_callsign(callsign));
+}
+
+QString aprsGridComment(int dial, int offset, int snr, QString const& callsign)
+{
+    Radio::Frequency const frequency = static_cast<Radio::Frequency>(qint64{dial} + offset);
+    QString comment = QStringLiteral("%1MHz %2dB")
+                          .arg(Radio::frequency_MHz_string(frequency), Varicode::formatSNR(snr));
+    if (callsign.contains('/'))
+        comment = QStringLiteral("%1 %2").arg(callsign, comment);
+    return comment;
+}
+
+QString spotCommandText(QString const& cmd)
+{
+    return cmd.trimmed().isEmpty() ? cmd : Varicode::lstrip(cmd);
+}
+
+} // namespace SpotReports
