@@ -41,6 +41,7 @@
 
 #include "app/IdleTracker.h"
 #include "app/ModeController.h"
+#include "app/NetworkAccessManager.h"
 #include "app/WindowCommandHost.h"
 #include "base/Radio.h"
 #include "base/SubmodeType.h"
@@ -642,6 +643,8 @@ private:
     ApplicationContext m_context;
     ModeController m_modeController;
     IdleTracker m_idleTracker;
+    // HTTPS requests of the window: certificate problems are put to the operator.
+    NetworkAccessManager m_networkAccessManager{this};
     // The message engine's receive side. The containers of the received
     // activity (m_frameDupeCache, m_bandActivity, m_rxActivityQueue,
     // m_rxCommandQueue, m_messageBuffer) are those of m_receivedActivity.
