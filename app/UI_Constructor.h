@@ -580,7 +580,6 @@ private:
     void band_changed();
     // The band-hop schedule at the start of a transmit period.
     void tryBandHop();
-    void setDrift(int ms);
     void markOffsetDirected(int offset, bool flag);
     bool isDirectedOffset(int offset, bool* flag = nullptr);
     void clearOffsetDirected(int offset);

@@ -141,11 +141,6 @@ void UI_Constructor::onDriftChanged(qint64)
     m_detector->resetBufferPosition();
 }
 
-void UI_Constructor::setDrift(int ms)
-{
-    DriftingDateTimeSingleton::getSingleton()->setDrift(ms);
-}
-
 void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState const& state)
 {
     qCDebug(mainwindow_velox) << "UI_Constructor::handle_transceiver_update:" << state;
