@@ -486,6 +486,12 @@ private:
     void spotCmd(CommandDetail const& cmd);
     void spotAprsCmd(CommandDetail const& cmd);
     void spotAprsGrid(int dial, int offset, int snr, QString const& callsign, QString const& grid);
+    // Hands the heard stations waiting in the call activity to the networks.
+    void processSpots();
+    void spotReport(int submode, int dial, int offset, int snr, QString const& callsign,
+                    QString const& grid);
+    void pskLogReport(QString const& mode, int dial, int offset, int snr, QString const& callsign,
+                      QString const& grid, QDateTime const& utc);
 
     // Message engine. on_the_minute is no slot: the form would look for a
     // widget "the" to connect it to.
@@ -750,6 +756,8 @@ private:
     OffsetBookkeeping m_offsets{m_receivedActivity.bandActivity};
     int m_audioOffset = 1500;
     int m_TRperiod = 60;
+    // Drift-corrected seconds of the last dial change while receiving; 0: none yet.
+    qint64 m_lastDialChangeSecs = 0;
     int m_nSubMode = Varicode::Normal;
     Radio::Frequency m_lastDialFreq = 14078000;
     QString m_currentBand;

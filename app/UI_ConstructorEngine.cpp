@@ -78,6 +78,7 @@ void UI_Constructor::guiUpdate()
                 processCompoundActivity();
                 processBufferedActivity();
                 processCommandActivity();
+                processSpots();
             }
             processTxQueue();
             displayActivity(pass.activityDue);

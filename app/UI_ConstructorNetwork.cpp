@@ -3,6 +3,8 @@
 
 #include "app/UI_Constructor.h"
 
+#include "base/DriftingDateTime.h"
+#include "engine/CallDetail.h"
 #include "engine/CommandDetail.h"
 #include "engine/ComposeMacros.h"
 #include "network/APRSISClient.h"
@@ -123,6 +125,59 @@ void UI_Constructor::spotCmd(CommandDetail const& cmd)
     emit spotClientEnqueueCmd(SpotReports::spotCommandText(cmd.cmd), cmd.from, cmd.to,
                               cmd.relayPath, cmd.text, cmd.grid, cmd.extra, cmd.submode, cmd.dial,
                               cmd.offset, cmd.snr);
+}
+
+void UI_Constructor::processSpots()
+{
+    auto& queue = m_callActivity.spotQueue;
+    if (!m_config.spot_to_reporting_networks()) {
+        queue.clear();
+        return;
+    }
+    if (queue.isEmpty()
+        || !SpotReports::dialSettled(driftedCurrentMSecsSinceEpoch() / 1000, m_lastDialChangeSecs,
+                                     m_TRperiod))
+        return;
+    QSet<QString> const blacklist = m_config.spot_blacklist();
+    while (!queue.isEmpty()) {
+        CallDetail const d = queue.takeFirst();
+        if (d.call.isEmpty() || SpotReports::isBlacklisted(blacklist, d.call))
+            continue;
+        qCDebug(mainwindow_velox) << "spotting call to reporting networks" << d.call << d.snr
+                                  << d.dial << d.freq;
+        spotReport(d.submode, d.dial, d.freq, d.snr, d.call, d.grid);
+        pskLogReport("VELOX", d.dial, d.freq, d.snr, d.call, d.grid, d.utcTimestamp);
+        if (canSendNetworkMessage())
+            sendNetworkMessage("RX.SPOT", "",
+                               {{"_ID", -1},
+                                {"FREQ", d.dial + d.freq},
+                                {"DIAL", d.dial},
+                                {"OFFSET", d.freq},
+                                {"CALL", d.call},
+                                {"SNR", d.snr},
+                                {"GRID", d.grid}});
+    }
+}
+
+void UI_Constructor::spotReport(int submode, int dial, int offset, int snr,
+                                QString const& callsign, QString const& grid)
+{
+    if (!m_config.spot_to_reporting_networks()
+        || SpotReports::isBlacklisted(m_config.spot_blacklist(), callsign))
+        return;
+    emit spotClientEnqueueSpot(callsign, grid, submode, dial, offset, snr);
+}
+
+void UI_Constructor::pskLogReport(QString const& mode, int dial, int offset, int snr,
+                                  QString const& callsign, QString const& grid,
+                                  QDateTime const& utc)
+{
+    if (!m_config.spot_to_reporting_networks()
+        || SpotReports::isBlacklisted(m_config.spot_blacklist(), callsign))
+        return;
+    emit pskReporterAddRemoteStation(callsign, grid,
+                                     static_cast<Radio::Frequency>(qint64{dial} + offset), mode,
+                                     snr, utc);
 }
 
 void UI_Constructor::spotAprsCmd(CommandDetail const& cmd)

@@ -26,6 +26,11 @@ QString aprsGridComment(int dial, int offset, int snr, QString const& callsign)
     return comment;
 }
 
+bool dialSettled(qint64 nowSecs, qint64 lastDialChangeSecs, int periodSecs)
+{
+    return nowSecs - lastDialChangeSecs > periodSecs * 4 / 5;
+}
+
 QString spotCommandText(QString const& cmd)
 {
     return cmd.trimmed().isEmpty() ? cmd : Varicode::lstrip(cmd);

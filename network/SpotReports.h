@@ -18,6 +18,11 @@ QString aprsCallsign(QString const& callsign);
 // led by the full callsign when it is a compound one.
 QString aprsGridComment(int dial, int offset, int snr, QString const& callsign);
 
+// Whether heard stations may be spotted: most of a period (four fifths, in
+// whole seconds) has passed since the dial last changed, so nothing heard
+// before a change of band is reported on the new one.
+bool dialSettled(qint64 nowSecs, qint64 lastDialChangeSecs, int periodSecs);
+
 // A command as the spotting service takes it: without its leading blank.
 QString spotCommandText(QString const& cmd);
 

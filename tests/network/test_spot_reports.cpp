@@ -31,6 +31,21 @@ TEST(SpotReports, AprsFormsOfHeardStations)
     QLocale::setDefault(saved);
 }
 
+TEST(SpotReports, SpotsWaitForTheDialToSettle)
+{
+    struct Case
+    {
+        int period;
+        qint64 sinceChange;
+        bool settled;
+    };
+    for (Case const c : {Case{15, 12, false}, Case{15, 13, true}, Case{10, 8, false},
+                         Case{10, 9, true}, Case{6, 4, false}, Case{30, 24, false},
+                         Case{30, 25, true}, Case{4, 3, false}, Case{4, 4, true}})
+        EXPECT_EQ(SpotReports::dialSettled(1000 + c.sinceChange, 1000, c.period), c.settled)
+            << c.period << " " << c.sinceChange;
+}
+
 TEST(SpotReports, CommandsLoseTheirLeadingBlank)
 {
     EXPECT_EQ(SpotReports::spotCommandText(" SNR?"), "SNR?");
