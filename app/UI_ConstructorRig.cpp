@@ -8,6 +8,7 @@
 #include "app/OffsetSliderWidget.h"
 #include "base/DriftingDateTime.h"
 #include "modem/Detector.h"
+#include "network/NorvikMessageMapper.h"
 #include "settings/Bands.h"
 #include "settings/FrequencyList.h"
 #include "ui_UI_Constructor.h"
@@ -161,6 +162,12 @@ void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState con
         m_bandHop.dialMoved(m_freqNominal);
         if (state.frequency < frequencyLineLimit)
             write_frequency_entry("ALL.TXT");
+        if (m_config.spot_to_reporting_networks()) {
+            spotSetLocal();
+            pskSetLocal();
+            if (m_config.spot_to_aprs() || m_config.spot_to_aprs_relay())
+                aprsSetLocal();
+        }
         statusUpdate();
         m_wideGraph->setDialFreq(float(m_freqNominal / 1e6));
     }
@@ -184,6 +191,17 @@ void UI_Constructor::updateCurrentBand()
         clearActivity();
     m_wideGraph->setBand(band);
     qCDebug(mainwindow_velox) << "setting band" << band;
+    if (m_norvikMessageMapper && m_config.norvik_protocol_enabled()) {
+        auto const dxCall = callsignSelected();
+        auto const dxGrid = !dxCall.isEmpty() && m_callActivity.calls.contains(dxCall)
+                                ? m_callActivity.calls.value(dxCall).grid
+                                : QString{};
+        auto const transmitting = m_txSequencer.transmitting();
+        m_norvikMessageMapper->sendStatusUpdate(
+            dialFrequency(), quint64(m_audioOffset), "VELOX", dxCall, m_config.my_callsign(),
+            m_config.my_grid(), dxGrid, true, transmitting, m_decoderBusy || m_monitoring,
+            transmitting ? m_currentMessage : QString{});
+    }
     bool const norvikOnApiAddress = m_config.norvik_protocol_enabled() &&
                                     m_config.norvik_server_port() == m_config.udp_server_port() &&
                                     m_config.norvik_server_name() == m_config.udp_server_name();
