@@ -8,7 +8,7 @@
 #include "settings/MetaDataRegistry.h"
 #include "settings/Modes.h"
 #include "settings_dialog/AudioDeviceList.h"
-#include "settings_dialog/MaidenheadValidator.h"
+#include "widgets/MaidenheadValidator.h"
 #include "settings_dialog/NotificationTable.h"
 #include "settings_dialog/ValidationReport.h"
 #include "ui_configuration_dialog.h"

@@ -1,4 +1,4 @@
-#include "settings_dialog/MaidenheadValidator.h"
+#include "widgets/MaidenheadValidator.h"
 #include "settings_dialog/SettingsValidation.h"
 #include "settings_dialog/ValidationReport.h"
 

@@ -1,0 +1,203 @@
+// The log-a-contact dialog: its prefill, what "Add to Log" writes and
+// announces, the extra fields and their saved keys.
+
+#include "logging/LogQSO.h"
+
+#include "tests/engine/StationConfiguration.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPresenter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QDateTime const start{QDate(2024, 3, 1), QTime(9, 5, 7), Qt::UTC};
+
+class LogQSOTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dataDir.setPath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+        ASSERT_TRUE(dataDir.removeRecursively());
+        ASSERT_TRUE(dataDir.mkpath(u"."_s));
+    }
+    void TearDown() override { dataDir.removeRecursively(); }
+
+    template <class W> W* field(char const* name) { return dialog.findChild<W*>(name); }
+    QLineEdit* edit(char const* name) { return field<QLineEdit>(name); }
+
+    void open(QString const& call = u"k1abc"_s, QString const& mode = u"VELOX"_s,
+              QString const& comments = {})
+    {
+        dialog.initLogQSO(call, u"fn42"_s, mode, u"-05"_s, {}, start, start.addSecs(90),
+                          14079500, u"W9XYZ"_s, u"EN52"_s, u"W9XYZ"_s, comments);
+    }
+
+    QString read(QString const& name) const
+    {
+        QFile file{dataDir.filePath(name)};
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString{};
+    }
+
+    // The extra-field rows' key boxes and value boxes, in row order.
+    void addField(QString const& key, QString const& value)
+    {
+        QTest::mouseClick(field<QPushButton>("add_new_field_button"), Qt::LeftButton);
+        auto const keys = field<QGroupBox>("additionalFields")->findChildren<QComboBox*>();
+        auto const values = field<QGroupBox>("additionalFields")->findChildren<QLineEdit*>(
+            QString{}, Qt::FindDirectChildrenOnly);
+        keys.last()->setCurrentText(key);
+        values.last()->setText(value);
+    }
+
+    QDir dataDir;
+    QTemporaryDir iniDir;
+    QSettings settings{iniDir.filePath(u"skyloom.ini"_s), QSettings::IniFormat};
+    StationConfiguration config;
+    ScriptedPresenter presenter;
+    LogQSO dialog{u"Skyloom"_s, &settings, &*config};
+    QSignalSpy logged{&dialog, &LogQSO::acceptQSO};
+};
+
+TEST_F(LogQSOTest, FillsOnceAndIgnoresARefillWhileShowing)
+{
+    open();
+    EXPECT_EQ(dialog.windowTitle(), u"Skyloom - Log QSO"_s);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.currentCall(), u"k1abc"_s);
+    EXPECT_EQ(edit("band")->text(), u"20m"_s);
+    EXPECT_EQ(field<QDateTimeEdit>("start_date_time")->dateTime(), start);
+    open(u"DL1AB"_s);
+    EXPECT_EQ(dialog.currentCall(), u"k1abc"_s);
+}
+
+TEST_F(LogQSOTest, AddToLogWritesBothLogsAndAnnouncesTheContact)
+{
+    open(u"k1abc"_s, u"velox"_s, u"tnx, 73"_s);
+    edit("name")->setText(u"Ann"_s);
+    addField(u"AGE"_s, u"42"_s);
+    addField(u""_s, u"dropped"_s);
+    addField(u"QTH"_s, u""_s);
+    addField(u"AGE"_s, u"43"_s);
+    dialog.accept();
+
+    ASSERT_EQ(logged.size(), 1);
+    auto const args = logged.first();
+    EXPECT_EQ(args[0].toDateTime(), start.addSecs(90));
+    EXPECT_EQ(args[1].toString(), u"K1ABC"_s);
+    EXPECT_EQ(args[2].toString(), u"FN42"_s);
+    EXPECT_EQ(args[3].value<Radio::Frequency>(), 14079500u);
+    EXPECT_EQ(args[4].toString(), u"MFSK"_s);
+    EXPECT_EQ(args[5].toString(), u"VELOX"_s);
+    EXPECT_EQ(args[10].toDateTime(), start);
+    QByteArray const record = args[14].toByteArray();
+    EXPECT_EQ(args[15].toMap(), (QVariantMap{{u"AGE"_s, u"43"_s}, {u"QTH"_s, u""_s}}));
+
+    EXPECT_EQ(read(u"skyloom_log.adi"_s).count(u"<eor>"_s), 1);
+    EXPECT_TRUE(read(u"skyloom_log.adi"_s).contains(QString::fromUtf8(record + " <eor>")));
+    EXPECT_EQ(read(u"skyloom.log"_s),
+              u"2024-03-01,09:05:07,2024-03-01,09:06:37,K1ABC,FN42,14.079500,VELOX,-05,,tnx, 73,Ann,43,\n"_s);
+
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.currentCall().isEmpty());
+    EXPECT_EQ(settings.value(u"LogQSO/AdditionalFields"_s).toStringList(),
+              (QStringList{u"AGE"_s, u"QTH"_s, u"AGE"_s}));
+
+    // The next opening brings back one empty row per saved key.
+    open();
+    auto const values = field<QGroupBox>("additionalFields")->findChildren<QLineEdit*>(
+        QString{}, Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(values.size(), 2);
+    EXPECT_TRUE(values[0]->text().isEmpty());
+}
+
+TEST_F(LogQSOTest, RetainedCommentsComeBackUnlessTheWindowPassesSome)
+{
+    open();
+    field<QCheckBox>("cbComments")->setChecked(true);
+    edit("comments")->setText(u"kept"_s);
+    dialog.accept();
+    open();
+    EXPECT_EQ(edit("comments")->text(), u"kept"_s);
+    dialog.reject();
+    open(u"k1abc"_s, u"VELOX"_s, u"marked"_s);
+    EXPECT_EQ(edit("comments")->text(), u"marked"_s);
+}
+
+TEST_F(LogQSOTest, UnwritableAdifLogIsReportedAndTheContactStillGoesOn)
+{
+    ASSERT_TRUE(dataDir.mkdir(u"skyloom_log.adi"_s));
+    open();
+    presenter.press(QMessageBox::Ok);
+    dialog.accept();
+    ASSERT_EQ(presenter.shown().size(), 1u);
+    EXPECT_EQ(presenter.shown()[0].text, u"Log file error"_s);
+    EXPECT_EQ(presenter.shown()[0].informative,
+              "Cannot open \"" + dataDir.absoluteFilePath(u"skyloom_log.adi"_s) + "\"");
+    EXPECT_EQ(logged.size(), 1);
+    EXPECT_TRUE(read(u"skyloom.log"_s).startsWith(u"2024-03-01"_s));
+}
+
+TEST_F(LogQSOTest, UnwritableTextLogIsReported)
+{
+    ASSERT_TRUE(dataDir.mkdir(u"skyloom.log"_s));
+    open();
+    presenter.press(QMessageBox::Ok);
+    dialog.accept();
+    ASSERT_EQ(presenter.shown().size(), 1u);
+    EXPECT_EQ(presenter.shown()[0].informative,
+              "Cannot open \"" + dataDir.absoluteFilePath(u"skyloom.log"_s) + "\" for append");
+    EXPECT_EQ(logged.size(), 1);
+}
+
+TEST_F(LogQSOTest, MarkedTextGoesIntoTheFocusedLineEditOnly)
+{
+    open(u""_s);
+    dialog.activateWindow();
+    edit("name")->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(dialog.focusWidget(), edit("name"));
+    EXPECT_TRUE(dialog.acceptText(u"Ann"_s));
+    EXPECT_TRUE(dialog.acceptText(u"Lee"_s));
+    EXPECT_EQ(edit("name")->text(), u"Ann Lee"_s);
+    field<QDateTimeEdit>("start_date_time")->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog.acceptText(u"x"_s));
+}
+
+TEST_F(LogQSOTest, GridBoxTakesTwoOrThreePairs)
+{
+    open(u""_s);
+    auto* const grid = edit("grid");
+    struct Case
+    {
+        QString typed;
+        QString shown;
+        bool acceptable;
+    };
+    for (auto const& c : {Case{u"fn42"_s, u"FN42"_s, true}, Case{u"fn42ab7"_s, u"FN42AB"_s, true},
+                          Case{u"fna"_s, u"FN"_s, false}}) {
+        grid->clear();
+        QTest::keyClicks(grid, c.typed);
+        EXPECT_EQ(grid->text(), c.shown) << c.typed.toStdString();
+        EXPECT_EQ(grid->hasAcceptableInput(), c.acceptable) << c.typed.toStdString();
+    }
+}
+
+} // namespace
