@@ -68,6 +68,8 @@
 #include "engine/TxQueueProcessor.h"
 #include "engine/TxMessageQueue.h"
 #include "engine/TxSequencer.h"
+#include "logging/ContactFanOut.h"
+#include "logging/JuniperLogger.h"
 #include "logging/LogBook.h"
 #include "logging/TextLogs.h"
 #include "modem/AudioDevice.h"
@@ -600,7 +602,9 @@ private:
 
     // Logging.
     void enable_DXCC_entity(bool on);
-    void connectTextLogs();
+    // The text logs and the hand-on of logged contacts.
+    void connectLogging();
+    ContactFanOut::Outlets contactOutlets();
     void reportTextLogFailureLater(std::optional<QString> const& failure);
 
     // Form, settings and owned windows.
@@ -618,6 +622,11 @@ private:
     std::unique_ptr<LogQSO> m_logDlg;
     LogBook m_logBook;
     TextLogs m_textLogs{m_config.writeable_data_dir(), [this] { return m_config.write_logs(); }};
+    std::unique_ptr<JuniperLogger> m_juniperLogger;
+    std::unique_ptr<ContactFanOut> m_contactFanOut;
+    // The start time offered for the next contact; null until one is chosen.
+    QDateTime m_qsoStartTime;
+    QString m_lastReportSent;
     Styles::OffsetSliderWidget* m_offsetSlider = nullptr;
     QString m_baseCall;
     QString m_opCall;

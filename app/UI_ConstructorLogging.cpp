@@ -1,11 +1,18 @@
-// Contact logging in the main window: the worked-before store, the text logs
-// and the log menu. The log-a-contact dialog and what a logged contact is
-// handed on to are still stand-ins.
+// Contact logging in the main window: the log-a-contact dialog filled from the
+// selected station, the hand-on of a logged contact, the worked-before store,
+// the text logs and the log menu.
 
 #include "app/UI_Constructor.h"
 
+#include "base/DriftingDateTime.h"
 #include "codec/DecodedText.h"
+#include "codec/Varicode.h"
+#include "logging/LogQSO.h"
+#include "network/NorvikMessageClient.h"
+#include "network/NorvikMessageMapper.h"
 #include "widgets/VELOXMessageBox.h"
+
+#include "ui_UI_Constructor.h"
 
 #include <QDesktopServices>
 #include <QTimer>
@@ -27,8 +34,11 @@ void UI_Constructor::on_actionOpen_log_directory_triggered()
     QDesktopServices::openUrl(QUrl::fromLocalFile(m_config.writeable_data_dir().absolutePath()));
 }
 
-void UI_Constructor::connectTextLogs()
+void UI_Constructor::connectLogging()
 {
+    m_juniperLogger = std::make_unique<JuniperLogger>(*m_loggerClient);
+    m_contactFanOut =
+        std::make_unique<ContactFanOut>(m_config, m_logBook, *m_juniperLogger, contactOutlets());
     connect(&m_decodeIntake, &DecodeIntake::allTxtLine, this, &UI_Constructor::writeAllTxt);
     connect(&m_txSequencer, &TxSequencer::transmitLineDue, this,
             [this] { write_transmit_entry(allTxtName); });
@@ -72,17 +82,82 @@ void UI_Constructor::write_frequency_entry(QString const& fileName)
     reportTextLogFailureLater(m_textLogs.appendFrequency(fileName, m_freqNominal));
 }
 
-void UI_Constructor::acceptQSO(QDateTime const&, QString const&, QString const&, Radio::Frequency,
-                               QString const&, QString const&, QString const&, QString const&,
-                               QString const&, QString const&, QDateTime const&, QString const&,
-                               QString const&, QString const&, QByteArray const&,
-                               QVariantMap const&)
+void UI_Constructor::acceptQSO(QDateTime const& QSO_date_off, QString const& call,
+                               QString const& grid, Radio::Frequency dial_freq,
+                               QString const& mode, QString const& submode,
+                               QString const& rpt_sent, QString const& rpt_received,
+                               QString const& comments, QString const& name,
+                               QDateTime const& QSO_date_on, QString const& operator_call,
+                               QString const& my_call, QString const& my_grid,
+                               QByteArray const& ADIF, QVariantMap const& additionalFields)
 {
+    m_contactFanOut->fanOut(LoggedContact{QSO_date_off, call, grid, dial_freq, mode, submode,
+                                         rpt_sent, rpt_received, comments, name, QSO_date_on,
+                                         operator_call, my_call, my_grid, ADIF, additionalFields},
+                           m_freqNominal);
+    clearCallsignSelected();
+    displayCallActivity();
+    m_qsoStartTime = QDateTime{};
 }
 
-void UI_Constructor::on_logQSOButton_clicked() {}
+ContactFanOut::Outlets UI_Constructor::contactOutlets()
+{
+    ContactFanOut::Outlets outlets;
+    outlets.api = [this](QString const& type, QString const& value, QVariantMap const& params) {
+        sendNetworkMessage(type, value, params);
+    };
+    outlets.norvik = [this](LoggedContact const& contact) {
+        if (!m_norvikMessageMapper)
+            return;
+        m_norvikMessageMapper->sendQSOLogged(contact.QSO_date_off, contact.call, contact.grid,
+                                             contact.dial_freq, contact.mode, contact.rpt_sent,
+                                             contact.rpt_received, contact.my_call,
+                                             contact.my_grid);
+        if (m_norvikMessageClient)
+            m_norvikMessageClient->logged_ADIF(contact.ADIF);
+    };
+    // The dialog stays on top: it steps aside while the box is open.
+    outlets.warn = [this](QString const& text, QString const& informative) {
+        bool const hidden = m_logDlg->isHidden();
+        m_logDlg->hide();
+        VELOXMessageBox::warning_message(this, text, informative);
+        m_logDlg->setHidden(hidden);
+    };
+    return outlets;
+}
 
-void UI_Constructor::on_actionAdd_Log_Entry_triggered() {}
+void UI_Constructor::on_logQSOButton_clicked()
+{
+    QDateTime const now = driftedCurrentDateTimeUtc();
+    QString call = callsignSelected();
+    if (auto const selected = m_callSelectedTime.constFind(call);
+        selected != m_callSelectedTime.cend())
+        m_qsoStartTime = selected.value();
+    if (!m_qsoStartTime.isValid())
+        m_qsoStartTime = now;
+    QDateTime const end = std::max(now, m_qsoStartTime);
+    if (call.startsWith('@'))
+        call.clear();
+    auto const heard = m_callActivity.calls.constFind(call);
+    QString const grid = heard != m_callActivity.calls.cend() ? heard->grid : QString{};
+    QString const op = m_opCall.isEmpty() ? m_config.my_callsign() : m_opCall;
+    QString const comments = ui->textEditRX->textCursor().selectedText();
+
+    if (!m_logDlg->currentCall().isEmpty() && m_logDlg->currentCall() == call.trimmed()) {
+        m_logDlg->show();
+        return;
+    }
+    if (heard != m_callActivity.calls.cend() && heard->snr >= -49)
+        m_lastReportSent = Varicode::formatSNR(heard->snr);
+    m_logDlg->initLogQSO(call.trimmed(), grid.trimmed(), QStringLiteral("VELOX"), m_lastReportSent,
+                         QString{}, m_qsoStartTime, end, m_freqNominal + m_audioOffset,
+                         m_config.my_callsign(), m_config.my_grid(), op, comments);
+}
+
+void UI_Constructor::on_actionAdd_Log_Entry_triggered()
+{
+    on_logQSOButton_clicked();
+}
 
 void UI_Constructor::on_actionErase_ALL_TXT_triggered()
 {

@@ -163,7 +163,7 @@ void UI_Constructor::connectWaterfallAndLogDialog()
     connect(this, &UI_Constructor::finished, m_wideGraph, &QWidget::close);
     connect(m_logDlg.get(), &LogQSO::acceptQSO, this, &UI_Constructor::acceptQSO);
     connect(this, &UI_Constructor::finished, m_logDlg.get(), &QWidget::close);
-    connectTextLogs();
+    connectLogging();
 }
 
 void UI_Constructor::connectApiClient()

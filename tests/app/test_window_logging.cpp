@@ -1,0 +1,131 @@
+// Contact logging in the main window, offscreen: the LOG button's dialog, the
+// contact it logs handed on to an outside logger on loopback, and the log
+// menu's erase entries.
+
+#include "app/UI_Constructor.h"
+
+#include "logging/LogQSO.h"
+#include "settings/MultiSettings.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPresenter.h"
+#include "tests/support/WaitUntil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QNetworkDatagram>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class WindowLogging : public ::testing::Test
+{
+protected:
+    WindowLogging()
+    {
+        QFile::remove(settingsFile());
+        dataDir.removeRecursively();
+        EXPECT_TRUE(cobalt.bind(QHostAddress::LocalHost));
+        QSettings settings{settingsFile(), QSettings::IniFormat};
+        settings.setValue("Configuration/MyCall", "Q1TST");
+        settings.setValue("Configuration/MyGrid", "FN42");
+        settings.setValue("Configuration/BroadcastToCobalt", true);
+        settings.setValue("Configuration/CobaltServer", "127.0.0.1");
+        settings.setValue("Configuration/CobaltServerPort", cobalt.localPort());
+    }
+    ~WindowLogging() override
+    {
+        if (window)
+            window->close();
+        window.reset();
+        multi.reset();
+        QFile::remove(settingsFile());
+        dataDir.removeRecursively();
+    }
+
+    void build()
+    {
+        multi = std::make_unique<MultiSettings>();
+        window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
+                                                  multi.get());
+        QCoreApplication::processEvents();
+    }
+
+    static QString settingsFile()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
+               QCoreApplication::applicationName() + ".ini";
+    }
+
+    static LogQSO* logDialog()
+    {
+        for (auto* const widget : QApplication::topLevelWidgets())
+            if (auto* const dialog = qobject_cast<LogQSO*>(widget))
+                return dialog;
+        return nullptr;
+    }
+
+    QDir dataDir{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)};
+    QUdpSocket cobalt;
+    ScriptedPresenter user;
+    QTemporaryDir temporary;
+    std::unique_ptr<MultiSettings> multi;
+    std::unique_ptr<UI_Constructor> window;
+};
+
+TEST_F(WindowLogging, TheLogButtonsContactReachesTheLogsAndTheContestLogger)
+{
+    build();
+    window->findChild<QPushButton*>("logQSOButton")->click();
+    LogQSO* const dialog = logDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("loggedOperator")->text(), "Q1TST");
+    dialog->findChild<QLineEdit*>("call")->setText("Q2ABC");
+    dialog->accept();
+
+    waitUntil([&] { return cobalt.hasPendingDatagrams(); });
+    QByteArray const datagram = cobalt.receiveDatagram().data();
+    EXPECT_TRUE(datagram.startsWith("<call:5>Q2ABC ")) << datagram.toStdString();
+    EXPECT_TRUE(datagram.endsWith(" <eor>"));
+    QFile adif{dataDir.filePath("skyloom_log.adi")};
+    ASSERT_TRUE(adif.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(adif.readAll().contains("<call:5>Q2ABC "));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(user.shown().empty());
+}
+
+TEST_F(WindowLogging, EraseEntriesAskFirst)
+{
+    build();
+    for (auto const& [actionName, file] :
+         {std::pair{"actionErase_ALL_TXT", "ALL.TXT"},
+          std::pair{"actionErase_skyloom_log_adi", "skyloom_log.adi"}}) {
+        QFile created{dataDir.filePath(file)};
+        ASSERT_TRUE(created.open(QIODevice::WriteOnly));
+        created.close();
+        auto* const action = window->findChild<QAction*>(actionName);
+        user.press(QMessageBox::No);
+        action->trigger();
+        EXPECT_TRUE(QFile::exists(created.fileName())) << file;
+        user.press(QMessageBox::Yes);
+        action->trigger();
+        EXPECT_FALSE(QFile::exists(created.fileName())) << file;
+        EXPECT_EQ(user.shown().back().text, "Confirm Erase");
+        EXPECT_EQ(user.shown().back().informative,
+                  QString("Are you sure you want to erase file %1?").arg(file));
+    }
+}
+
+} // namespace
