@@ -42,6 +42,7 @@
 #include "app/IdleTracker.h"
 #include "app/ModeController.h"
 #include "app/NetworkAccessManager.h"
+#include "app/WindowApiStation.h"
 #include "app/WindowCommandHost.h"
 #include "base/Radio.h"
 #include "base/SubmodeType.h"
@@ -79,6 +80,7 @@
 #include "rig/Transceiver.h"
 #include "settings/Configuration.h"
 #include "settings/StationList.h"
+#include "network/ApiRequestDispatcher.h"
 #include "settings_dialog/SettingsDialog.h"
 #include "views/ReceivedTextPane.h"
 #include "views/ActivityPass.h"
@@ -156,6 +158,7 @@ class UI_Constructor : public QMainWindow
 {
     Q_OBJECT
     friend class WindowCommandHost;
+    friend class WindowApiStation;
 
 public:
     // A callable run once a queued message has been sent.
@@ -725,6 +728,9 @@ private:
     // Network clients and servers.
     MessageClient* m_messageClient = nullptr;
     MessageServer* m_messageServer = nullptr;
+    // The JSON API's requests, answered through the window.
+    WindowApiStation m_apiStation{*this};
+    ApiRequestDispatcher m_apiRequests{m_apiStation};
     NorvikMessageClient* m_norvikMessageClient = nullptr;
     NorvikMessageMapper* m_norvikMessageMapper = nullptr;
     TCPClient* m_loggerClient = nullptr;

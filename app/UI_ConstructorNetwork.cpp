@@ -1,5 +1,7 @@
 // The main window's side of the JSON API and the spotting switch, and what it
 // hands to the reporting networks (spotting service, PSK Reporter, APRS-IS).
+// Requests go to the API's request handlers, which answer through the window
+// (WindowApiStation).
 
 #include "app/UI_Constructor.h"
 
@@ -209,9 +211,15 @@ void UI_Constructor::on_spotButton_clicked(bool checked)
     prepareSpotting();
 }
 
-void UI_Constructor::networkMessage(Message const&) {}
+void UI_Constructor::networkMessage(Message const& message)
+{
+    m_apiRequests.dispatch(message);
+}
 
-void UI_Constructor::statusUpdate() {}
+void UI_Constructor::statusUpdate()
+{
+    m_apiRequests.publishStatus();
+}
 
 void UI_Constructor::pskReporterError(QString const& reason)
 {

@@ -33,6 +33,8 @@ public:
                                    Callback callback, Callback onAir = {});
 
     bool isPending(int id) const { return pending_.contains(id); }
+    // The text waiting under `id`; empty when nothing is pending there.
+    QString message(int id) const { return pending_.value(id).message; }
 
     // The question box of `id` finished; `yes` when its Yes button was pressed.
     void boxFinished(int id, bool yes);
