@@ -39,8 +39,7 @@ bool WindowApiStation::decoderBusy() const
 
 quint64 WindowApiStation::dialFrequency() const
 {
-    auto const& rig = window_.m_rigState;
-    return rig.ptt && rig.split == Transceiver::SplitState::on ? rig.tx_frequency : rig.frequency;
+    return window_.dialFrequency();
 }
 
 int WindowApiStation::audioOffset() const
@@ -70,15 +69,11 @@ bool WindowApiStation::txEnabled() const
 
 void WindowApiStation::setDialFrequency(int hz)
 {
+    // Zero would mean "the current dial" to the retune rule, and a negative
+    // number is no frequency.
     if (hz <= 0)
         return;
-    window_.m_freqNominal = static_cast<Radio::Frequency>(hz);
-    window_.m_freqTxNominal = window_.m_freqNominal - window_.m_XIT;
-    if (window_.m_config.is_transceiver_online()) {
-        if (window_.m_config.split_mode())
-            window_.m_config.transceiver_tx_frequency(window_.m_freqTxNominal);
-        window_.m_config.transceiver_frequency(window_.m_freqNominal);
-    }
+    window_.setRig(static_cast<Radio::Frequency>(hz));
     window_.displayDialFrequency();
 }
 

@@ -503,8 +503,9 @@ TEST_F(MainWindow, ClosingTellsTheApiListenerAndStopsTheThreadsInOrder)
     waitUntil([this] { return !window->findChild<MessageClient*>()->server_host().isNull(); });
 
     window->close();
+    // Status events and pings may come first.
     QJsonObject closing;
-    for (int datagrams = 0; datagrams < 10 && closing.isEmpty(); ++datagrams) {
+    while (closing.isEmpty()) {
         auto const message = jsonObject(listener.nextData());
         if (message.value("type") == "STATION.CLOSING")
             closing = message;
