@@ -46,6 +46,9 @@ TextLogs::Failure TextLogs::append(QString const& fileName, QStringList const& l
     QTextStream out{&file};
     for (auto const& line : lines)
         out << line << Qt::endl;
+    if (out.status() != QTextStream::Ok)
+        return QCoreApplication::translate("UI_Constructor", "Cannot write \"%1\": %2")
+            .arg(file.fileName(), file.errorString());
     return {};
 }
 

@@ -18,8 +18,9 @@ class AllTxtDateHeader;
 // nothing is written and no file is created.
 //
 // A writer returns the operator's text of a failed open ("Cannot open ... for
-// append: <reason>"), or nothing when the line was written; a line that could
-// not be written is lost, and a date header that was due stays due.
+// append: <reason>") or write ("Cannot write ...: <reason>"), or nothing when
+// the line reached the file; a line that could not be written is lost, and a
+// date header that was due stays due.
 class TextLogs
 {
 public:

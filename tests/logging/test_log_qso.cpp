@@ -3,6 +3,8 @@
 
 #include "logging/LogQSO.h"
 
+#include "logging/ContactTextLog.h"
+
 #include "tests/engine/StationConfiguration.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
@@ -198,6 +200,14 @@ TEST_F(LogQSOTest, GridBoxTakesTwoOrThreePairs)
         EXPECT_EQ(grid->text(), c.shown) << c.typed.toStdString();
         EXPECT_EQ(grid->hasAcceptableInput(), c.acceptable) << c.typed.toStdString();
     }
+}
+
+TEST(ContactTextLog, AWriteThatDoesNotReachTheFileIsReported)
+{
+    // The device takes the open but refuses every byte.
+    auto const failure = ContactTextLog{u"/dev/full"_s}.append(LoggedContact{});
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->text, u"Cannot write \"/dev/full\""_s);
 }
 
 } // namespace

@@ -118,4 +118,13 @@ TEST_F(TextLogsTest, FailedOpenIsReportedAndKeepsTheHeaderDue)
     EXPECT_TRUE(logs.appendDirected(u"x"_s, 0, 0, 0));
 }
 
+TEST_F(TextLogsTest, AWriteThatDoesNotReachTheFileIsReported)
+{
+    // The device takes the open but refuses every byte.
+    TextLogs const full{QDir{u"/dev"_s}, [] { return true; }};
+    auto const failure = full.appendTransmit(u"full"_s, u"x"_s, 0, 15);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->startsWith(u"Cannot write \"/dev/full\": "_s)) << failure->toStdString();
+}
+
 } // namespace
