@@ -47,20 +47,19 @@ Configuration::impl::impl(Configuration* self, QDir const& temp_directory, QSett
 Configuration::impl::~impl()
 {
     // The rig releases its PTT and closes before its thread ends: a thread told
-    // to quit may leave a queued stop unhandled, so the store waits for it here.
-    // The rig itself may be gone by then; the thread handles its events in the
-    // order they came, so one queued after the stop has run once the stop has.
-    // A rig program that does not answer holds its thread in waits of half a
-    // minute each, so the wait is bounded: past it, the settings are written
-    // all the same and the thread is left to end by itself.
+    // to quit may leave a queued stop unhandled, so the store waits for it here,
+    // also for a stop queued earlier (the window takes the rig offline before the
+    // store goes). The rig itself may be gone by then; the thread handles its
+    // events in the order they came, so one queued after the stop has run once
+    // the stop has. A rig program that does not answer holds its thread in waits
+    // of half a minute each, so the wait is bounded: past it, the settings are
+    // written all the same and the thread is left to end by itself.
     QDeadlineTimer const deadline{rig_stop_grace};
-    if (rig_active_) {
-        close_rig();
-        auto const stopped = std::make_shared<QSemaphore>();
-        QMetaObject::invokeMethod(
-            transceiver_thread_events_, [stopped] { stopped->release(); }, Qt::QueuedConnection);
-        stopped->tryAcquire(1, static_cast<int>(deadline.remainingTime()));
-    }
+    close_rig();
+    auto const stopped = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        transceiver_thread_events_, [stopped] { stopped->release(); }, Qt::QueuedConnection);
+    stopped->tryAcquire(1, static_cast<int>(deadline.remainingTime()));
     transceiver_thread_->quit();
     if (!transceiver_thread_->wait(deadline)) {
         qCWarning(configuration_velox) << "the rig did not stop in time; its thread ends later";
