@@ -771,13 +771,12 @@ private:
     OffsetBookkeeping m_offsets{m_receivedActivity.bandActivity};
     int m_audioOffset = 1500;
     int m_TRperiod = 60;
-    // Drift-corrected seconds of the last dial change while receiving; 0: none yet.
-    qint64 m_lastDialChangeSecs = 0;
     int m_nSubMode = Varicode::Normal;
     Radio::Frequency m_lastDialFreq = 14078000;
     QString m_currentBand;
     Radio::Frequency m_reportedDialFreq = 0;
-    // Drift-corrected seconds since the epoch of the last recorded dial change.
+    // Drift-corrected seconds since the epoch of the last recorded dial change
+    // (0: none yet); spotting waits for the dial to settle after it.
     qint64 m_dialFreqChangedAt = 0;
     QVariantHash m_pwrBandTxMemory;
     QVariantHash m_pwrBandTuneMemory;

@@ -37,8 +37,11 @@ void UI_Constructor::initializeDummyData()
         QDir::toNativeSeparators(m_config.writeable_data_dir().absoluteFilePath("test.db3")));
     joinDemonstrationGroup();
 
-    for (auto const& record : DemonstrationData::callActivity(now))
+    // Each station is heard at an offset of its own, marked as directed.
+    for (auto const& record : DemonstrationData::callActivity(now)) {
         logCallActivity(record, false);
+        markOffsetDirected(record.freq, false);
+    }
     for (auto const& frame : DemonstrationData::bandActivity(now, m_config.my_callsign()))
         m_receivedActivity.bandActivity[frame.offset].append(frame);
 

@@ -137,7 +137,7 @@ void UI_Constructor::processSpots()
         return;
     }
     if (queue.isEmpty()
-        || !SpotReports::dialSettled(driftedCurrentMSecsSinceEpoch() / 1000, m_lastDialChangeSecs,
+        || !SpotReports::dialSettled(driftedCurrentMSecsSinceEpoch() / 1000, m_dialFreqChangedAt,
                                      m_TRperiod))
         return;
     QSet<QString> const blacklist = m_config.spot_blacklist();
