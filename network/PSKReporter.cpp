@@ -172,7 +172,9 @@ public:
 
     void reconnect()
     {
-        socket_.reset(new QUdpSocket, [](QUdpSocket* s) { s->deleteLater(); });
+        // A socket being replaced may be inside its own error signal: it goes
+        // later, and with this object at the latest.
+        socket_.reset(new QUdpSocket{this}, [](QUdpSocket* s) { s->deleteLater(); });
         descriptorCountdown_ = descriptorMessages;
         connect(socket_.get(), &QAbstractSocket::errorOccurred, this, &impl::handleSocketError);
         socket_->connectToHost(host_, port_, QIODevice::WriteOnly, QAbstractSocket::AnyIPProtocol);
