@@ -23,6 +23,9 @@
 #include <optional>
 #include <string>
 
+// Tells the tests' main() that this process talks to PulseAudio (defined there).
+void markPulseAudioUsed();
+
 class PrivatePulseServer
 {
 public:
@@ -68,6 +71,7 @@ public:
         pid = pidFile.readAll().trimmed().toLongLong();
         if (pid > 0)
             stop_after_this_process();
+        markPulseAudioUsed();
     }
 
     PrivatePulseServer(PrivatePulseServer const&) = delete;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 // Leaks that are not ours, for builds with LeakSanitizer: Hamlib 4.5's NET
@@ -16,6 +17,18 @@
 extern "C" char const* __lsan_default_suppressions()
 {
     return "leak:libhamlib.so\n";
+}
+
+// Present in builds with LeakSanitizer only.
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
+
+namespace {
+bool pulse_audio_used = false;
+}
+
+void markPulseAudioUsed()
+{
+    pulse_audio_used = true;
 }
 
 int main(int argc, char** argv)
@@ -35,5 +48,17 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QApplication::setApplicationName("skyloom");
-    return RUN_ALL_TESTS();
+    int const result = RUN_ALL_TESTS();
+    // Qt Multimedia's PulseAudio backend can abort the process while its
+    // statics are torn down at exit (libpulse asserts as its main loop is
+    // freed), after every result is in. A program that used PulseAudio ends
+    // without that teardown, its leak check made first.
+    if (pulse_audio_used) {
+        if (__lsan_do_leak_check)
+            __lsan_do_leak_check();
+        home.remove();
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
+    return result;
 }
