@@ -13,10 +13,12 @@
 #include <cstdlib>
 
 // Leaks that are not ours, for builds with LeakSanitizer: Hamlib 4.5's NET
-// rigctl back end keeps two blocks from every opening after the first.
+// rigctl back end keeps two blocks from every opening after the first, and
+// fontconfig frees its caches only in the static teardown that programs using
+// PulseAudio skip (see the end of main).
 extern "C" char const* __lsan_default_suppressions()
 {
-    return "leak:libhamlib.so\n";
+    return "leak:libhamlib.so\nleak:libfontconfig.so\n";
 }
 
 // Present in builds with LeakSanitizer only.
