@@ -32,6 +32,22 @@ Requester requesterOf(CommandDetail const& d)
     return {d.relayPath.split('>').last(), d.relayPath};
 }
 
+// A new record that keeps only where and how a command was received, and its extra parts.
+CommandDetail receptionOf(CommandDetail const& d)
+{
+    CommandDetail record;
+    record.extra = d.extra;
+    record.dial = d.dial;
+    record.offset = d.offset;
+    record.grid = d.grid;
+    record.snr = d.snr;
+    record.tdrift = d.tdrift;
+    record.utc = d.utc;
+    record.bits = d.bits;
+    record.submode = d.submode;
+    return record;
+}
+
 QString ackFor(QStringList const& path, QString const& from)
 {
     return QString{"%1 ACK"}.arg(path.size() >= 2 ? path.join('>') : from);
@@ -82,17 +98,7 @@ void MessageExchange::messageTo(DirectedCommand& c)
     if (d.to == aprsGateway) {
         c.endWithoutReply();
         if (target == configuration_.my_callsign().trimmed()) {
-            CommandDetail record;
-            record.extra = d.extra;
-            record.dial = d.dial;
-            record.offset = d.offset;
-            record.grid = d.grid;
-            record.snr = d.snr;
-            record.tdrift = d.tdrift;
-            record.utc = d.utc;
-            record.bits = d.bits;
-            record.submode = d.submode;
-            aprsMessage(record, target, msg);
+            aprsMessage(receptionOf(d), target, msg);
         }
         return;
     }
@@ -105,18 +111,9 @@ void MessageExchange::messageTo(DirectedCommand& c)
         return c.endWithoutReply();
     auto const path = InboxStorage::parseRelayPathCallsigns(d.from, msg);
     d.relayPath = path.join('>');
-    CommandDetail record;
+    auto record = receptionOf(d);
     record.cmd = d.cmd;
-    record.extra = d.extra;
-    record.dial = d.dial;
-    record.offset = d.offset;
     record.from = d.from;
-    record.grid = d.grid;
-    record.snr = d.snr;
-    record.tdrift = d.tdrift;
-    record.utc = d.utc;
-    record.bits = d.bits;
-    record.submode = d.submode;
     record.relayPath = d.relayPath;
     record.text = msg;
     record.to = to;
