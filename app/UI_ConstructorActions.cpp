@@ -237,7 +237,6 @@ void UI_Constructor::on_actionEnable_Reporting_SPOT_toggled(bool checked)
 
 void UI_Constructor::on_actionEnable_Tuning_Tone_TUNE_toggled(bool checked)
 {
-    ui->tuneButton->setChecked(checked);
     on_tuneButton_clicked(checked);
 }
 

@@ -462,8 +462,8 @@ void UI_Constructor::connectTransmit()
     connect(&m_txControls, &TxControls::monitorRequested, this,
             [this] { on_monitorButton_clicked(true); });
     connect(&m_txControls, &TxControls::tune, this, [this](bool on) { emit tune(on); });
-    connect(&m_txControls, &TxControls::tuneButtonUnchecked, ui->tuneButton,
-            [this] { ui->tuneButton->setChecked(false); });
+    connect(&m_txControls, &TxControls::tuneButtonChecked, ui->tuneButton,
+            &QAbstractButton::setChecked);
     connect(&m_txControls, &TxControls::watchdogFired, this, &UI_Constructor::showIdleTimeout);
     connect(&m_txControls, &TxControls::statusChanged, this, &UI_Constructor::statusUpdate);
 }

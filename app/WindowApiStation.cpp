@@ -54,7 +54,7 @@ void WindowApiStation::setTune(bool on)
 
 bool WindowApiStation::tuning() const
 {
-    return window_.ui->tuneButton->isChecked();
+    return window_.m_txControls.tuneRequested();
 }
 
 void WindowApiStation::haltTx()

@@ -49,6 +49,7 @@ void TxControls::tuneClicked(bool checked)
         sequencer_.setTuning(true);
     }
     emit tune(checked);
+    emit tuneButtonChecked(checked);
 }
 
 void TxControls::endTuning()
@@ -75,7 +76,7 @@ void TxControls::stopTuning()
             tuneTimer_.start();
         emit tune(false);
     }
-    emit tuneButtonUnchecked();
+    emit tuneButtonChecked(false);
     sequencer_.setTuning(false);
 }
 

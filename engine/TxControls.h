@@ -43,8 +43,12 @@ public:
     TxControls(ApplicationContext const& context, TxSequencer& sequencer, Panel panel,
                QVariantHash& txMemory, QVariantHash& tuneMemory);
 
-    // The tune button: a request for the state already asked for is ignored.
+    // The tune button, and every other way of asking for the tune tone (the
+    // menu, the JSON API): a request for the state already asked for is
+    // ignored. The button follows through tuneButtonChecked.
     void tuneClicked(bool checked);
+    // The tune tone is asked for: what the button shows and the API reports.
+    bool tuneRequested() const { return tuneRequested_; }
     // The tune tone ends: the stop operation, and the output level back to the
     // band's transmit level.
     void endTuning();
@@ -78,7 +82,8 @@ signals:
     void monitorRequested();
     // The modulator's tune tone on or off.
     void tune(bool on);
-    void tuneButtonUnchecked();
+    // The tune button is to show `on`, whoever asked for the change.
+    void tuneButtonChecked(bool on);
     // The watchdog fired at `limitMinutes`: the window shows "Idle timeout",
     // turns automatic replies, heartbeats and CQ off, empties the frame queue
     // and tells the operator; when the operator closes the box it puts them

@@ -6,6 +6,7 @@
 #include "engine/TxSequencer.h"
 #include "tests/engine/StationConfiguration.h"
 #include "tests/support/PinnedClock.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QSignalSpy>
 
@@ -63,7 +64,7 @@ TEST(TuneTone, LevelMemory)
     c.slider = 40;
     c.controls.tuneClicked(false);
     // The tone ends 250 ms later.
-    QSignalSpy unchecked{&c.controls, &TxControls::tuneButtonUnchecked};
+    QSignalSpy unchecked{&c.controls, &TxControls::tuneButtonChecked};
     ASSERT_TRUE(unchecked.wait());
     EXPECT_FALSE(c.sequencer.tuning());
     EXPECT_EQ(c.tuneMemory.value("20m").toInt(), 40);
@@ -83,6 +84,39 @@ TEST(TuneTone, EndWithoutTransmitLevelKeepsTheLevelBefore)
     EXPECT_EQ(c.slider, 100);
     EXPECT_FALSE(c.txMemory.contains("20m"));
     EXPECT_EQ(c.tuneMemory.value("20m").toInt(), 0);
+}
+
+// The tune state is the controls' own, whoever asks for it (the JSON API does
+// not click the button): the button shows every change, the API's answer reads
+// the same state, push-to-talk follows it, and the operator's one click on the
+// button then ends the tone and releases push-to-talk.
+TEST(TuneTone, ARequestFromAnywhereShowsOnTheButtonAndOneClickEndsIt)
+{
+    Controls c;
+    bool button = false;
+    QObject::connect(&c.controls, &TxControls::tuneButtonChecked, [&](bool on) { button = on; });
+    QStringList ptt;
+    QObject::connect(&c.sequencer, &TxSequencer::networkMessage,
+                     [&](QString const& type, QString const& value) {
+                         if (type == "RIG.PTT")
+                             ptt << value;
+                     });
+    TxSequencer::Station const station{0, 0.2, 14078000, 1500};
+
+    c.controls.tuneClicked(true); // as the API asks
+    EXPECT_TRUE(button);
+    EXPECT_TRUE(c.controls.tuneRequested());
+    c.sequencer.tick(c.clock.now, station);
+    EXPECT_EQ(ptt, QStringList{"on"});
+
+    c.controls.tuneClicked(!button); // the click unchecks the checked button
+    EXPECT_FALSE(button);
+    EXPECT_FALSE(c.controls.tuneRequested());
+    waitUntil([&] { return !c.sequencer.tuning(); });
+    c.sequencer.tick(c.clock.now + 100, station);
+    waitUntil([&] { return ptt.size() == 2; });
+    EXPECT_EQ(ptt, (QStringList{"on", "off"}));
+    EXPECT_FALSE(button);
 }
 
 // A second request for the state already asked for does nothing.
