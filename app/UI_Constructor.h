@@ -241,7 +241,8 @@ public slots:
     void statusChanged() { statusUpdate(); }
 
     // Message engine.
-    void enqueueMessage(int priority, QString text, int offset, UI_Constructor::Callback c);
+    // False when the transmit queue is full (nothing queued).
+    bool enqueueMessage(int priority, QString text, int offset, UI_Constructor::Callback c);
     // One attempt to send the top of the transmit queue.
     void processTxQueue();
     // The compose box: text put in at the cursor (after a separating blank),

@@ -300,9 +300,9 @@ void UI_Constructor::on_spotButton_toggled(bool)
     resetPushButtonToggleText(ui->spotButton);
 }
 
-void UI_Constructor::enqueueMessage(int priority, QString text, int offset, Callback c)
+bool UI_Constructor::enqueueMessage(int priority, QString text, int offset, Callback c)
 {
-    m_txMessageQueue.enqueueMessage(priority, std::move(text), offset, std::move(c));
+    return m_txMessageQueue.enqueueMessage(priority, std::move(text), offset, std::move(c));
 }
 
 void UI_Constructor::confirmThenEnqueueMessage(int timeout, int priority, QString message,
@@ -398,6 +398,9 @@ void UI_Constructor::updateButtonDisplay()
 
 void UI_Constructor::on_stopTxButton_clicked()
 {
+    // Halt: what waits to be sent goes too, so nothing keys again until
+    // something new is sent.
+    m_txMessageQueue.clear();
     m_txSequencer.stopOperation();
 }
 
@@ -412,7 +415,9 @@ void UI_Constructor::on_startTxButton_toggled(bool checked)
         startTx();
         return;
     }
+    // The send button goes off when a message ends: the messages queued after
+    // it stay.
     resetMessage();
-    on_stopTxButton_clicked();
+    m_txSequencer.stopOperation();
     stopTx();
 }

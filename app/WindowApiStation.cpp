@@ -341,10 +341,12 @@ void WindowApiStation::setComposeText(QString const& text)
     window_.addMessageText(text, true, false);
 }
 
-void WindowApiStation::queueMessage(QString const& text)
+bool WindowApiStation::queueMessage(QString const& text)
 {
-    window_.enqueueMessage(100, text, -1, {});
+    if (!window_.enqueueMessage(100, text, -1, {}))
+        return false;
     window_.processTxQueue();
+    return true;
 }
 
 int WindowApiStation::txQueueSize() const

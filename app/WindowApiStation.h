@@ -69,7 +69,7 @@ public:
     void setFilterEnabled(bool on) override;
     QString composeText() const override;
     void setComposeText(QString const& text) override;
-    void queueMessage(QString const& text) override;
+    bool queueMessage(QString const& text) override;
     int txQueueSize() const override;
     int submode() const override;
     void setSubmode(int submode) override;

@@ -2,19 +2,32 @@
 
 #include "base/DriftingDateTime.h"
 
+#include <QLoggingCategory>
+
 #include <utility>
+
+namespace {
+
+Q_LOGGING_CATEGORY(txqueue_velox, "mainwindow.velox", QtWarningMsg)
+
+} // namespace
 
 bool TxMessageQueue::ranksBelow(QueuedMessage const& a, QueuedMessage const& b)
 {
     return a.priority < b.priority || a.date < b.date;
 }
 
-void TxMessageQueue::enqueueMessage(int priority, QString message, int offset, Callback callback,
+bool TxMessageQueue::enqueueMessage(int priority, QString message, int offset, Callback callback,
                                     Callback onAir)
 {
+    if (heap_.size() >= capacity) {
+        qCDebug(txqueue_velox) << "transmit queue full, message dropped:" << message;
+        return false;
+    }
     heap_.push_back(QueuedMessage{driftedCurrentDateTimeUtc(), priority, std::move(message), offset,
                                   std::move(callback), std::move(onAir)});
     liftFrom(heap_.size() - 1);
+    return true;
 }
 
 // Moves the entry at `hole` up past every parent that ranks below it. The entries

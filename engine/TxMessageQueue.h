@@ -36,9 +36,18 @@ public:
         Callback onAir;
     };
 
-    // Appends an entry stamped with the drift-corrected now and restores the heap.
-    void enqueueMessage(int priority, QString message, int offset, Callback callback,
+    // The most entries the queue holds. Each entry takes at least one transmit
+    // period on the air, so this is hours of sending: a queue this long is a
+    // flood from outside (API clients, peers asking for replies), not traffic.
+    static constexpr std::size_t capacity = 100;
+
+    // Appends an entry stamped with the drift-corrected now and restores the
+    // heap. False, with nothing queued and the hooks dropped unrun, when the
+    // queue already holds `capacity` entries.
+    bool enqueueMessage(int priority, QString message, int offset, Callback callback,
                         Callback onAir = {});
+    // Drops every entry with its hooks unrun: the operator halted transmitting.
+    void clear() { heap_.clear(); }
 
     bool isEmpty() const { return heap_.empty(); }
     std::size_t size() const { return heap_.size(); }

@@ -526,7 +526,8 @@ bool ApiRequestDispatcher::sendMessage(Message const& request)
 {
     if (request.value().isEmpty())
         return false;
-    station_.queueMessage(request.value());
+    if (!station_.queueMessage(request.value()))
+        error(request, "Transmit queue full");
     return true;
 }
 

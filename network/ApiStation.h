@@ -88,7 +88,8 @@ public:
     virtual void setFilterEnabled(bool on) = 0;
     virtual QString composeText() const = 0;
     virtual void setComposeText(QString const& text) = 0; // unchanged while sending
-    virtual void queueMessage(QString const& text) = 0;   // queued at priority 100 and served
+    // Queued at priority 100 and served; false when the transmit queue is full.
+    virtual bool queueMessage(QString const& text) = 0;
     virtual int txQueueSize() const = 0;
     virtual int submode() const = 0;
     // Checks the submode's action when it is one and applies the checked one.

@@ -3,6 +3,7 @@
 
 #include "app/UI_Constructor.h"
 
+#include "engine/TxMessageQueue.h"
 #include "settings/MultiSettings.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -79,6 +81,18 @@ protected:
         return QJsonDocument::fromJson(client.readLine()).object();
     }
 
+    // Reads lines until a message of `type` (and `value`, when given) arrives.
+    QJsonObject awaitMessage(QString const& type, QString const& value = {})
+    {
+        for (;;) {
+            waitUntil([this] { return client.canReadLine(); });
+            auto const message = QJsonDocument::fromJson(client.readLine()).object();
+            if (message["type"].toString() == type &&
+                (value.isEmpty() || message["value"].toString() == value))
+                return message;
+        }
+    }
+
     ScriptedPresenter user;
     QTemporaryDir temporary;
     quint16 const port = freePort();
@@ -101,6 +115,53 @@ TEST_F(WindowApi, ARequestOverTcpIsAnsweredToTheClientThatAsked)
     EXPECT_EQ(speed["type"].toString(), "MODE.SET_SPEED");
     EXPECT_EQ(speed["params"].toObject()["SPEED"].toInt(), 8);
     EXPECT_EQ(speed["params"].toObject()["_ID"].toInteger(), 7);
+}
+
+// Tune asked for over the API is the tune button's: the reply, the button and
+// push-to-talk agree, and the operator's one click on the button ends it.
+TEST_F(WindowApi, TuneOverTheApiIsTheButtonsAndOneClickEndsIt)
+{
+    auto* const tune = window->findChild<QPushButton*>("tuneButton");
+    ASSERT_NE(tune, nullptr);
+    connectClient();
+    client.write(R"({"type":"RIG.SET_TUNE","value":"true","params":{"_ID":3}})" "\n");
+    QJsonObject const reply = awaitMessage("RIG.SET_TUNE");
+    EXPECT_TRUE(reply["params"].toObject()["value"].toBool());
+    EXPECT_TRUE(tune->isChecked());
+    awaitMessage("RIG.PTT", "on");
+
+    tune->click();
+    awaitMessage("RIG.PTT", "off");
+    EXPECT_FALSE(tune->isChecked());
+    client.write(R"({"type":"RIG.SET_TUNE","value":"false","params":{"_ID":4}})" "\n");
+    QJsonObject const again = awaitMessage("RIG.SET_TUNE");
+    EXPECT_FALSE(again["params"].toObject()["value"].toBool());
+}
+
+// The transmit queue has a bound: a message beyond it is refused with an
+// error. Halt empties the queue.
+TEST_F(WindowApi, AFullTransmitQueueRefusesAMessageAndHaltEmptiesIt)
+{
+    window->findChild<QPushButton*>("monitorTxButton")->setChecked(true);
+    connectClient();
+    // The first message goes to the compose box at once; the queue takes the
+    // next ones up to its bound.
+    int const fitting = int(TxMessageQueue::capacity) + 1;
+    for (int id = 1; id <= fitting + 1; ++id)
+        client.write(
+            QString{R"({"type":"TX.SEND_MESSAGE","value":"Q1TST: NR %1","params":{"_ID":%1}})"}
+                .arg(id)
+                .toUtf8() +
+            '\n');
+    QJsonObject const refused = awaitMessage("API.ERROR");
+    EXPECT_EQ(refused["value"].toString(), "Transmit queue full");
+    EXPECT_EQ(refused["params"].toObject()["_ID"].toInteger(), fitting + 1);
+
+    client.write(R"({"type":"RIG.TX_HALT","value":"","params":{"_ID":900}})" "\n");
+    awaitMessage("RIG.TX_HALT");
+    client.write(R"({"type":"TX.GET_QUEUE_DEPTH","value":"","params":{"_ID":901}})" "\n");
+    // At most the message that was on the air, until its period ends.
+    EXPECT_LE(awaitMessage("TX.QUEUE_DEPTH")["params"].toObject()["DEPTH"].toInt(), 1);
 }
 
 } // namespace

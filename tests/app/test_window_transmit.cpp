@@ -138,4 +138,33 @@ TEST_F(WindowTransmit, QueuedRelayIsPlacedAndSent)
     waitUntil([&] { return send->text().startsWith("Sending"); });
 }
 
+// Halt ends the message on the air and empties the transmit queue: at the
+// lead-ins that follow nothing is taken from the queue and nothing keys.
+TEST_F(WindowTransmit, HaltEmptiesTheQueueAndNothingKeysAgain)
+{
+    auto* const enable = window->findChild<QPushButton*>("monitorTxButton");
+    auto* const send = window->findChild<QPushButton*>("startTxButton");
+    auto* const halt = window->findChild<QPushButton*>("stopTxButton");
+    auto* const box = window->findChild<TransmitTextEdit*>("extFreeTextMsgEdit");
+    ASSERT_TRUE(enable && send && halt && box);
+    enable->setChecked(true);
+    for (auto const* text : {"Q1TST: ONE", "Q1TST: TWO", "Q1TST: THREE"}) {
+        ASSERT_TRUE(window->enqueueMessage(100, text, -1, {}));
+        window->processTxQueue();
+    }
+    clock.set(utcAt(12, 0, 14, 850));
+    waitUntil([&] { return send->text().startsWith("Sending"); });
+
+    halt->click();
+    clock.set(utcAt(12, 0, 20));
+    waitUntil([&] { return !send->text().startsWith("Sending"); });
+    // The station is free: every lead-in from now on finds nothing to take.
+    for (int period = 1; period <= 3; ++period) {
+        clock.set(utcAt(12, 0, 14, 850).addSecs(15 * period));
+        window->processTxQueue();
+        EXPECT_FALSE(send->isChecked()) << "period " << period;
+        EXPECT_TRUE(box->toPlainText().isEmpty()) << box->toPlainText().toStdString();
+    }
+}
+
 } // namespace

@@ -95,4 +95,26 @@ TEST(TxMessageQueue, KeepsWhatWasQueuedAndStampsTheDriftCorrectedNow)
     EXPECT_EQ(onAir, 1);
 }
 
+// A full queue refuses more, with the hooks of what it refused unrun; once
+// cleared it takes entries again.
+TEST(TxMessageQueue, HoldsAtMostItsCapacityAndEmptiesOnClear)
+{
+    PinnedClock clock(utcAt(12, 0, 0));
+    TxMessageQueue queue;
+    for (std::size_t i = 0; i < TxMessageQueue::capacity; ++i)
+        ASSERT_TRUE(queue.enqueueMessage(100, QString::number(i), -1, {}));
+    int hooks = 0;
+    EXPECT_FALSE(queue.enqueueMessage(
+        1000, "one too many", -1, [&] { ++hooks; }, [&] { ++hooks; }));
+    EXPECT_EQ(queue.size(), TxMessageQueue::capacity);
+    for (auto drained = queue; !drained.isEmpty();)
+        EXPECT_NE(drained.pop().message, "one too many");
+    EXPECT_EQ(hooks, 0);
+
+    queue.clear();
+    EXPECT_TRUE(queue.isEmpty());
+    EXPECT_TRUE(queue.enqueueMessage(100, "new", -1, {}));
+    EXPECT_EQ(queue.top().message, "new");
+}
+
 } // namespace

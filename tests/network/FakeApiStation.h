@@ -68,6 +68,7 @@ public:
     QString compose;
     std::vector<QString> queued;
     int queueSize = 0;
+    bool queueFull = false;
     int mode = 0;
     QString inbox;
 
@@ -138,7 +139,13 @@ public:
         if (!isTransmitting)
             compose = text;
     }
-    void queueMessage(QString const& text) override { queued.push_back(text); }
+    bool queueMessage(QString const& text) override
+    {
+        if (queueFull)
+            return false;
+        queued.push_back(text);
+        return true;
+    }
     int txQueueSize() const override { return queueSize; }
     int submode() const override { return mode; }
     void setSubmode(int s) override

@@ -73,6 +73,21 @@ TEST_F(ApiRequests, ValueReadsAsAFlag)
     }
 }
 
+// A message the full transmit queue cannot take is refused, never dropped unseen.
+TEST_F(ApiRequests, SendMessageBeyondAFullQueueIsAnError)
+{
+    EXPECT_TRUE(dispatcher.dispatch(Message{"TX.SEND_MESSAGE", "Q1ABC: HELLO", {{"_ID", 5}}}));
+    EXPECT_EQ(station.queued, std::vector<QString>{"Q1ABC: HELLO"});
+    EXPECT_TRUE(station.sent.empty());
+
+    station.queueFull = true;
+    SentMessage const refused = ask("TX.SEND_MESSAGE", "Q1ABC: AGAIN");
+    EXPECT_EQ(refused.type, "API.ERROR");
+    EXPECT_EQ(refused.value, "Transmit queue full");
+    EXPECT_EQ(refused.params.value("_ID").toInt(), 77);
+    EXPECT_EQ(station.queued.size(), 1u);
+}
+
 TEST_F(ApiRequests, PttStatusShowsTheFrameOnlyWhileTransmitting)
 {
     station.frame = "K1ABC: HELLO";
