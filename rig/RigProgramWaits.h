@@ -18,4 +18,9 @@ struct RigProgramWaits
     // one VFO, and after pressing a receive button.
     int command_pause_ms{50};
     int button_pause_ms{250};
+    // While the transmitter may be keyed: how long in all the program is given
+    // to confirm a PTT change, and to answer each exchange while transmitting.
+    // A program silent past it is a rig failure, and the release goes out at
+    // once, well inside the time the settings store gives a closing rig.
+    int ptt_ms{3000};
 };

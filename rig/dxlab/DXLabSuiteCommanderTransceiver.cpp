@@ -1,12 +1,14 @@
 #include "rig/dxlab/DXLabSuiteCommanderTransceiver.h"
 
-#include "base/DriftingDateTime.h"
 #include "rig/NetworkServerLookup.h"
 #include "rig/dxlab/CommanderProtocol.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QThread>
+
+#include <algorithm>
 
 namespace protocol = CommanderProtocol;
 
@@ -15,8 +17,7 @@ namespace {
 constexpr quint16 default_port = 52002;
 // A silent Commander is given four waits for a reply.
 constexpr int reply_waits = 4;
-// How long the rig is given to confirm a PTT command, and how often it is asked.
-constexpr qint64 ptt_confirmation_ms = 1000;
+// How often the rig is asked whether it follows a PTT command.
 constexpr unsigned long ptt_recheck_ms = 10;
 
 char const* yes_no(bool value)
@@ -56,6 +57,7 @@ int DXLabSuiteCommanderTransceiver::do_start()
     qCDebug(transceiverbase_velox) << "DXLabSuiteCommanderTransceiver::do_start: starting";
     if (ptt_rig_)
         ptt_rig_->open();
+    unanswered_ = false;
 
     auto const [address, port] =
         network_server_lookup(server_, default_port, QHostAddress{QHostAddress::LocalHost},
@@ -214,9 +216,27 @@ void DXLabSuiteCommanderTransceiver::do_ptt(bool on)
     }
 
     simple_command(protocol::command(on ? "CmdTX" : "CmdRX"));
-    auto const started = driftedCurrentMSecsSinceEpoch();
+    ptt_deadline_ = QDeadlineTimer{waits_.ptt_ms};
+    auto const done = qScopeGuard([this] { ptt_deadline_ = QDeadlineTimer::Forever; });
+    try {
+        confirm_ptt(on);
+    } catch (...) {
+        // A keying that was not confirmed may still take effect: the release
+        // goes out now, not after the failure has been reported.
+        if (on) {
+            try {
+                simple_command(protocol::command("CmdRX"));
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+void DXLabSuiteCommanderTransceiver::confirm_ptt(bool on)
+{
     bool transmitting = !on;
-    while (driftedCurrentMSecsSinceEpoch() - started < ptt_confirmation_ms) {
+    do {
         auto const state = tagged_reply(
             protocol::tx_query, protocol::tx_tag, false, "do_ptt", "get TX unexpected response",
             tr("DX Lab Suite Commander didn't respond correctly polling TX status: "));
@@ -234,11 +254,20 @@ void DXLabSuiteCommanderTransceiver::do_ptt(bool on)
             return;
         }
         QThread::msleep(ptt_recheck_ms);
-    }
+    } while (!ptt_deadline_.hasExpired());
     update_PTT(transmitting);
     qCDebug(transceiverbase_velox)
         << "DXLabSuiteCommanderTransceiver::do_ptt: rig failed to respond to PTT:" << yes_no(on);
     throw error{tr("DX Lab Suite Commander rig did not respond to PTT: ") + (on ? "ON" : "OFF")};
+}
+
+QDeadlineTimer DXLabSuiteCommanderTransceiver::reply_deadline() const
+{
+    if (!ptt_deadline_.isForever())
+        return ptt_deadline_;
+    if (actual_state().ptt)
+        return QDeadlineTimer{waits_.ptt_ms};
+    return QDeadlineTimer{QDeadlineTimer::Forever};
 }
 
 void DXLabSuiteCommanderTransceiver::do_frequency(Frequency f, MODE mode, bool)
@@ -297,6 +326,10 @@ void DXLabSuiteCommanderTransceiver::simple_command(QByteArray const& command, b
 
 QString DXLabSuiteCommanderTransceiver::command_with_reply(QByteArray const& command, bool quiet)
 {
+    if (unanswered_)
+        throw error{tr("DX Lab Suite Commander stopped answering while the transmitter may be "
+                       "keyed")};
+    auto const deadline = reply_deadline();
     if (!write_to_port(command)) {
         qCDebug(transceiverbase_velox)
             << "DXLabSuiteCommanderTransceiver::command_with_reply: failed to send command:"
@@ -309,7 +342,12 @@ QString DXLabSuiteCommanderTransceiver::command_with_reply(QByteArray const& com
     QByteArray reply;
     int timeouts = 0;
     while (!protocol::reply_complete(reply)) {
-        if (socket_->bytesAvailable() > 0 || socket_->waitForReadyRead(waits_.reply_ms)) {
+        auto wait = waits_.reply_ms;
+        if (!deadline.isForever()) {
+            auto const left = static_cast<int>(deadline.remainingTime());
+            wait = wait < 0 ? left : std::min(wait, left);
+        }
+        if (socket_->bytesAvailable() > 0 || socket_->waitForReadyRead(wait)) {
             reply += socket_->read(protocol::max_reply_size - reply.size());
             continue;
         }
@@ -319,6 +357,14 @@ QString DXLabSuiteCommanderTransceiver::command_with_reply(QByteArray const& com
                 << socket_->errorString();
             throw error{tr("DX Lab Suite Commander send command \"%1\" read reply failed: %2\n")
                             .arg(text(command), socket_->errorString())};
+        }
+        if (deadline.hasExpired()) {
+            qCDebug(transceiverbase_velox)
+                << "DXLabSuiteCommanderTransceiver::command_with_reply: no reply while keyed";
+            unanswered_ = true;
+            throw error{tr("DX Lab Suite Commander did not answer command \"%1\" in time while "
+                           "the transmitter may be keyed")
+                            .arg(text(command))};
         }
         if (++timeouts == reply_waits) {
             qCDebug(transceiverbase_velox)

@@ -5,6 +5,7 @@
 #include "rig/TransceiverFactory.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QLocale>
 #include <QString>
 
@@ -23,6 +24,10 @@ class QTcpSocket;
 //
 // When PTT does not go through Commander, a PTT-only transceiver built by the
 // factory keys the transmitter; its failures become this back end's.
+//
+// While the transmitter may be keyed Commander is given only the PTT wait to
+// answer: one that falls silent is a rig failure within a few seconds, and a
+// keying it did not confirm is followed by a release at once.
 class DXLabSuiteCommanderTransceiver final : public PollingTransceiver
 {
     Q_OBJECT
@@ -49,6 +54,11 @@ private:
     int measure_resolution(Frequency dial);
     void set_frequency(Frequency);
 
+    // Waits for the rig to show `on`, within the PTT wait.
+    void confirm_ptt(bool on);
+    // When the exchange that starts now must be answered by: no deadline but
+    // the waits for each reply, except while the transmitter may be keyed.
+    QDeadlineTimer reply_deadline() const;
     QString command_with_reply(QByteArray const& command, bool quiet);
     void simple_command(QByteArray const& command, bool quiet = false);
     bool write_to_port(QByteArray const&);
@@ -67,4 +77,9 @@ private:
     RigProgramWaits waits_;
     QTcpSocket* socket_{nullptr}; // child, from each start to its stop
     QLocale number_locale_;       // the user's, for frequency texts
+    // The end of the PTT wait while a PTT change is being confirmed.
+    QDeadlineTimer ptt_deadline_{QDeadlineTimer::Forever};
+    // Commander let a PTT wait pass unanswered: nothing more is asked of it
+    // until the next start, though a release is still written.
+    bool unanswered_{false};
 };

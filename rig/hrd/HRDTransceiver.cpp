@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(hrdtransceiver_velox, "hrdtransceiver.velox", QtWarningMsg)
 
 namespace {
@@ -86,16 +88,15 @@ QString HRDTransceiver::send_command(QString const& command, bool silent, bool a
     if (addressed && !is_recheck)
         recheck_radio(silent);
 
+    if (unanswered_)
+        throw error{tr("Ham Radio Deluxe stopped answering while the transmitter may be keyed")};
     if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
         auto const reason = socket_ ? socket_->errorString() : QString{};
         qCDebug(transceiverbase_velox) << "HRDTransceiver::send_command: failed" << reason;
         throw error{tr("Ham Radio Deluxe send command \"%1\" failed %2\n").arg(command, reason)};
     }
 
-    auto const text = addressed ? QString{"[%1] %2"}.arg(current_radio_).arg(command) : command;
-    auto const message =
-        protocol_version_ == 2 ? HRDMessage::frame(text) : (text + '\r').toLocal8Bit();
-    if (!write_to_port(message.constData(), message.size())) {
+    if (!write_command(command, addressed)) {
         qCDebug(transceiverbase_velox)
             << "HRDTransceiver::send_command: failed to write command" << command << "to HRD";
         throw error{tr("Ham Radio Deluxe: failed to write command \"%1\"").arg(command)};
@@ -129,6 +130,14 @@ QString HRDTransceiver::send_command(QString const& command, bool silent, bool a
     return reply;
 }
 
+bool HRDTransceiver::write_command(QString const& command, bool addressed)
+{
+    auto const text = addressed ? QString{"[%1] %2"}.arg(current_radio_).arg(command) : command;
+    auto const message =
+        protocol_version_ == 2 ? HRDMessage::frame(text) : (text + '\r').toLocal8Bit();
+    return write_to_port(message.constData(), message.size());
+}
+
 void HRDTransceiver::send_simple_command(QString const& command, bool silent)
 {
     auto const reply = send_command(command, silent);
@@ -157,8 +166,14 @@ void HRDTransceiver::recheck_radio(bool silent)
 
 QByteArray HRDTransceiver::read_reply(QString const& command)
 {
+    auto const deadline = reply_deadline();
     for (int wait = 0; wait < reply_waits; ++wait) {
-        if (socket_->bytesAvailable() > 0 || socket_->waitForReadyRead(waits_.reply_ms))
+        auto wait_ms = waits_.reply_ms;
+        if (!deadline.isForever()) {
+            auto const left = static_cast<int>(deadline.remainingTime());
+            wait_ms = wait_ms < 0 ? left : std::min(wait_ms, left);
+        }
+        if (socket_->bytesAvailable() > 0 || socket_->waitForReadyRead(wait_ms))
             return socket_->readAll();
         if (socket_->error() != QAbstractSocket::SocketTimeoutError) {
             qCDebug(transceiverbase_velox) << "HRDTransceiver::read_reply:" << command
@@ -166,10 +181,27 @@ QByteArray HRDTransceiver::read_reply(QString const& command)
             throw error{tr("Ham Radio Deluxe failed to reply to command \"%1\" %2\n")
                             .arg(command, socket_->errorString())};
         }
+        if (deadline.hasExpired()) {
+            qCDebug(transceiverbase_velox)
+                << "HRDTransceiver::read_reply:" << command << "no reply while keyed";
+            unanswered_ = true;
+            throw error{tr("Ham Radio Deluxe did not answer command \"%1\" in time while the "
+                           "transmitter may be keyed")
+                            .arg(command)};
+        }
     }
     qCDebug(transceiverbase_velox)
         << "HRDTransceiver::read_reply:" << command << "retries exhausted";
     throw error{tr("Ham Radio Deluxe retries exhausted sending command \"%1\"").arg(command)};
+}
+
+QDeadlineTimer HRDTransceiver::reply_deadline() const
+{
+    if (!ptt_deadline_.isForever())
+        return ptt_deadline_;
+    if (actual_state().ptt)
+        return QDeadlineTimer{waits_.ptt_ms};
+    return QDeadlineTimer{QDeadlineTimer::Forever};
 }
 
 bool HRDTransceiver::write_to_port(char const* data, qint64 length)

@@ -4,6 +4,7 @@
 #include "rig/RigProgramWaits.h"
 #include "rig/TransceiverFactory.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QLoggingCategory>
 #include <QMap>
@@ -36,6 +37,10 @@ class QTextStream;
 //
 // When PTT does not go through Ham Radio Deluxe, a PTT-only transceiver built
 // by the factory keys the transmitter; its failures become this back end's.
+//
+// While the transmitter may be keyed the server is given only the PTT wait to
+// answer: one that falls silent is a rig failure within a few seconds, and a
+// PTT button press it did not answer is followed by a release at once.
 class HRDTransceiver final : public PollingTransceiver
 {
     Q_OBJECT
@@ -70,9 +75,14 @@ private:
     void open_connection(QHostAddress const&, quint16 port);
     QString send_command(QString const& command, bool silent = false, bool addressed = true,
                          bool is_recheck = false);
+    // Frames and writes one command, reading nothing.
+    bool write_command(QString const& command, bool addressed);
     void send_simple_command(QString const& command, bool silent = false);
     void recheck_radio(bool silent);
     QByteArray read_reply(QString const& command);
+    // When the exchange that starts now must be answered by: no deadline but
+    // the waits for each reply, except while the transmitter may be keyed.
+    QDeadlineTimer reply_deadline() const;
     bool write_to_port(char const* data, qint64 length);
 
     // Discovery of the radio's controls at start.
@@ -153,4 +163,9 @@ private:
     int button_ptt_alt_{-1};
     // The radio listens on VFO B (sub), so in split it transmits on A.
     bool reversed_{false};
+    // The end of the PTT wait while a PTT button is being pressed or let go.
+    QDeadlineTimer ptt_deadline_{QDeadlineTimer::Forever};
+    // The server let a PTT wait pass unanswered: nothing more is asked of it
+    // until the next start, though a release is still written.
+    bool unanswered_{false};
 };

@@ -60,6 +60,7 @@ QStringList with_tildes(QStringList names)
 int HRDTransceiver::do_start()
 {
     qCDebug(transceiverbase_velox) << "HRDTransceiver::do_start: starting";
+    unanswered_ = false;
     if (ptt_rig_)
         ptt_rig_->open();
     connect_to_server();

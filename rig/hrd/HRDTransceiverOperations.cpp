@@ -9,6 +9,7 @@
 #include "rig/hrd/HRDTransceiver.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 #include <QTcpSocket>
 
 namespace {
@@ -208,10 +209,23 @@ void HRDTransceiver::do_ptt(bool on)
 {
     qCDebug(transceiverbase_velox) << "HRDTransceiver::do_ptt:" << yes_no(on);
     if (cat_ptt_) {
-        if (button_ptt_alt_ >= 0 && tx_audio_source_ == TransceiverFactory::TX_audio_source_rear)
-            set_button(button_ptt_alt_, on);
-        else if (button_ptt_ >= 0)
-            set_button(button_ptt_, on);
+        auto const button =
+            button_ptt_alt_ >= 0 && tx_audio_source_ == TransceiverFactory::TX_audio_source_rear
+                ? button_ptt_alt_
+                : button_ptt_;
+        if (button >= 0) {
+            ptt_deadline_ = QDeadlineTimer{waits_.ptt_ms};
+            auto const done =
+                qScopeGuard([this] { ptt_deadline_ = QDeadlineTimer::Forever; });
+            try {
+                set_button(button, on);
+            } catch (...) {
+                // The press may still take effect: the release is written now,
+                // without waiting for a server that did not answer.
+                write_command("set button-select " + buttons_.value(button) + " 0", true);
+                throw;
+            }
+        }
     } else if (ptt_rig_) {
         auto state = ptt_rig_->actual_state();
         state.ptt = on;

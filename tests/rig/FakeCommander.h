@@ -10,7 +10,8 @@
 //
 // `reply` can replace the answer to a query (by command name and the number
 // of times it has been asked, from 1); PTT follows a command only after
-// `ptt_delay` further reads of the TX state, or never.
+// `ptt_delay` further reads of the TX state, or never. A silent Commander
+// still takes commands down but neither answers nor carries them out.
 
 #include "tests/rig/FakeRigServer.h"
 
@@ -30,6 +31,8 @@ struct CommanderRig
     bool ptt_follows{true};
     int ptt_delay{0}; // reads of the TX state before a PTT command takes effect
     bool split_replies{false};
+    bool silent{false};          // nothing is answered any more
+    bool silent_after_tx{false}; // nothing is answered from the first CmdTX on
     QLocale locale;
     std::function<quint64(quint64)> tune{[](quint64 f) { return f; }};
     std::function<std::optional<QByteArray>(QString const& command, int asked)> reply;
@@ -101,6 +104,10 @@ private:
             Command command{name->second, {}};
             while (auto const parameter = take_field(parameters->second))
                 command.parameters[parameter->first] = parameter->second;
+            if (command.name == "CmdTX" && rig.silent_after_tx)
+                rig.silent = true;
+            if (rig.silent)
+                continue;
             auto const asked = ++asked_[command.name];
             std::optional<QByteArray> reply;
             if (rig.reply)

@@ -42,6 +42,10 @@ struct HamRadioDeluxeRadio
 
     QMap<QString, QString> replies; // replaced replies
     QMap<QString, Fault> faults;
+    // Nothing is answered any more; from the first command that starts with
+    // `silent_from` (without its address) on, when that is not empty.
+    bool silent{false};
+    QString silent_from;
     std::function<std::optional<QString>(QString const& command)> reply;
 
     void add_dropdown(QString const& name, QStringList const& items, QString const& shown)
@@ -129,6 +133,10 @@ private:
     {
         static QRegularExpression const address{R"(^\[(\d+)\] )"};
         command.remove(address);
+        if (!radio.silent_from.isEmpty() && command.startsWith(radio.silent_from))
+            radio.silent = true;
+        if (radio.silent)
+            return true;
         auto fault = Fault::none;
         QString text;
         bool replaced = false;

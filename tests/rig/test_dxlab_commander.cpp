@@ -8,7 +8,6 @@
 
 #include "tests/rig/FakeCommander.h"
 #include "tests/rig/ScriptedRig.h"
-#include "tests/support/PinnedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +17,7 @@ using State = Transceiver::TransceiverState;
 
 // Every exchange waits as long as it takes, so that a loaded machine cannot
 // fail a test (CTest's timeout ends a hang); no settling pauses.
-RigProgramWaits const quick{-1, -1, 0, 0, 0};
+RigProgramWaits const quick{-1, -1, 0, 0, 0, -1};
 // For a Commander that does not answer: each wait for a reply gives up at once.
 RigProgramWaits const impatient{-1, 50, 0, 0, 0};
 
@@ -35,20 +34,6 @@ State request(Radio::Frequency frequency, Radio::Frequency tx = 0, bool ptt = fa
     state.mode = mode;
     return state;
 }
-
-// A clock that moves on 100 ms each time it is read.
-class SteppingClock
-{
-public:
-    SteppingClock()
-    {
-        DriftingDateTimeSingleton::setTimeSource([this] { return now_ += 100; });
-    }
-    ~SteppingClock() { DriftingDateTimeSingleton::setTimeSource({}); }
-
-private:
-    qint64 now_{0};
-};
 
 class CommanderTest : public ::testing::Test
 {
@@ -237,7 +222,6 @@ TEST_F(CommanderTest, AGroupSeparatorOutsideAsciiIsFramedInBytes)
 
 TEST_F(CommanderTest, PttIsConfirmedByTheRig)
 {
-    PinnedClock clock{utcAt(12, 0, 0)};
     fake_->lock()->ptt_delay = 2;
     ASSERT_TRUE(start()) << failure().toStdString();
     EXPECT_EQ(names_for(request(0, 0, true), 2, 4),
@@ -251,16 +235,61 @@ TEST_F(CommanderTest, PttIsConfirmedByTheRig)
     EXPECT_EQ(failure(), "");
 }
 
+// The rig is asked until the PTT wait is over; a keying it never followed is
+// released at once.
 TEST_F(CommanderTest, PttThatTheRigNeverConfirmsFails)
 {
     fake_->lock()->ptt_follows = false;
-    ASSERT_TRUE(start()) << failure().toStdString();
-    SteppingClock clock;
-    auto const sent = names_for(request(0, 0, true), 2, 2);
+    auto waits = quick;
+    waits.ptt_ms = 100;
+    ASSERT_TRUE(start(waits)) << failure().toStdString();
+    auto const sent = names_for(request(0, 0, true), 2, 3);
     EXPECT_EQ(failure(), "failure: DX Lab Suite Commander rig did not respond to PTT: ON");
     EXPECT_FALSE(last().ptt) << "the rig was never seen transmitting";
     EXPECT_EQ(sent.first(), "CmdTX");
     EXPECT_GE(sent.count("CmdSendTx"), 1);
+    fake_->wait_until([](CommanderRig const&, QStringList const& transcript) {
+        return transcript.contains("<command:5>CmdRX<parameters:0>");
+    });
+}
+
+// A Commander that falls silent while the transmitter may be keyed (right
+// after CmdTX, or later while transmitting) is a rig failure once the PTT wait
+// is over, though each wait for a reply alone would never end: CmdRX goes out
+// at once, and the failure says the transmitter may still be keyed.
+TEST_F(CommanderTest, ACommanderSilentWhileKeyedIsAFailureAndIsToldToRelease)
+{
+    struct Case
+    {
+        char const* when;
+        bool after_confirmation;
+    };
+    for (auto const& c : {Case{"right after CmdTX", false}, Case{"while transmitting", true}}) {
+        SCOPED_TRACE(c.when);
+        use_locale(english);
+        fake_->lock()->silent_after_tx = !c.after_confirmation;
+        auto waits = quick;
+        waits.ptt_ms = 200;
+        ASSERT_TRUE(start(waits)) << failure().toStdString();
+        rig_->set(request(0, 0, true), 2);
+        if (c.after_confirmation) {
+            ASSERT_TRUE(last().ptt);
+            fake_->lock()->silent = true;
+            names_for_poll();
+        }
+        EXPECT_TRUE(failure().contains("in time while the transmitter may be keyed"))
+            << failure().toStdString();
+        EXPECT_TRUE(failure().contains("PTT could not be released, the transmitter may still be "
+                                       "keyed"))
+            << failure().toStdString();
+        fake_->wait_until([](CommanderRig const&, QStringList const& transcript) {
+            auto const rx = transcript.lastIndexOf("<command:5>CmdRX<parameters:0>");
+            return rx >= 0 && rx > transcript.indexOf("<command:5>CmdTX<parameters:0>");
+        });
+        rig_->stop();
+        rig_.reset();
+        events_.reset();
+    }
 }
 
 TEST_F(CommanderTest, WithoutPttThroughCommanderThePttRigKeys)
@@ -279,7 +308,6 @@ TEST_F(CommanderTest, WithoutPttThroughCommanderThePttRigKeys)
 
 TEST_F(CommanderTest, PollingReadsTheTransmitFrequencyOnlyInSplitAndKeepsBothWhileTransmitting)
 {
-    PinnedClock clock{utcAt(12, 0, 0)};
     ASSERT_TRUE(start()) << failure().toStdString();
     EXPECT_EQ(names_for_poll(), (QStringList{"CmdGetFreq", "CmdSendSplit", "CmdSendMode"}));
 

@@ -21,7 +21,7 @@ using Fault = FakeHamRadioDeluxe::Fault;
 
 // Pauses the stand-in does not need; every exchange waits as long as it takes,
 // so that a loaded machine cannot fail a test (CTest's timeout ends a hang).
-RigProgramWaits const quick{-1, -1, 0, 0, 0};
+RigProgramWaits const quick{-1, -1, 0, 0, 0, -1};
 // For a server that does not answer: each wait for a reply gives up at once.
 RigProgramWaits const impatient{-1, 50, 0, 0, 0};
 
@@ -476,6 +476,46 @@ TEST_F(HRDTest, CatPttPressesTheButtonOfTheChosenAudioInput)
         EXPECT_EQ(commands_for(request(7074000, 0, false), 3),
                   (QStringList{QString{"[1] set button-select %1 0"}.arg(c.pressed),
                                "[1] set frequency-hz 7074000"}));
+    }
+}
+
+// A server that falls silent while the transmitter may be keyed (at the PTT
+// press itself, or later while transmitting) is a rig failure once the PTT
+// wait is over, though each wait for a reply alone would never end: the
+// release is written at once, and the failure says the transmitter may still
+// be keyed.
+TEST_F(HRDTest, AServerSilentWhileKeyedIsAFailureAndIsToldToRelease)
+{
+    struct Case
+    {
+        char const* when;
+        bool after_press;
+    };
+    for (auto const& c : {Case{"at the press", false}, Case{"while transmitting", true}}) {
+        SCOPED_TRACE(c.when);
+        make_fake();
+        if (!c.after_press)
+            fake_->lock()->silent_from = "set button-select TX 1";
+        auto waits = quick;
+        waits.ptt_ms = 200;
+        ASSERT_TRUE(start(waits)) << failure().toStdString();
+        rig_->set(request(7074000, 0, true), 2);
+        if (c.after_press) {
+            ASSERT_TRUE(last().ptt) << failure().toStdString();
+            fake_->lock()->silent = true;
+            commands_for_poll();
+        }
+        EXPECT_TRUE(failure().contains("in time while the transmitter may be keyed"))
+            << failure().toStdString();
+        EXPECT_TRUE(failure().contains("PTT could not be released, the transmitter may still be "
+                                       "keyed"))
+            << failure().toStdString();
+        fake_->wait_until([](HamRadioDeluxeRadio const&, QStringList const& transcript) {
+            return transcript.lastIndexOf("[1] set button-select TX 0") >
+                   transcript.indexOf("[1] set button-select TX 1");
+        });
+        rig_->stop();
+        rig_.reset();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "rig/TransceiverFactory.h"
 #include "settings/SettingsEditor.h"
+#include "tests/rig/FakeCommander.h"
 #include "tests/settings/RegisteredTypes.h"
 #include "tests/support/Rigctld.h"
 #include "tests/support/ScriptedPresenter.h"
@@ -469,6 +470,35 @@ TEST_F(ConfigurationRigTest, ClosingTheStoreDoesNotWaitForARigThatIsHeldUp)
     waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return rig_thread.isNull();
+    });
+}
+
+// A rig program that falls silent right after keying: the keying fails within
+// the PTT wait and the release goes out at once, so closing the store finds the
+// rig stopped within its own wait, and the release is never left to a thread
+// that was given up.
+TEST_F(ConfigurationRigTest, ClosingTheStoreWhileARigProgramIsSilentAfterKeyingReleasesInTime)
+{
+    FakeCommander commander;
+    commander.lock()->silent_after_tx = true;
+    ASSERT_TRUE(commander.start());
+    auto& c = open({{"Rig", "DX Lab Suite Commander"},
+                    {"CATNetworkPort", commander.address()},
+                    {"PTTMethod", QVariant::fromValue(TransceiverFactory::PTT_method_CAT)}});
+    QSignalSpy reports{&c, &Configuration::transceiver_update};
+    ASSERT_TRUE(c.transceiver_online());
+    waitUntil([&] { return !reports.isEmpty(); });
+    QPointer<QThread> const rig_thread = dialog()->findChild<QThread*>();
+    ASSERT_FALSE(rig_thread.isNull());
+
+    c.transceiver_ptt(true);
+    commander.wait_until([](CommanderRig const& rig, QStringList const&) { return rig.silent; });
+    requests_.reset();
+    configuration_.reset();
+    EXPECT_TRUE(rig_thread.isNull()) << "the rig's thread was given up";
+    commander.wait_until([](CommanderRig const&, QStringList const& transcript) {
+        auto const rx = transcript.lastIndexOf("<command:5>CmdRX<parameters:0>");
+        return rx >= 0 && rx > transcript.indexOf("<command:5>CmdTX<parameters:0>");
     });
 }
 
