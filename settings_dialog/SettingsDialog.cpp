@@ -211,6 +211,8 @@ int SettingsDialog::exec()
 
 void SettingsDialog::done(int result)
 {
+    // Ok, Cancel and the window's close button all end here.
+    release_test_ptt();
     config_.store_dialog_geometry(saveGeometry());
     QDialog::done(result);
 }

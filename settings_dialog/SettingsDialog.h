@@ -114,6 +114,9 @@ private:
     void show_rig_closed();
     void show_rig_report(Transceiver::TransceiverState const&);
     void show_rig_failed();
+    // Releases a PTT that Test PTT keyed, also in the settings store's cached
+    // rig state, so that no later rig request carries it.
+    void release_test_ptt();
 
     Configuration::StoredSettings& stored() { return config_.stored_settings(); }
     Configuration::StoredSettings const& stored() const
@@ -142,6 +145,9 @@ private:
     // The rig when the dialog opened, for Cancel to put it back.
     bool rig_was_active_{false};
     unsigned rig_openings_at_open_{0};
+    // Test PTT keyed the transmitter and has not released it: however the
+    // dialog closes, it releases it.
+    bool test_ptt_keyed_{false};
     int last_port_type_{0};
     bool presenting_{false};
 };

@@ -9,6 +9,8 @@
 #include <QSerialPortInfo>
 #include <QStandardItemModel>
 
+#include <utility>
+
 namespace {
 
 using TF = TransceiverFactory;
@@ -238,7 +240,14 @@ void SettingsDialog::on_test_PTT_push_button_clicked(bool checked)
         return;
     stored().data_mode.set(
         static_cast<Configuration::DataMode>(ui_->TX_mode_button_group->checkedId()));
+    test_ptt_keyed_ = checked;
     config_.transceiver_ptt(checked);
+}
+
+void SettingsDialog::release_test_ptt()
+{
+    if (std::exchange(test_ptt_keyed_, false))
+        config_.transceiver_ptt(false);
 }
 
 void SettingsDialog::show_rig_opened()

@@ -340,6 +340,54 @@ TEST_F(DialogRig, TestPttKeysTheTestedRigAndShowsWhatTheRigReports)
         false);
 }
 
+// However the dialog closes, a PTT that Test PTT keyed is released, and the
+// store's cached rig state no longer carries it: a later frequency request
+// leaves the rig unkeyed.
+TEST_F(DialogRig, ClosingTheDialogInAnyWayReleasesTheTestPtt)
+{
+    ASSERT_TRUE(rigctld_.listening());
+    struct Case
+    {
+        char const* how;
+        std::function<void(QDialog&)> close;
+    };
+    Case const cases[] = {
+        {"Ok", [](QDialog& dialog) { dialog.accept(); }},
+        {"Cancel", [](QDialog& dialog) { dialog.reject(); }},
+        {"the window's close button", [](QDialog& dialog) { dialog.close(); }},
+    };
+    Radio::Frequency dial = 14074000;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.how);
+        open(rigctld_keys());
+        ASSERT_TRUE(config_->transceiver_online());
+        user_.then([&](QDialog& dialog) {
+            dialog.show();
+            click_test_cat_until("green");
+            auto* const ptt = find<QPushButton>("test_PTT_push_button");
+            waitUntil([&] { return ptt->isEnabled(); });
+            ptt->click();
+            waitUntil([&] { return ptt->isChecked(); });
+            EXPECT_EQ(rigctld_.ask("t"), QStringList{"1"});
+            c.close(dialog);
+            return dialog.result();
+        });
+        dialog_->exec();
+        waitUntil([&] { return rigctld_.ask("t") == QStringList{"0"}; });
+
+        ASSERT_TRUE(config_->is_transceiver_online());
+        QSignalSpy reports{config_.get(), &Configuration::transceiver_update};
+        dial += 1000;
+        config_->transceiver_frequency(dial);
+        waitUntil([&] {
+            return !reports.isEmpty() &&
+                   reports.last().front().value<Transceiver::TransceiverState>().frequency == dial;
+        });
+        EXPECT_FALSE(reports.last().front().value<Transceiver::TransceiverState>().ptt);
+        EXPECT_EQ(rigctld_.ask("t"), QStringList{"0"});
+    }
+}
+
 // Changing the calibration on the open rig's page and pressing Ok keeps the
 // running rig: a second transceiver is never built beside it on the same port.
 TEST_F(DialogRig, ACalibrationChangeKeepsTheRunningRigAndAppliesToTheNextRequest)
