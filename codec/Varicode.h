@@ -103,7 +103,12 @@ bool isCommandAutoreply(const QString& cmd);
 bool isCommandBuffered(const QString& cmd);
 int isCommandChecksumed(const QString& cmd);
 bool isSNRCommand(const QString& cmd);
+// "+07", "-05": an SNR as shown; empty outside -60..60.
 QString formatSNR(int snr);
+// An SNR as a transmitted report, clamped to what the frame's SNR field carries (+38 goes as
+// "+31"); empty outside -60..60 as `formatSNR`. Every report that goes on the air is
+// formatted here.
+QString formatReportSNR(int snr);
 QString cqString(int code);
 QString hbString(int code);
 bool startsWithCQ(QString text);

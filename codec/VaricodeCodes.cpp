@@ -284,6 +284,11 @@ QString formatSNR(int snr)
     return CoreText::text(core::detail::format_snr(snr));
 }
 
+QString formatReportSNR(int snr)
+{
+    return CoreText::text(core::detail::format_snr_report(snr));
+}
+
 } // namespace Varicode
 
 int mwattsToDbm(int mw)

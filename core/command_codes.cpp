@@ -4,6 +4,7 @@
 #include "core/protocol_tables.h"
 #include "core/text_helpers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -166,14 +167,20 @@ std::string format_snr(int snr)
     return buffer;
 }
 
+std::string format_snr_report(int snr)
+{
+    if (format_snr(snr).empty())
+        return {};
+    return format_snr(std::clamp(snr, kSnrFieldMin, kSnrFieldMax));
+}
+
 std::uint8_t pack_num_qtstyle(const std::string& text, bool* ok)
 {
     const auto n = parse_int(text);
     detail::set_output(ok, n.has_value());
     if (!n)
         return 0;
-    const int clamped = *n < -30 ? -30 : (*n > 31 ? 31 : *n);
-    return static_cast<std::uint8_t>(clamped + 31);
+    return static_cast<std::uint8_t>(std::clamp(*n, kSnrFieldMin, kSnrFieldMax) + 31);
 }
 
 int mwatts_to_dbm(int milliwatts)

@@ -33,9 +33,17 @@ bool is_command_autoreply(const std::string& command);
 
 namespace detail {
 
+// The SNRs a frame's 6-bit field carries; a report outside them is sent as the nearest end.
+inline constexpr int kSnrFieldMin = -30;
+inline constexpr int kSnrFieldMax = 31;
+
 // "+07", "-05"; empty outside -60..60.
 std::string format_snr(int snr);
-// The SNR field of a frame: the number clamped to -30..31, plus 31.
+// An SNR as a report to transmit: `format_snr` of the number clamped to the field's range,
+// so that the packers carry it in the command's frame and never spill digits into a text
+// frame. Empty, as `format_snr`, outside -60..60, where a number stands for no measurement.
+std::string format_snr_report(int snr);
+// The SNR field of a frame: the number clamped to the field's range, plus 31.
 std::uint8_t pack_num_qtstyle(const std::string& text, bool* ok);
 int mwatts_to_dbm(int milliwatts);
 int dbm_to_mwatts(int dbm);

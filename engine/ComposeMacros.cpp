@@ -40,7 +40,7 @@ Values buildMacroValues(Configuration const& configuration, QString const& progr
         values["<TDELTA>"] =
             QStringLiteral("%1 ms").arg(static_cast<int>(std::trunc(selected->tdrift * 1000.0)));
         if (selected->snr >= -30)
-            values["<SNR>"] = Varicode::formatSNR(selected->snr);
+            values["<SNR>"] = Varicode::formatReportSNR(selected->snr);
     }
     for (auto const* key : {"<MYINFO>", "<MYSTATUS>", "<MYCQ>", "<MYHB>", "<MYREPLY>"})
         values[key] = replaceMacros(values[key], values, false);

@@ -77,8 +77,9 @@ bool HeartbeatReplies::heartbeat(DirectedCommand& c)
 
 void HeartbeatReplies::sendHeartbeatAck(QString const& callsign, int snr, QString const& extra)
 {
-    auto const text =
-        QString{"%1 HEARTBEAT SNR %2 %3"}.arg(callsign, Varicode::formatSNR(snr), extra).trimmed();
+    auto const text = QString{"%1 HEARTBEAT SNR %2 %3"}
+                          .arg(callsign, Varicode::formatReportSNR(snr), extra)
+                          .trimmed();
     int const offset = host_.heartbeatAckOffset();
     if (configuration_.autoreply_confirmation()) {
         confirmation_.confirmThenEnqueueMessage(90, heartbeatPriority, text, offset,

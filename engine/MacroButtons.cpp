@@ -33,7 +33,7 @@ std::optional<QString> snrText(QString const& selected, CallDetail const* record
     auto const snr = reportableSnr(*record);
     if (!snr)
         return std::nullopt;
-    return QStringLiteral("%1 SNR %2").arg(selected, Varicode::formatSNR(*snr));
+    return QStringLiteral("%1 SNR %2").arg(selected, Varicode::formatReportSNR(*snr));
 }
 
 std::optional<QString> infoText(Configuration const& configuration,

@@ -83,7 +83,8 @@ void MessageExchange::message(DirectedCommand& c)
     auto const path = InboxStorage::parseRelayPathCallsigns(d.from, d.text);
     d.cmd = " MSG ";
     d.relayPath = path.join('>');
-    inbox_.addCommandToMyInbox(d);
+    if (inbox_.addCommandToMyInbox(d) < 0)
+        return c.endWithoutReply(); // nothing stored: acknowledge nothing
     host_.tryNotify("inbox");
     c.reply = ackFor(path, d.from);
     host_.showNewMessage(d.utc, d.from);

@@ -23,7 +23,7 @@ bool StationReplies::recent(QDateTime const& heard, QDateTime const& now) const
 
 void StationReplies::snr(DirectedCommand& c) const
 {
-    c.reply = QString{"%1 SNR %2"}.arg(c.d.from, Varicode::formatSNR(c.d.snr));
+    c.reply = QString{"%1 SNR %2"}.arg(c.d.from, Varicode::formatReportSNR(c.d.snr));
 }
 
 void StationReplies::info(DirectedCommand& c) const

@@ -123,7 +123,7 @@ std::optional<QString> valueOf(Entry entry, QString const& callsign,
         return hooks.replyText();
     case Snr:
         if (auto const snr = hooks.snrOf(callsign))
-            return Varicode::formatSNR(*snr);
+            return Varicode::formatReportSNR(*snr);
         return std::nullopt;
     case Info:
         return configuration.my_info();

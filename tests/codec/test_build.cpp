@@ -123,6 +123,29 @@ TEST(BuildMessageFrames, AfterADirectedFrameEverythingIsData)
     EXPECT_EQ(received(frames).mid(1).join(""), "CQ CQ Q3GHI SNR?");
 }
 
+TEST(BuildMessageFrames, AReportOutsideTheSnrFieldGoesAsItsNearestEndInOneFrame)
+{
+    const struct
+    {
+        int snr;
+        const char* sent;
+    } cases[] = {{38, "+31"}, {31, "+31"}, {0, "+00"}, {-30, "-30"}, {-45, "-30"}};
+    for (const auto& c : cases) {
+        for (const QString command : {"SNR", "HEARTBEAT SNR"}) {
+            const QString report = formatReportSNR(c.snr);
+            EXPECT_EQ(report, c.sent) << c.snr;
+            const FrameList frames = build("Q1ABC " + command + " " + report);
+            EXPECT_EQ(types(frames), QList<int>{FrameDirected})
+                << c.snr << " " << command.toStdString();
+            EXPECT_EQ(received(frames), QStringList{"Q2DEF: Q1ABC " + command + " " + c.sent + " "})
+                << c.snr << " " << command.toStdString();
+        }
+    }
+    // As a number with no measurement behind it, nothing is reported.
+    EXPECT_TRUE(formatReportSNR(61).isEmpty());
+    EXPECT_TRUE(formatReportSNR(-64).isEmpty());
+}
+
 TEST(BuildMessageFrames, CompoundCallsignsTurnDirectedFramesIntoCompoundFrames)
 {
     const FrameList mine = build("Q1ABC SNR -10", {}, false, false, Normal, nullptr, "QA3/Q2DEF");

@@ -4,6 +4,8 @@
 #include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -67,6 +69,11 @@ TEST_F(CommandProcessorTest, AnswersEachDirectedCommandWithItsReply)
          none,
          directed("Q1AAA", "W9XYZ", " SNR?", {}, 12),
          {"100 Q1AAA SNR +12"}},
+        {"SNR beyond what the frame carries",
+         {},
+         none,
+         directed("Q1AAA", "W9XYZ", " SNR?", {}, 38),
+         {"100 Q1AAA SNR +31"}},
         {"own callsign stored with blanks",
          {{"MyCall", " W9XYZ "}},
          none,
@@ -147,6 +154,16 @@ TEST_F(CommandProcessorTest, AnswersEachDirectedCommandWithItsReply)
          none,
          directed("Q2BBB", "W9XYZ", " MSG", "HELLO *DE* Q1AAA"),
          {"100 Q2BBB>Q1AAA ACK"}},
+        {"MSG the inbox cannot store",
+         {},
+         [](CommandStation& s) { QDir{}.mkpath(s.inbox.path()); },
+         directed("Q1AAA", "W9XYZ", " MSG", "HELLO"),
+         {}},
+        {"MSG TO: the inbox cannot store",
+         {},
+         [](CommandStation& s) { QDir{}.mkpath(s.inbox.path()); },
+         directed("Q1AAA", "W9XYZ", " MSG TO:", "Q2BBB HI THERE"),
+         {}},
         {"MSG TO:",
          {},
          none,
@@ -254,6 +271,11 @@ TEST_F(CommandProcessorTest, AnswersEachDirectedCommandWithItsReply)
          none,
          directed("Q1AAA", "@HB", " HB"),
          {"11 Q1AAA HEARTBEAT SNR -07"}},
+        {"HB acknowledged beyond what the frame carries",
+         {},
+         none,
+         directed("Q1AAA", "@HB", " HB", {}, -45),
+         {"11 Q1AAA HEARTBEAT SNR -30"}},
         {"HB while acknowledgements are off",
          {},
          [](CommandStation& s) { s.host.heartbeatAcks = false; },

@@ -58,6 +58,10 @@ TEST(ComposeMacros, SelectedStationValues)
     EXPECT_EQ(values["<SNR>"], "-07");
     EXPECT_EQ(replaceMacros("<CALL> DT <TDELTA>", values, false), "Q1AAA DT -150 MS");
 
+    auto const strong = heard("Q1AAA", 38, 0.f);
+    values = buildMacroValues(*config, "1.0.1", 0, &strong);
+    EXPECT_EQ(values["<SNR>"], "+31");
+
     auto const weak = heard("Q1AAA", -31, 0.f);
     values = buildMacroValues(*config, "1.0.1", 0, &weak);
     EXPECT_EQ(values["<CALL>"], "Q1AAA");

@@ -53,13 +53,13 @@ TEST(MacroButtons, NoSnrReportWithoutAMeasuredSnr)
     handAdded.call = "Q1AAA";
     EXPECT_FALSE(MacroButtons::snrText("Q1AAA", &handAdded, *config, now));
 
-    // SNRs outside -60 to +60 stand for no measurement.
+    // SNRs outside -60 to +60 stand for no measurement; the others go as the frame carries them.
     for (int snr : {-64, 61, -61}) {
         auto const record = heard(snr, now);
         EXPECT_FALSE(MacroButtons::snrText("Q1AAA", &record, *config, now)) << snr;
     }
     for (auto const& [snr, text] : std::vector<std::pair<int, char const*>>{
-             {0, "Q1AAA SNR +00"}, {60, "Q1AAA SNR +60"}, {-60, "Q1AAA SNR -60"}}) {
+             {0, "Q1AAA SNR +00"}, {60, "Q1AAA SNR +31"}, {-60, "Q1AAA SNR -30"}}) {
         auto const record = heard(snr, now);
         EXPECT_EQ(MacroButtons::snrText("Q1AAA", &record, *config, now), QString(text));
     }

@@ -131,9 +131,12 @@ TEST_F(DirectedQueryMenuTest, ChoosingAnEntryComposesForTheStationSelectedThen)
 
 TEST_F(DirectedQueryMenuTest, NothingIsComposedWithoutAStationOrItsReport)
 {
-    heard["Q1AAA"] = 99; // outside what a report can say
+    heard["Q1AAA"] = 99; // no measurement
     entry("SNR - Send")->trigger();
     EXPECT_EQ(composed, "Q1AAA SNR ");
+    heard["Q1AAA"] = 38; // beyond what the frame carries
+    entry("SNR - Send")->trigger();
+    EXPECT_EQ(composed, "Q1AAA SNR +31");
 
     composed = "UNTOUCHED";
     auto* const report = entry("SNR - Send");
