@@ -41,11 +41,11 @@ int wrapped(int index)
     return index < 0 ? index + blockSamples : index;
 }
 
-// The start of the period that ended just before `now`.
-QDateTime periodStart(int submode, QDateTime const& now)
+// The start of the period `time` lies in.
+QDateTime periodStart(int submode, QDateTime const& time)
 {
     int const period = VELOX::Submode::period(submode);
-    QDateTime const t = now.toUTC().addSecs(2 - period);
+    QDateTime const t = time.toUTC();
     int const second = t.time().second();
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), second - second % period),
                      Qt::UTC);
@@ -66,15 +66,15 @@ bool DecodeScheduler::isInDecodeDelayThreshold(QDateTime const& lastTxStopTime, 
     return lastTxStopTime.msecsTo(driftedCurrentDateTimeUtc()) < ms;
 }
 
-int DecodeScheduler::periodStamp(int submode, QDateTime const& now)
+int DecodeScheduler::periodStamp(int submode, QDateTime const& time)
 {
-    QTime const start = periodStart(submode, now).time();
+    QTime const start = periodStart(submode, time).time();
     return start.hour() * 10000 + start.minute() * 100 + start.second();
 }
 
-QDate DecodeScheduler::periodDate(int submode, QDateTime const& now)
+QDate DecodeScheduler::periodDate(int submode, QDateTime const& time)
 {
-    return periodStart(submode, now).date();
+    return periodStart(submode, time).date();
 }
 
 void DecodeScheduler::decode(int k, Station const& station)
@@ -191,6 +191,7 @@ bool DecodeScheduler::processQueue(Station const& station, int* submode)
     DecodeParameters& params = block_.params;
     params.submodes = 0;
     int lowest = -1;
+    int lowestStart = 0;
     for (Command const& command : std::exchange(queue_, {})) {
         if (!station.multiDecode && command.submode != station.submode)
             continue;
@@ -199,23 +200,31 @@ bool DecodeScheduler::processQueue(Station const& station, int* submode)
         params.start[index] = command.start;
         params.count[index] = command.size;
         params.submodes |= Varicode::submodeBit(submodeType);
-        if (lowest < 0 || command.submode < lowest)
+        if (lowest < 0 || command.submode <= lowest) {
             lowest = command.submode;
+            lowestStart = command.start;
+        }
     }
     if (lowest < 0) {
         qCDebug(scheduler_velox) << "--> decoder has no segments to decode!";
         return false;
     }
 
-    QDateTime const now = driftedCurrentDateTimeUtc();
+    // The run is stamped with the period its stretch starts in: a growing window
+    // starts on its period even when decoded before that period ends, a sliding
+    // window a whole period back. The stretch's first sample was written as long
+    // before now as the samples since it last; 2 s allow for audio that reaches
+    // the block a little early or late.
+    qint64 const stretchMs = qint64{wrapped(previousK_ - lowestStart)} * 1000 / RX_SAMPLE_RATE;
+    QDateTime const stretchStart = driftedCurrentDateTimeUtc().addMSecs(2000 - stretchMs);
     params.sync_events = station.syncEvents;
     params.new_data = true;
-    params.utc = periodStamp(lowest, now);
+    params.utc = periodStamp(lowest, stretchStart);
     params.audio_offset_hz = station.audioOffset;
     params.low_hz = station.lowHz;
     params.high_hz = station.highHz;
     lastPeriodStamp_ = params.utc;
-    lastPeriodDate_ = periodDate(lowest, now);
+    lastPeriodDate_ = periodDate(lowest, stretchStart);
     dialAtStart_ = station.dial;
     if (submode)
         *submode = lowest;

@@ -67,11 +67,10 @@ public:
 
     // True while fewer than `ms` milliseconds have passed since `lastTxStopTime`.
     static bool isInDecodeDelayThreshold(QDateTime const& lastTxStopTime, int ms);
-    // The period stamp hhmmss of the period of `submode` that ended just before
-    // the drift-corrected time `now`.
-    static int periodStamp(int submode, QDateTime const& now);
+    // The stamp hhmmss of the period of `submode` that `time` lies in.
+    static int periodStamp(int submode, QDateTime const& time);
     // The UTC date of that period.
-    static QDate periodDate(int submode, QDateTime const& now);
+    static QDate periodDate(int submode, QDateTime const& time);
 
     bool busy() const { return busy_; }
     QList<Command> const& queue() const { return queue_; }

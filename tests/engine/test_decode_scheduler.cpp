@@ -107,7 +107,8 @@ public:
 // Each submode alone, from a stream that starts on the minute: growing windows
 // at most once a second early in a cycle and again once the cycle nearly holds
 // a whole transmission, one full decode per cycle for Turbo and Ultra, runs at
-// least a second apart, and the stamp of the period that ended just before.
+// least a second apart, each stamped with the period its window starts in, also
+// when it is decoded before that period ends.
 TEST(DecodeScheduling, RunsOfEachSubmode)
 {
     struct Case
@@ -119,53 +120,53 @@ TEST(DecodeScheduling, RunsOfEachSubmode)
     for (auto const& c : {
              Case{0,
                   17000,
-                  {{1200, 1, 0, 14336, 115945},
-                   {11400, 1, 0, 136192, 115945},
-                   {12600, 1, 0, 150528, 115945},
+                  {{1200, 1, 0, 14336, 120000},
+                   {11400, 1, 0, 136192, 120000},
+                   {12600, 1, 0, 150528, 120000},
                    {13800, 1, 0, 164864, 120000},
                    {15000, 1, 0, 179200, 120000},
-                   {16200, 1, 180000, 13536, 120000}}},
+                   {16200, 1, 180000, 13536, 120015}}},
              Case{1,
                   12000,
-                  {{1200, 2, 0, 14336, 115950},
-                   {6600, 2, 0, 78848, 115950},
-                   {7800, 2, 0, 93184, 115950},
+                  {{1200, 2, 0, 14336, 120000},
+                   {6600, 2, 0, 78848, 120000},
+                   {7800, 2, 0, 93184, 120000},
                    {9000, 2, 0, 107520, 120000},
-                   {10200, 2, 120000, 1856, 120000},
-                   {11400, 2, 120000, 16192, 120000}}},
+                   {10200, 2, 120000, 1856, 120010},
+                   {11400, 2, 120000, 16192, 120010}}},
              // The first cycle is whole at 4.78 s; its full decode waits until
              // a second has passed since the run at 4.5 s.
              Case{2,
                   13000,
-                  {{1200, 4, 0, 14336, 115954},
-                   {3300, 4, 0, 39424, 115954},
+                  {{1200, 4, 0, 14336, 120000},
+                   {3300, 4, 0, 39424, 120000},
                    {4500, 4, 0, 53760, 120000},
                    {5700, 4, 0, 54600, 120000},
-                   {6900, 4, 72000, 3264, 120000},
-                   {8100, 4, 72000, 17600, 120000},
-                   {9300, 4, 72000, 39104, 120000},
+                   {6900, 4, 72000, 3264, 120006},
+                   {8100, 4, 72000, 17600, 120006},
+                   {9300, 4, 72000, 39104, 120006},
                    {10500, 4, 72000, 53440, 120006},
                    {11700, 4, 72000, 54600, 120006},
-                   {12900, 4, 144000, 2944, 120006}}},
+                   {12900, 4, 144000, 2944, 120012}}},
              Case{4,
                   32000,
-                  {{1200, 8, 0, 14336, 115930},
-                   {23900, 8, 0, 286720, 115930},
-                   {25100, 8, 0, 301056, 115930},
-                   {26300, 8, 0, 315392, 115930},
-                   {27500, 8, 0, 329728, 115930},
+                  {{1200, 8, 0, 14336, 120000},
+                   {23900, 8, 0, 286720, 120000},
+                   {25100, 8, 0, 301056, 120000},
+                   {26300, 8, 0, 315392, 120000},
+                   {27500, 8, 0, 329728, 120000},
                    {28700, 8, 0, 344064, 120000},
                    {29900, 8, 0, 358400, 120000},
-                   {31100, 8, 360000, 12736, 120000}}},
+                   {31100, 8, 360000, 12736, 120030}}},
              Case{8,
                   9000,
-                  {{1200, 16, 0, 14336, 115956},
+                  {{1200, 16, 0, 14336, 120000},
                    {2400, 16, 0, 28672, 120000},
                    {3600, 16, 0, 37536, 120000},
-                   {4800, 16, 48000, 5760, 120000},
+                   {4800, 16, 48000, 5760, 120004},
                    {6000, 16, 48000, 20096, 120004},
                    {7200, 16, 48000, 37536, 120004},
-                   {8400, 16, 96000, 4352, 120004}}},
+                   {8400, 16, 96000, 4352, 120008}}},
          }) {
         SCOPED_TRACE(c.submode);
         Timeline timeline;
@@ -212,7 +213,7 @@ TEST(DecodeScheduling, QueuedWhileTransmittingThenOneRun)
     EXPECT_TRUE(timeline.runs().empty());
     EXPECT_TRUE(log.all.contains("--> decoder paused for 2000 ms after transmit stop"));
     timeline.advance(200);
-    EXPECT_EQ(timeline.runs(), (std::vector<DecodeRun>{{17100, 1, 180000, 13536, 120000}}));
+    EXPECT_EQ(timeline.runs(), (std::vector<DecodeRun>{{17100, 1, 180000, 13536, 120015}}));
     EXPECT_TRUE(log.all.contains("--> decoder skipping at least 1 decode cycle count 6 max 1"))
         << log.all.join('\n').toStdString();
 }
@@ -264,7 +265,7 @@ TEST(DecodeScheduling, SlidingWindows)
     fast.receiver.autoSync = timeline.receiver.autoSync;
     fast.advance(1200);
     EXPECT_TRUE(log.all.contains("--> decoder is ready to be run with 3 decode periods"));
-    EXPECT_EQ(fast.runs(), (std::vector<DecodeRun>{{1200, 2, 0, 14336, 115950}}));
+    EXPECT_EQ(fast.runs(), (std::vector<DecodeRun>{{1200, 2, 0, 14336, 120000}}));
 }
 
 // Several submodes in one run: the stamp is the lowest submode's period, not
@@ -277,16 +278,20 @@ TEST(DecodeScheduling, MultiDecodeStampsWithTheLowestSubmode)
     auto const runs = timeline.runs();
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs.front().submodes, 1 | 2 | 4 | 8 | 16);
-    // Ultra's own stamp would be 115956 at 1.2 s and 120008 at 12 s.
-    EXPECT_EQ(runs.front().utc, 115945);
-    for (auto const& run : runs) {
-        if (run.submodes & 1) {
-            EXPECT_EQ(run.utc, DecodeScheduler::periodStamp(0, utcAt(12, 0, 0).addMSecs(run.atMs)));
-        }
-    }
+    EXPECT_EQ(runs.front().utc, 120000);
+    // Ultra's own stamp would be 120008 at 12 s.
     EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [](DecodeRun const& run) {
-        return run.submodes == (1 | 2 | 16) && run.utc == 115945;
+        return run.atMs >= 12000 && run.submodes == (1 | 2 | 16) && run.utc == 120000;
     }));
+    // Without Normal, the lowest submode present stamps: Ultra's second period,
+    // Fast's second period.
+    auto const has = [&runs](int submodes, int utc) {
+        return std::any_of(runs.begin(), runs.end(), [&](DecodeRun const& run) {
+            return run.submodes == submodes && run.utc == utc;
+        });
+    };
+    EXPECT_TRUE(has(16, 120004));
+    EXPECT_TRUE(has(2 | 4 | 16, 120010));
 }
 
 TEST(DecodeScheduling, PeriodStamps)
@@ -300,15 +305,14 @@ TEST(DecodeScheduling, PeriodStamps)
     };
     QDate const day = utcAt(0, 0, 0).date();
     for (auto const& c : {
-             Case{0, utcAt(12, 0, 15, 300), 120000, day},
-             Case{0, utcAt(12, 0, 17, 0), 120000, day},
-             Case{0, utcAt(12, 0, 17, 1), 120000, day},
-             Case{1, utcAt(12, 0, 12, 0), 120000, day},
-             Case{8, utcAt(12, 0, 4, 500), 120000, day},
-             Case{4, utcAt(12, 0, 31, 0), 120000, day},
-             // Just after midnight the period that ended belongs to the day before.
-             Case{0, utcAt(0, 0, 1, 0), 235945, day.addDays(-1)},
-             Case{0, utcAt(0, 0, 13, 0), 0, day},
+             Case{0, utcAt(12, 0, 14, 999), 120000, day},
+             Case{0, utcAt(12, 0, 15, 0), 120015, day},
+             Case{1, utcAt(12, 0, 12, 0), 120010, day},
+             Case{8, utcAt(12, 0, 4, 500), 120004, day},
+             Case{4, utcAt(12, 0, 29, 0), 120000, day},
+             Case{4, utcAt(12, 0, 31, 0), 120030, day},
+             Case{0, utcAt(23, 59, 59, 0), 235945, day},
+             Case{0, utcAt(0, 0, 1, 0), 0, day},
          }) {
         SCOPED_TRACE(c.now.toString(Qt::ISODateWithMs).toStdString());
         EXPECT_EQ(DecodeScheduler::periodStamp(c.submode, c.now), c.stamp);
