@@ -303,29 +303,30 @@ QByteArray ADIF::QSOToADIF(QString const& call, QString const& grid, QString con
     return record.toUtf8();
 }
 
-bool ADIF::addQSOToFile(QByteArray const& record)
+ADIF::AppendResult ADIF::addQSOToFile(QByteArray const& record)
 {
     QFile file{m_path};
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return false;
+        return {AppendResult::Open, file.errorString()};
     qint64 const formerSize = file.size();
     QByteArray const text = (formerSize == 0 ? header : QByteArray{}) + record + recordEnd;
-    QString failure;
+    AppendResult result;
     if (file.write(text) != text.size()) {
-        failure =
-            file.error() == QFileDevice::NoError ? u"written only in part"_s : file.errorString();
+        result = {AppendResult::Write, file.error() == QFileDevice::NoError
+                                           ? u"written only in part"_s
+                                           : file.errorString()};
     } else if (flushFileBuffer(file) != 0 && errno != EINVAL) {
         // EINVAL: a file that cannot be synchronised, such as a pipe or a device.
-        failure = qt_error_string(errno);
+        result = {AppendResult::Flush, qt_error_string(errno)};
     }
-    if (!failure.isEmpty()) {
+    if (!result) {
         qCWarning(adif_velox).noquote()
-            << "could not append a contact to" << m_path << ":" << failure;
+            << "could not append a contact to" << m_path << ":" << result.reason;
         if (file.size() > formerSize)
             file.resize(formerSize);
     }
     file.close();
-    return failure.isEmpty();
+    return result;
 }
 
 QString ADIF::extractField(QString const& record, QString const& fieldName) const

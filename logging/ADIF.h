@@ -82,11 +82,24 @@ public:
                                 QString const& myCall, QString const& myGrid,
                                 QString const& operatorCall, QVariantMap const& extraFields);
 
+    // The outcome of an append: true when the record reached the file, else the
+    // step that failed and the system's reason.
+    struct AppendResult
+    {
+        enum Failure { None, Open, Write, Flush };
+        Failure failure = None;
+        QString reason;
+
+        explicit operator bool() const { return failure == None; }
+    };
+
     // Appends record, " <eor>" and a line feed to the file, starting a missing or
-    // empty file with the header line, and forces the data to storage. True only
-    // when everything reached the file; on failure the file is cut back to its
-    // former length, so no partial record is left behind.
-    bool addQSOToFile(QByteArray const& record);
+    // empty file with the header line, and forces the data to storage. Succeeds
+    // only when everything reached the file; on failure the file is cut back to
+    // its former length, so no partial record is left behind.
+    AppendResult addQSOToFile(QByteArray const& record);
+
+    QString const& path() const { return m_path; }
 
     // The value of the first field named fieldName (case ignored) in one record's
     // text; empty when it is absent or malformed.

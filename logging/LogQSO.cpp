@@ -30,6 +30,22 @@ QDir dataDirectory()
     dir.mkpath(QStringLiteral("."));
     return dir;
 }
+
+// What failed, for the operator.
+QString adifFailure(ADIF::AppendResult::Failure failure, QString const& path)
+{
+    switch (failure) {
+    case ADIF::AppendResult::Open:
+        return LogQSO::tr("Cannot open \"%1\" for append").arg(path);
+    case ADIF::AppendResult::Write:
+        return LogQSO::tr("Cannot write \"%1\"").arg(path);
+    case ADIF::AppendResult::Flush:
+        return LogQSO::tr("Cannot flush \"%1\" to storage").arg(path);
+    case ADIF::AppendResult::None:
+        break;
+    }
+    return {};
+}
 } // namespace
 
 LogQSO::LogQSO(QString const& title, QSettings* settings, Configuration const* config,
@@ -113,11 +129,17 @@ void LogQSO::accept()
                              m_startTime, m_endTime, band, c.comments, c.name,
                              ContactTextLog::mhz(m_dialFrequency), m_ownCall, m_ownGrid,
                              c.operator_call, c.additionalFields);
-    if (!adif.addQSOToFile(c.ADIF))
-        VELOXMessageBox::warning_message(
-            this, tr("Log file error"),
-            tr("Cannot open \"%1\"").arg(dir.absoluteFilePath(QStringLiteral("skyloom_log.adi"))),
-            QString{}, VELOXMessageBox::Ok, VELOXMessageBox::Ok);
+    // The ADIF log is the record of the contact: while it cannot take it, the
+    // contact stays here for another "Add to Log".
+    if (auto const appended = adif.addQSOToFile(c.ADIF); !appended) {
+        VELOXMessageBox::warning_message(this, tr("Log file error"),
+                                         tr("%1. The contact was not logged; it stays in this "
+                                            "window so that \"Add to Log\" can try again.")
+                                             .arg(adifFailure(appended.failure, adif.path())),
+                                         tr("Error: %1").arg(appended.reason), VELOXMessageBox::Ok,
+                                         VELOXMessageBox::Ok);
+        return;
+    }
 
     ContactTextLog const textLog{dir.absoluteFilePath(QStringLiteral("skyloom.log"))};
     if (auto const failure = textLog.append(c))

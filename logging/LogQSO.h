@@ -40,7 +40,9 @@ public:
                     QString const& comments);
 
 public slots:
-    // "Add to Log": logs the contact and closes.
+    // "Add to Log": logs the contact and closes. When the ADIF log cannot take
+    // the contact, says what failed and stays open with it, so that the operator
+    // can try again.
     void accept() override;
     // Puts text into the line edit that last held the focus: appended after a
     // blank when it holds text. False when that is no line edit.

@@ -158,9 +158,13 @@ TEST(AdifAppender, ReportsAFileThatCannotBeOpened)
     ASSERT_TRUE(dir.isValid());
     ADIF adif;
     adif.init(dir.filePath("missing/skyloom_log.adi"));
-    EXPECT_FALSE(adif.addQSOToFile("<call:4>W1AW"));
+    auto result = adif.addQSOToFile("<call:4>W1AW");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.failure, ADIF::AppendResult::Open);
+    EXPECT_FALSE(result.reason.isEmpty());
     adif.init(dir.path()); // a directory
-    EXPECT_FALSE(adif.addQSOToFile("<call:4>W1AW"));
+    result = adif.addQSOToFile("<call:4>W1AW");
+    EXPECT_EQ(result.failure, ADIF::AppendResult::Open);
 }
 
 // A device that accepts the open but refuses every byte: the append must not
@@ -171,7 +175,9 @@ TEST(AdifAppender, ReportsAWriteThatFails)
         GTEST_SKIP() << "this system has no /dev/full";
     ADIF adif;
     adif.init("/dev/full");
-    EXPECT_FALSE(adif.addQSOToFile("<call:4>W1AW"));
+    auto const result = adif.addQSOToFile("<call:4>W1AW");
+    EXPECT_EQ(result.failure, ADIF::AppendResult::Write);
+    EXPECT_FALSE(result.reason.isEmpty());
 }
 
 // A write that stops part-way (here at the file-size limit) leaves no half
@@ -192,7 +198,8 @@ TEST(AdifAppender, CutsBackAPartlyWrittenRecord)
     rlimit limited = old;
     limited.rlim_cur = static_cast<rlim_t>(before.size() + 10);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    bool const appended = adif.addQSOToFile("<call:4>K1JT <comment:40>" + QByteArray(40, 'x'));
+    bool const appended =
+        bool(adif.addQSOToFile("<call:4>K1JT <comment:40>" + QByteArray(40, 'x')));
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -142,18 +145,58 @@ TEST_F(LogQSOTest, RetainedCommentsComeBackUnlessTheWindowPassesSome)
     EXPECT_EQ(edit("comments")->text(), u"marked"_s);
 }
 
-TEST_F(LogQSOTest, UnwritableAdifLogIsReportedAndTheContactStillGoesOn)
+// A contact the ADIF log could not take stays in the dialog, with what failed
+// and where, until an "Add to Log" gets it into the log.
+TEST_F(LogQSOTest, AFailedAdifAppendKeepsTheContactForAnotherTry)
 {
-    ASSERT_TRUE(dataDir.mkdir(u"skyloom_log.adi"_s));
-    open();
-    presenter.press(QMessageBox::Ok);
-    dialog.accept();
-    ASSERT_EQ(presenter.shown().size(), 1u);
-    EXPECT_EQ(presenter.shown()[0].text, u"Log file error"_s);
-    EXPECT_EQ(presenter.shown()[0].informative,
-              "Cannot open \"" + dataDir.absoluteFilePath(u"skyloom_log.adi"_s) + "\"");
-    EXPECT_EQ(logged.size(), 1);
-    EXPECT_TRUE(read(u"skyloom.log"_s).startsWith(u"2024-03-01"_s));
+    QString const path = dataDir.absoluteFilePath(u"skyloom_log.adi"_s);
+    struct Case
+    {
+        char const* what;
+        std::function<bool()> breakLog;
+        QString failure;
+    } const cases[] = {
+        {"open", [&] { return dataDir.mkdir(u"skyloom_log.adi"_s); },
+         "Cannot open \"" + path + "\" for append"},
+        {"write",
+         [&] { return QFile::exists(u"/dev/full"_s) && QFile::link(u"/dev/full"_s, path); },
+         "Cannot write \"" + path + "\""},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.breakLog()) {
+            ADD_FAILURE() << "cannot make the log fail";
+            continue;
+        }
+        open();
+        edit("name")->setText(u"Ann"_s);
+        auto const boxes = presenter.shown().size();
+        presenter.press(QMessageBox::Ok);
+        dialog.accept();
+        ASSERT_EQ(presenter.shown().size(), boxes + 1);
+        auto const& box = presenter.shown().back();
+        EXPECT_EQ(box.text, u"Log file error"_s);
+        EXPECT_TRUE(box.informative.startsWith(c.failure)) << box.informative.toStdString();
+        EXPECT_TRUE(box.detail.startsWith(u"Error: "_s));
+        EXPECT_EQ(logged.size(), 0);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.currentCall(), u"k1abc"_s);
+        EXPECT_EQ(edit("name")->text(), u"Ann"_s);
+        EXPECT_TRUE(read(u"skyloom.log"_s).isEmpty());
+
+        // Mended, the same contact goes into both logs once.
+        ASSERT_TRUE(QFileInfo{path}.isDir() ? QDir{path}.removeRecursively() : QFile::remove(path));
+        dialog.accept();
+        EXPECT_EQ(presenter.shown().size(), boxes + 1);
+        ASSERT_EQ(logged.size(), 1);
+        EXPECT_EQ(logged.takeFirst()[1].toString(), u"K1ABC"_s);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(read(u"skyloom_log.adi"_s).count(u"<eor>"_s), 1);
+        EXPECT_EQ(read(u"skyloom.log"_s).count(u"K1ABC"_s), 1);
+
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::remove(dataDir.absoluteFilePath(u"skyloom.log"_s)));
+    }
 }
 
 TEST_F(LogQSOTest, UnwritableTextLogIsReported)

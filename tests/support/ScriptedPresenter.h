@@ -26,6 +26,7 @@ public:
         QString title;
         QString text;        // message boxes only
         QString informative; // message boxes only
+        QString detail;      // message boxes only
         QMessageBox::Icon icon{QMessageBox::NoIcon};
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton default_button{QMessageBox::NoButton};
@@ -90,6 +91,7 @@ private:
         if (auto* const box = qobject_cast<QMessageBox*>(&dialog)) {
             shown.text = box->text();
             shown.informative = box->informativeText();
+            shown.detail = box->detailedText();
             shown.icon = box->icon();
             shown.buttons = box->standardButtons();
             if (box->defaultButton())
