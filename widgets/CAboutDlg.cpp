@@ -16,6 +16,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog{parent}, ui{std::make_unique<Ui:
     ui->setupUi(this);
     setWindowTitle(tr("About Skyloom"));
     ui->labelTxt->setText(aboutText());
+    // The wrapped text decides the height.
+    adjustSize();
 }
 
 CAboutDlg::~CAboutDlg() = default;

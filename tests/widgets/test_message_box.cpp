@@ -232,6 +232,20 @@ TEST(AboutDialog, ShowsTheProgramTitleAndBuildDate)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+// The text wraps: the whole box, as it opens, fits a screen of 1280 x 800.
+TEST(AboutDialog, FitsASmallScreen)
+{
+    CAboutDlg dialog;
+    dialog.show();
+    QCoreApplication::processEvents();
+    auto const* const label = dialog.findChild<QLabel*>("labelTxt");
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_LE(dialog.frameGeometry().width(), 1280);
+    EXPECT_LE(dialog.frameGeometry().height(), 800);
+    // All of the text shows: the label is as tall as its wrapped text needs.
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+}
+
 TEST(HelpTextWindow, ShowsTheFileOrWarns)
 {
     QTemporaryDir dir;
