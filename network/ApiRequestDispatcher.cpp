@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(api_requests, "mainwindow.velox")
+Q_LOGGING_CATEGORY(api_requests, "mainwindow.velox", QtWarningMsg)
 
 namespace {
 

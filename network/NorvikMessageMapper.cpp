@@ -4,7 +4,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(norvik_mapper_velox, "norvik.mapper.velox")
+Q_LOGGING_CATEGORY(norvik_mapper_velox, "norvik.mapper.velox", QtWarningMsg)
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "network/FreeOffsets.h"
 
 #include "FakeApiStation.h"
+#include "tests/support/LoggedMessages.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QJsonArray>
@@ -47,6 +48,15 @@ TEST_F(ApiRequests, PingAndUnknownTypesGetNoAnswer)
     EXPECT_FALSE(dispatcher.dispatch(Message{"TX.SEND_MESSAGE", ""}));
     EXPECT_TRUE(station.queued.empty());
     EXPECT_TRUE(station.sent.empty());
+}
+
+// Every request is traced at debug level, which is off unless asked for.
+TEST_F(ApiRequests, RequestsAreNotTracedByDefault)
+{
+    LoggedMessages log{"mainwindow.velox"};
+    dispatcher.dispatch(Message{"PING", ""});
+    dispatcher.dispatch(Message{"NO.SUCH.REQUEST", ""});
+    EXPECT_TRUE(log.all.isEmpty()) << log.all.join('\n').toStdString();
 }
 
 TEST_F(ApiRequests, ReplyCarriesTheRequestIdAsANumber)

@@ -4,6 +4,7 @@
 
 #include "Loopback.h"
 #include "NorvikWire.h"
+#include "tests/support/LoggedMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,17 @@ TEST_F(NorvikMapperTest, StatusFillsTheFieldsThisProgramHasNoValueFor)
     EXPECT_EQ(in.bytes().value_or("<null>"), ""); // configuration name
     EXPECT_EQ(in.bytes().value_or("<null>"), "");
     EXPECT_TRUE(in.atEnd());
+}
+
+// Every status and decode is traced at debug level, which is off unless asked for.
+TEST_F(NorvikMapperTest, StatusAndDecodesAreNotTracedByDefault)
+{
+    LoggedMessages log{"norvik.mapper.velox"};
+    mapper.sendStatusUpdate(7'078'000, 1500, "VELOX", "", "N0CALL", "FN42", "", false, false, false,
+                            "");
+    mapper.sendDecode(true, QTime{12, 0, 15}, -7, 0.2f, 1500, "VELOX", "HELLO", false);
+    next(Status);
+    EXPECT_TRUE(log.all.isEmpty()) << log.all.join('\n').toStdString();
 }
 
 TEST_F(NorvikMapperTest, ALoggedContactIsOnAsLongAsItWasOff)
