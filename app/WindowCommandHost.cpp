@@ -43,19 +43,18 @@ void WindowCommandHost::displayDirected(CommandDetail const& command, QString co
     auto* const pane = window_.ui->textEditRX;
     pane->moveCursor(QTextCursor::End);
     // The partial line the received-activity display wrote for the same
-    // transmission gives way to the whole command.
-    if (!command.cmd.contains(" ACK") && !command.cmd.contains(" SNR")) {
-        auto found = pane->document()->find(command.utc.time().toString("HH:mm:ss"),
-                                            pane->textCursor(), QTextDocument::FindBackward);
-        if (!found.isNull()) {
-            found.select(QTextCursor::BlockUnderCursor);
-            if (found.block().text().contains(command.from + ":")) {
-                QTextCursor block{found.block()};
-                block.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-                block.removeSelectedText();
-                block.deletePreviousChar();
-                block.deletePreviousChar();
-            }
+    // transmission gives way to the whole command, reports and acknowledgements
+    // included: one transmission, one line.
+    auto found = pane->document()->find(command.utc.time().toString("HH:mm:ss"), pane->textCursor(),
+                                        QTextDocument::FindBackward);
+    if (!found.isNull()) {
+        found.select(QTextCursor::BlockUnderCursor);
+        if (found.block().text().contains(command.from + ":")) {
+            QTextCursor block{found.block()};
+            block.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            block.removeSelectedText();
+            block.deletePreviousChar();
+            block.deletePreviousChar();
         }
     }
     window_.displayTextForFreq(line, command.offset, command.utc, false, true, false);

@@ -137,6 +137,10 @@ TEST_F(WindowReceive, AFrameInTheMinuteBufferIsDecodedAndShownInTheReceivedText)
     waitUntil([&] { return pane->toPlainText().contains("K1ABC: Q1TST SNR?"); });
     EXPECT_TRUE(pane->toPlainText().contains("(1500) - K1ABC: Q1TST SNR?"))
         << pane->toPlainText().toStdString();
+    // Shown by the received activity and again as a command to this station:
+    // the whole command takes the place of the frame's line.
+    EXPECT_EQ(pane->toPlainText().count("K1ABC: Q1TST SNR?"), 1)
+        << pane->toPlainText().toStdString();
 
     // The same tick redraws the activity tables: the offset with its frame,
     // and the call table's rows.
