@@ -378,23 +378,23 @@ void UI_Constructor::openSettings(int tab)
 void UI_Constructor::startAudioStreams(bool input, bool output, bool notification)
 {
     auto const& audio = m_context.audio();
+    bool const noInput = audio.isNull(m_config.audio_input_device());
+    bool const noOutput = audio.isNull(m_config.audio_output_device());
     QStringList missing;
     if (input) {
-        auto const& device = m_config.audio_input_device();
-        if (audio.isNull(device))
+        if (noInput)
             missing << tr("input");
         else
-            emit startAudioInputStream(device, m_inputBufferFrames, m_detector,
-                                       m_config.audio_input_channel());
+            emit startAudioInputStream(m_config.audio_input_device(), m_inputBufferFrames,
+                                       m_detector, m_config.audio_input_channel());
     }
     if (output) {
-        auto const& device = m_config.audio_output_device();
-        if (audio.isNull(device))
+        if (noOutput)
             missing << tr("output");
         else
             emit initializeAudioOutputStream(
-                device, m_config.audio_output_channel() == AudioDevice::Mono ? 1 : 2,
-                m_outputBufferMs);
+                m_config.audio_output_device(),
+                m_config.audio_output_channel() == AudioDevice::Mono ? 1 : 2, m_outputBufferMs);
     }
     if (notification) {
         auto const& device = m_config.notification_audio_output_device();
@@ -402,10 +402,24 @@ void UI_Constructor::startAudioStreams(bool input, bool output, bool notificatio
             emit initializeNotificationAudioOutputStream(device, m_outputBufferMs);
     }
     // Without a device the stream is not opened at all: the window says so
-    // instead of raising an error box for every stream at every start.
+    // instead of raising an error box for every stream at every start. The
+    // notice stands until both devices are chosen, and one replaces another.
+    auto const notice = [this](QStringList const& devices) {
+        return tr("No audio %1 device chosen: choose one in the settings")
+            .arg(devices.join(tr(" or ")));
+    };
+    if ((!noInput && !noOutput) || !missing.isEmpty()) {
+        // Through the event loop, after a notice still on its way there.
+        QTimer::singleShot(
+            0, this,
+            [this, notices = QStringList{notice({tr("input")}), notice({tr("output")}),
+                                         notice({tr("input"), tr("output")})}] {
+                for (auto const& text : notices)
+                    m_rxTextPane->withdrawNotice(text);
+            });
+    }
     if (!missing.isEmpty())
-        postNotice(tr("No audio %1 device chosen: choose one in the settings")
-                       .arg(missing.join(tr(" or "))));
+        postNotice(notice(missing));
 }
 
 void UI_Constructor::postNotice(QString const& text)

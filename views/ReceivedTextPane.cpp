@@ -164,6 +164,44 @@ void ReceivedTextPane::writeNoticeTextToUI(QDateTime const& date, QString const&
     scrollToEnd();
 }
 
+void ReceivedTextPane::withdrawNotice(QString const& text)
+{
+    auto* const document = pane_.document();
+    auto const line = QStringLiteral(" - ") + text;
+    for (auto block = document->lastBlock(); block.isValid();) {
+        // Message blocks written in this session carry their kind; restored
+        // text carries none, and its notices are told by their text alone.
+        if (block.userState() > 0 || !block.text().endsWith(line)) {
+            block = block.previous();
+            continue;
+        }
+        auto const previous = block.previous();
+        auto const first = previous.isValid() && previous.text().isEmpty() ? previous : block;
+        int const last = block.blockNumber();
+        int const removed = last - first.blockNumber() + 1;
+        // With the line break before the lines (after them at the top), so that
+        // no empty line is left in their place.
+        QTextCursor cursor{document};
+        auto const before = first.previous();
+        auto const after = block.next();
+        if (before.isValid()) {
+            cursor.setPosition(before.position() + before.length() - 1);
+            cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        } else {
+            cursor.setPosition(0);
+            cursor.setPosition(after.isValid() ? after.position()
+                                               : block.position() + block.length() - 1,
+                               QTextCursor::KeepAnchor);
+        }
+        cursor.removeSelectedText();
+        for (auto& number : frameBlockNumbers_) {
+            if (number > last)
+                number -= removed;
+        }
+        block = before;
+    }
+}
+
 void ReceivedTextPane::scrollToEnd()
 {
     pane_.ensureCursorVisible();

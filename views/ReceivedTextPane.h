@@ -35,6 +35,10 @@ public:
                              int block = -1);
     // A line in bold, outside every message.
     void writeNoticeTextToUI(QDateTime const& date, QString const& text);
+    // Removes every notice line that says `text` (and the blank line before it),
+    // also one brought back with the pane's saved text: a notice that no longer
+    // holds. Open messages keep their blocks.
+    void withdrawNotice(QString const& text);
 
     // Empties the pane and forgets every open block.
     void clear();

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,14 @@ TEST(FirstStart, TheStationAndSoundCardChosenInTheSettingsAreUsed)
 
     ScriptedPresenter user;
     QString page;
+    std::unique_ptr<UI_Constructor> window;
+    QString const noDevices = "No audio input or output device chosen";
+    bool noticeShown = false;
     user.then([&](QDialog& dialog) {
+        // Let the notice of the start without devices reach the pane first.
+        QCoreApplication::processEvents();
+        noticeShown =
+            window->findChild<QTextEdit*>("textEditRX")->toPlainText().contains(noDevices);
         page = dialog.findChild<QTabWidget*>("configuration_tabs")->currentWidget()->objectName();
         dialog.findChild<QLineEdit*>("callsign_line_edit")->setText("q1new");
         dialog.findChild<QLineEdit*>("grid_line_edit")->setText("FN42hn");
@@ -67,8 +75,8 @@ TEST(FirstStart, TheStationAndSoundCardChosenInTheSettingsAreUsed)
 
     QTemporaryDir temporary;
     auto multi = std::make_unique<MultiSettings>();
-    auto window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
-                                                   multi.get());
+    window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
+                                              multi.get());
     QSignalSpy inputs{window.get(), SIGNAL(startAudioInputStream(QAudioDevice, int, AudioDevice*,
                                                                  AudioDevice::Channel))};
     QSignalSpy outputs{window.get(), SIGNAL(initializeAudioOutputStream(QAudioDevice, uint, uint))};
@@ -87,6 +95,11 @@ TEST(FirstStart, TheStationAndSoundCardChosenInTheSettingsAreUsed)
     EXPECT_EQ(outputs.front().front().value<QAudioDevice>().id(), PrivatePulseServer::sinkName);
     auto* const callsign = window->findChild<QLabel*>("labCallsign");
     waitUntil([&] { return callsign->text().contains("Q1NEW"); });
+    // The devices are open: the notice that there were none has gone.
+    EXPECT_TRUE(noticeShown);
+    auto* const pane = window->findChild<QTextEdit*>("textEditRX");
+    waitUntil([&] { return !pane->toPlainText().contains(noDevices); });
+    EXPECT_FALSE(pane->toPlainText().contains(noDevices)) << pane->toPlainText().toStdString();
 
     window.reset();
     multi.reset();

@@ -121,6 +121,36 @@ TEST_F(ReceivedTextPaneTest, RepeatedAcknowledgementsInOneSecondAreShownOnce)
     EXPECT_EQ(pane.writeMessageTextToUI(noon, report, 900, false), shown);
 }
 
+// A notice that no longer holds goes with its blank line, also from text
+// brought back without block kinds, while a message open after it goes on in
+// its own block.
+TEST_F(ReceivedTextPaneTest, AWithdrawnNoticeLeavesNoLineAndOpenMessagesGoOn)
+{
+    QString const notice = "No audio input device chosen";
+    pane.writeNoticeTextToUI(noon, notice);
+    middle("FIRST ", 1500);
+    pane.writeNoticeTextToUI(noon.addSecs(1), notice);
+    pane.writeNoticeTextToUI(noon.addSecs(2), "Another notice");
+    middle("OPEN ", 800);
+
+    pane.withdrawNotice(notice);
+    EXPECT_EQ(messages(), (QStringList{"12:00:00 - (1500) - FIRST ", "12:00:02 - Another notice",
+                                       "12:00:00 - (800) - OPEN "}));
+    EXPECT_EQ(blocks(), 6);
+    middle("MORE", 800);
+    middle("ALSO", 1500);
+    EXPECT_EQ(messages(),
+              (QStringList{"12:00:00 - (1500) - FIRST ALSO", "12:00:02 - Another notice",
+                           "12:00:00 - (800) - OPEN MORE"}));
+
+    // The pane's saved text, brought back at the next start.
+    pane.writeNoticeTextToUI(noon.addSecs(3), notice);
+    edit.setHtml(edit.toHtml());
+    pane.withdrawNotice(notice);
+    EXPECT_FALSE(edit.toPlainText().contains(notice));
+    EXPECT_EQ(messages().size(), 3);
+}
+
 TEST_F(ReceivedTextPaneTest, TextIsShownLiterally)
 {
     pane.displayTextForFreq("A<B & C\nD  E", 1500, noon, false, true, false);
