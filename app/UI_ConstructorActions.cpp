@@ -331,7 +331,10 @@ void UI_Constructor::on_actionCopyright_Notice_triggered()
 
 void UI_Constructor::on_actionUser_Guide_triggered()
 {
-    QDesktopServices::openUrl(QUrl{user_guide_url});
+    if (!QDesktopServices::openUrl(QUrl{user_guide_url}))
+        VELOXMessageBox::warning_message(
+            this, tr("No web browser could be started to show the User Guide."),
+            tr("Open %1 in a web browser to read it.").arg(user_guide_url));
 }
 
 void UI_Constructor::openSettings(int tab)
@@ -493,6 +496,7 @@ void UI_Constructor::on_monitorButton_clicked(bool checked)
 
 void UI_Constructor::checkStartupWarnings()
 {
+    m_settingsDialog.set_update_check_available(!m_context.endpoints().updateUrl.isEmpty());
     if (m_config.check_for_updates())
         checkVersion(false);
     ensureCallsignSet(false);

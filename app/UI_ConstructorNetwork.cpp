@@ -16,6 +16,7 @@
 #include "network/UpdateCheck.h"
 #include "widgets/DialogPresenter.h"
 #include "widgets/SelfDestructMessageBox.h"
+#include "widgets/VELOXMessageBox.h"
 #include "widgets/program_title.h"
 #include "ui_UI_Constructor.h"
 
@@ -230,8 +231,15 @@ void UI_Constructor::pskReporterError(QString const& reason)
 void UI_Constructor::checkVersion(bool alertOnUpToDate)
 {
     QUrl const url = m_context.endpoints().updateUrl;
-    if (url.isEmpty())
+    if (url.isEmpty()) {
+        // Asked from the menu, the operator hears why nothing happens; the
+        // start-up check stays quiet (its setting is disabled).
+        if (alertOnUpToDate)
+            VELOXMessageBox::information_message(
+                this, tr("This build of Skyloom has no update service to ask."),
+                tr("It cannot check for new versions: look for them where you obtained it."));
         return;
+    }
     auto* const checker = new UpdateChecker{this};
     connect(checker, &UpdateChecker::failed, this, [checker](QString const& reason) {
         qCDebug(mainwindow_velox) << "Checking for Updates Error:" << reason;

@@ -59,6 +59,10 @@ public:
     // the event's sound is on, else empty.
     QString test_notification_path(QString const& key) const;
 
+    // Whether there is an update service to ask: without one the start-up
+    // check is offered disabled, with the reason as its tooltip.
+    void set_update_check_available(bool available);
+
     // The parameters of the rig as the radio page shows them.
     TransceiverFactory::ParameterPack gather_rig_data() const;
 

@@ -219,6 +219,15 @@ void SettingsDialog::load_colour_previews()
     paint(ui_->pillSenderLabel, s.color_pill_sender_bg, s.color_pill_sender_fg);
 }
 
+void SettingsDialog::set_update_check_available(bool available)
+{
+    auto* const box = ui_->checkForUpdates_checkBox;
+    box->setEnabled(available);
+    box->setToolTip(available ? QString{}
+                              : tr("This build has no update service to ask, so nothing is "
+                                   "checked at startup."));
+}
+
 QString SettingsDialog::test_notification_path(QString const& key) const
 {
     return notifications_->test_notification_path(key);

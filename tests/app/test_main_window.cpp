@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -363,6 +364,38 @@ TEST_F(MainWindow, ADamagedConfigurationStillStarts)
     build();
     EXPECT_TRUE(action("actionModeVELOXNormal")->isChecked());
     EXPECT_TRUE(user.shown().empty());
+}
+
+// With no web browser and no update service, the Help menu says so in a box
+// instead of doing nothing, and the start-up update check is not offered.
+TEST_F(MainWindow, HelpTellsWhyNoGuideOrUpdateCheckOpens)
+{
+    build();
+    auto const* const startupCheck = child<QCheckBox>("checkForUpdates_checkBox");
+    EXPECT_FALSE(startupCheck->isEnabled());
+    EXPECT_FALSE(startupCheck->toolTip().isEmpty());
+
+    // Nothing on the search path and no browser named: none can be started.
+    QTemporaryDir emptyPath;
+    auto const path = qgetenv("PATH");
+    auto const browser = qgetenv("BROWSER");
+    auto const defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    qputenv("PATH", emptyPath.path().toLocal8Bit());
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    action("actionUser_Guide")->trigger();
+    qputenv("PATH", path);
+    if (!browser.isNull())
+        qputenv("BROWSER", browser);
+    if (!defaultBrowser.isNull())
+        qputenv("DEFAULT_BROWSER", defaultBrowser);
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].text, "No web browser could be started to show the User Guide.");
+    EXPECT_TRUE(user.shown()[0].informative.contains("https://"));
+
+    action("actionCheck_for_Updates")->trigger();
+    ASSERT_EQ(user.shown().size(), 2u);
+    EXPECT_EQ(user.shown()[1].text, "This build of Skyloom has no update service to ask.");
 }
 
 TEST_F(MainWindow, NoSoundCardIsANoticeInTheWindowNotAnErrorBox)
