@@ -174,6 +174,8 @@ struct Trial
     double snr_db;
     std::uint32_t seed;
     const FadingProfile* fading = nullptr;
+    // Six more frames of the same submode and SNR share the band, 300 Hz apart.
+    bool crowded = false;
 };
 
 struct Outcome
@@ -196,6 +198,9 @@ Outcome run_trial(const Trial& trial)
         frame = data_frame(random);
     frame.submode = trial.submode;
     frame.freq_hz = std::uniform_real_distribution<double>(500, 2500)(random);
+    const int slot = trial.crowded ? std::uniform_int_distribution<int>(0, 6)(random) : 0;
+    if (trial.crowded)
+        frame.freq_hz = 450 + 300 * slot + std::uniform_real_distribution<double>(-20, 20)(random);
     // Ultra's window ends about 0.12 s after a frame sent on time.
     const double dt_range = trial.submode == Submode::Ultra ? 0.1 : 0.5;
     const double dt = std::uniform_real_distribution<double>(-dt_range, dt_range)(random);
@@ -207,6 +212,18 @@ Outcome run_trial(const Trial& trial)
         frame.amplitude = amplitude;
         SignalBlock block;
         block.add_frame(frame);
+        for (int other = 0; trial.crowded && other < 7; ++other) {
+            if (other == slot)
+                continue;
+            FrameSignal neighbour = data_frame(random);
+            neighbour.submode = trial.submode;
+            neighbour.freq_hz = frame.freq_hz + 300 * (other - slot);
+            neighbour.start_s = skyloom::test::frame_start(
+                trial.submode, 0,
+                std::uniform_real_distribution<double>(-dt_range, dt_range)(random));
+            neighbour.amplitude = amplitude;
+            block.add_frame(neighbour);
+        }
         block.add_noise(kSigma, random());
         state.samples = block.samples();
     } else {
@@ -359,48 +376,56 @@ void sensitivity(const Selection& selection)
 }
 
 // Reported minus injected SNR of every submode over the decoded trials, in
-// 2-dB steps from -20 to +10 dB: the mean, its spread and the decoded count.
+// 2-dB steps from -20 to +10 dB: the mean, its spread and the decoded count, for
+// a frame alone and for one among seven 300 Hz apart.
 void snr_accuracy(const std::vector<Submode>& submodes, int trials, int threads)
 {
     std::printf("\nSNR accuracy: reported minus injected (dB), mean over the decoded trials\n");
     std::vector<std::string> summary;
     for (Submode submode : submodes) {
-        std::printf("\n%s\n| injected (dB) | decoded | mean error | min | max |\n"
-                    "|---|---|---|---|---|\n",
+        std::printf("\n%s\n| injected (dB) | decoded | mean error | min | max "
+                    "| crowded: decoded | mean error | min | max |\n"
+                    "|---|---|---|---|---|---|---|---|---|\n",
                     profile(submode).name);
-        double worst_mean = 0;
+        double worst[2] = {0, 0};
         for (int s = -20; s <= 10; s += 2) {
-            std::vector<Trial> batch;
-            for (int t = 0; t < trials; ++t)
-                batch.push_back({submode, Setup::Plain, double(s),
-                                 trial_seed(submode, Setup::Plain, 1000 + s, t)});
-            int decoded = 0, low = 1000, high = -1000;
-            double sum = 0;
-            for (const Outcome& o : run_all(batch, threads)) {
-                if (!o.decoded)
-                    continue;
-                const int error = o.reported_snr - s;
-                ++decoded;
-                sum += error;
-                low = std::min(low, error);
-                high = std::max(high, error);
+            std::printf("| %+3d ", s);
+            for (bool crowded : {false, true}) {
+                std::vector<Trial> batch;
+                for (int t = 0; t < trials; ++t)
+                    batch.push_back(
+                        {submode, Setup::Plain, double(s),
+                         trial_seed(submode, Setup::Plain, 1000 + s, t, crowded ? 9 : 0), nullptr,
+                         crowded});
+                int decoded = 0, low = 1000, high = -1000;
+                double sum = 0;
+                for (const Outcome& o : run_all(batch, threads)) {
+                    if (!o.decoded)
+                        continue;
+                    const int error = o.reported_snr - s;
+                    ++decoded;
+                    sum += error;
+                    low = std::min(low, error);
+                    high = std::max(high, error);
+                }
+                if (decoded) {
+                    const double mean = sum / decoded;
+                    if (std::abs(mean) > std::abs(worst[crowded]))
+                        worst[crowded] = mean;
+                    std::printf("| %3d/%d | %+5.2f | %+d | %+d ", decoded, trials, mean, low, high);
+                } else {
+                    std::printf("| 0/%d | - | - | - ", trials);
+                }
             }
-            if (decoded) {
-                const double mean = sum / decoded;
-                if (std::abs(mean) > std::abs(worst_mean))
-                    worst_mean = mean;
-                std::printf("| %+3d | %3d/%d | %+5.2f | %+d | %+d |\n", s, decoded, trials, mean,
-                            low, high);
-            } else {
-                std::printf("| %+3d | 0/%d | - | - | - |\n", s, trials);
-            }
+            std::printf("|\n");
             std::fflush(stdout);
         }
         char line[96];
-        std::snprintf(line, sizeof line, "| %-6s | %+5.2f |", profile(submode).name, worst_mean);
+        std::snprintf(line, sizeof line, "| %-6s | %+5.2f | %+5.2f |", profile(submode).name,
+                      worst[0], worst[1]);
         summary.push_back(line);
     }
-    std::printf("\n| submode | largest mean error (dB) |\n|---|---|\n");
+    std::printf("\n| submode | largest mean error, alone (dB) | crowded (dB) |\n|---|---|---|\n");
     for (const std::string& line : summary)
         std::printf("%s\n", line.c_str());
 }

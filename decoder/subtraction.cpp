@@ -36,12 +36,29 @@ DecodedFrame SubmodeDecoder::accept_frame(bool sync_events, float freq, float st
     // The bins of the sent tones hold the signal and the noise of 79 symbol bins;
     // the signal-to-noise ratio in one symbol bin, carried over to the reference
     // bandwidth, is the SNR reported.
-    float power = 0;
+    float power = 0, far_power = 0;
+    int far_count = 0;
     for (int m = 0; m < kSymbolCount; ++m) {
         const float mag = work.symbol_mags[tones[m]][m];
         power += mag * mag;
+        for (int t = 0; t < 8; ++t) {
+            if (std::abs(t - tones[m]) >= 2) {
+                far_power += work.symbol_mags[t][m] * work.symbol_mags[t][m];
+                ++far_count;
+            }
+        }
     }
-    const float bin_noise = work.noise_base * profile_.symbol_bin_noise;
+    // The noise reference is the baseline, a low percentile over the whole fit
+    // range. Wide frames side by side (Ultra's span 250 Hz) can fill that range,
+    // and then the baseline holds their power and a strong frame reads low by
+    // as much as the frames lift it. The frame's own symbol transforms hold a
+    // reference no other signal reaches: the tone bins two or more tones away
+    // from the one sent. Being a few hundred bins it scatters by a few percent,
+    // and a very strong frame leaks into it, so it stands in for the baseline
+    // only when lower by more than twice its scatter.
+    const float baseline_noise = work.noise_base * profile_.symbol_bin_noise;
+    const float own_noise = far_power / float(far_count) * (1 + 2 / std::sqrt(float(far_count)));
+    const float bin_noise = own_noise > 0 ? std::min(baseline_noise, own_noise) : baseline_noise;
     const float per_bin = power / (kSymbolCount * bin_noise) - 1;
     snr = std::max(10 * std::log10(std::max(per_bin, 1.259e-10f)) + profile_.snr_bandwidth_db,
                    -60.0f);

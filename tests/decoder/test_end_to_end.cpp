@@ -315,6 +315,29 @@ TEST(EndToEndSnr, IsTheSnrInTheReferenceBandwidth)
     }
 }
 
+// Strong Ultra frames side by side fill the band over which the noise level is
+// taken; each still reports its own SNR rather than one lowered by the others.
+TEST(EndToEndSnr, FramesSideBySideKeepTheirSnr)
+{
+    const Submode submode = Submode::Ultra;
+    SignalBlock block;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 7; ++i) {
+        texts.push_back(data_frame("SIDE " + std::to_string(i)));
+        block.add_frame({texts.back(), 3, submode, 450 + 300.0 * i,
+                         skyloom::test::frame_start(submode, 0, 0.02 * i),
+                         skyloom::test::tone_amplitude(4, kSigma)});
+    }
+    block.add_noise(kSigma, 91);
+    const auto decoded = decode_all(state_for(block, submode));
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const events::Decoded* found = find_text(decoded, text);
+        ASSERT_NE(found, nullptr);
+        EXPECT_NEAR(found->snr, 4, 2);
+    }
+}
+
 } // namespace
 
 namespace {
