@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
@@ -104,6 +105,26 @@ TEST_F(WindowLogging, TheLogButtonsContactReachesTheLogsAndTheContestLogger)
     EXPECT_TRUE(adif.readAll().contains("<call:5>Q2ABC "));
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(user.shown().empty());
+}
+
+// The report sent, as the dialog offers it, is the one the SNR frame carried.
+TEST_F(WindowLogging, TheReportSentIsTheOneTheFrameCarries)
+{
+    QSettings{settingsFile(), QSettings::IniFormat}.setValue(
+        "CallActivity/Q2ABC",
+        QVariantMap{{"snr", 38}, {"utcTimestamp", QDateTime::currentDateTimeUtc()}});
+    build();
+    auto* const calls = window->findChild<QTableWidget*>("tableWidgetCalls");
+    for (int row = 0; row < calls->rowCount(); ++row)
+        if (calls->item(row, 0)->data(Qt::UserRole).toString() == "Q2ABC")
+            calls->selectRow(row);
+    ASSERT_EQ(window->callsignSelected(), "Q2ABC");
+    window->findChild<QPushButton*>("logQSOButton")->click();
+    LogQSO* const dialog = logDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("call")->text(), "Q2ABC");
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("sent")->text(), "+31");
+    dialog->reject();
 }
 
 TEST_F(WindowLogging, EraseEntriesAskFirst)
