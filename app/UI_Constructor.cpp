@@ -244,7 +244,7 @@ void UI_Constructor::finishConstruction()
     emit transmitFrequency(m_audioOffset + m_XIT);
 
     enable_DXCC_entity(m_config.DXCC());
-    m_config.is_transceiver_online();
+    m_config.transceiver_online();
     setupVELOX();
     emit transmitFrequency(m_audioOffset + m_XIT);
     statusChanged();

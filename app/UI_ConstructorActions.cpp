@@ -367,7 +367,7 @@ void UI_Constructor::openSettings(int tab)
         displayCallActivity();
         m_statusBarWidgets->lastTxLabel()->clear();
         setupVELOX();
-        m_config.is_transceiver_online();
+        m_config.transceiver_online();
         setXIT(m_audioOffset);
         m_opCall = m_config.opCall();
     }
@@ -480,7 +480,7 @@ void UI_Constructor::on_monitorButton_clicked(bool checked)
                 m_freqNominal = m_lastDialFreq;
                 m_freqTxNominal = m_lastDialFreq - m_XIT;
             }
-            if (m_config.is_transceiver_online()) {
+            if (m_config.transceiver_online()) {
                 if (m_config.split_mode())
                     m_config.transceiver_tx_frequency(m_freqTxNominal);
                 m_config.transceiver_frequency(m_freqNominal);

@@ -321,7 +321,14 @@ TEST_F(MainWindow, WindowSettingsComeBackThroughTheFile)
     store("UI_Constructor/BandActivityVisible", false);
     store("UI_Constructor/RXActivity", "<p>Q2ABC: HELLO</p>");
     store("CallActivity/Q2ABC", QVariantMap{{"snr", -7}, {"grid", "EM10"}});
+    // The rig comes online with the window: the dial kept is the one it is put
+    // back to, once the rig reports it.
+    store("Configuration/MonitorLastUsed", true);
     build();
+    waitUntil([this] {
+        return child<QLabel>("currentFreq")->text() ==
+               Radio::pretty_frequency_MHz_string(Radio::Frequency{7078000});
+    });
 
     EXPECT_TRUE(action("actionModeVELOXSlow")->isChecked());
     EXPECT_FALSE(action("actionModeVELOXNormal")->isChecked());

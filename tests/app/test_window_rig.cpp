@@ -1,8 +1,8 @@
-// The main window and its rig, offscreen: a rig report moves the dial display
-// and the CAT button, a dial typed into the dial-frequency menu tunes a real
-// rig (Hamlib's dummy behind rigctld on loopback) whose report then shows, the
-// menu lists the working frequencies, and rig failures reach the operator as
-// one box at a time.
+// The main window and its rig, offscreen: the rig comes online as the window
+// is built, a rig report moves the dial display and the CAT button, a dial
+// typed into the dial-frequency menu tunes a real rig (Hamlib's dummy behind
+// rigctld on loopback) whose report then shows, the menu lists the working
+// frequencies, and rig failures reach the operator as one box at a time.
 
 #include "app/UI_Constructor.h"
 
@@ -119,10 +119,38 @@ Transceiver::TransceiverState rigAt(Radio::Frequency rx, bool ptt = false,
 
 } // namespace
 
+// A window built on a stored configuration, as at every start after the first,
+// brings its rig up by itself: the CAT button turns green, the dial shows what
+// the rig reports, and receiving starts.
+TEST_F(WindowRig, TheRigComesOnlineWithTheWindowWithoutCat)
+{
+    open();
+    waitUntil([&] { return catButton()->property("state").toString() == "ok"; });
+    EXPECT_FALSE(catButton()->isEnabled());
+    EXPECT_TRUE(window->findChild<QPushButton*>("monitorButton")->isChecked());
+}
+
+TEST_F(WindowRig, TheRigComesOnlineWithTheWindowThroughRigctld)
+{
+    Rigctld rigctld;
+    ASSERT_TRUE(rigctld.listening());
+    open({{"Rig", "Hamlib NET rigctl"}, {"CATNetworkPort", rigctld.address()}});
+    waitUntil([&] { return catButton()->property("state").toString() == "ok"; });
+    auto const rigDial = [&] {
+        return Radio::pretty_frequency_MHz_string(
+            Radio::Frequency{rigctld.ask("f").value(0).toULongLong()});
+    };
+    waitUntil([&] { return dialLabel()->text() == rigDial(); });
+    EXPECT_NE(rigctld.ask("f").value(0), "0");
+    EXPECT_TRUE(window->findChild<QPushButton*>("monitorButton")->isChecked());
+
+    window->close();
+    window.reset();
+}
+
 TEST_F(WindowRig, ARigReportMovesTheDialDisplayAndMarksTheCatButton)
 {
     open();
-    EXPECT_FALSE(catButton()->property("state").isValid());
 
     report(rigAt(7078000));
     EXPECT_EQ(dialLabel()->text(), Radio::pretty_frequency_MHz_string(Radio::Frequency{7078000}));
