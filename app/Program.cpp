@@ -4,6 +4,7 @@
 #include "app/InstanceLock.h"
 #include "app/LogMessageHandling.h"
 #include "app/TemporaryDirectory.h"
+#include "app/TerminationSignals.h"
 #include "app/TraceFile.h"
 #include "base/Radio.h"
 #include "dsp/fft.h"
@@ -14,7 +15,9 @@
 #include "widgets/program_title.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWidget>
 
 #include <clocale>
@@ -41,6 +44,19 @@ void print(std::FILE* stream, QString const& text)
     std::fflush(stream);
 }
 
+// A signal to end the session closes the window as File > Exit does. Open
+// dialogs are dismissed first, as the operator would; the window closes once
+// their event loops have returned.
+void close_for_termination(QPointer<QWidget> const& window)
+{
+    while (auto* const modal = QApplication::activeModalWidget()) {
+        if (!modal->close())
+            break;
+    }
+    if (window)
+        QTimer::singleShot(0, window, [window] { window->close(); });
+}
+
 } // namespace
 
 QString application_style_sheet()
@@ -51,15 +67,30 @@ QString application_style_sheet()
 int run_window_loop(MainWindowFactory const& make_main_window, QDir const& temporary_directory,
                     bool multiple_instances, MultiSettings& settings)
 {
+    TerminationSignals termination;
+    bool terminating = false;
+    QPointer<QWidget> current;
+    QObject::connect(&termination, &TerminationSignals::received, [&] {
+        terminating = true;
+        close_for_termination(current);
+    });
+
     for (;;) {
-        int result;
+        int result = 0;
         {
             auto const window = make_main_window(program_version(), temporary_directory,
                                                  multiple_instances, settings);
-            window->show();
-            result = QApplication::exec();
+            current = window.get();
+            // A signal during construction is answered as soon as the window exists.
+            if (terminating) {
+                window->close();
+            } else {
+                window->show();
+                result = QApplication::exec();
+            }
         }
-        if (result != 0 || settings.exit())
+        bool const ended = settings.exit();
+        if (result != 0 || terminating || ended)
             return result;
     }
 }

@@ -21,8 +21,10 @@ using MainWindowFactory = std::function<std::unique_ptr<QWidget>(
 QString application_style_sheet();
 
 // Shows a main window and runs the event loop until it ends; a window closed for
-// a change of configuration is destroyed and built again on the new one. Returns
-// the event loop's result: 0 after a normal close.
+// a change of configuration is destroyed and built again on the new one. While
+// it runs, SIGTERM, SIGINT and SIGHUP close the window as File > Exit does (open
+// dialogs are dismissed first) and end the loop. Returns the event loop's
+// result: 0 after a normal close.
 int run_window_loop(MainWindowFactory const& make_main_window, QDir const& temporary_directory,
                     bool multiple_instances, MultiSettings& settings);
 

@@ -1,6 +1,7 @@
 // The window loop and the program inside its application object: a
-// configuration switch rebuilds the window, a close ends the program, and a
-// fatal error ends it with its box, the lock released.
+// configuration switch rebuilds the window, a close ends the program, a signal
+// to end closes the window as File > Exit does, and a fatal error ends it with
+// its box, the lock released.
 
 #include "app/InstanceLock.h"
 #include "app/Program.h"
@@ -10,6 +11,8 @@
 #include "tests/support/ScriptedPresenter.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QLockFile>
 #include <QMainWindow>
 #include <QMenu>
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <stdexcept>
 
 namespace {
@@ -55,6 +59,22 @@ struct Windows
 };
 
 Action const closeWindow = [](QMainWindow& window, MultiSettings&) { window.close(); };
+
+// Counts the close events a window gets: what File > Exit sends it.
+class CloseEvents : public QObject
+{
+public:
+    explicit CloseEvents(QWidget& window) { window.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            ++count;
+        return false;
+    }
+};
 
 struct Program : ::testing::Test
 {
@@ -107,6 +127,66 @@ TEST_F(Program, ConfigurationSwitchRebuildsTheWindowAndACloseEndsIt)
     QLockFile lock{InstanceLock::path_for(instance())};
     EXPECT_TRUE(lock.tryLock());
     EXPECT_TRUE(user.shown().empty());
+}
+
+TEST_F(Program, SignalsToEndCloseTheWindowAsExitDoes)
+{
+    struct sigaction before{};
+    ::sigaction(SIGTERM, nullptr, &before);
+    for (int const signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal_number);
+        std::unique_ptr<CloseEvents> closes;
+        Windows windows;
+        windows.actions = {[&](QMainWindow& window, MultiSettings&) {
+            closes = std::make_unique<CloseEvents>(window);
+            ::raise(signal_number);
+        }};
+        EXPECT_EQ(run_application(arguments(), windows.factory()), 0);
+        EXPECT_EQ(windows.built, 1);
+        ASSERT_TRUE(closes);
+        EXPECT_EQ(closes->count, 1);
+        QLockFile lock{InstanceLock::path_for(instance())};
+        EXPECT_TRUE(lock.tryLock());
+    }
+    // The program's own handlers go with the window loop.
+    struct sigaction after{};
+    ::sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST_F(Program, ASignalToEndDismissesAnOpenDialogFirst)
+{
+    std::unique_ptr<CloseEvents> closes;
+    int dialogResult = -1;
+    Windows windows;
+    windows.actions = {[&](QMainWindow& window, MultiSettings&) {
+        closes = std::make_unique<CloseEvents>(window);
+        QDialog dialog{&window};
+        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+        dialogResult = dialog.exec();
+    }};
+    EXPECT_EQ(run_application(arguments(), windows.factory()), 0);
+    EXPECT_EQ(dialogResult, QDialog::Rejected);
+    ASSERT_TRUE(closes);
+    EXPECT_EQ(closes->count, 1);
+}
+
+TEST_F(Program, ASignalToEndDuringConstructionClosesTheNewWindow)
+{
+    std::unique_ptr<CloseEvents> closes;
+    auto const raising = [&](QString const&, QDir const&, bool,
+                             MultiSettings&) -> std::unique_ptr<QWidget> {
+        auto window = std::make_unique<QMainWindow>();
+        closes = std::make_unique<CloseEvents>(*window);
+        ::raise(SIGTERM);
+        // The signal waits for an event loop, as it does in a window whose
+        // construction runs a dialog.
+        QCoreApplication::processEvents();
+        return window;
+    };
+    EXPECT_EQ(run_application(arguments(), raising), 0);
+    ASSERT_TRUE(closes);
+    EXPECT_EQ(closes->count, 1);
 }
 
 TEST_F(Program, EventLoopErrorEndsTheLoop)
