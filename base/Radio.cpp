@@ -1,5 +1,7 @@
 #include "base/Radio.h"
 
+#include "base/ListStreamReader.h"
+
 #include <QChar>
 #include <QRegularExpression>
 
@@ -81,6 +83,11 @@ Frequency frequency(QVariant const& value, int scale, bool* ok, QLocale const& l
 FrequencyDelta frequency_delta(QVariant const& value, int scale, bool* ok, QLocale const& locale)
 {
     return to_hz<FrequencyDelta>(value, scale, ok, locale, -two_to_63, two_to_63);
+}
+
+QDataStream& operator>>(QDataStream& in, Frequencies& frequencies)
+{
+    return read_list(in, frequencies);
 }
 
 QString frequency_MHz_string(Frequency f, QLocale const& locale)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDataStream>
 #include <QList>
 #include <QLocale>
 #include <QMetaType>
@@ -12,7 +13,20 @@ namespace Radio {
 
 using Frequency = quint64;     // Hz
 using FrequencyDelta = qint64; // Hz
-using Frequencies = QList<Frequency>;
+
+// A list of frequencies. A type of its own rather than a name for QList<Frequency>,
+// so that a stored list is read through its own reader below: Qt's reader for
+// lists reserves room for whatever count the stored data claims before it reads
+// an item, gigabytes for a damaged value.
+class Frequencies : public QList<Frequency>
+{
+public:
+    using QList<Frequency>::QList;
+};
+
+// Reads item by item, so what it takes is bounded by the bytes the stream holds;
+// a list cut short reads as empty. Written as Qt writes lists.
+QDataStream& operator>>(QDataStream&, Frequencies&);
 
 // Registers "Frequency", "FrequencyDelta" and "Frequencies"; called once at start-up.
 void register_types();

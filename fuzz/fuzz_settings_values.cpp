@@ -20,11 +20,11 @@
 namespace {
 
 // The value types of the settings with stream operators of the project's own.
-// (Radio::Frequencies and the colour list are Qt's own lists, which the settings
-// never read.)
+// (The colour list is Qt's own list, which the settings never read.)
 constexpr char const* kTypes[] = {
     "Frequency",
     "FrequencyDelta",
+    "Frequencies",
     "Item_v2",
     "FrequencyItems_v2",
     "Item_v3",

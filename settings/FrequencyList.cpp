@@ -1,8 +1,8 @@
 #include "settings/FrequencyList.h"
 
+#include "base/ListStreamReader.h"
 #include "settings/Bands.h"
 #include "settings/DisjointRows.h"
-#include "settings/ListStreamReader.h"
 
 #include <QAbstractTableModel>
 #include <QCoreApplication>

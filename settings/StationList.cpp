@@ -3,9 +3,9 @@
 #include "settings/Bands.h"
 #include "settings/DisjointRows.h"
 #include "settings/FrequencyList.h"
-#include "settings/ListStreamReader.h"
 
 #include "base/DriftingDateTime.h"
+#include "base/ListStreamReader.h"
 
 #include <QAbstractTableModel>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "settings_dialog/FrequencyFile.h"
 
-#include "settings/ListStreamReader.h"
+#include "base/ListStreamReader.h"
 #include "widgets/VELOXMessageBox.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,10 @@
 #include "base/Radio.h"
 
+#include <QByteArray>
+#include <QDataStream>
+#include <QIODevice>
+#include <QVariant>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -132,6 +137,73 @@ TEST(RadioTypes, RegisteredNames)
     EXPECT_EQ(QMetaType::fromName("FrequencyDelta"), QMetaType::fromType<Radio::FrequencyDelta>());
     EXPECT_EQ(QMetaType::fromName("Frequencies"), QMetaType::fromType<Radio::Frequencies>());
     EXPECT_EQ(QMetaType::fromName("Radio::Frequencies"), QMetaType::fromType<Radio::Frequencies>());
+}
+
+// A stored value as the settings file holds it: the type's name, then the value.
+QByteArray storedValue(QByteArray const& name, QByteArray const& value)
+{
+    QByteArray stored;
+    QDataStream out{&stored, QIODevice::WriteOnly};
+    out.setVersion(QDataStream::Qt_4_0);
+    out << quint32{127} << name.constData();
+    return stored + value;
+}
+
+QVariant readStored(QByteArray const& stored)
+{
+    QDataStream in{stored};
+    in.setVersion(QDataStream::Qt_4_0);
+    QVariant value;
+    in >> value;
+    return value;
+}
+
+TEST(RadioTypes, AStoredFrequencyListReadsBackAsWritten)
+{
+    Radio::register_types();
+    Radio::Frequencies const frequencies{7078000, 14078000, 10'000'000'000};
+    QByteArray stored;
+    {
+        QDataStream out{&stored, QIODevice::WriteOnly};
+        out.setVersion(QDataStream::Qt_4_0);
+        out << QVariant::fromValue(frequencies);
+    }
+    QVariant const value = readStored(stored);
+    ASSERT_EQ(value.metaType(), QMetaType::fromType<Radio::Frequencies>());
+    EXPECT_EQ(value.value<Radio::Frequencies>(), frequencies);
+}
+
+// Thirty bytes that claim 268 million frequencies. A reader that believes the
+// count reserves 2 GiB before it reads the first item, and keeps the room when
+// the items are not there: the list's capacity shows what it asked for.
+TEST(RadioTypes, ADamagedStoredFrequencyListTakesNoMoreThanItsBytes)
+{
+    Radio::register_types();
+    QByteArray claim;
+    QDataStream{&claim, QIODevice::WriteOnly} << quint32{0x10000000};
+    QByteArray oneItem = claim;
+    QDataStream{&oneItem, QIODevice::Append} << quint64{14078000};
+    EXPECT_EQ(storedValue("QList<qulonglong>", claim).size(), 30);
+
+    for (QByteArray const name : {"Frequencies", "Radio::Frequencies", "QList<qulonglong>"}) {
+        for (QByteArray const& value : {claim, oneItem}) {
+            QVariant const read = readStored(storedValue(name, value));
+            if (!read.isValid())
+                continue;
+            auto const frequencies = read.value<Radio::Frequencies>();
+            EXPECT_TRUE(frequencies.isEmpty()) << name.data();
+            EXPECT_LE(frequencies.capacity(), value.size()) << name.data();
+        }
+        QMetaType const type = QMetaType::fromName(name);
+        if (!type.isValid())
+            continue;
+        Radio::Frequencies loaded{1, 2};
+        QDataStream in{oneItem};
+        type.load(in, &loaded);
+        EXPECT_NE(in.status(), QDataStream::Ok) << name.data();
+        EXPECT_TRUE(loaded.isEmpty()) << name.data();
+        EXPECT_LE(loaded.capacity(), oneItem.size()) << name.data();
+    }
 }
 
 } // namespace
