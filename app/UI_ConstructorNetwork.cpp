@@ -81,8 +81,10 @@ void UI_Constructor::prepareSpotting()
             emit aprsClientSetServer(m_config.aprs_server_name(), m_config.aprs_server_port());
             relay = m_config.spot_to_aprs_relay();
         }
-        emit aprsClientSetIncomingRelayEnabled(relay);
+        // Resumed first: switching the relay on connects at once, which a paused
+        // client leaves to its next round of reports, up to a minute later.
         emit aprsClientSetPaused(!aprs);
+        emit aprsClientSetIncomingRelayEnabled(relay);
     } else {
         emit aprsClientSetPaused(true);
         emit aprsClientSetIncomingRelayEnabled(false);

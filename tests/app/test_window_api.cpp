@@ -32,10 +32,13 @@ quint16 freePort()
     return probe.serverPort();
 }
 
+using Keys = QMap<QString, QVariant>;
+
 class WindowApi : public ::testing::Test
 {
 protected:
-    WindowApi()
+    // Starts the window with the API on loopback and `configuration` besides.
+    explicit WindowApi(Keys const& configuration = {})
     {
         QFile::remove(settingsFile());
         QSettings settings{settingsFile(), QSettings::IniFormat};
@@ -45,6 +48,8 @@ protected:
         settings.setValue("Configuration/AcceptTCPRequests", true);
         settings.setValue("Configuration/TCPServer", "127.0.0.1");
         settings.setValue("Configuration/TCPServerPort", port);
+        for (auto key = configuration.cbegin(); key != configuration.cend(); ++key)
+            settings.setValue("Configuration/" + key.key(), key.value());
         settings.sync();
         window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
                                                   multi.get());
@@ -162,6 +167,46 @@ TEST_F(WindowApi, AFullTransmitQueueRefusesAMessageAndHaltEmptiesIt)
     client.write(R"({"type":"TX.GET_QUEUE_DEPTH","value":"","params":{"_ID":901}})" "\n");
     // At most the message that was on the air, until its period ends.
     EXPECT_LE(awaitMessage("TX.QUEUE_DEPTH")["params"].toObject()["DEPTH"].toInt(), 1);
+}
+
+// An APRS-IS stand-in on loopback, listening before the window starts.
+struct AprsStandIn
+{
+    AprsStandIn() { server.listen(QHostAddress::LocalHost, 0); }
+    QTcpServer server;
+};
+
+class WindowApiWithAprsRelay : private AprsStandIn, public WindowApi
+{
+protected:
+    WindowApiWithAprsRelay()
+        : WindowApi{{{"PSKReporter", false},
+                     {"APRSISRelay", true},
+                     {"aprsServer", "127.0.0.1"},
+                     {"aprsServerPort", server.serverPort()}}}
+    {
+    }
+
+    QTcpServer& aprsIs() { return server; }
+};
+
+// The client sends its queued reports once a minute; with the relay on it
+// connects as soon as spotting is switched on. Half that minute tells the two apart.
+TEST_F(WindowApiWithAprsRelay, SwitchingSpottingOnWithTheRelayConnectsToAprsIsAtOnce)
+{
+    // Spotting needs an open rig: the built-in one without CAT will do.
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "rigOpen", Qt::DirectConnection));
+    connectClient();
+    client.write(R"({"type":"STATION.SET_SPOT","value":"true","params":{}})" "\n");
+    QJsonObject const reply = awaitMessage("STATION.SPOT");
+    ASSERT_TRUE(reply["params"].toObject()["value"].toBool()) << "spotting is on";
+    if (!aprsIs().hasPendingConnections()) {
+        ASSERT_TRUE(aprsIs().waitForNewConnection(30'000));
+    }
+    QTcpSocket* const connection = aprsIs().nextPendingConnection();
+    while (!connection->canReadLine())
+        ASSERT_TRUE(connection->waitForReadyRead(30'000));
+    EXPECT_TRUE(connection->readLine().trimmed().endsWith("filter t/m"));
 }
 
 } // namespace
