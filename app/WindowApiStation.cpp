@@ -271,6 +271,11 @@ void WindowApiStation::setAvoidAllcall(bool on)
     window_.m_config.set_avoid_allcall(on);
 }
 
+QString WindowApiStation::settingsWriteFailure() const
+{
+    return window_.m_config.settings_write_failure();
+}
+
 QDateTime WindowApiStation::now() const
 {
     return driftedCurrentDateTimeUtc();
@@ -382,7 +387,7 @@ QString WindowApiStation::inboxPath() const
     return window_.inboxPath();
 }
 
-int WindowApiStation::storeMessageFor(QString const& to, QString const& text)
+ApiStation::StoredMessage WindowApiStation::storeMessageFor(QString const& to, QString const& text)
 {
     CommandDetail command;
     command.from = window_.m_config.my_callsign();
@@ -392,5 +397,7 @@ int WindowApiStation::storeMessageFor(QString const& to, QString const& text)
     command.text = text;
     command.submode = window_.m_nSubMode;
     command.relayPath = window_.m_config.my_callsign();
-    return window_.m_inboxStorage.addCommandToStorage("STORE", command);
+    StoredMessage stored;
+    stored.id = window_.m_inboxStorage.addCommandToStorage("STORE", command, &stored.failure);
+    return stored;
 }

@@ -54,6 +54,7 @@ public:
     void setMyGroups(QStringList const& groups) override;
     bool avoidAllcall() const override;
     void setAvoidAllcall(bool on) override;
+    QString settingsWriteFailure() const override;
 
     QDateTime now() const override;
     int callsignAging() const override;
@@ -76,7 +77,7 @@ public:
     bool canSendHeartbeat() const override;
 
     QString inboxPath() const override;
-    int storeMessageFor(QString const& to, QString const& text) override;
+    StoredMessage storeMessageFor(QString const& to, QString const& text) override;
 
 private:
     UI_Constructor& window_;

@@ -151,14 +151,13 @@ bool Inbox::open()
 {
     if (db_)
         return true;
-    if (sqlite3_open(QFile::encodeName(path_).constData(), &db_) != SQLITE_OK) {
+    if (sqlite3_open(QFile::encodeName(path_).constData(), &db_) != SQLITE_OK ||
+        sqlite3_exec(db_, tables, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        openFailure_ = QString::fromLocal8Bit(sqlite3_errmsg(db_));
         close();
         return false;
     }
-    if (sqlite3_exec(db_, tables, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        close();
-        return false;
-    }
+    openFailure_.clear();
     for (char const* index : indexes)
         sqlite3_exec(db_, index, nullptr, nullptr, nullptr);
     return true;
@@ -172,7 +171,7 @@ void Inbox::close()
 
 QString Inbox::error() const
 {
-    return db_ ? QString::fromLocal8Bit(sqlite3_errmsg(db_)) : QString{};
+    return db_ ? QString::fromLocal8Bit(sqlite3_errmsg(db_)) : openFailure_;
 }
 
 int Inbox::count(QString const& type, QString const& path, QString const& pattern)

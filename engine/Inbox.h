@@ -40,7 +40,8 @@ public:
     bool open();
     void close();
     bool isOpen() const { return db_ != nullptr; }
-    // SQLite's last error text; empty while closed.
+    // SQLite's last error text; while closed, why the last open failed (empty
+    // when none did).
     QString error() const;
 
     // A LIKE pattern for count() and values() that matches exactly `text`.
@@ -95,4 +96,5 @@ public:
 private:
     QString path_;
     sqlite3* db_ = nullptr;
+    QString openFailure_;
 };

@@ -26,11 +26,17 @@ InboxStorage::InboxStorage(ApplicationContext const& context, QString path, QObj
 {
 }
 
-int InboxStorage::addCommandToStorage(QString const& type, CommandDetail const& command)
+int InboxStorage::addCommandToStorage(QString const& type, CommandDetail const& command,
+                                      QString* failure)
 {
     Inbox inbox{path_};
-    if (!inbox.open())
+    auto const failed = [&] {
+        if (failure)
+            *failure = inbox.error();
         return -1;
+    };
+    if (!inbox.open())
+        return failed();
     Message::Params params{
         {"UTC", command.utc.toString(utcFormat)},
         {"TO", command.to},
@@ -51,8 +57,9 @@ int InboxStorage::addCommandToStorage(QString const& type, CommandDetail const& 
     if (!command.text.isEmpty())
         params["TEXT"] = command.text;
     int const id = inbox.append(Message{type, "", params});
-    if (id >= 0)
-        emit messageAdded(id);
+    if (id < 0)
+        return failed();
+    emit messageAdded(id);
     return id;
 }
 

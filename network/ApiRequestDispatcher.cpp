@@ -149,6 +149,15 @@ void ApiRequestDispatcher::error(Message const& request, QString const& text)
     reply(request, "API.ERROR", text);
 }
 
+bool ApiRequestDispatcher::refusedUnsaved(Message const& request)
+{
+    QString const failure = station_.settingsWriteFailure();
+    if (failure.isEmpty())
+        return false;
+    error(request, QString{"Settings not saved: %1"}.arg(failure));
+    return true;
+}
+
 bool ApiRequestDispatcher::ping(Message const&)
 {
     return true;
@@ -271,7 +280,7 @@ bool ApiRequestDispatcher::getSpot(Message const& request)
 bool ApiRequestDispatcher::setSpot(Message const& request)
 {
     station_.setSpotting(flag(request));
-    return getSpot(request);
+    return refusedUnsaved(request) || getSpot(request);
 }
 
 bool ApiRequestDispatcher::getConfig(Message const& request)
@@ -359,6 +368,8 @@ bool ApiRequestDispatcher::setAutoreplyConfirmation(Message const& request)
 {
     bool const on = flag(request);
     station_.setAutoreplyConfirmation(on);
+    if (refusedUnsaved(request))
+        return true;
     reply(request, "STATION.AUTOREPLY_CONFIRMATION", QString{}, {{"AUTOREPLY_CONFIRMATION", on}});
     return true;
 }
@@ -399,6 +410,8 @@ bool ApiRequestDispatcher::setGroups(Message const& request)
         }
     }
     station_.setMyGroups(groups);
+    if (refusedUnsaved(request))
+        return true;
     reply(request, "STATION.SET_GROUPS", QString{}, {{"GROUPS", station_.myGroups()}});
     return true;
 }
@@ -406,6 +419,8 @@ bool ApiRequestDispatcher::setGroups(Message const& request)
 bool ApiRequestDispatcher::setAvoidAllcall(Message const& request)
 {
     station_.setAvoidAllcall(flag(request));
+    if (refusedUnsaved(request))
+        return true;
     reply(request, "STATION.SET_AVOID_ALLCALL", QString{}, {{"AVOID_ALLCALL", station_.avoidAllcall()}});
     return true;
 }
@@ -579,6 +594,11 @@ bool ApiRequestDispatcher::storeInboxMessage(Message const& request)
     QString const text = textParam(request, "TEXT");
     if (callsign.isEmpty() || text.isEmpty())
         return true;
-    reply(request, "INBOX.MESSAGE", QString{}, {{"ID", station_.storeMessageFor(callsign, text)}});
+    auto const stored = station_.storeMessageFor(callsign, text);
+    if (stored.id < 0) {
+        error(request, QString{"Message not stored: %1"}.arg(stored.failure));
+        return true;
+    }
+    reply(request, "INBOX.MESSAGE", QString{}, {{"ID", stored.id}});
     return true;
 }

@@ -31,6 +31,8 @@ private:
     void reply(Message const& request, QString const& type, QString const& value,
                Message::Params params = {});
     void error(Message const& request, QString const& text);
+    // Answers "API.ERROR" when the settings file did not take the request's change.
+    bool refusedUnsaved(Message const& request);
 
     bool ping(Message const&);
     bool getPtt(Message const&);

@@ -72,6 +72,9 @@ public:
     virtual void setMyGroups(QStringList const& groups) = 0;
     virtual bool avoidAllcall() const = 0;
     virtual void setAvoidAllcall(bool on) = 0;
+    // Why the settings file did not take the settings last written; empty when it
+    // did. The setters of spotting, confirmation, groups and "@ALLCALL" write them.
+    virtual QString settingsWriteFailure() const = 0;
 
     // Receive, transmit and mode.
     virtual QDateTime now() const = 0; // drift-corrected UTC
@@ -98,6 +101,11 @@ public:
 
     // Inbox.
     virtual QString inboxPath() const = 0;
-    // Stores a message held here for `to`; its row id, -1 on failure.
-    virtual int storeMessageFor(QString const& to, QString const& text) = 0;
+    // A message stored for another station: its row id, or -1 and why it was not stored.
+    struct StoredMessage
+    {
+        int id = -1;
+        QString failure;
+    };
+    virtual StoredMessage storeMessageFor(QString const& to, QString const& text) = 0;
 };

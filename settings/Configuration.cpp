@@ -67,7 +67,9 @@ Configuration::impl::~impl()
         connect(transceiver_thread_, &QThread::finished, transceiver_thread_,
                 &QObject::deleteLater);
     }
-    write_settings();
+    delete settings_write_failure_box_;
+    if (!save_settings())
+        qCWarning(configuration_velox) << settings_write_failure_;
 }
 
 void Configuration::impl::make_data_directories()
@@ -143,6 +145,11 @@ void Configuration::set_editor(SettingsEditor* editor)
 void Configuration::write_settings()
 {
     m_->write_settings();
+}
+
+QString Configuration::settings_write_failure() const
+{
+    return m_->settings_write_failure_;
 }
 
 IARURegions* Configuration::regions()

@@ -485,6 +485,9 @@ public:
     void set_editor(SettingsEditor*);
     StoredSettings& stored_settings() { return stored_; }
     void write_settings();
+    // Why the settings file did not take the settings last written; empty when it
+    // did. Every setter that stores writes the settings.
+    QString settings_write_failure() const;
     IARURegions* regions();
     Modes* modes();
     TransceiverFactory const& transceiver_factory() const;

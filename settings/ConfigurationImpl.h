@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStringListModel>
 
+class QMessageBox;
 class QThread;
 
 // The store behind the Configuration facade: it reads and writes the stored
@@ -30,7 +31,12 @@ public:
     StoredSettings const& stored() const { return self_->stored_; }
 
     void read_settings();
+    // Writes every setting and flushes the file. The first write the file does
+    // not take after one it took is reported to the operator, in a box that
+    // does not wait; settings_write_failure() says why until a write succeeds.
     void write_settings();
+    // The same without the box, for the store's last write as it closes.
+    bool save_settings();
 
     // Rig requests: each is numbered and sent with the whole cached state.
     void transceiver_frequency(Frequency);
@@ -98,11 +104,14 @@ public:
     Transceiver::TransceiverState cached_rig_state_;
     unsigned transceiver_command_number_{0};
     bool frequency_calibration_disabled_{false};
+    QString settings_write_failure_;
+    QPointer<QMessageBox> settings_write_failure_box_;
 
 private:
     void make_data_directories();
     void copy_sample_sounds(QDir const& destination);
     void read_frequencies();
+    void report_settings_write_failure();
     void emit_request();
     void run_ptt_command(bool on) const;
     Transceiver::MODE mode_for_data() const;

@@ -10,6 +10,8 @@
 #include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
@@ -21,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -98,6 +102,17 @@ protected:
         }
     }
 
+    // Reads lines until the reply to the request with `id` arrives.
+    QJsonObject awaitReply(qint64 id)
+    {
+        for (;;) {
+            waitUntil([this] { return client.canReadLine(); });
+            auto const message = QJsonDocument::fromJson(client.readLine()).object();
+            if (message["params"].toObject()["_ID"].toInteger() == id)
+                return message;
+        }
+    }
+
     ScriptedPresenter user;
     QTemporaryDir temporary;
     quint16 const port = freePort();
@@ -167,6 +182,73 @@ TEST_F(WindowApi, AFullTransmitQueueRefusesAMessageAndHaltEmptiesIt)
     client.write(R"({"type":"TX.GET_QUEUE_DEPTH","value":"","params":{"_ID":901}})" "\n");
     // At most the message that was on the air, until its period ends.
     EXPECT_LE(awaitMessage("TX.QUEUE_DEPTH")["params"].toObject()["DEPTH"].toInt(), 1);
+}
+
+// The settings file's folder swapped for a plain file, which no write gets past,
+// as root neither.
+class BlockedFolder
+{
+public:
+    explicit BlockedFolder(QString path) : path_{std::move(path)}
+    {
+        QDir{}.rename(path_, path_ + ".kept");
+        QFile blocker{path_};
+        blocker.open(QIODevice::WriteOnly);
+    }
+    ~BlockedFolder()
+    {
+        QFile::remove(path_);
+        QDir{}.rename(path_ + ".kept", path_);
+    }
+    BlockedFolder(BlockedFolder const&) = delete;
+    BlockedFolder& operator=(BlockedFolder const&) = delete;
+
+private:
+    QString path_;
+};
+
+TEST_F(WindowApi, AChangeTheSettingsFileCannotKeepIsAnErrorAndTheOperatorIsToldOnce)
+{
+    connectClient();
+    {
+        BlockedFolder const blocked{QFileInfo{settingsFile()}.absolutePath()};
+        for (char const* on : {"true", "false"}) {
+            client.write(QByteArray{R"({"type":"STATION.SET_AVOID_ALLCALL","value":")"} + on +
+                         R"(","params":{"_ID":5}})" "\n");
+            QJsonObject const reply = awaitReply(5);
+            EXPECT_EQ(reply["type"].toString(), "API.ERROR");
+            EXPECT_TRUE(reply["value"].toString().startsWith("Settings not saved: "))
+                << reply["value"].toString().toStdString();
+            EXPECT_EQ(reply["params"].toObject()["_ID"].toInteger(), 5);
+        }
+        auto const boxes =
+            std::count_if(user.shown().cbegin(), user.shown().cend(), [](auto const& shown) {
+                return shown.text == "The settings could not be saved";
+            });
+        EXPECT_EQ(boxes, 1);
+    }
+    client.write(R"({"type":"STATION.SET_AVOID_ALLCALL","value":"true","params":{"_ID":7}})" "\n");
+    QJsonObject const saved = awaitReply(7);
+    EXPECT_EQ(saved["type"].toString(), "STATION.SET_AVOID_ALLCALL");
+    EXPECT_TRUE(saved["params"].toObject()["AVOID_ALLCALL"].toBool());
+}
+
+TEST_F(WindowApi, AMessageTheInboxCannotStoreIsAnErrorWithTheReason)
+{
+    // A folder where the store's file would be: SQLite cannot open it, as root neither.
+    QString const inbox =
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/inbox.db3";
+    QFile::remove(inbox);
+    ASSERT_TRUE(QDir{inbox}.mkpath("."));
+    connectClient();
+    client.write(
+        R"({"type":"INBOX.STORE_MESSAGE","value":"","params":{"CALLSIGN":"W1AW","TEXT":"HI","_ID":6}})"
+        "\n");
+    QJsonObject const reply = awaitReply(6);
+    EXPECT_EQ(reply["type"].toString(), "API.ERROR");
+    EXPECT_TRUE(reply["value"].toString().startsWith("Message not stored: "));
+    EXPECT_GT(reply["value"].toString().size(), QString{"Message not stored: "}.size());
+    QDir{inbox}.removeRecursively();
 }
 
 // An APRS-IS stand-in on loopback, listening before the window starts.

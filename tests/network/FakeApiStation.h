@@ -56,6 +56,7 @@ public:
     std::vector<QString> confirmedQueued;
     QStringList groups{"@GROUP1"};
     bool avoid = false;
+    QString settingsFailure;
     bool spot = false;
     QDateTime clock = QDateTime{QDate{2026, 3, 1}, QTime{12, 0}, Qt::UTC};
     int aging = 0;
@@ -121,6 +122,7 @@ public:
     void setMyGroups(QStringList const& g) override { groups = g; }
     bool avoidAllcall() const override { return avoid; }
     void setAvoidAllcall(bool on) override { avoid = on; }
+    QString settingsWriteFailure() const override { return settingsFailure; }
     QDateTime now() const override { return clock; }
     int callsignAging() const override { return aging; }
     QMap<QString, CallDetail> callActivity() const override { return calls; }
@@ -155,12 +157,15 @@ public:
     }
     bool canSendHeartbeat() const override { return mode == 0 || mode == 1 || mode == 4; }
     QString inboxPath() const override { return inbox; }
-    int storeMessageFor(QString const& to, QString const& text) override
+    StoredMessage storeMessageFor(QString const& to, QString const& text) override
     {
         Inbox store{inbox};
         if (!store.open())
-            return -1;
-        return store.append(Message{"STORE", text, {{"TO", to}, {"FROM", callsign},
-                                                     {"UTC", clock.toString("yyyy-MM-dd hh:mm:ss")}}});
+            return {-1, store.error()};
+        int const id = store.append(Message{
+            "STORE",
+            text,
+            {{"TO", to}, {"FROM", callsign}, {"UTC", clock.toString("yyyy-MM-dd hh:mm:ss")}}});
+        return {id, store.error()};
     }
 };

@@ -396,12 +396,42 @@ TEST_F(ApiRequests, InboxStoresAndListsTheConversationNewestFirst)
     EXPECT_EQ(ask("INBOX.GET_MESSAGES").params.value("MESSAGES").toList().size(), 3);
 }
 
-TEST_F(ApiRequests, AnUnopenableInboxIsReportedAsAnError)
+TEST_F(ApiRequests, AnUnopenableInboxIsReportedAsAnErrorWithTheReason)
 {
     QTemporaryDir directory;
     station.inbox = directory.filePath("missing/folder/inbox.db3");
-    EXPECT_EQ(ask("INBOX.GET_MESSAGES").type, "API.ERROR");
-    EXPECT_EQ(ask("INBOX.STORE_MESSAGE", "", {{"CALLSIGN", "W1AW"}, {"TEXT", "HI"}}).params.value("ID").toInt(), -1);
+    SentMessage const listed = ask("INBOX.GET_MESSAGES");
+    EXPECT_EQ(listed.type, "API.ERROR");
+    EXPECT_EQ(listed.value, "Inbox not available: unable to open database file");
+    SentMessage const stored =
+        ask("INBOX.STORE_MESSAGE", "", {{"CALLSIGN", "W1AW"}, {"TEXT", "HI"}});
+    EXPECT_EQ(stored.type, "API.ERROR");
+    EXPECT_EQ(stored.value, "Message not stored: unable to open database file");
+}
+
+// A setting the request changed but the settings file did not take is an error,
+// not the usual answer.
+TEST_F(ApiRequests, AChangeTheSettingsFileDidNotTakeIsAnError)
+{
+    struct Case
+    {
+        QString type;
+        Message::Params params;
+    };
+    Case const cases[] = {{"STATION.SET_SPOT", {}},
+                          {"STATION.SET_AUTOREPLY_CONFIRMATION", {}},
+                          {"STATION.SET_GROUPS", {{"GROUPS", QVariantList{"@GROUP2"}}}},
+                          {"STATION.SET_AVOID_ALLCALL", {}}};
+    for (auto const& c : cases) {
+        station.settingsFailure.clear();
+        EXPECT_NE(ask(c.type, "true", c.params).type, "API.ERROR") << c.type.toStdString();
+        station.settingsFailure = "The settings file \"/full/skyloom.ini\" cannot be written";
+        SentMessage const refused = ask(c.type, "true", c.params);
+        EXPECT_EQ(refused.type, "API.ERROR") << c.type.toStdString();
+        EXPECT_EQ(refused.value,
+                  "Settings not saved: The settings file \"/full/skyloom.ini\" cannot be written");
+        EXPECT_EQ(refused.params.value("_ID").toInt(), 77);
+    }
 }
 
 // Every request type with parameters of every wrong shape: each is answered or

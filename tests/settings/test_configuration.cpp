@@ -4,6 +4,7 @@
 #include "settings/FrequencyList.h"
 #include "settings/StationList.h"
 #include "tests/settings/RegisteredTypes.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -658,6 +660,77 @@ TEST_F(ConfigurationTest, ListsAndFlagsWriteOnlyOnChange)
         EXPECT_TRUE(written()) << setter.what;
     }
     EXPECT_TRUE(c.avoid_allcall());
+}
+
+// The settings file's folder is swapped for a plain file, which no write gets
+// past, as root neither; swapped back, the folder takes writes again.
+class BlockedFolder
+{
+public:
+    explicit BlockedFolder(QString path) : path_{std::move(path)}
+    {
+        QDir{}.rename(path_, path_ + ".kept");
+        QFile blocker{path_};
+        blocker.open(QIODevice::WriteOnly);
+    }
+    ~BlockedFolder()
+    {
+        QFile::remove(path_);
+        QDir{}.rename(path_ + ".kept", path_);
+    }
+    BlockedFolder(BlockedFolder const&) = delete;
+    BlockedFolder& operator=(BlockedFolder const&) = delete;
+
+    // The file as it is in the folder put aside.
+    QVariant kept(QString const& key) const
+    {
+        return QSettings{path_ + ".kept/skyloom.ini", QSettings::IniFormat}.value(key);
+    }
+
+private:
+    QString path_;
+};
+
+TEST_F(ConfigurationTest, ASettingsFileThatTakesNoWritesIsReportedOnceUntilOneSucceeds)
+{
+    QString const folder = directory_.filePath("settings");
+    ASSERT_TRUE(QDir{folder}.mkpath("."));
+    QString const file = folder + "/skyloom.ini";
+    settings_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    configuration_ =
+        std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(), &parent_);
+    auto& c = *configuration_;
+    c.set_avoid_allcall(true);
+    EXPECT_TRUE(c.settings_write_failure().isEmpty());
+    EXPECT_TRUE(user_.shown().empty());
+
+    {
+        BlockedFolder const blocked{folder};
+        c.set_avoid_allcall(false);
+        c.setMyGroups({"@HIKERS"});
+        c.set_autoreply_confirmation(false);
+        EXPECT_EQ(c.settings_write_failure(),
+                  QString{"The settings file \"%1\" cannot be written"}.arg(file));
+        ASSERT_EQ(user_.shown().size(), 1u) << "one report for the writes that failed";
+        EXPECT_EQ(user_.shown().back().icon, QMessageBox::Warning);
+        EXPECT_EQ(user_.shown().back().text, "The settings could not be saved");
+        EXPECT_TRUE(user_.shown().back().informative.startsWith(c.settings_write_failure()));
+        EXPECT_EQ(blocked.kept("Configuration/AvoidAllcall").toBool(), true);
+        EXPECT_FALSE(c.avoid_allcall()) << "the change applies all the same";
+    }
+
+    c.setMyGroups({"@HIKERS"});
+    EXPECT_TRUE(c.settings_write_failure().isEmpty());
+    QFile written{file};
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QByteArray const text = written.readAll();
+    EXPECT_TRUE(text.contains("AvoidAllcall=false")) << text.data();
+    EXPECT_TRUE(text.contains("MyGroups=@@HIKERS")) << text.data();
+
+    BlockedFolder const blocked{folder};
+    c.set_avoid_allcall(true);
+    EXPECT_EQ(user_.shown().size(), 2u) << "a new failure is reported again";
+    configuration_.reset();
 }
 
 TEST_F(ConfigurationTest, NotificationPathNeedsBothSwitches)
