@@ -391,7 +391,6 @@ private slots:
     void decodeBusy(bool busy);
     void stopTx();
     void stopTx2();
-    void end_tuning();
     void toggleTx(bool start);
     void refreshTextDisplay();
     void currentTextChanged();
@@ -415,7 +414,6 @@ private slots:
     void onDriftChanged(qint64 drift);
     void manualBandHop(StationList::Station const& station);
     void rigOpen();
-    bool isFreqOffsetFree(int f, int bw);
 
     // Network glue.
     void networkMessage(Message const& message);
@@ -470,7 +468,6 @@ private:
     // Actions.
     void add_child_to_event_filter(QObject* object);
     void remove_child_from_event_filter(QObject* object);
-    void resetIdleTimer();
     static void set_application_font(QFont const& font);
     void startAudioStreams(bool input, bool output, bool notification);
     // A line in the received text that stays, and in the log.
@@ -512,7 +509,6 @@ private:
     QString inboxPath() const;
     QString hbBlockingPath() const;
     bool ensureCanTransmit() const;
-    bool messageBeingReceived() const;
     void tx_watchdog(bool triggered);
     void updateTxButtonDisplay();
     void updateTextStatsDisplay(QString const& text, int frames);

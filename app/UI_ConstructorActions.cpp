@@ -553,11 +553,6 @@ void UI_Constructor::remove_child_from_event_filter(QObject* object)
     m_idleTracker.unwatch(object);
 }
 
-void UI_Constructor::resetIdleTimer()
-{
-    m_idleTracker.resetIdle();
-}
-
 void UI_Constructor::showSoundInError(QString const& errorMsg)
 {
     VELOXMessageBox::critical_message(this, tr("Error in Sound Input"), errorMsg);

@@ -265,11 +265,6 @@ bool UI_Constructor::ensureCanTransmit() const
     return ui->monitorTxButton->isChecked();
 }
 
-bool UI_Constructor::messageBeingReceived() const
-{
-    return false;
-}
-
 void UI_Constructor::decodeBusy(bool busy)
 {
     m_decoderBusy = busy;
@@ -330,11 +325,6 @@ void UI_Constructor::stopTx()
 void UI_Constructor::stopTx2()
 {
     m_txSequencer.stopTx2();
-}
-
-void UI_Constructor::end_tuning()
-{
-    m_txControls.endTuning();
 }
 
 void UI_Constructor::toggleTx(bool start)

@@ -144,7 +144,6 @@ ModeController::Options UI_Constructor::modeOptions() const
     options.autoreply = ui->actionModeAutoreply->isChecked();
     options.heartbeat = ui->actionModeVELOXHB->isEnabled() && ui->actionModeVELOXHB->isChecked();
     options.heartbeatAcks = ui->actionHeartbeatAcknowledgements->isChecked();
-    options.messageOpen = messageBeingReceived();
     options.callsignSelected = !m_prevSelectedCallsign.isEmpty();
     return options;
 }

@@ -354,11 +354,6 @@ int UI_Constructor::findFreeFreqOffset(int fmin, int fmax, int bw)
     return m_offsets.findFree(fmin, fmax, bw, m_audioOffset);
 }
 
-bool UI_Constructor::isFreqOffsetFree(int f, int bw)
-{
-    return m_offsets.isFree(f, bw, m_audioOffset);
-}
-
 void UI_Constructor::markOffsetDirected(int offset, bool flag)
 {
     m_offsets.markDirected(offset, flag);

@@ -33,26 +33,11 @@ QList<TxFrameQueue::Frame> TxFrameQueue::buildMessageFrames(QString const& text,
     return frames;
 }
 
-QString TxFrameQueue::createMessage(QString const& text, Inputs const& inputs,
-                                    bool* pDisableTypeahead)
-{
-    return createMessageTransmitQueue(ComposeMacros::replaceMacros(text, inputs.macros, false),
-                                      true, false, inputs, pDisableTypeahead);
-}
-
 QString TxFrameQueue::appendMessage(QString const& text, bool isData, Inputs const& inputs,
                                     bool* pDisableTypeahead)
 {
-    return createMessageTransmitQueue(ComposeMacros::replaceMacros(text, inputs.macros, false),
-                                      false, isData, inputs, pDisableTypeahead);
-}
-
-QString TxFrameQueue::createMessageTransmitQueue(QString const& text, bool reset, bool isData,
-                                                 Inputs const& inputs, bool* pDisableTypeahead)
-{
-    if (reset)
-        resetMessageTransmitQueue();
-    auto const frames = buildMessageFrames(text, isData, inputs, pDisableTypeahead);
+    auto const frames = buildMessageFrames(ComposeMacros::replaceMacros(text, inputs.macros, false),
+                                           isData, inputs, pDisableTypeahead);
     QString received;
     for (auto const& [frame, bits] : frames)
         received += DecodedText(frame, bits, inputs.submode).message();

@@ -71,9 +71,6 @@ public:
     // command whose frames carry a checksum over the whole message.
     QList<Frame> buildMessageFrames(QString const& text, bool isData, Inputs const& inputs,
                                     bool* pDisableTypeahead) const;
-    // Starts the queue over with the frames of a text; returns the text as it
-    // will be received.
-    QString createMessage(QString const& text, Inputs const& inputs, bool* pDisableTypeahead);
     // Appends the frames of a text to the queue; returns it as it will be
     // received.
     QString appendMessage(QString const& text, bool isData, Inputs const& inputs,
@@ -90,9 +87,6 @@ public:
     void resetMessageTransmitQueue();
 
 private:
-    QString createMessageTransmitQueue(QString const& text, bool reset, bool isData,
-                                       Inputs const& inputs, bool* pDisableTypeahead);
-
     ApplicationContext const& context_;
     QList<Frame> frames_;
     int frameCount_ = 0;

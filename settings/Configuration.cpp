@@ -405,11 +405,6 @@ void Configuration::invalidate_audio_output_device(QString)
     stored_.audio_output_device.set(QAudioDevice{});
 }
 
-void Configuration::invalidate_notification_audio_output_device(QString)
-{
-    stored_.notification_audio_output_device.set(QAudioDevice{});
-}
-
 QString enum_to_qstring(Configuration::DataMode const& mode)
 {
     return enum_key_string(mode);

@@ -477,7 +477,6 @@ public:
     // Forget a device that failed until the next start; nothing is written.
     Q_SLOT void invalidate_audio_input_device(QString error);
     Q_SLOT void invalidate_audio_output_device(QString error);
-    Q_SLOT void invalidate_notification_audio_output_device(QString error);
 
     // What the settings dialog uses of the store, besides the accessors above.
     // The dialog installs itself as the editor (and removes itself, with null,
