@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
+
 // How long the back ends that reach their rig through another program over TCP
 // wait for it, in milliseconds; the socket waits take -1 for no limit. Every
 // wait blocks the transceiver thread. The defaults are what the rig programs
@@ -23,4 +27,24 @@ struct RigProgramWaits
     // A program silent past it is a rig failure, and the release goes out at
     // once, well inside the time the settings store gives a closing rig.
     int ptt_ms{3000};
+
+    // When an exchange that starts now must be answered by: the end of the
+    // PTT wait while a PTT change is being confirmed, a whole PTT wait while
+    // transmitting, and otherwise no deadline but the waits for each reply.
+    QDeadlineTimer reply_deadline(QDeadlineTimer const& ptt_change, bool transmitting) const
+    {
+        if (!ptt_change.isForever())
+            return ptt_change;
+        return transmitting ? QDeadlineTimer{ptt_ms} : QDeadlineTimer{QDeadlineTimer::Forever};
+    }
+
+    // One wait for a reply: reply_ms, but no longer than what is left until
+    // `deadline`.
+    int reply_wait(QDeadlineTimer const& deadline) const
+    {
+        if (deadline.isForever())
+            return reply_ms;
+        auto const left = static_cast<int>(deadline.remainingTime());
+        return reply_ms < 0 ? left : std::min(reply_ms, left);
+    }
 };

@@ -8,8 +8,6 @@
 #include <QTcpSocket>
 #include <QThread>
 
-#include <algorithm>
-
 namespace protocol = CommanderProtocol;
 
 namespace {
@@ -261,15 +259,6 @@ void DXLabSuiteCommanderTransceiver::confirm_ptt(bool on)
     throw error{tr("DX Lab Suite Commander rig did not respond to PTT: ") + (on ? "ON" : "OFF")};
 }
 
-QDeadlineTimer DXLabSuiteCommanderTransceiver::reply_deadline() const
-{
-    if (!ptt_deadline_.isForever())
-        return ptt_deadline_;
-    if (actual_state().ptt)
-        return QDeadlineTimer{waits_.ptt_ms};
-    return QDeadlineTimer{QDeadlineTimer::Forever};
-}
-
 void DXLabSuiteCommanderTransceiver::do_frequency(Frequency f, MODE mode, bool)
 {
     qCDebug(transceiverbase_velox)
@@ -329,7 +318,7 @@ QString DXLabSuiteCommanderTransceiver::command_with_reply(QByteArray const& com
     if (unanswered_)
         throw error{tr("DX Lab Suite Commander stopped answering while the transmitter may be "
                        "keyed")};
-    auto const deadline = reply_deadline();
+    auto const deadline = waits_.reply_deadline(ptt_deadline_, actual_state().ptt);
     if (!write_to_port(command)) {
         qCDebug(transceiverbase_velox)
             << "DXLabSuiteCommanderTransceiver::command_with_reply: failed to send command:"
@@ -342,12 +331,8 @@ QString DXLabSuiteCommanderTransceiver::command_with_reply(QByteArray const& com
     QByteArray reply;
     int timeouts = 0;
     while (!protocol::reply_complete(reply)) {
-        auto wait = waits_.reply_ms;
-        if (!deadline.isForever()) {
-            auto const left = static_cast<int>(deadline.remainingTime());
-            wait = wait < 0 ? left : std::min(wait, left);
-        }
-        if (socket_->bytesAvailable() > 0 || socket_->waitForReadyRead(wait)) {
+        if (socket_->bytesAvailable() > 0 ||
+            socket_->waitForReadyRead(waits_.reply_wait(deadline))) {
             reply += socket_->read(protocol::max_reply_size - reply.size());
             continue;
         }

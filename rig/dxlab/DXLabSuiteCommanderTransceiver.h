@@ -56,9 +56,6 @@ private:
 
     // Waits for the rig to show `on`, within the PTT wait.
     void confirm_ptt(bool on);
-    // When the exchange that starts now must be answered by: no deadline but
-    // the waits for each reply, except while the transmitter may be keyed.
-    QDeadlineTimer reply_deadline() const;
     QString command_with_reply(QByteArray const& command, bool quiet);
     void simple_command(QByteArray const& command, bool quiet = false);
     bool write_to_port(QByteArray const&);

@@ -10,8 +10,6 @@
 #include <QTcpSocket>
 #include <QThread>
 
-#include <algorithm>
-
 Q_LOGGING_CATEGORY(hrdtransceiver_velox, "hrdtransceiver.velox", QtWarningMsg)
 
 namespace {
@@ -83,13 +81,13 @@ void HRDTransceiver::open_connection(QHostAddress const& address, quint16 port)
 QString HRDTransceiver::send_command(QString const& command, bool silent, bool addressed,
                                      bool is_recheck)
 {
+    if (unanswered_)
+        throw error{tr("Ham Radio Deluxe stopped answering while the transmitter may be keyed")};
     if (addressed && current_radio_ && vfo_count_ <= 1)
         QThread::msleep(waits_.command_pause_ms);
     if (addressed && !is_recheck)
         recheck_radio(silent);
 
-    if (unanswered_)
-        throw error{tr("Ham Radio Deluxe stopped answering while the transmitter may be keyed")};
     if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
         auto const reason = socket_ ? socket_->errorString() : QString{};
         qCDebug(transceiverbase_velox) << "HRDTransceiver::send_command: failed" << reason;
@@ -166,14 +164,10 @@ void HRDTransceiver::recheck_radio(bool silent)
 
 QByteArray HRDTransceiver::read_reply(QString const& command)
 {
-    auto const deadline = reply_deadline();
+    auto const deadline = waits_.reply_deadline(ptt_deadline_, actual_state().ptt);
     for (int wait = 0; wait < reply_waits; ++wait) {
-        auto wait_ms = waits_.reply_ms;
-        if (!deadline.isForever()) {
-            auto const left = static_cast<int>(deadline.remainingTime());
-            wait_ms = wait_ms < 0 ? left : std::min(wait_ms, left);
-        }
-        if (socket_->bytesAvailable() > 0 || socket_->waitForReadyRead(wait_ms))
+        if (socket_->bytesAvailable() > 0 ||
+            socket_->waitForReadyRead(waits_.reply_wait(deadline)))
             return socket_->readAll();
         if (socket_->error() != QAbstractSocket::SocketTimeoutError) {
             qCDebug(transceiverbase_velox) << "HRDTransceiver::read_reply:" << command
@@ -193,15 +187,6 @@ QByteArray HRDTransceiver::read_reply(QString const& command)
     qCDebug(transceiverbase_velox)
         << "HRDTransceiver::read_reply:" << command << "retries exhausted";
     throw error{tr("Ham Radio Deluxe retries exhausted sending command \"%1\"").arg(command)};
-}
-
-QDeadlineTimer HRDTransceiver::reply_deadline() const
-{
-    if (!ptt_deadline_.isForever())
-        return ptt_deadline_;
-    if (actual_state().ptt)
-        return QDeadlineTimer{waits_.ptt_ms};
-    return QDeadlineTimer{QDeadlineTimer::Forever};
 }
 
 bool HRDTransceiver::write_to_port(char const* data, qint64 length)

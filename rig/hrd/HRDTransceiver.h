@@ -80,9 +80,6 @@ private:
     void send_simple_command(QString const& command, bool silent = false);
     void recheck_radio(bool silent);
     QByteArray read_reply(QString const& command);
-    // When the exchange that starts now must be answered by: no deadline but
-    // the waits for each reply, except while the transmitter may be keyed.
-    QDeadlineTimer reply_deadline() const;
     bool write_to_port(char const* data, qint64 length);
 
     // Discovery of the radio's controls at start.
