@@ -3,9 +3,8 @@
 #include "base/ListStreamReader.h"
 #include "settings/Bands.h"
 #include "settings/DisjointRows.h"
+#include "settings/ItemTableModel.h"
 
-#include <QAbstractTableModel>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QIODevice>
 #include <QMimeData>
@@ -24,11 +23,6 @@ enum Column {
     column_count
 };
 
-QString translate(char const* text)
-{
-    return QCoreApplication::translate("FrequencyList_v3", text);
-}
-
 FrequencyList_v3::FrequencyItems const default_items = [] {
     FrequencyList_v3::FrequencyItems items;
     for (Radio::Frequency f : {1843500, 3578000, 5363000, 7078000, 10130000, 14078000, 18104000,
@@ -37,67 +31,46 @@ FrequencyList_v3::FrequencyItems const default_items = [] {
     return items;
 }();
 
+using Table = ItemTableModel<FrequencyList_v3::Item, column_count>;
+
+constexpr Qt::Alignment centred{Qt::AlignCenter};
+constexpr Qt::Alignment right{Qt::AlignRight | Qt::AlignVCenter};
+constexpr Qt::Alignment left{Qt::AlignLeft | Qt::AlignVCenter};
+
+Table::Columns const columns{{
+    {QT_TRANSLATE_NOOP("FrequencyList_v3", "IARU Region"),
+     QT_TRANSLATE_NOOP("FrequencyList_v3", "IARU Region"), centred},
+    {QT_TRANSLATE_NOOP("FrequencyList_v3", "Mode"), QT_TRANSLATE_NOOP("FrequencyList_v3", "Mode"),
+     centred},
+    {QT_TRANSLATE_NOOP("FrequencyList_v3", "Frequency"),
+     QT_TRANSLATE_NOOP("FrequencyList_v3", "Frequency"), right},
+    {QT_TRANSLATE_NOOP("FrequencyList_v3", "Frequency (MHz)"),
+     QT_TRANSLATE_NOOP("FrequencyList_v3", "Frequency (MHz)"), right},
+    {QT_TRANSLATE_NOOP("FrequencyList_v3", "Description"),
+     QT_TRANSLATE_NOOP("FrequencyList_v3", "Description"), left},
+}};
+
 } // namespace
 
-class FrequencyList_v3::impl final : public QAbstractTableModel
+class FrequencyList_v3::impl final : public Table
 {
 public:
-    impl(Bands const* bands, QObject* parent) : QAbstractTableModel{parent}, bands_{bands} {}
-
-    FrequencyItems frequency_list(FrequencyItems items)
+    impl(Bands const* bands, QObject* parent)
+        : Table{"FrequencyList_v3", columns, {}, parent}, bands_{bands}
     {
-        beginResetModel();
-        std::swap(items_, items);
-        endResetModel();
-        return items;
     }
 
-    // Appends the items that the list does not hold yet; incoming items are not
-    // compared with each other.
-    void append_new(FrequencyItems const& incoming)
-    {
-        FrequencyItems fresh;
-        for (auto const& item : incoming) {
-            if (!items_.contains(item))
-                fresh.append(item);
-        }
-        if (fresh.isEmpty())
-            return;
-        beginInsertRows(QModelIndex{}, items_.size(), items_.size() + fresh.size() - 1);
-        items_.append(fresh);
-        endInsertRows();
-    }
-
-    int rowCount(QModelIndex const& parent = QModelIndex{}) const override
-    {
-        return parent.isValid() ? 0 : items_.size();
-    }
-
-    int columnCount(QModelIndex const& parent = QModelIndex{}) const override
-    {
-        return parent.isValid() ? 0 : column_count;
-    }
-
-    QVariant data(QModelIndex const&, int role) const override;
     bool setData(QModelIndex const&, QVariant const& value, int role) override;
-    QVariant headerData(int section, Qt::Orientation, int role) const override;
     Qt::ItemFlags flags(QModelIndex const&) const override;
-    bool insertRows(int row, int count, QModelIndex const& parent = QModelIndex{}) override;
-    bool removeRows(int row, int count, QModelIndex const& parent = QModelIndex{}) override;
     QStringList mimeTypes() const override { return {mime_type}; }
     QMimeData* mimeData(QModelIndexList const&) const override;
 
     Bands const* bands_;
-    FrequencyItems items_;
     IARURegions::Region region_filter_{IARURegions::ALL};
     Modes::Mode mode_filter_{Modes::ALL};
 
 private:
-    bool inside(QModelIndex const& index) const
-    {
-        return checkIndex(index,
-                          CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid);
-    }
+    QVariant value(Item const& item, int column, int role) const override;
 
     QString frequency_label(Radio::Frequency f) const
     {
@@ -108,82 +81,34 @@ private:
     }
 };
 
-QVariant FrequencyList_v3::impl::data(QModelIndex const& index, int role) const
+QVariant FrequencyList_v3::impl::value(Item const& item, int column, int role) const
 {
-    if (!inside(index))
-        return {};
-    auto const& item = items_.at(index.row());
-    switch (index.column()) {
+    bool const shown =
+        role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole;
+    switch (column) {
     case region_column:
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-        case Qt::AccessibleTextRole:
-        case Qt::UserRole:
+        if (shown || role == Qt::UserRole)
             return QString::fromLatin1(IARURegions::name(item.region));
-        case Qt::ToolTipRole:
-        case Qt::AccessibleDescriptionRole:
-            return translate("IARU Region");
-        case Qt::TextAlignmentRole:
-            return Qt::Alignment{Qt::AlignCenter}.toInt();
-        }
         break;
     case mode_column:
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-        case Qt::AccessibleTextRole:
-        case Qt::UserRole:
+        if (shown || role == Qt::UserRole)
             return QString::fromLatin1(Modes::name(item.mode));
-        case Qt::ToolTipRole:
-        case Qt::AccessibleDescriptionRole:
-            return translate("Mode");
-        case Qt::TextAlignmentRole:
-            return Qt::Alignment{Qt::AlignCenter}.toInt();
-        }
         break;
     case frequency_column:
-        switch (role) {
-        case Qt::DisplayRole:
+        if (role == Qt::DisplayRole)
             return frequency_label(item.frequency);
-        case Qt::EditRole:
-        case Qt::AccessibleTextRole:
-        case Qt::UserRole:
+        if (shown || role == Qt::UserRole)
             return QVariant::fromValue<qulonglong>(item.frequency);
-        case Qt::ToolTipRole:
-        case Qt::AccessibleDescriptionRole:
-            return translate("Frequency");
-        case Qt::TextAlignmentRole:
-            return (Qt::AlignRight | Qt::AlignVCenter).toInt();
-        }
         break;
     case frequency_mhz_column:
-        switch (role) {
-        case Qt::DisplayRole:
+        if (role == Qt::DisplayRole)
             return frequency_label(item.frequency);
-        case Qt::EditRole:
-        case Qt::AccessibleTextRole:
+        if (shown)
             return Radio::frequency_MHz_string(item.frequency);
-        case Qt::ToolTipRole:
-        case Qt::AccessibleDescriptionRole:
-            return translate("Frequency (MHz)");
-        case Qt::TextAlignmentRole:
-            return (Qt::AlignRight | Qt::AlignVCenter).toInt();
-        }
         break;
     case description_column:
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-        case Qt::AccessibleTextRole:
-        case Qt::UserRole:
+        if (shown || role == Qt::UserRole)
             return item.description;
-        case Qt::ToolTipRole:
-        case Qt::AccessibleDescriptionRole:
-            return translate("Description");
-        case Qt::TextAlignmentRole:
-            return (Qt::AlignLeft | Qt::AlignVCenter).toInt();
-        }
         break;
     }
     return {};
@@ -234,52 +159,12 @@ bool FrequencyList_v3::impl::setData(QModelIndex const& index, QVariant const& v
     return true;
 }
 
-QVariant FrequencyList_v3::impl::headerData(int section, Qt::Orientation orientation,
-                                            int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    switch (section) {
-    case region_column:
-        return translate("IARU Region");
-    case mode_column:
-        return translate("Mode");
-    case frequency_column:
-        return translate("Frequency");
-    case frequency_mhz_column:
-        return translate("Frequency (MHz)");
-    case description_column:
-        return translate("Description");
-    }
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
 Qt::ItemFlags FrequencyList_v3::impl::flags(QModelIndex const& index) const
 {
     auto result = QAbstractTableModel::flags(index) | Qt::ItemIsDropEnabled;
     if (inside(index) && index.column() != frequency_mhz_column)
         result |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
     return result;
-}
-
-bool FrequencyList_v3::impl::insertRows(int row, int count, QModelIndex const& parent)
-{
-    if (count <= 0 || parent.isValid() || row < 0 || row > items_.size())
-        return false;
-    beginInsertRows(parent, row, row + count - 1);
-    items_.insert(row, count, Item{0, Modes::ALL, IARURegions::ALL, QString{}});
-    endInsertRows();
-    return true;
-}
-
-bool FrequencyList_v3::impl::removeRows(int row, int count, QModelIndex const& parent)
-{
-    if (count <= 0 || parent.isValid() || row < 0 || row + count > items_.size())
-        return false;
-    beginRemoveRows(parent, row, row + count - 1);
-    items_.remove(row, count);
-    endRemoveRows();
-    return true;
 }
 
 QMimeData* FrequencyList_v3::impl::mimeData(QModelIndexList const& indexes) const
@@ -316,12 +201,12 @@ FrequencyList_v3::~FrequencyList_v3() = default;
 
 FrequencyList_v3::FrequencyItems FrequencyList_v3::frequency_list(FrequencyItems items)
 {
-    return m_->frequency_list(std::move(items));
+    return m_->replace_items(std::move(items));
 }
 
 FrequencyList_v3::FrequencyItems const& FrequencyList_v3::frequency_list() const
 {
-    return m_->items_;
+    return m_->items();
 }
 
 FrequencyList_v3::FrequencyItems FrequencyList_v3::frequency_list(QModelIndexList const& rows) const
@@ -330,7 +215,7 @@ FrequencyList_v3::FrequencyItems FrequencyList_v3::frequency_list(QModelIndexLis
     for (auto const& index : rows) {
         auto const source_row = mapToSource(index).row();
         if (source_row >= 0)
-            items.append(m_->items_.at(source_row));
+            items.append(m_->items().at(source_row));
     }
     return items;
 }
@@ -342,17 +227,12 @@ void FrequencyList_v3::frequency_list_merge(FrequencyItems const& items)
 
 QModelIndex FrequencyList_v3::add(Item item)
 {
-    if (m_->items_.contains(item))
-        return {};
-    auto const row = m_->items_.size();
-    m_->append_new({item});
-    return mapFromSource(m_->index(row, 0));
+    return mapFromSource(m_->add(item));
 }
 
 bool FrequencyList_v3::remove(Item item)
 {
-    auto const row = m_->items_.indexOf(item);
-    return row >= 0 && m_->removeRows(row, 1);
+    return m_->remove(item);
 }
 
 bool FrequencyList_v3::removeDisjointRows(QModelIndexList rows)
@@ -420,7 +300,7 @@ QSet<QString> FrequencyList_v3::filtered_bands() const
 QSet<QString> FrequencyList_v3::all_bands(IARURegions::Region region, Modes::Mode mode) const
 {
     QSet<QString> result;
-    for (auto const& item : m_->items_) {
+    for (auto const& item : m_->items()) {
         if (region == IARURegions::ALL || mode == Modes::ALL || item.region == region ||
             item.mode == mode)
             result.insert(m_->bands_->find(item.frequency));
@@ -444,12 +324,12 @@ FrequencyList_v3::FrequencyItems const& FrequencyList_v3::default_frequency_list
 
 void FrequencyList_v3::reset_to_defaults()
 {
-    m_->frequency_list(default_items);
+    m_->replace_items(default_items);
 }
 
 bool FrequencyList_v3::filterAcceptsRow(int source_row, QModelIndex const&) const
 {
-    auto const& item = m_->items_.at(source_row);
+    auto const& item = m_->items().at(source_row);
     auto const region = m_->region_filter_;
     if (region != IARURegions::ALL && item.region != IARURegions::ALL && item.region != region)
         return false;
@@ -459,7 +339,7 @@ bool FrequencyList_v3::filterAcceptsRow(int source_row, QModelIndex const&) cons
 
 FrequencyList_v3::Item const& FrequencyList_v3::item_at(int proxy_row) const
 {
-    return m_->items_.at(mapToSource(index(proxy_row, 0)).row());
+    return m_->items().at(mapToSource(index(proxy_row, 0)).row());
 }
 
 QDataStream& operator<<(QDataStream& out, FrequencyList::Item const& item)

@@ -3,12 +3,11 @@
 #include "settings/Bands.h"
 #include "settings/DisjointRows.h"
 #include "settings/FrequencyList.h"
+#include "settings/ItemTableModel.h"
 
 #include "base/DriftingDateTime.h"
 #include "base/ListStreamReader.h"
 
-#include <QAbstractTableModel>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QIODevice>
 #include <QMimeData>
@@ -27,16 +26,31 @@ enum Column {
     column_count
 };
 
-QString translate(char const* text)
-{
-    return QCoreApplication::translate("StationList", text);
-}
-
 // The schedule keeps only a time of day, on one fixed date.
 QDateTime schedule_time(QTime const& time)
 {
     return QDateTime{QDate{2000, 1, 1}, time, Qt::UTC};
 }
+
+using Table = ItemTableModel<StationList::Station, column_count>;
+
+constexpr Qt::Alignment centred{Qt::AlignCenter};
+
+Table::Columns const columns{{
+    {QT_TRANSLATE_NOOP("StationList", "Band"), QT_TRANSLATE_NOOP("StationList", "Band name"),
+     centred},
+    {QT_TRANSLATE_NOOP("StationList", "Freq. (MHz)"), QT_TRANSLATE_NOOP("StationList", "Frequency"),
+     Qt::AlignRight | Qt::AlignVCenter},
+    {QT_TRANSLATE_NOOP("StationList", "Switch at (UTC)"),
+     QT_TRANSLATE_NOOP("StationList", "Switch at this time"), centred},
+    {QT_TRANSLATE_NOOP("StationList", "Until (UTC)"),
+     QT_TRANSLATE_NOOP("StationList",
+                       "Switch until this time\nFrequency will not return at end time.\n"
+                       "Enter a new line to return to original or other frequency."),
+     centred},
+    {QT_TRANSLATE_NOOP("StationList", "Description"),
+     QT_TRANSLATE_NOOP("StationList", "Antenna description"), Qt::AlignLeft | Qt::AlignVCenter},
+}};
 
 } // namespace
 
@@ -46,49 +60,16 @@ bool StationList::Station::operator==(Station const& other) const
            switch_at == other.switch_at && until == other.until;
 }
 
-class StationList::impl final : public QAbstractTableModel
+class StationList::impl final : public Table
 {
 public:
     impl(Bands const* bands, Stations stations, QObject* parent)
-        : QAbstractTableModel{parent}, bands_{bands}, stations_{std::move(stations)}
+        : Table{"StationList", columns, std::move(stations), parent}, bands_{bands}
     {
     }
 
-    Stations station_list(Stations stations)
-    {
-        beginResetModel();
-        std::swap(stations_, stations);
-        endResetModel();
-        return stations;
-    }
-
-    QModelIndex add(Station const& station)
-    {
-        if (stations_.contains(station))
-            return {};
-        auto const row = stations_.size();
-        beginInsertRows(QModelIndex{}, row, row);
-        stations_.append(station);
-        endInsertRows();
-        return index(row, 0);
-    }
-
-    int rowCount(QModelIndex const& parent = QModelIndex{}) const override
-    {
-        return parent.isValid() ? 0 : stations_.size();
-    }
-
-    int columnCount(QModelIndex const& parent = QModelIndex{}) const override
-    {
-        return parent.isValid() ? 0 : column_count;
-    }
-
-    QVariant data(QModelIndex const&, int role) const override;
     bool setData(QModelIndex const&, QVariant const& value, int role) override;
-    QVariant headerData(int section, Qt::Orientation, int role) const override;
     Qt::ItemFlags flags(QModelIndex const&) const override;
-    bool insertRows(int row, int count, QModelIndex const& parent = QModelIndex{}) override;
-    bool removeRows(int row, int count, QModelIndex const& parent = QModelIndex{}) override;
     QStringList mimeTypes() const override
     {
         return {descriptions_mime_type, FrequencyList_v3::mime_type};
@@ -101,94 +82,45 @@ public:
         return Qt::CopyAction | Qt::MoveAction;
     }
 
-    Bands const* bands_;
-    Stations stations_;
-
 private:
-    bool inside(QModelIndex const& index) const
-    {
-        return checkIndex(index,
-                          CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid);
-    }
-
+    QVariant value(Station const& station, int column, int role) const override;
     bool set_time(QModelIndex const& index, QString text);
     bool set_frequency(QModelIndex const& index, QVariant const& value);
     void drop_descriptions(QByteArray const& encoded, QModelIndex const& first);
     void drop_frequencies(QByteArray const& encoded);
+
+    Bands const* bands_;
 };
 
-QVariant StationList::impl::data(QModelIndex const& index, int role) const
+QVariant StationList::impl::value(Station const& station, int column, int role) const
 {
-    if (!inside(index))
-        return {};
-    auto const& station = stations_.at(index.row());
-    switch (index.column()) {
+    bool const shown =
+        role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole;
+    switch (column) {
     case band_column:
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-        case Qt::AccessibleTextRole:
+        if (shown)
             return station.band;
-        case Qt::UserRole: { // sorting by band orders by frequency
+        if (role == Qt::UserRole) { // sorting by band orders by frequency
             auto const row = bands_->find(station.band);
             return row < 0 ? QVariant{} : bands_->index(row, 0).data(Qt::UserRole);
         }
-        case Qt::ToolTipRole:
-        case Qt::AccessibleDescriptionRole:
-            return translate("Band name");
-        case Qt::TextAlignmentRole:
-            return Qt::Alignment{Qt::AlignCenter}.toInt();
-        }
         break;
     case frequency_column:
-        switch (role) {
-        case Qt::DisplayRole:
+        if (role == Qt::DisplayRole)
             return Radio::pretty_frequency_MHz_string(station.frequency) + " MHz";
-        case Qt::EditRole:
-        case Qt::AccessibleTextRole:
-        case Qt::UserRole:
+        if (shown || role == Qt::UserRole)
             return QVariant::fromValue<qulonglong>(station.frequency);
-        case Qt::ToolTipRole:
-        case Qt::AccessibleDescriptionRole:
-            return translate("Frequency");
-        case Qt::TextAlignmentRole:
-            return (Qt::AlignRight | Qt::AlignVCenter).toInt();
-        }
         break;
     case switch_at_column:
-    case until_column: {
-        auto const& time = index.column() == switch_at_column ? station.switch_at : station.until;
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-        case Qt::AccessibleTextRole:
-        case Qt::UserRole:
-            return time.time().toString("hh:mm");
-        case Qt::ToolTipRole:
-        case Qt::AccessibleDescriptionRole:
-            return index.column() == switch_at_column
-                       ? translate("Switch at this time")
-                       : translate(
-                             "Switch until this time\nFrequency will not return at end time.\n"
-                             "Enter a new line to return to original or other frequency.");
-        case Qt::TextAlignmentRole:
-            return Qt::Alignment{Qt::AlignCenter}.toInt();
-        }
+    case until_column:
+        if (shown || role == Qt::UserRole)
+            return (column == switch_at_column ? station.switch_at : station.until)
+                .time()
+                .toString("hh:mm");
         break;
-    }
     case description_column:
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-        case Qt::AccessibleTextRole:
-        case Qt::UserRole:
+        if (shown || role == Qt::UserRole)
             return station.description;
-        case Qt::ToolTipRole:
-        case Qt::AccessibleDescriptionRole:
-            return translate("Antenna description");
-        case Qt::TextAlignmentRole:
-            return (Qt::AlignLeft | Qt::AlignVCenter).toInt();
-        }
         break;
     }
     return {};
@@ -198,7 +130,7 @@ bool StationList::impl::setData(QModelIndex const& index, QVariant const& value,
 {
     if (role != Qt::EditRole || !inside(index))
         return false;
-    auto& station = stations_[index.row()];
+    auto& station = items_[index.row()];
     switch (index.column()) {
     case band_column: {
         auto const row = bands_->find(value.toString());
@@ -228,7 +160,7 @@ bool StationList::impl::set_frequency(QModelIndex const& index, QVariant const& 
 {
     if (!value.canConvert<qulonglong>())
         return false;
-    auto& station = stations_[index.row()];
+    auto& station = items_[index.row()];
     Radio::Frequency frequency = value.value<qulonglong>();
     if (frequency == 0)
         bands_->findFreq(station.band, &frequency, nullptr);
@@ -257,30 +189,11 @@ bool StationList::impl::set_time(QModelIndex const& index, QString text)
     if (!time.isValid())
         return false;
 
-    auto& station = stations_[index.row()];
+    auto& station = items_[index.row()];
     (index.column() == switch_at_column ? station.switch_at : station.until) = schedule_time(time);
     emit dataChanged(index.siblingAtColumn(switch_at_column), index.siblingAtColumn(until_column),
                      {Qt::EditRole});
     return true;
-}
-
-QVariant StationList::impl::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    switch (section) {
-    case band_column:
-        return translate("Band");
-    case frequency_column:
-        return translate("Freq. (MHz)");
-    case switch_at_column:
-        return translate("Switch at (UTC)");
-    case until_column:
-        return translate("Until (UTC)");
-    case description_column:
-        return translate("Description");
-    }
-    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 Qt::ItemFlags StationList::impl::flags(QModelIndex const& index) const
@@ -296,26 +209,6 @@ Qt::ItemFlags StationList::impl::flags(QModelIndex const& index) const
     default:
         return result | Qt::ItemIsEditable;
     }
-}
-
-bool StationList::impl::insertRows(int row, int count, QModelIndex const& parent)
-{
-    if (count <= 0 || parent.isValid() || row < 0 || row > stations_.size())
-        return false;
-    beginInsertRows(parent, row, row + count - 1);
-    stations_.insert(row, count, Station{});
-    endInsertRows();
-    return true;
-}
-
-bool StationList::impl::removeRows(int row, int count, QModelIndex const& parent)
-{
-    if (count <= 0 || parent.isValid() || row < 0 || row + count > stations_.size())
-        return false;
-    beginRemoveRows(parent, row, row + count - 1);
-    stations_.remove(row, count);
-    endRemoveRows();
-    return true;
 }
 
 QMimeData* StationList::impl::mimeData(QModelIndexList const& indexes) const
@@ -360,7 +253,7 @@ void StationList::impl::drop_descriptions(QByteArray const& encoded, QModelIndex
         stream >> description;
         if (stream.status() != QDataStream::Ok)
             break;
-        if (row < stations_.size())
+        if (row < items_.size())
             setData(index(row, description_column), description, Qt::EditRole);
     }
 }
@@ -376,7 +269,7 @@ void StationList::impl::drop_frequencies(QByteArray const& encoded)
         if (stream.status() != QDataStream::Ok)
             break;
         auto const band = bands_->find(item.frequency);
-        auto const has_band = std::any_of(stations_.cbegin(), stations_.cend(),
+        auto const has_band = std::any_of(items_.cbegin(), items_.cend(),
                                           [&band](Station const& s) { return s.band == band; });
         if (!has_band)
             add({band, 0, driftedCurrentDateTimeUtc(), driftedCurrentDateTimeUtc(), QString{}});
@@ -396,12 +289,12 @@ StationList::~StationList() = default;
 
 StationList::Stations StationList::station_list(Stations stations)
 {
-    return m_->station_list(std::move(stations));
+    return m_->replace_items(std::move(stations));
 }
 
 StationList::Stations const& StationList::station_list() const
 {
-    return m_->stations_;
+    return m_->items();
 }
 
 QModelIndex StationList::add(Station station)
@@ -411,8 +304,7 @@ QModelIndex StationList::add(Station station)
 
 bool StationList::remove(Station station)
 {
-    auto const row = m_->stations_.indexOf(station);
-    return row >= 0 && m_->removeRows(row, 1);
+    return m_->remove(station);
 }
 
 bool StationList::removeDisjointRows(QModelIndexList rows)
