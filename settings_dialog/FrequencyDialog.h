@@ -1,8 +1,7 @@
 #pragma once
 
 #include "settings/FrequencyList.h"
-
-#include <QDialog>
+#include "settings_dialog/RowEntryDialog.h"
 
 class QAbstractItemModel;
 class QComboBox;
@@ -10,8 +9,8 @@ class QLineEdit;
 class FrequencyLineEdit;
 
 // "Add Frequency": one working-frequency row from a region, a mode, a frequency
-// in MHz and a description. The fields keep what was typed between runs.
-class FrequencyDialog final : public QDialog
+// in MHz and a description.
+class FrequencyDialog final : public RowEntryDialog
 {
     Q_OBJECT
 

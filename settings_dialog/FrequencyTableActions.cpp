@@ -83,7 +83,7 @@ void FrequencyTableActions::delete_frequencies()
 
 void FrequencyTableActions::insert_frequency()
 {
-    if (DialogPresenter::current().run(*entry_) != QDialog::Accepted)
+    if (entry_->run() != QDialog::Accepted)
         return;
     table_->setCurrentIndex(list_->add(entry_->item()));
     table_->resizeColumnToContents(1);

@@ -3,15 +3,10 @@
 #include "settings/Bands.h"
 #include "settings/CandidateKeyFilter.h"
 #include "settings/FrequencyLineEdit.h"
-#include "widgets/DialogPresenter.h"
 
-#include <QCoreApplication>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLineEdit>
 #include <QTimeEdit>
 #include <QTimeZone>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -23,35 +18,25 @@ QDateTime on_schedule_day(QTime const& time)
 } // namespace
 
 StationDialog::StationDialog(StationList const* stations, Bands* bands, QWidget* parent)
-    : QDialog{parent}, band_filter_{new CandidateKeyFilter{bands, stations, 0, 0, this}},
-      bands_{bands}, frequency_{new FrequencyLineEdit{this}}, switch_at_{new QTimeEdit{this}},
+    : RowEntryDialog{tr("Add Schedule"), parent},
+      band_filter_{new CandidateKeyFilter{bands, stations, 0, 0, this}}, bands_{bands},
+      frequency_{new FrequencyLineEdit{this}}, switch_at_{new QTimeEdit{this}},
       until_{new QTimeEdit{this}}, description_{new QLineEdit{this}}
 {
-    setWindowTitle(QCoreApplication::applicationName() + " - " + tr("Add Schedule"));
     for (auto* const edit : {switch_at_, until_}) {
         edit->setTimeSpec(Qt::UTC);
         edit->setDisplayFormat("hh:mm");
     }
-
-    auto* const form = new QFormLayout;
-    form->addRow(tr("&Frequency (MHz):"), frequency_);
-    form->addRow(tr("&Switch at (UTC):"), switch_at_);
-    form->addRow(tr("&Until (UTC):"), until_);
-    form->addRow(tr("&Description:"), description_);
-
-    auto* const buttons = new QDialogButtonBox{QDialogButtonBox::Ok | QDialogButtonBox::Cancel};
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* const layout = new QVBoxLayout{this};
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    set_fields({{tr("&Frequency (MHz):"), frequency_},
+                {tr("&Switch at (UTC):"), switch_at_},
+                {tr("&Until (UTC):"), until_},
+                {tr("&Description:"), description_}});
 }
 
 int StationDialog::run()
 {
     band_filter_->set_active_key(QModelIndex{});
-    return DialogPresenter::current().run(*this);
+    return RowEntryDialog::run();
 }
 
 StationList::Station StationDialog::item() const

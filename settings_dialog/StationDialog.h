@@ -1,8 +1,7 @@
 #pragma once
 
 #include "settings/StationList.h"
-
-#include <QDialog>
+#include "settings_dialog/RowEntryDialog.h"
 
 class Bands;
 class CandidateKeyFilter;
@@ -13,8 +12,8 @@ class QTimeEdit;
 
 // "Add Schedule": one band-hop schedule row from a frequency, the UTC times of
 // day to switch at and until, and a description. The band follows from the
-// frequency. The fields keep what was typed between runs.
-class StationDialog final : public QDialog
+// frequency.
+class StationDialog final : public RowEntryDialog
 {
     Q_OBJECT
 
@@ -23,7 +22,7 @@ public:
 
     // Filters the bands again and runs the dialog through the dialog presenter;
     // the dialog's result.
-    int run();
+    int run() override;
 
     // The row the fields describe; the times on 1 January 2000, UTC, and the
     // description as typed.
