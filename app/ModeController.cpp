@@ -24,16 +24,9 @@ Varicode::SubmodeType ModeController::checkedSubmode(bool normal, bool fast, boo
 
 std::optional<Varicode::SubmodeType> ModeController::submode(int number)
 {
-    switch (number) {
-    case Varicode::Normal:
-    case Varicode::Fast:
-    case Varicode::Turbo:
-    case Varicode::Slow:
-    case Varicode::Ultra:
-        return Varicode::SubmodeType(number);
-    default:
+    if (!Varicode::isSubmode(number))
         return std::nullopt;
-    }
+    return Varicode::SubmodeType(number);
 }
 
 bool ModeController::canSendHeartbeat(int submode)

@@ -138,7 +138,7 @@ void UI_Constructor::callsignSelectedChanged(QString const&, QString const& sele
 {
     if (!selected.isEmpty()) {
         if (!m_callSelectedTime.contains(selected))
-            m_callSelectedTime.insert(selected, DriftingDateTimeSingleton::currentDateTimeUtc());
+            m_callSelectedTime.insert(selected, driftedCurrentDateTimeUtc());
         if (m_config.heartbeat_qso_pause()) {
             if (ui->hbMacroButton->isChecked()) {
                 qCDebug(mainwindow_velox) << "Unchecking hbMacroButton after selection" << selected
@@ -192,9 +192,9 @@ void UI_Constructor::on_tableWidgetRXAll_cellDoubleClicked(int row, int column)
     // nothing could be sent.
     if (auto const target = StationActions::jumpOffset(offset))
         changeFreq(*target);
-    auto const recent = StationSelection::recentText(
-        m_receivedActivity.bandActivity.value(offset),
-        DriftingDateTimeSingleton::currentDateTimeUtc(), m_config.activity_aging(), m_config.eot());
+    auto const recent = StationSelection::recentText(m_receivedActivity.bandActivity.value(offset),
+                                                     driftedCurrentDateTimeUtc(),
+                                                     m_config.activity_aging(), m_config.eot());
     if (recent)
         displayTextForFreq(recent->text, offset, recent->time, false, true, recent->endsMessage);
 }
@@ -226,7 +226,8 @@ void UI_Constructor::buildQueryMenu(QMenu* menu, QString const& call)
 }
 
 // The jump entries for a station or offset: its offset, the filter there, its
-// speed and its time drift.
+// speed and its time drift. A submode number read from a settings file or the
+// inbox may name no submode: such a station offers no speed entry.
 void UI_Constructor::addJumpEntries(QMenu* menu, int offset, std::optional<int> submode,
                                     std::optional<float> tdrift)
 {
@@ -234,7 +235,7 @@ void UI_Constructor::addJumpEntries(QMenu* menu, int offset, std::optional<int> 
     if (m_wideGraph->filterEnabled())
         menu->addAction(tr("Center filter at %1Hz").arg(offset), this,
                         [this, offset] { m_wideGraph->setFilterCenter(offset); });
-    if (submode && *submode != m_nSubMode)
+    if (submode && Varicode::isSubmode(*submode) && *submode != m_nSubMode)
         menu->addAction(StationActions::speedEntryText(VELOX::Submode::name(*submode)), this,
                         [this, mode = *submode] { setSubmode(mode); });
     if (tdrift) {
@@ -429,7 +430,7 @@ void UI_Constructor::storeMessageForSelected()
     command.to = selected;
     command.cmd = QStringLiteral(" MSG ");
     command.text = dialog.textValue();
-    command.utc = DriftingDateTimeSingleton::currentDateTimeUtc();
+    command.utc = driftedCurrentDateTimeUtc();
     command.submode = m_nSubMode;
     command.relayPath = m_config.my_callsign();
     m_inboxStorage.addCommandToStorage(QStringLiteral("STORE"), command);

@@ -1,5 +1,7 @@
 #include "app/WindowSettings.h"
 
+#include "base/SubmodeType.h"
+
 #include <QLoggingCategory>
 #include <QSettings>
 
@@ -16,18 +18,11 @@ int threadPriority(QVariant const& stored)
 int submodeNumber(QVariant const& stored)
 {
     int const submode = stored.toInt();
-    switch (submode) {
-    case 0:
-    case 1:
-    case 2:
-    case 4:
-    case 8:
+    if (Varicode::isSubmode(submode))
         return submode;
-    default:
-        qCWarning(windowsettings_velox)
-            << "Stored submode" << stored.toString() << "names no submode; using Normal";
-        return 0;
-    }
+    qCWarning(windowsettings_velox)
+        << "Stored submode" << stored.toString() << "names no submode; using Normal";
+    return Varicode::Normal;
 }
 
 QVariantMap stationEntry(CallDetail const& station)

@@ -17,6 +17,14 @@ enum SubmodeType { Normal = 0, Fast = 1, Turbo = 2, Slow = 4, Ultra = 8 };
 
 inline constexpr int submodeCount = 5;
 
+// Whether a number read from outside (a stored record, a received frame, a
+// request) names one of the five submodes; the helpers below need one that does.
+constexpr bool isSubmode(int number)
+{
+    return number == Normal || number == Fast || number == Turbo || number == Slow ||
+           number == Ultra;
+}
+
 // Both take a number that names a submode.
 
 // 0 to 4: the number's bit length, since the numbers are 0 and the powers of two.

@@ -201,17 +201,10 @@ bool isGroupAllowed(const QString& group)
 
 SubmodeType intToSubmode(int submode)
 {
-    switch (submode) {
-    case Normal:
-    case Fast:
-    case Turbo:
-    case Slow:
-    case Ultra:
-        return static_cast<SubmodeType>(submode);
-    default:
+    if (!isSubmode(submode))
         throw std::invalid_argument(
             QStringLiteral("Unexpected VELOX submode %1").arg(submode).toStdString());
-    }
+    return static_cast<SubmodeType>(submode);
 }
 
 // ---- Frame layouts ----

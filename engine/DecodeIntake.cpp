@@ -38,15 +38,6 @@ QString const placeholder = QStringLiteral("<....>");
 
 constexpr int maxDriftSamples = 60;
 
-bool isSubmode(int submode)
-{
-    for (int known : {Varicode::Normal, Varicode::Fast, Varicode::Turbo, Varicode::Slow,
-                      Varicode::Ultra})
-        if (submode == known)
-            return true;
-    return false;
-}
-
 } // namespace
 
 DecodeIntake::DecodeIntake(ReceivedActivity& activity, ApplicationContext const& context,
@@ -106,7 +97,7 @@ void DecodeIntake::processDecodeStarted()
 
 void DecodeIntake::processSyncState(VELOX::Event::SyncState const& event)
 {
-    if (!decodeAttemptsShown_() || !isSubmode(event.submode))
+    if (!decodeAttemptsShown_() || !Varicode::isSubmode(event.submode))
         return;
     int const from = int(event.freq);
     QColor colour;
@@ -151,7 +142,7 @@ int DecodeIntake::driftSample(float dt, int submode) const
 
 void DecodeIntake::processDecodedFrame(VELOX::Event::Decoded const& event)
 {
-    if (!isSubmode(event.submode)) {
+    if (!Varicode::isSubmode(event.submode)) {
         qCWarning(intake_velox) << "ignoring a frame of unknown submode" << event.submode;
         return;
     }

@@ -48,12 +48,6 @@ QString lastCharacters(QString const& text)
     return text.right(1024);
 }
 
-// The submode numbers the mode menu offers.
-bool isSubmode(int number)
-{
-    return number == 0 || number == 1 || number == 2 || number == 4 || number == 8;
-}
-
 } // namespace
 
 ApiRequestDispatcher::ApiRequestDispatcher(ApiStation& station) : station_{station}
@@ -478,7 +472,7 @@ bool ApiRequestDispatcher::getFreeOffsets(Message const& request)
     int const speed = intParam(request, "SPEED", station_.submode());
     int const low = intParam(request, "LOW", 500);
     int const high = intParam(request, "HIGH", 2500);
-    if (!isSubmode(speed)) {
+    if (!Varicode::isSubmode(speed)) {
         error(request, QString{"Unknown speed: %1"}.arg(speed));
         return true;
     }

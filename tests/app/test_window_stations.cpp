@@ -1,18 +1,24 @@
 // The activity tables' context menus in the main window, offscreen: what the
-// call table's menu offers for a station added by hand, and what its station
-// actions change.
+// call table's menu offers for a station added by hand or remembered from an
+// earlier run, what its station actions change, and the times they take.
 
 #include "app/UI_Constructor.h"
 
+#include "engine/Inbox.h"
+#include "logging/LogQSO.h"
 #include "settings/MultiSettings.h"
+#include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
 #include "waterfall/WideGraph.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QInputDialog>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -21,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -31,9 +38,29 @@ protected:
     WindowStations()
     {
         QFile::remove(settingsFile());
-        QSettings settings{settingsFile(), QSettings::IniFormat};
-        settings.setValue("Configuration/MyCall", "Q1TST");
-        settings.setValue("Configuration/MyGrid", "FN42");
+        dataDir.removeRecursively();
+        {
+            QSettings settings{settingsFile(), QSettings::IniFormat};
+            settings.setValue("Configuration/MyCall", "Q1TST");
+            settings.setValue("Configuration/MyGrid", "FN42");
+            // Stations heard in an earlier run; 3 names no submode.
+            settings.setValue("CallActivity/Q1BAD", QVariantMap{{"freq", 1600}, {"submode", 3}});
+            settings.setValue("CallActivity/Q1FST", QVariantMap{{"freq", 1700}, {"submode", 1}});
+        }
+        // An unread message whose sender the call table shows; 5 names no submode.
+        dataDir.mkpath(".");
+        Inbox inbox{dataDir.filePath("inbox.db3")};
+        EXPECT_TRUE(inbox.open());
+        inbox.append(Message{"UNREAD",
+                             "",
+                             {{"UTC", "2026-12-12 11:50:00"},
+                              {"TO", "Q1TST"},
+                              {"FROM", "Q1INB"},
+                              {"OFFSET", 1800},
+                              {"SUBMODE", 5},
+                              {"CMD", " MSG "},
+                              {"TEXT", "HELLO"}}});
+        inbox.close();
         window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
                                                   multi.get());
         QCoreApplication::processEvents();
@@ -45,6 +72,7 @@ protected:
         window.reset();
         multi.reset();
         QFile::remove(settingsFile());
+        dataDir.removeRecursively();
     }
 
     static QString settingsFile()
@@ -89,6 +117,8 @@ protected:
         return entries;
     }
 
+    PinnedClock clock{utcAt(12, 0, 0)};
+    QDir dataDir{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)};
     ScriptedPresenter user;
     QTemporaryDir temporary;
     std::unique_ptr<MultiSettings> multi = std::make_unique<MultiSettings>();
@@ -185,6 +215,68 @@ TEST_F(WindowStations, ADoubleClickOnARowWithoutAnOffsetLeavesTheOffset)
     EXPECT_EQ(waterfall->freq(), before);
     emit band->cellDoubleClicked(1, 0);
     EXPECT_EQ(waterfall->freq(), 1234);
+}
+
+// A submode number that names none, from the settings file or the inbox,
+// leaves the station without a speed entry; a real one offers it.
+TEST_F(WindowStations, AStoredSubmodeThatNamesNoneOffersNoSpeedEntry)
+{
+    struct Case
+    {
+        char const* call;
+        char const* jump;
+        bool speedEntry;
+    } const cases[] = {
+        {"Q1BAD", "Jump to 1600Hz", false},
+        {"Q1INB", "Jump to 1800Hz", false},
+        {"Q1FST", "Jump to 1700Hz", true},
+    };
+    // The inbox's senders join the call table when the inbox is shown.
+    window->findChild<QAction*>("actionShow_Message_Inbox")->trigger();
+    QCoreApplication::processEvents();
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.call);
+        select(c.call);
+        auto const entries = callMenu();
+        EXPECT_TRUE(entries.contains(c.jump));
+        auto const speed = std::count_if(entries.cbegin(), entries.cend(), [](auto const& entry) {
+            return entry.first.endsWith(" speed");
+        });
+        EXPECT_EQ(speed, c.speedEntry ? 1 : 0);
+    }
+}
+
+// The time a station was first selected (the log dialog's contact start) and
+// the time of a stored message are read from the drift-corrected clock.
+TEST_F(WindowStations, SelectionAndStoredMessageTimesIncludeTheDrift)
+{
+    DriftingDateTimeSingleton::getSingleton()->setDriftInner(3'600'000);
+    select("Q1FST");
+    clock.set(utcAt(12, 2, 0));
+    window->findChild<QPushButton*>("logQSOButton")->click();
+    LogQSO* log = nullptr;
+    for (auto* const widget : QApplication::topLevelWidgets())
+        if (auto* const dialog = qobject_cast<LogQSO*>(widget))
+            log = dialog;
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->findChild<QDateTimeEdit*>("start_date_time")->dateTime(), utcAt(13, 0, 0));
+    EXPECT_EQ(log->findChild<QDateTimeEdit*>("end_date_time")->dateTime(), utcAt(13, 2, 0));
+    log->reject();
+
+    user.then([](QDialog& dialog) {
+        dialog.findChild<QTextEdit*>()->setPlainText("SEE YOU");
+        return int{QDialog::Accepted};
+    });
+    callMenu();
+    for (auto* const action :
+         calls->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).value(0)->actions())
+        if (action->text() == "Store Message...")
+            action->trigger();
+    Inbox inbox{dataDir.filePath("inbox.db3")};
+    ASSERT_TRUE(inbox.open());
+    auto const stored = inbox.fetchForCall("Q1FST");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.value(0).second.params().value("UTC").toString(), "2026-12-12 13:02:00");
 }
 
 } // namespace
