@@ -8,6 +8,7 @@
 
 #include "base/DriftingDateTime.h"
 #include "ui_UI_Constructor.h"
+#include "views/StationSelection.h"
 #include "widgets/update_dynamic_property.h"
 
 void UI_Constructor::logCallActivity(CallDetail record, bool spot)
@@ -49,6 +50,7 @@ void UI_Constructor::clearActivity()
     qCDebug(mainwindow_velox) << "clear activity";
     m_callActivity.spotQueue.clear();
     m_receivedActivity.rxCommandQueue.clear();
+    m_frameQueue.clearLastTxMessage();
     refreshInboxCounts();
     m_decodeIntake.resetDriftAverage();
     clearBandActivity();
@@ -113,6 +115,10 @@ void UI_Constructor::buildColumnLabelMap()
         {[this](QString const& call) { return m_logBook.hasWorkedBefore(call, QString{}); },
          [this](QString const& call, QString& grid, QString& date, QString& name,
                 QString& comment) { m_logBook.findCallDetails(call, grid, date, name, comment); }});
+    m_callTable->setCallDetailText([this](QString const& call) {
+        return StationSelection::generateCallDetail(call, m_callActivity.heardGraphOutgoing,
+                                                    m_callActivity.heardGraphIncoming);
+    });
 }
 
 void UI_Constructor::displayActivity(bool force)

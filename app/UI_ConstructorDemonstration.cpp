@@ -22,7 +22,7 @@ void UI_Constructor::initializeDummyData()
 {
     if (!DemonstrationData::isOn(QCoreApplication::applicationName()))
         return;
-    auto const now = DriftingDateTimeSingleton::currentDateTimeUtc();
+    auto const now = driftedCurrentDateTimeUtc();
 
     ui->extFreeTextMsgEdit->setPlainText(QStringLiteral("HELLOBRAVE NEW WORLD"));
     ui->extFreeTextMsgEdit->setCharsSent(6);
@@ -60,7 +60,7 @@ void UI_Constructor::initializeGroupMessage()
     joinDemonstrationGroup();
     // Each one is handled at once, exactly as if it had been received.
     DemonstrationData::sendGroupMessages(
-        DriftingDateTimeSingleton::currentDateTimeUtc(),
+        driftedCurrentDateTimeUtc(),
         [this] {
             return m_inboxStorage.getNextGroupMessageIdForCallsign(
                 DemonstrationData::group(), DemonstrationData::queryingStation());

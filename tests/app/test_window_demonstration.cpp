@@ -1,10 +1,12 @@
 // The demonstration mode, offscreen: under a rig name containing "dummy" the
-// window fills itself with sample data half a second after it was built.
+// window fills itself with sample data half a second after it was built, and
+// shows it as it would show stations heard on the air.
 
 #include "app/UI_Constructor.h"
 
 #include "engine/Inbox.h"
 #include "settings/MultiSettings.h"
+#include "tests/support/PinnedClock.h"
 #include "tests/support/ScriptedPresenter.h"
 #include "tests/support/WaitUntil.h"
 
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -84,6 +87,52 @@ TEST_F(WindowDemonstration, SampleDataFillsTheViewsAndTheInboxAndTheScratchInbox
     // The group messages went through the command processing: both are held
     // for the group.
     waitUntil([&inbox] { return inbox.count("STORE", "$.params.TO", "@GROUP42") == 2; });
+}
+
+// The sample data is stamped by the drift-corrected clock, as is the aging of a
+// band row's double click, and a station's callsign cell tells in its tooltip
+// whom it hears and who hears it.
+TEST_F(WindowDemonstration, DriftedSampleDataAndStationTooltips)
+{
+    PinnedClock clock{utcAt(12, 0, 10)};
+    {
+        QSettings settings{settingsFile(), QSettings::IniFormat};
+        settings.setValue("Configuration/ActivityAging", 10);
+    }
+    multi = std::make_unique<MultiSettings>();
+    window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
+                                              multi.get());
+    DriftingDateTimeSingleton::getSingleton()->setDriftInner(-3'600'000);
+    auto* const pane = window->findChild<QTextEdit*>("textEditRX");
+    waitUntil([pane] { return pane->toPlainText().contains("WORLD"); });
+    // "Now" is 11:00:10.
+    EXPECT_TRUE(pane->toPlainText().contains("11:00:10 - (780) - Q9AAA: Q9NNN ACK -12"))
+        << pane->toPlainText().toStdString();
+
+    // The first station's records are five minutes old: within the aging.
+    auto* const band = window->findChild<QTableWidget*>("tableWidgetRXAll");
+    int firstStation = -1;
+    for (int row = 0; row < band->rowCount(); ++row)
+        if (band->item(row, 0)->data(Qt::UserRole).toInt() == 500)
+            firstStation = row;
+    ASSERT_GE(firstStation, 0);
+    pane->clear();
+    emit band->cellDoubleClicked(firstStation, 0);
+    EXPECT_TRUE(pane->toPlainText().contains("Q9AAA: Q1TST TEST MESSAGE"))
+        << pane->toPlainText().toStdString();
+
+    auto* const calls = window->findChild<QTableWidget*>("tableWidgetCalls");
+    QString tooltip;
+    for (int row = 0; row < calls->rowCount(); ++row)
+        if (auto const* cell = calls->item(row, 1); cell && cell->text() == "Q9AAA")
+            tooltip = cell->toolTip();
+    ASSERT_TRUE(tooltip.startsWith("<h1>Q9AAA</h1>\n<p><strong>HEARING</strong>: "))
+        << tooltip.toStdString();
+    auto const lines = tooltip.split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].contains("Q9BBB") && lines[1].contains("Q9EEE"));
+    EXPECT_TRUE(lines[2].startsWith("<p><strong>HEARD BY</strong>: "));
+    EXPECT_TRUE(lines[2].contains("Q1TST") && lines[2].contains("Q9EEE"));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // the send button, or a message taken from the transmit queue, keys the
 // transmitter at the lead-in before the next period, the status bar shows the
 // frame on the air, and after the message's last frame the compose box is
-// cleared and the send button released.
+// cleared and the send button released; clearing all activity forgets it.
 
 #include "app/UI_Constructor.h"
 
@@ -12,8 +12,10 @@
 #include "tests/support/WaitUntil.h"
 #include "widgets/TransmitTextEdit.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -61,6 +63,21 @@ protected:
             if (label->text().startsWith(start))
                 return label;
         return nullptr;
+    }
+
+    // The entry of the compose box's context menu with this text.
+    QAction* composeMenuEntry(QString const& text) const
+    {
+        auto* const box = window->findChild<TransmitTextEdit*>("extFreeTextMsgEdit");
+        for (auto* const old : box->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+            delete old;
+        emit box->customContextMenuRequested(QPoint{5, 5});
+        for (auto* const action :
+             box->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).value(0)->actions())
+            if (action->text() == text)
+                return action;
+        ADD_FAILURE() << "no entry " << text.toStdString();
+        return new QAction{window.get()};
     }
 
     ScriptedPresenter user;
@@ -111,6 +128,11 @@ TEST_F(WindowTransmit, SendKeysAtTheLeadInAndEndsAfterTheMessage)
     clock.set(utcAt(12, 0, 29, 500));
     waitUntil([&] { return heartbeat->isEnabled(); });
     EXPECT_FALSE(reply->isEnabled());
+
+    // The sent message can be restored until all activity is cleared.
+    EXPECT_TRUE(composeMenuEntry("Restore Previous Message")->isEnabled());
+    window->findChild<QAction*>("actionClear_All_Activity")->trigger();
+    EXPECT_FALSE(composeMenuEntry("Restore Previous Message")->isEnabled());
 }
 
 // A relayed message waiting in the transmit queue is placed into the empty
