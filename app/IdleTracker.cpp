@@ -1,5 +1,7 @@
 #include "app/IdleTracker.h"
 
+#include "engine/TxControls.h"
+
 #include <QChildEvent>
 #include <QEvent>
 #include <QLoggingCategory>
@@ -40,6 +42,13 @@ void IdleTracker::resetIdle()
 void IdleTracker::setWatchdogFired(bool fired)
 {
     m_watchdogFired = fired;
+}
+
+void IdleTracker::followWatchdog(TxControls& controls)
+{
+    connect(&controls, &TxControls::watchdogFired, this, [this] { setWatchdogFired(true); });
+    connect(this, &IdleTracker::watchdogCleared, &controls,
+            [&controls] { controls.txWatchdog(false); });
 }
 
 void IdleTracker::setTooltipsShown(bool shown)

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class TxControls;
+
 // Notices whether the operator is at the station: a mouse-button press or a key
 // press in any watched widget counts as activity. It watches whole widget
 // trees, including widgets added to them later, and counts the minutes since
@@ -30,6 +32,10 @@ public:
     // activity clears it and emits watchdogCleared.
     bool watchdogFired() const { return m_watchdogFired; }
     void setWatchdogFired(bool fired);
+    // Follows the watchdog of the transmit controls: its firing sets
+    // watchdogFired, and the activity that clears that clears the controls'
+    // watchdog too (which then reports its changed status).
+    void followWatchdog(TxControls& controls);
 
     void setTooltipsShown(bool shown);
 

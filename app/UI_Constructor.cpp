@@ -47,7 +47,8 @@ constexpr auto frame_style =
     "QLabel#currentFreq { color: #39FF14; background-color: black; border-radius:6px;"
     " padding:0px 8px;  font-family: Monaco, 'Courier New', monospace; font-size: 20pt;"
     " font-weight: bold; min-width: 200px; min-height: 40px;}";
-constexpr auto log_widget_style = "QFrame#logWidget { background-color: #F2F2F0; }";
+// The frequency and clock pane around `frame`, in its colour.
+constexpr auto log_widget_style = "QWidget#logHorizontalWidget { background-color: #F2F2F0; }";
 constexpr auto dial_button_style =
     "QPushButton {    background-color: #000000;    color: #39FF14;    font-size: 10pt;"
     "    border:0px solid;    border-radius:2px;}QPushButton:pressed {    background-color: #222;}";
@@ -160,7 +161,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     add_child_to_event_filter(this);
     connect(ui->actionShow_Tooltips, &QAction::toggled, &m_idleTracker,
             &IdleTracker::setTooltipsShown);
-    connect(&m_idleTracker, &IdleTracker::watchdogCleared, this, &UI_Constructor::statusUpdate);
+    m_idleTracker.followWatchdog(m_txControls);
 
     m_baseCall = Radio::base_callsign(m_config.my_callsign());
     m_opCall = m_config.opCall();

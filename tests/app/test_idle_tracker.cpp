@@ -2,6 +2,11 @@
 
 #include "app/IdleTracker.h"
 
+#include "engine/TxControls.h"
+#include "engine/TxSequencer.h"
+#include "tests/engine/StationConfiguration.h"
+#include "tests/support/PinnedClock.h"
+
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -67,6 +72,41 @@ TEST_F(IdleTracking, ActivityClearsAFiredWatchdogOnce)
     EXPECT_FALSE(tracker.watchdogFired());
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(cleared.count(), 1);
+}
+
+struct NoFrames : TxSequencer::FrameSource
+{
+    bool prepareNextMessageFrame() override { return false; }
+    QString nextFrameText() const override { return {}; }
+    int nextFrameBits() const override { return 0; }
+    int txFrameCount() const override { return 0; }
+};
+
+// The transmit controls' watchdog, fired after a minute without activity, is
+// cleared by the next click, which also brings the status back.
+TEST_F(IdleTracking, AClickClearsTheFiredTransmitWatchdog)
+{
+    PinnedClock clock{utcAt(12, 0, 0)};
+    StationConfiguration station{{{"TxIdleWatchdog", 1}}};
+    NoFrames frames;
+    TxSequencer sequencer{station.context(), frames, 0};
+    QVariantHash txMemory;
+    QVariantHash tuneMemory;
+    TxControls controls{station.context(), sequencer,
+                        TxControls::Panel{[] { return 100; }, [] { return "20m"; }}, txMemory,
+                        tuneMemory};
+    tracker.followWatchdog(controls);
+    controls.minuteTick([this] { return tracker.minutePassed(); });
+    ASSERT_TRUE(controls.idleTimeoutShown());
+    EXPECT_TRUE(tracker.watchdogFired());
+
+    QSignalSpy status{&controls, &TxControls::statusChanged};
+    QTest::mouseMove(button, {3, 3});
+    EXPECT_TRUE(controls.idleTimeoutShown());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(controls.idleTimeoutShown());
+    EXPECT_FALSE(tracker.watchdogFired());
+    EXPECT_EQ(status.count(), 1);
 }
 
 // Sees the tooltip events that the filters installed after it let through.

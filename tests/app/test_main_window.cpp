@@ -27,14 +27,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QDockWidget>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMutex>
+#include <QPixmap>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
@@ -635,6 +638,33 @@ TEST_F(MainWindow, TheFormFitsAtTheUsualAndTheSmallestSize)
                                     .arg(size.height()));
     }
     qApp->setStyleSheet(sheet);
+}
+
+// The frequency and clock pane is drawn in its light grey around its parts.
+TEST_F(MainWindow, TheFrequencyAndClockPaneHasItsBackground)
+{
+    build();
+    window->show();
+    waitUntil([this] { return window->windowHandle()->isExposed(); });
+    auto* const pane = child<QWidget>("logHorizontalWidget");
+    auto const image = pane->grab().toImage();
+    auto const free = [pane](QPoint point) {
+        for (auto* const part : pane->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (part->isVisible() && part->geometry().contains(point))
+                return false;
+        return true;
+    };
+    int checked = 0;
+    for (int y = 0; y < pane->height(); y += 3)
+        for (int x = 0; x < pane->width(); x += 3)
+            if (free({x, y})) {
+                ++checked;
+                ASSERT_EQ(QColor{image.pixel(x * image.width() / pane->width(),
+                                             y * image.height() / pane->height())},
+                          QColor{"#F2F2F0"})
+                    << x << "," << y;
+            }
+    EXPECT_GT(checked, 0);
 }
 
 // A minute of synthesised signals in noise, turned into spectra block by block
