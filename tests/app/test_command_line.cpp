@@ -86,10 +86,14 @@ TEST(CommandLine, ProgramEndsBeforeAnyWindow)
         {{"--bogus"}, 255, "", "Unknown option 'bogus'.\n"},
         {{"-r", "shack,2"}, 255, "-o, --output <file>", "Invalid rig name - \\ & / not allowed\n"},
     };
+    // A runtime directory of its own (mode 700), so that Qt has nothing to say
+    // about the developer's or CI's.
     QTemporaryDir home;
+    QTemporaryDir runtime;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home.path());
     environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     for (auto const& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -100,8 +104,10 @@ TEST(CommandLine, ProgramEndsBeforeAnyWindow)
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), c.exit_code);
         EXPECT_TRUE(QString{program.readAllStandardOutput()}.contains(c.standard_output));
-        auto const error = QString{program.readAllStandardError()};
-        EXPECT_TRUE(error.endsWith(c.standard_error)) << error.toStdString();
+        // An empty standard error is a null QString, which ends with nothing:
+        // compared as bytes it ends with "".
+        auto const error = program.readAllStandardError().toStdString();
+        EXPECT_TRUE(error.ends_with(c.standard_error)) << error;
     }
     // Nothing was locked or made.
     EXPECT_FALSE(QDir{home.filePath("config")}.exists());
