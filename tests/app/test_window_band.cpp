@@ -1,0 +1,216 @@
+// The main window on a band change, offscreen: the rig reports a dial on
+// another band, and the window keeps each band's heard stations apart, tells
+// its API clients and a NORVIK server the new band, and brings back each band's
+// output level. An offset or dial that may not move while a message waits
+// stays where it is.
+
+#include "app/UI_Constructor.h"
+
+#include "settings/MultiSettings.h"
+#include "tests/support/PinnedClock.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPresenter.h"
+#include "tests/support/WaitUntil.h"
+#include "waterfall/WideGraph.h"
+#include "widgets/TransmitTextEdit.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QNetworkDatagram>
+#include <QPushButton>
+#include <QSettings>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+Transceiver::TransceiverState rigAt(Radio::Frequency dial)
+{
+    Transceiver::TransceiverState state;
+    state.online = true;
+    state.frequency = dial;
+    return state;
+}
+
+class WindowBand : public ::testing::Test
+{
+protected:
+    WindowBand()
+    {
+        QFile::remove(settingsFile());
+        EXPECT_TRUE(norvik.bind(QHostAddress::LocalHost));
+        {
+            QSettings settings{settingsFile(), QSettings::IniFormat};
+            settings.setValue("Configuration/MyCall", "Q1TST");
+            settings.setValue("Configuration/MyGrid", "FN42");
+            settings.setValue("Configuration/TCPEnabled", true);
+            settings.setValue("Configuration/TCPServer", "127.0.0.1");
+            settings.setValue("Configuration/TCPServerPort", port);
+            settings.setValue("Configuration/AcceptTCPRequests", true);
+            settings.setValue("Configuration/NorvikProtocolEnabled", true);
+            settings.setValue("Configuration/NorvikServer", "127.0.0.1");
+            settings.setValue("Configuration/NorvikServerPort", norvik.localPort());
+            settings.setValue("Configuration/pwrBandTxMemory", true);
+            settings.setValue("CallActivity/Q1AAA", QVariantMap{{"freq", 1500}});
+        }
+        window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
+                                                  multi.get());
+        QCoreApplication::processEvents();
+    }
+    ~WindowBand() override
+    {
+        window->close();
+        window.reset();
+        multi.reset();
+        QFile::remove(settingsFile());
+    }
+
+    static QString settingsFile()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
+               QCoreApplication::applicationName() + ".ini";
+    }
+
+    void report(Radio::Frequency dial)
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "handle_transceiver_update",
+                                              Qt::DirectConnection,
+                                              Q_ARG(Transceiver::TransceiverState, rigAt(dial))));
+    }
+
+    bool heard(QString const& call) const
+    {
+        auto* const calls = window->findChild<QTableWidget*>("tableWidgetCalls");
+        for (int row = 0; row < calls->rowCount(); ++row)
+            if (auto const* cell = calls->item(row, 1); cell && cell->text() == call)
+                return true;
+        return false;
+    }
+
+    void connectClient()
+    {
+        waitUntil([this] {
+            if (client.state() == QAbstractSocket::UnconnectedState)
+                client.connectToHost(QHostAddress::LocalHost, port);
+            return client.state() == QAbstractSocket::ConnectedState;
+        });
+        // Broadcasts reach the client once the server has answered it.
+        client.write(R"({"type":"STATION.GET_CALLSIGN","value":"","params":{"_ID":1}})"
+                     "\n");
+        nextMessage("STATION.CALLSIGN");
+    }
+
+    // The parameters of the next message of `type` the client is sent.
+    QJsonObject nextMessage(QString const& type)
+    {
+        for (;;) {
+            waitUntil([this] { return client.canReadLine(); });
+            auto const message = QJsonDocument::fromJson(client.readLine()).object();
+            if (message["type"].toString() == type)
+                return message["params"].toObject();
+        }
+    }
+
+    // Waits for the NORVIK server to be told something, and takes it all.
+    void waitForNorvik()
+    {
+        waitUntil([this] { return norvik.hasPendingDatagrams(); });
+        while (norvik.hasPendingDatagrams())
+            norvik.receiveDatagram();
+    }
+
+    PinnedClock clock{utcAt(12, 0, 10)};
+    ScriptedPresenter user;
+    QTemporaryDir temporary;
+    quint16 const port = freePort();
+    QUdpSocket norvik;
+    QTcpSocket client;
+    std::unique_ptr<MultiSettings> multi = std::make_unique<MultiSettings>();
+    std::unique_ptr<UI_Constructor> window;
+};
+
+TEST_F(WindowBand, EachBandKeepsItsStationsAndItsOutputLevel)
+{
+    connectClient();
+    auto* const level = window->findChild<QSlider*>("outAttenuation");
+    ASSERT_NE(level, nullptr);
+
+    // The first band, known from the second report on (the first comes before
+    // the rig's state), takes the stations heard before.
+    report(7078000);
+    report(7078000);
+    EXPECT_TRUE(heard("Q1AAA"));
+    auto rig = nextMessage("RIG.FREQ");
+    EXPECT_EQ(rig["BAND"].toString(), "40m");
+    EXPECT_EQ(rig["DIAL"].toInteger(), 7078000);
+    waitForNorvik();
+    level->setValue(120);
+
+    struct Step
+    {
+        Radio::Frequency dial;
+        char const* band;
+        bool stationShown;
+        int level; // after the change
+        int setTo; // then set by the operator (0: left)
+    } const steps[] = {
+        {14078000, "20m", false, 120, 360}, // a new band starts with the level it finds
+        {7078000, "40m", true, 120, 0},
+        {14078000, "20m", false, 360, 0},
+    };
+    for (auto const& step : steps) {
+        SCOPED_TRACE(step.band);
+        report(step.dial);
+        EXPECT_EQ(heard("Q1AAA"), step.stationShown);
+        rig = nextMessage("RIG.FREQ");
+        EXPECT_EQ(rig["BAND"].toString(), step.band);
+        EXPECT_EQ(rig["DIAL"].toInteger(), step.dial);
+        waitForNorvik();
+        EXPECT_EQ(level->value(), step.level);
+        if (step.setTo != 0)
+            level->setValue(step.setTo);
+    }
+}
+
+// While a message waits to go out and moving is not allowed, neither a click
+// on the waterfall nor a dial shift moves the offset.
+TEST_F(WindowBand, AWaitingMessageKeepsTheOffset)
+{
+    report(7078000);
+    report(7078000);
+    auto* const waterfall = window->findChild<WideGraph*>();
+    ASSERT_NE(waterfall, nullptr);
+    emit waterfall->changeFreq(1200);
+    ASSERT_EQ(waterfall->freq(), 1200);
+    window->findChild<QPushButton*>("monitorTxButton")->setChecked(true);
+    window->findChild<TransmitTextEdit*>("extFreeTextMsgEdit")->setPlainText("CQ");
+    window->findChild<QPushButton*>("startTxButton")->setChecked(true);
+    auto* const heartbeat = window->findChild<QPushButton*>("hbMacroButton");
+    clock.set(utcAt(12, 0, 11));
+    waitUntil([heartbeat] { return !heartbeat->isEnabled(); });
+
+    emit waterfall->changeFreq(1500);
+    EXPECT_EQ(waterfall->freq(), 1200);
+    emit waterfall->qsy(500);
+    EXPECT_EQ(waterfall->freq(), 1200);
+}
+
+} // namespace
