@@ -14,9 +14,12 @@
 #include "waterfall/WideGraph.h"
 #include "widgets/TransmitTextEdit.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QInputDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMetaObject>
 #include <QNetworkDatagram>
 #include <QPushButton>
@@ -69,11 +72,17 @@ protected:
             settings.setValue("Configuration/NorvikServer", "127.0.0.1");
             settings.setValue("Configuration/NorvikServerPort", norvik.localPort());
             settings.setValue("Configuration/pwrBandTxMemory", true);
-            settings.setValue("CallActivity/Q1AAA", QVariantMap{{"freq", 1500}});
         }
         window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
                                                   multi.get());
-        QCoreApplication::processEvents();
+        // The configured rig (none) reports on its own at start, last the
+        // dial the window tunes it to; the test's reports come after that.
+        auto* const cat = window->findChild<QPushButton*>("readFreq");
+        auto* const dial = window->findChild<QLabel*>("currentFreq");
+        auto const startDial = Radio::pretty_frequency_MHz_string(Radio::Frequency{14078000});
+        waitUntil([cat, dial, &startDial] {
+            return cat->property("state").toString() == "ok" && dial->text() == startDial;
+        });
     }
     ~WindowBand() override
     {
@@ -153,15 +162,16 @@ TEST_F(WindowBand, EachBandKeepsItsStationsAndItsOutputLevel)
     auto* const level = window->findChild<QSlider*>("outAttenuation");
     ASSERT_NE(level, nullptr);
 
-    // The first band, known from the second report on (the first comes before
-    // the rig's state), takes the stations heard before.
-    report(7078000);
-    report(7078000);
-    EXPECT_TRUE(heard("Q1AAA"));
-    auto rig = nextMessage("RIG.FREQ");
-    EXPECT_EQ(rig["BAND"].toString(), "40m");
-    EXPECT_EQ(rig["DIAL"].toInteger(), 7078000);
-    waitForNorvik();
+    // On the band the window starts on (20 m), a station and a level.
+    user.then([](QDialog& dialog) {
+        dynamic_cast<QInputDialog&>(dialog).setTextValue("Q1AAA");
+        return int{QDialog::Accepted};
+    });
+    for (auto* const action :
+         window->findChild<QTableWidget*>("tableWidgetCalls")->findChildren<QAction*>())
+        if (action->text() == "Add New Station or Group...")
+            action->trigger();
+    ASSERT_TRUE(heard("Q1AAA"));
     level->setValue(120);
 
     struct Step
@@ -172,19 +182,19 @@ TEST_F(WindowBand, EachBandKeepsItsStationsAndItsOutputLevel)
         int level; // after the change
         int setTo; // then set by the operator (0: left)
     } const steps[] = {
-        {14078000, "20m", false, 120, 360}, // a new band starts with the level it finds
-        {7078000, "40m", true, 120, 0},
-        {14078000, "20m", false, 360, 0},
+        {7078000, "40m", false, 120, 360}, // a new band starts with the level it finds
+        {14078000, "20m", true, 120, 0},
+        {7078000, "40m", false, 360, 0},
     };
     for (auto const& step : steps) {
         SCOPED_TRACE(step.band);
         report(step.dial);
         EXPECT_EQ(heard("Q1AAA"), step.stationShown);
-        rig = nextMessage("RIG.FREQ");
+        EXPECT_EQ(level->value(), step.level);
+        auto const rig = nextMessage("RIG.FREQ");
         EXPECT_EQ(rig["BAND"].toString(), step.band);
         EXPECT_EQ(rig["DIAL"].toInteger(), step.dial);
         waitForNorvik();
-        EXPECT_EQ(level->value(), step.level);
         if (step.setTo != 0)
             level->setValue(step.setTo);
     }
@@ -194,7 +204,6 @@ TEST_F(WindowBand, EachBandKeepsItsStationsAndItsOutputLevel)
 // on the waterfall nor a dial shift moves the offset.
 TEST_F(WindowBand, AWaitingMessageKeepsTheOffset)
 {
-    report(7078000);
     report(7078000);
     auto* const waterfall = window->findChild<WideGraph*>();
     ASSERT_NE(waterfall, nullptr);
