@@ -22,20 +22,20 @@ struct RigProgramWaits
     // one VFO, and after pressing a receive button.
     int command_pause_ms{50};
     int button_pause_ms{250};
-    // While the transmitter may be keyed: how long in all the program is given
-    // to confirm a PTT change, and to answer each exchange while transmitting.
-    // A program silent past it is a rig failure, and the release goes out at
-    // once, well inside the time the settings store gives a closing rig.
-    int ptt_ms{3000};
+    // While the transmitter may be keyed (a PTT change being confirmed, or
+    // transmitting) each exchange has to be answered within this, and a rig
+    // has to follow a PTT command within it. A program silent past it is a rig
+    // failure, and the release goes out at once: with a keying that failed
+    // its confirmation, the whole takes at most two of these, well inside the
+    // time the settings store gives a closing rig.
+    int ptt_ms{2000};
 
-    // When an exchange that starts now must be answered by: the end of the
-    // PTT wait while a PTT change is being confirmed, a whole PTT wait while
-    // transmitting, and otherwise no deadline but the waits for each reply.
-    QDeadlineTimer reply_deadline(QDeadlineTimer const& ptt_change, bool transmitting) const
+    // When an exchange that starts now must be answered by: within the PTT
+    // wait while the transmitter may be keyed, otherwise no deadline but the
+    // waits for each reply.
+    QDeadlineTimer reply_deadline(bool may_be_keyed) const
     {
-        if (!ptt_change.isForever())
-            return ptt_change;
-        return transmitting ? QDeadlineTimer{ptt_ms} : QDeadlineTimer{QDeadlineTimer::Forever};
+        return may_be_keyed ? QDeadlineTimer{ptt_ms} : QDeadlineTimer{QDeadlineTimer::Forever};
     }
 
     // One wait for a reply: reply_ms, but no longer than what is left until

@@ -74,7 +74,8 @@ private:
     RigProgramWaits waits_;
     QTcpSocket* socket_{nullptr}; // child, from each start to its stop
     QLocale number_locale_;       // the user's, for frequency texts
-    // The end of the PTT wait while a PTT change is being confirmed.
+    // The end of the PTT wait while a PTT change is being confirmed; no
+    // deadline otherwise.
     QDeadlineTimer ptt_deadline_{QDeadlineTimer::Forever};
     // Commander let a PTT wait pass unanswered: nothing more is asked of it
     // until the next start, though a release is still written.

@@ -164,7 +164,7 @@ void HRDTransceiver::recheck_radio(bool silent)
 
 QByteArray HRDTransceiver::read_reply(QString const& command)
 {
-    auto const deadline = waits_.reply_deadline(ptt_deadline_, actual_state().ptt);
+    auto const deadline = waits_.reply_deadline(changing_ptt_ || actual_state().ptt);
     for (int wait = 0; wait < reply_waits; ++wait) {
         if (socket_->bytesAvailable() > 0 ||
             socket_->waitForReadyRead(waits_.reply_wait(deadline)))

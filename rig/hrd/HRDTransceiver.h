@@ -4,7 +4,6 @@
 #include "rig/RigProgramWaits.h"
 #include "rig/TransceiverFactory.h"
 
-#include <QDeadlineTimer>
 #include <QList>
 #include <QLoggingCategory>
 #include <QMap>
@@ -160,8 +159,8 @@ private:
     int button_ptt_alt_{-1};
     // The radio listens on VFO B (sub), so in split it transmits on A.
     bool reversed_{false};
-    // The end of the PTT wait while a PTT button is being pressed or let go.
-    QDeadlineTimer ptt_deadline_{QDeadlineTimer::Forever};
+    // A PTT button is being pressed or let go.
+    bool changing_ptt_{false};
     // The server let a PTT wait pass unanswered: nothing more is asked of it
     // until the next start, though a release is still written.
     bool unanswered_{false};

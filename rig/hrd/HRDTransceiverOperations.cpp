@@ -214,9 +214,8 @@ void HRDTransceiver::do_ptt(bool on)
                 ? button_ptt_alt_
                 : button_ptt_;
         if (button >= 0) {
-            ptt_deadline_ = QDeadlineTimer{waits_.ptt_ms};
-            auto const done =
-                qScopeGuard([this] { ptt_deadline_ = QDeadlineTimer::Forever; });
+            changing_ptt_ = true;
+            auto const done = qScopeGuard([this] { changing_ptt_ = false; });
             try {
                 set_button(button, on);
             } catch (...) {

@@ -240,8 +240,9 @@ TEST_F(CommanderTest, PttIsConfirmedByTheRig)
 TEST_F(CommanderTest, PttThatTheRigNeverConfirmsFails)
 {
     fake_->lock()->ptt_follows = false;
+    // Each answer comes within the PTT wait, however loaded the machine.
     auto waits = quick;
-    waits.ptt_ms = 100;
+    waits.ptt_ms = 1000;
     ASSERT_TRUE(start(waits)) << failure().toStdString();
     auto const sent = names_for(request(0, 0, true), 2, 3);
     EXPECT_EQ(failure(), "failure: DX Lab Suite Commander rig did not respond to PTT: ON");
