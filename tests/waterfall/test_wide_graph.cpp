@@ -14,7 +14,9 @@
 #include <QDial>
 #include <QFile>
 #include <QKeyEvent>
+#include <QImage>
 #include <QMenu>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -481,6 +483,38 @@ struct DelayCase
     qint64 elapsed;
     int delay;
 };
+
+// A draw tick in a new period puts the period's label (a green line) above
+// the line it draws, whatever the submode's period; ticks within a period do not.
+TEST_F(Panel, LabelsEachPeriodAsItsFirstLineIsDrawn)
+{
+    PinnedClock clock{utcAt(12, 0, 13)};
+    struct Case
+    {
+        int period;
+        int labels; // from 12:00:13 to 12:00:31
+    } const cases[] = {{15, 2}, {10, 2}, {6, 3}, {30, 1}, {60, 0}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.period);
+        auto const graph = panel();
+        graph->resize(800, 400);
+        graph->show();
+        auto* const plot = child<CPlotter>(*graph, "widePlot");
+        plot->resize();
+        graph->setPeriod(c.period);
+        graph->setBand("40m");
+        for (int second = 13; second <= 31; ++second) {
+            clock.set(utcAt(12, 0, second));
+            ASSERT_TRUE(QMetaObject::invokeMethod(graph.get(), "draw_tick"));
+        }
+        auto const image = plot->grab().toImage();
+        int const x = image.width() - 5;
+        int labels = 0;
+        for (int y = CPlotter::scaleHeight; y < image.height(); ++y)
+            labels += image.pixel(x, y) == qRgb(0, 255, 0);
+        EXPECT_EQ(labels, c.labels);
+    }
+}
 
 TEST(DrawTimer, WaitsTheScrollingIntervalLessTheDrawingTime)
 {
