@@ -287,8 +287,7 @@ void UI_Constructor::tryBandHop()
 {
     if (!m_config.auto_switch_bands() || isMessageQueuedForTransmit())
         return;
-    auto const due = BandHop::due(m_config.stations()->station_list(),
-                                  DriftingDateTimeSingleton::currentDateTimeUtc());
+    auto const due = BandHop::due(m_config.stations()->station_list(), driftedCurrentDateTimeUtc());
     if (!due || !m_bandHop.offer(due->frequency, dialFrequency()))
         return;
     auto const f = due->frequency;

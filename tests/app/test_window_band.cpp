@@ -6,7 +6,9 @@
 
 #include "app/UI_Constructor.h"
 
+#include "settings/MetaDataRegistry.h"
 #include "settings/MultiSettings.h"
+#include "settings/StationList.h"
 #include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
@@ -20,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QNetworkDatagram>
 #include <QPushButton>
@@ -58,6 +61,7 @@ class WindowBand : public ::testing::Test
 protected:
     WindowBand()
     {
+        register_types();
         QFile::remove(settingsFile());
         EXPECT_TRUE(norvik.bind(QHostAddress::LocalHost));
         {
@@ -72,6 +76,11 @@ protected:
             settings.setValue("Configuration/NorvikServer", "127.0.0.1");
             settings.setValue("Configuration/NorvikServerPort", norvik.localPort());
             settings.setValue("Configuration/pwrBandTxMemory", true);
+            // 40 m from 13:00 to 13:30: not yet due at the test's 12:00.
+            settings.setValue("Configuration/AutoSwitchBands", true);
+            StationList::Station const hop{"40m", 7078000, utcAt(13, 0, 0), utcAt(13, 30, 0), {}};
+            settings.setValue("Configuration/stations",
+                              QVariant::fromValue(StationList::Stations{hop}));
         }
         window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
                                                   multi.get());
@@ -198,6 +207,20 @@ TEST_F(WindowBand, EachBandKeepsItsStationsAndItsOutputLevel)
         if (step.setTo != 0)
             level->setValue(step.setTo);
     }
+}
+
+// At a period boundary of the drift-corrected clock the schedule's due
+// frequency is offered; the operator's OK tunes the rig there.
+TEST_F(WindowBand, AScheduledHopIsOfferedAtAPeriodBoundary)
+{
+    DriftingDateTimeSingleton::getSingleton()->setDriftInner(3'600'000);
+    user.press(QMessageBox::Ok);
+    clock.set(utcAt(12, 0, 15));
+    auto* const dial = window->findChild<QLabel*>("currentFreq");
+    auto const hopped = Radio::pretty_frequency_MHz_string(Radio::Frequency{7078000});
+    waitUntil([dial, &hopped] { return dial->text() == hopped; });
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].title, "Scheduled Frequency Change");
 }
 
 // While a message waits to go out and moving is not allowed, neither a click
