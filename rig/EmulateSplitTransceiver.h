@@ -25,6 +25,7 @@ public:
     void set(Transceiver::TransceiverState const& state, unsigned sequence_number) override;
     void start(unsigned sequence_number) override;
     void stop() override;
+    void announce_ptt(bool on) override { wrapped_->announce_ptt(on); }
 
     Transceiver const* wrapped() const { return wrapped_.get(); }
 

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 class QDataStream;
 class QDebug;
 
@@ -50,10 +52,28 @@ public:
     Q_SLOT virtual void start(unsigned sequence_number) = 0;
     Q_SLOT virtual void stop() = 0;
 
+    // Called on the requesting thread as a request for PTT `on` is posted, so
+    // that a back end still waiting for its rig to follow a keying stops
+    // waiting once a release is on its way, instead of holding the release
+    // back behind the wait. Thread-safe.
+    virtual void announce_ptt(bool on)
+    {
+        if (!on)
+            ++releases_announced_;
+    }
+
     Q_SIGNAL void resolution(int);
     Q_SIGNAL void update(Transceiver::TransceiverState const&, unsigned sequence_number) const;
     Q_SIGNAL void failure(QString const& reason) const;
     Q_SIGNAL void finished() const;
+
+protected:
+    // The releases announced so far: one announced while a keying is being
+    // confirmed shows as a change of the count.
+    unsigned releases_announced() const { return releases_announced_; }
+
+private:
+    std::atomic<unsigned> releases_announced_{0};
 };
 
 Q_DECLARE_METATYPE(Transceiver::TransceiverState)

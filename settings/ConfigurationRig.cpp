@@ -200,6 +200,8 @@ void Configuration::impl::transceiver_ptt(bool on)
     cached_rig_state_.online = true;
     cached_rig_state_.mode = mode_for_data();
     cached_rig_state_.ptt = on;
+    if (transceiver_)
+        transceiver_->announce_ptt(on);
     emit_request();
     run_ptt_command(on);
 }

@@ -213,11 +213,12 @@ void DXLabSuiteCommanderTransceiver::do_ptt(bool on)
         return;
     }
 
+    auto const releases = releases_announced();
     simple_command(protocol::command(on ? "CmdTX" : "CmdRX"));
     ptt_deadline_ = QDeadlineTimer{waits_.ptt_ms};
     auto const done = qScopeGuard([this] { ptt_deadline_ = QDeadlineTimer::Forever; });
     try {
-        confirm_ptt(on);
+        confirm_ptt(on, releases);
     } catch (...) {
         // A keying that was not confirmed may still take effect: the release
         // goes out now, not after the failure has been reported.
@@ -231,7 +232,7 @@ void DXLabSuiteCommanderTransceiver::do_ptt(bool on)
     }
 }
 
-void DXLabSuiteCommanderTransceiver::confirm_ptt(bool on)
+void DXLabSuiteCommanderTransceiver::confirm_ptt(bool on, unsigned releases)
 {
     bool transmitting = !on;
     do {
@@ -249,6 +250,12 @@ void DXLabSuiteCommanderTransceiver::confirm_ptt(bool on)
         }
         if (transmitting == on) {
             update_PTT(transmitting);
+            return;
+        }
+        if (on && releases_announced() != releases) {
+            // The keying counts as done, as the rig may follow it yet: the
+            // release on its way is then carried out next.
+            update_PTT(true);
             return;
         }
         QThread::msleep(ptt_recheck_ms);

@@ -27,7 +27,9 @@ class QTcpSocket;
 //
 // While the transmitter may be keyed Commander is given only the PTT wait to
 // answer: one that falls silent is a rig failure within a few seconds, and a
-// keying it did not confirm is followed by a release at once.
+// keying it did not confirm is followed by a release at once. A release
+// announced while the rig is still asked whether it follows a keying ends that
+// wait, so the release is not held back behind it.
 class DXLabSuiteCommanderTransceiver final : public PollingTransceiver
 {
     Q_OBJECT
@@ -54,8 +56,9 @@ private:
     int measure_resolution(Frequency dial);
     void set_frequency(Frequency);
 
-    // Waits for the rig to show `on`, within the PTT wait.
-    void confirm_ptt(bool on);
+    // Waits for the rig to show `on`, within the PTT wait; a keying stops
+    // waiting once more releases than `releases` have been announced.
+    void confirm_ptt(bool on, unsigned releases);
     QString command_with_reply(QByteArray const& command, bool quiet);
     void simple_command(QByteArray const& command, bool quiet = false);
     bool write_to_port(QByteArray const&);

@@ -9,6 +9,9 @@
 #include "tests/rig/FakeCommander.h"
 #include "tests/rig/ScriptedRig.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -252,6 +255,43 @@ TEST_F(CommanderTest, PttThatTheRigNeverConfirmsFails)
     fake_->wait_until([](CommanderRig const&, QStringList const& transcript) {
         return transcript.contains("<command:5>CmdRX<parameters:0>");
     });
+}
+
+// A release announced while the rig is still asked whether it follows a
+// keying is carried out at once, not held back behind that wait, however long
+// the wait may be (here it has no limit, and the rig never follows).
+TEST_F(CommanderTest, AReleaseIsNotHeldBackBehindTheKeyingsConfirmation)
+{
+    fake_->lock()->ptt_follows = false;
+    ASSERT_TRUE(start()) << failure().toStdString();
+    auto* const home = QThread::currentThread();
+    QThread rig_thread;
+    rig_thread.start();
+    rig_->moveToThread(&rig_thread);
+    auto const post = [this](State const& state, unsigned number) {
+        QMetaObject::invokeMethod(
+            rig_.get(), [rig = rig_.get(), state, number] { rig->set(state, number); },
+            Qt::QueuedConnection);
+    };
+
+    post(request(0, 0, true), 2);
+    fake_->wait_until([](CommanderRig const&, QStringList const& transcript) {
+        return transcript.filter("CmdSendTx").size() >= 3;
+    });
+    rig_->announce_ptt(false);
+    post(request(0, 0, false), 3);
+    fake_->wait_until([](CommanderRig const&, QStringList const& transcript) {
+        return transcript.contains("<command:5>CmdRX<parameters:0>");
+    });
+
+    QMetaObject::invokeMethod(
+        rig_.get(), [rig = rig_.get(), home] { rig->moveToThread(home); },
+        Qt::BlockingQueuedConnection);
+    rig_thread.quit();
+    rig_thread.wait();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failure(), "");
+    EXPECT_FALSE(last().ptt);
 }
 
 // A Commander that falls silent while the transmitter may be keyed (right
