@@ -68,6 +68,8 @@ protected:
             QSettings settings{settingsFile(), QSettings::IniFormat};
             settings.setValue("Configuration/MyCall", "Q1TST");
             settings.setValue("Configuration/MyGrid", "FN42");
+            // No spotting: PSK Reporter's collector is an outside host.
+            settings.setValue("Configuration/PSKReporter", false);
             settings.setValue("Configuration/TCPEnabled", true);
             settings.setValue("Configuration/TCPServer", "127.0.0.1");
             settings.setValue("Configuration/TCPServerPort", port);
