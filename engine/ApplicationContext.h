@@ -6,7 +6,8 @@
 // of the outside services. The main window builds one for its lifetime and
 // hands it to every controller it owns; a test builds one around what it
 // replaces (a pinned clock, a scripted presenter, a fake audio backend,
-// services on loopback). It owns none of them.
+// services on loopback). It owns none of them; it owns the station's run
+// state, which lives exactly as long as the program it describes.
 //
 // The rig is reached through Configuration: its rig requests and the
 // transceiver_update and transceiver_failure signals.
@@ -14,10 +15,13 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
 class AudioBackend;
 class Configuration;
 class DialogPresenter;
 class DriftingDateTimeSingleton;
+class StationState;
 
 namespace VELOX {
 class Decoder;
@@ -47,6 +51,7 @@ public:
     ApplicationContext(Configuration& configuration, DriftingDateTimeSingleton& clock,
                        AudioBackend& audio, DialogPresenter& dialogs, VELOX::Decoder& decoder,
                        NetworkEndpoints endpoints = {});
+    ~ApplicationContext();
 
     Configuration& configuration() const { return configuration_; }
     // The drift-corrected clock; its time source is the one tests pin.
@@ -56,6 +61,9 @@ public:
     DialogPresenter& dialogs() const { return dialogs_; }
     VELOX::Decoder& decoder() const { return decoder_; }
     NetworkEndpoints const& endpoints() const { return endpoints_; }
+    // Monitoring, the switches, the audio offset and the rest of the run
+    // state, with the rules by which they change.
+    StationState& station() const { return *station_; }
 
 private:
     Configuration& configuration_;
@@ -64,4 +72,5 @@ private:
     DialogPresenter& dialogs_;
     VELOX::Decoder& decoder_;
     NetworkEndpoints endpoints_;
+    std::unique_ptr<StationState> station_;
 };

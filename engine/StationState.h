@@ -1,0 +1,50 @@
+#pragma once
+
+// The station's run state that more than one part of the program acts on, and
+// the rules by which it changes. Widgets show it and ask it for changes; they
+// are never read to decide what the station does. It announces every change
+// with a signal, and only when the value really changed.
+//
+// GUI thread only. Reached through ApplicationContext::station().
+
+#include <QObject>
+
+#include <functional>
+
+class Configuration;
+
+class StationState : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit StationState(Configuration const& configuration, QObject* parent = nullptr);
+
+    // Whether a message is on its way (keyed, or frames counted for it); the
+    // owner of the transmit queue installs it. Until then nothing is sent.
+    void setSendingQuery(std::function<bool()> sending);
+
+    // The audio offset in Hz: where the station listens and sends, never
+    // below 0.
+    int audioOffset() const { return audioOffset_; }
+
+    // The offset may be moved by the operator: always while no message is on
+    // its way, and while one is only when TX QSY is allowed in the settings.
+    bool audioOffsetMayMove() const;
+
+    // The operator's offset change: refused (false) while the offset may not
+    // move, else the offset becomes hz (0 when below).
+    bool moveAudioOffset(int hz);
+
+    // An offset change the program itself makes (restoring the settings, the
+    // one-hertz steps of the waterfall keys), with no check of sending.
+    void setAudioOffset(int hz);
+
+signals:
+    void audioOffsetChanged(int hz);
+
+private:
+    Configuration const& configuration_;
+    std::function<bool()> sending_;
+    int audioOffset_ = 1500;
+};

@@ -1,0 +1,67 @@
+#include "engine/StationState.h"
+
+#include "tests/engine/StationConfiguration.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct OffsetMove
+{
+    bool sending;
+    bool txQsyAllowed;
+    int requested;
+    bool moved;
+    int offset;
+};
+
+class StationStateOffset : public ::testing::TestWithParam<OffsetMove>
+{
+};
+
+} // namespace
+
+TEST_P(StationStateOffset, OperatorMovesItUnlessAMessageIsOnItsWayWithoutTxQsy)
+{
+    auto const c = GetParam();
+    StationConfiguration config{{{"TxQSYAllowed", c.txQsyAllowed}}};
+    StationState& station = config.context().station();
+    station.setSendingQuery([&] { return c.sending; });
+    QSignalSpy changes{&station, &StationState::audioOffsetChanged};
+
+    EXPECT_EQ(station.moveAudioOffset(c.requested), c.moved);
+    EXPECT_EQ(station.audioOffset(), c.offset);
+    EXPECT_EQ(changes.size(), c.offset == 1500 ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Guard, StationStateOffset,
+                         ::testing::Values(OffsetMove{false, false, 1200, true, 1200},
+                                           OffsetMove{true, false, 1200, false, 1500},
+                                           OffsetMove{true, true, 1200, true, 1200},
+                                           OffsetMove{false, false, -40, true, 0},
+                                           OffsetMove{false, false, 1500, true, 1500}));
+
+TEST(StationState, ProgramSetsTheOffsetWhileSendingButNeverBelowZero)
+{
+    StationConfiguration config;
+    StationState& station = config.context().station();
+    station.setSendingQuery([] { return true; });
+    QSignalSpy changes{&station, &StationState::audioOffsetChanged};
+
+    station.setAudioOffset(0);
+    station.setAudioOffset(station.audioOffset() - 1);
+    EXPECT_EQ(station.audioOffset(), 0);
+    station.setAudioOffset(2100);
+
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes[0][0].toInt(), 0);
+    EXPECT_EQ(changes[1][0].toInt(), 2100);
+}
+
+TEST(StationState, NothingIsOnItsWayUntilTheQueueIsKnown)
+{
+    StationConfiguration config;
+    EXPECT_TRUE(config.context().station().moveAudioOffset(900));
+}
