@@ -242,12 +242,12 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
 void UI_Constructor::finishConstruction()
 {
     startAudioStreams(true, true, true);
-    emit transmitFrequency(m_audioOffset + m_XIT);
+    emit transmitFrequency(m_station.audioOffset() + m_XIT);
 
     enable_DXCC_entity(m_config.DXCC());
     m_config.transceiver_online();
     setupVELOX();
-    emit transmitFrequency(m_audioOffset + m_XIT);
+    emit transmitFrequency(m_station.audioOffset() + m_XIT);
     statusChanged();
 
     m_minuteTimer.setSingleShot(true);
@@ -382,7 +382,7 @@ void UI_Constructor::createStatusBar()
     bool const transmitting_split =
         m_rigState.ptt && m_rigState.split == Transceiver::SplitState::on;
     m_statusBarWidgets->setFrequency(
-        (transmitting_split ? m_rigState.tx_frequency : m_rigState.frequency) + m_audioOffset);
+        (transmitting_split ? m_rigState.tx_frequency : m_rigState.frequency) + m_station.audioOffset());
 }
 
 void UI_Constructor::updateClockUI(QDateTime const& now)

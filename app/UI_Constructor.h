@@ -64,6 +64,7 @@
 #include "engine/ReceivedActivity.h"
 #include "engine/ReceivedAudio.h"
 #include "engine/RxActivityDisplay.h"
+#include "engine/StationState.h"
 #include "engine/TxControls.h"
 #include "engine/TxFrameQueue.h"
 #include "engine/TxQueueProcessor.h"
@@ -409,6 +410,9 @@ private slots:
     // A free audio offset between fmin and fmax on a raster of bw Hz.
     int findFreeFreqOffset(int fmin, int fmax, int bw);
     void setFreq(int offset);
+    // The offset just set goes to the waterfall marker, the modulator and the
+    // status.
+    void announceAudioOffset();
     void setXIT(int offset);
     void qsy(int hz);
     void onDriftChanged(qint64 drift);
@@ -655,6 +659,7 @@ private:
 
     // Controllers and what they share.
     ApplicationContext m_context;
+    StationState& m_station = m_context.station();
     ModeController m_modeController;
     IdleTracker m_idleTracker;
     // HTTPS requests of the window: certificate problems are put to the operator.
@@ -766,7 +771,6 @@ private:
     RigFailurePolicy m_rigFailures;
     BandHop m_bandHop;
     OffsetBookkeeping m_offsets{m_receivedActivity.bandActivity};
-    int m_audioOffset = 1500;
     int m_TRperiod = 60;
     int m_nSubMode = Varicode::Normal;
     Radio::Frequency m_lastDialFreq = 14078000;

@@ -245,21 +245,13 @@ void UI_Constructor::on_actionSetOffset_triggered()
     QInputDialog dialog{this};
     dialog.setWindowTitle(tr("Set Frequency Offset"));
     dialog.setLabelText(tr("Offset in Hz:"));
-    dialog.setTextValue(QString::number(m_audioOffset));
+    dialog.setTextValue(QString::number(m_station.audioOffset()));
     if (m_context.dialogs().run(dialog) != QDialog::Accepted)
         return;
     bool ok = false;
     int const offset = dialog.textValue().toUpper().trimmed().toInt(&ok);
-    if (!ok)
-        return;
-    bool const sending = isMessageQueuedForTransmit();
-    if (sending && !m_config.tx_qsy_allowed())
-        return;
-    m_audioOffset = offset < 1 ? 0 : offset;
-    m_wideGraph->setFreq(m_audioOffset);
-    emit transmitFrequency(m_audioOffset + m_XIT);
-    statusUpdate();
-    displayDialFrequency();
+    if (ok)
+        changeFreq(offset);
 }
 
 void UI_Constructor::on_actionFocus_Message_Receive_Area_triggered()
@@ -368,7 +360,7 @@ void UI_Constructor::openSettings(int tab)
         m_statusBarWidgets->lastTxLabel()->clear();
         setupVELOX();
         m_config.transceiver_online();
-        setXIT(m_audioOffset);
+        setXIT(m_station.audioOffset());
         m_opCall = m_config.opCall();
     }
 
@@ -437,15 +429,10 @@ void UI_Constructor::postNotice(QString const& text)
 
 void UI_Constructor::f11f12(int n)
 {
-    if (n == 11)
-        --m_audioOffset;
-    else if (n == 12)
-        ++m_audioOffset;
-    else
+    if (n != 11 && n != 12)
         return;
-    m_wideGraph->setFreq(m_audioOffset);
-    emit transmitFrequency(m_audioOffset + m_XIT);
-    statusUpdate();
+    m_station.setAudioOffset(m_station.audioOffset() + (n == 12 ? 1 : -1));
+    announceAudioOffset();
 }
 
 void UI_Constructor::monitor(bool on)
@@ -485,11 +472,9 @@ void UI_Constructor::on_monitorButton_clicked(bool checked)
                     m_config.transceiver_tx_frequency(m_freqTxNominal);
                 m_config.transceiver_frequency(m_freqNominal);
             }
-            setXIT(m_audioOffset);
+            setXIT(m_station.audioOffset());
         }
-        m_wideGraph->setFreq(m_audioOffset);
-        emit transmitFrequency(m_audioOffset + m_XIT);
-        statusUpdate();
+        announceAudioOffset();
     }
     m_config.sync_transceiver(true, checked);
 }

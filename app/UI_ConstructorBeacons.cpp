@@ -16,7 +16,7 @@
 
 void UI_Constructor::sendHB()
 {
-    auto const heartbeat = m_beacons.heartbeat(m_audioOffset, [this](int fmin, int fmax, int bw) {
+    auto const heartbeat = m_beacons.heartbeat(m_station.audioOffset(), [this](int fmin, int fmax, int bw) {
         return findFreeFreqOffset(fmin, fmax, bw);
     });
     enqueueMessage(11, heartbeat.text, heartbeat.offset, {});

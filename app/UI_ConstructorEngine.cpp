@@ -104,7 +104,7 @@ void UI_Constructor::on_the_minute()
 
 TxSequencer::Station UI_Constructor::txStation() const
 {
-    return {m_nSubMode, m_txDelay, m_freqNominal, m_audioOffset};
+    return {m_nSubMode, m_txDelay, m_freqNominal, m_station.audioOffset()};
 }
 
 void UI_Constructor::processTxQueue()
@@ -123,7 +123,7 @@ void UI_Constructor::tryRestoreFreqOffset()
 
 int UI_Constructor::QueueStation::audioOffset() const
 {
-    return window_.m_audioOffset;
+    return window_.m_station.audioOffset();
 }
 
 bool UI_Constructor::QueueStation::frameQueueHoldsFrames() const
@@ -189,7 +189,7 @@ void UI_Constructor::transmit()
         return;
     }
     qCDebug(mainwindow_velox) << "Asking the modulator to emit audio.";
-    emit sendMessage(double(m_XIT + m_audioOffset), m_nSubMode, m_txDelay, m_soundOutput,
+    emit sendMessage(double(m_XIT + m_station.audioOffset()), m_nSubMode, m_txDelay, m_soundOutput,
                      m_config.audio_output_channel());
     ui->signal_meter_widget->setValue(0, 0);
 }

@@ -150,7 +150,7 @@ void UI_Constructor::on_logQSOButton_clicked()
     if (heard != m_callActivity.calls.cend() && heard->snr >= -49)
         m_lastReportSent = Varicode::formatReportSNR(heard->snr);
     m_logDlg->initLogQSO(call.trimmed(), grid.trimmed(), QStringLiteral("VELOX"), m_lastReportSent,
-                         QString{}, m_qsoStartTime, end, m_freqNominal + m_audioOffset,
+                         QString{}, m_qsoStartTime, end, m_freqNominal + m_station.audioOffset(),
                          m_config.my_callsign(), m_config.my_grid(), op, comments);
 }
 

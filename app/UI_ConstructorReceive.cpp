@@ -45,7 +45,7 @@ DecodeScheduler::Station UI_Constructor::decodeStation() const
     station.lastTxStopTime = m_txSequencer.lastTxStopTime();
     station.syncEvents =
         m_wideGraph->shouldDisplayDecodeAttempts() || m_wideGraph->isAutoSyncEnabled();
-    station.audioOffset = m_audioOffset;
+    station.audioOffset = m_station.audioOffset();
     bool const filter = m_wideGraph->filterEnabled();
     station.lowHz = filter ? m_wideGraph->filterMinimum() : 0;
     station.highHz = filter ? m_wideGraph->filterMaximum() : 5000;
@@ -61,7 +61,7 @@ void UI_Constructor::decodeDone()
 
 void UI_Constructor::processRxActivity()
 {
-    m_rxActivityDisplay.processRxActivity(m_audioOffset);
+    m_rxActivityDisplay.processRxActivity(m_station.audioOffset());
 }
 
 void UI_Constructor::processBufferedActivity()

@@ -53,7 +53,7 @@ void UI_Constructor::setRig(Radio::Frequency f)
 void UI_Constructor::displayDialFrequency()
 {
     auto const dial = dialFrequency();
-    int offset = m_audioOffset;
+    int offset = m_station.audioOffset();
     ui->currentFreq->setText(Radio::pretty_frequency_MHz_string(dial));
     if (m_dial.splitOn() && m_txSequencer.transmitting())
         offset += m_XIT;
@@ -64,21 +64,23 @@ void UI_Constructor::displayDialFrequency()
 
 void UI_Constructor::changeFreq(int offset)
 {
-    if (!m_dial.offsetMayMove(isMessageQueuedForTransmit()))
+    if (!m_station.moveAudioOffset(offset))
         return;
-    m_audioOffset = std::max(offset, 0);
-    // The waterfall recomputes the XIT through setXIT before it moves.
-    m_wideGraph->setFreq(m_audioOffset);
-    emit transmitFrequency(m_audioOffset + m_XIT);
-    statusUpdate();
+    announceAudioOffset();
     displayDialFrequency();
 }
 
 void UI_Constructor::setFreq(int offset)
 {
-    m_audioOffset = offset;
-    m_wideGraph->setFreq(m_audioOffset);
-    emit transmitFrequency(m_audioOffset + m_XIT);
+    m_station.setAudioOffset(offset);
+    announceAudioOffset();
+}
+
+void UI_Constructor::announceAudioOffset()
+{
+    // The waterfall recomputes the XIT through setXIT before it moves.
+    m_wideGraph->setFreq(m_station.audioOffset());
+    emit transmitFrequency(m_station.audioOffset() + m_XIT);
     statusUpdate();
 }
 
@@ -99,9 +101,7 @@ void UI_Constructor::setXIT(int offset)
 void UI_Constructor::qsy(int hzDelta)
 {
     setRig(DialControl::shifted(m_freqNominal, hzDelta));
-    int const centre = m_wideGraph->centerFreq();
-    if (m_dial.offsetMayMove(isMessageQueuedForTransmit()))
-        changeFreq(centre);
+    changeFreq(m_wideGraph->centerFreq());
     shiftActivityOffsets(m_receivedActivity.bandActivity, m_callActivity.calls, hzDelta);
     displayBandActivity();
     displayCallActivity();
@@ -198,7 +198,7 @@ void UI_Constructor::updateCurrentBand()
                                 : QString{};
         auto const transmitting = m_txSequencer.transmitting();
         m_norvikMessageMapper->sendStatusUpdate(
-            dialFrequency(), quint64(m_audioOffset), "VELOX", dxCall, m_config.my_callsign(),
+            dialFrequency(), quint64(m_station.audioOffset()), "VELOX", dxCall, m_config.my_callsign(),
             m_config.my_grid(), dxGrid, true, transmitting, m_decoderBusy || m_monitoring,
             transmitting ? m_currentMessage : QString{});
     }
@@ -210,9 +210,9 @@ void UI_Constructor::updateCurrentBand()
         sendNetworkMessage("RIG.FREQ", "",
                            {{"_ID", QVariant(-1)},
                             {"BAND", QVariant(band)},
-                            {"FREQ", QVariant(quint64(dial + m_audioOffset))},
+                            {"FREQ", QVariant(quint64(dial + m_station.audioOffset()))},
                             {"DIAL", QVariant(quint64(dial))},
-                            {"OFFSET", QVariant(quint64(m_audioOffset))}});
+                            {"OFFSET", QVariant(quint64(m_station.audioOffset()))}});
     }
     m_currentBand = band;
     band_changed();
@@ -350,7 +350,7 @@ void UI_Constructor::buildFrequencyMenu(QMenu* menu)
 
 int UI_Constructor::findFreeFreqOffset(int fmin, int fmax, int bw)
 {
-    return m_offsets.findFree(fmin, fmax, bw, m_audioOffset);
+    return m_offsets.findFree(fmin, fmax, bw, m_station.audioOffset());
 }
 
 void UI_Constructor::markOffsetDirected(int offset, bool flag)

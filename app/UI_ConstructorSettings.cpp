@@ -118,7 +118,7 @@ void UI_Constructor::writeSettings()
     store.writeLayout(layout);
 
     WindowSettings::Common common;
-    common.freq = m_audioOffset;
+    common.freq = m_station.audioOffset();
     common.subMode = m_nSubMode;
     common.subModeHB = ui->actionModeVELOXHB->isChecked();
     common.subModeHBAck = ui->actionHeartbeatAcknowledgements->isChecked();

@@ -158,6 +158,7 @@ void UI_Constructor::connectAudio()
 
 void UI_Constructor::connectWaterfallAndLogDialog()
 {
+    m_station.setSendingQuery([this] { return isMessageQueuedForTransmit(); });
     connect(m_wideGraph, &WideGraph::f11f12, this, &UI_Constructor::f11f12);
     connect(m_wideGraph, &WideGraph::setXIT, this, &UI_Constructor::setXIT);
     connect(this, &UI_Constructor::finished, m_wideGraph, &QWidget::close);
@@ -403,7 +404,7 @@ void UI_Constructor::connectTransmit()
     connect(sequencer, &TxSequencer::retuneRequested, this, [this] {
         // A retune without a new frequency, then the XIT for the offset.
         setRig();
-        setXIT(m_audioOffset);
+        setXIT(m_station.audioOffset());
     });
     connect(sequencer, &TxSequencer::transmitRequested, this, &UI_Constructor::transmit);
     connect(sequencer, &TxSequencer::modulatorStopRequested, this,

@@ -44,7 +44,7 @@ quint64 WindowApiStation::dialFrequency() const
 
 int WindowApiStation::audioOffset() const
 {
-    return window_.m_audioOffset;
+    return window_.m_station.audioOffset();
 }
 
 void WindowApiStation::setTune(bool on)

@@ -83,10 +83,6 @@ public:
     // when the rig was sent the dial.
     bool setRig(Radio::Frequency dial, Station station);
 
-    // The audio offset may move: not while a message is being sent unless TX
-    // QSY is allowed.
-    bool offsetMayMove(bool sending) const { return !sending || rig_.txQsyAllowed(); }
-
     // Recomputes the XIT for an audio offset; while on the air or monitoring
     // with an online rig and split, the new transmit dial goes to the rig.
     XitChange setXit(int offset, Station station);
