@@ -58,8 +58,9 @@ public:
     };
 
     // Every setting of the "Configuration" group of the settings file, each
-    // declared once here with its type, key and default. Reading and writing
-    // the file, the accessors below and the settings dialog all work on these
+    // declared once here with its type, key and default, and with the widget of
+    // the settings dialog that edits it where one does. Reading and writing the
+    // file, the accessors below and the settings dialog all work on these
     // declarations.
     struct StoredSettings final : SettingsGroup
     {
@@ -70,28 +71,43 @@ public:
 
         // Station, groups and call lists
         Setting<bool> auto_switch_bands{*this, "AutoSwitchBands", false};
-        Setting<QString> my_callsign{*this, "MyCall"};
-        Setting<QString> my_grid{*this, "MyGrid"};
-        Setting<QStringList> my_groups{*this, "MyGroups"};
-        Setting<QStringList> auto_whitelist{*this, "AutoWhitelist"};
-        Setting<QStringList> auto_blacklist{*this, "AutoBlacklist"};
-        Setting<QStringList> hb_blacklist{*this, "HBBlacklist"};
-        Setting<bool> hb_rate_limit{*this, "HBRateLimit", false};
-        Setting<QStringList> spot_blacklist{*this, "SpotBlacklist"};
-        Setting<QStringList> rx_callsign_blocklist{*this, "RXCallsignBlocklist"};
-        Setting<QStringList> primary_highlight_words{*this, "PrimaryHighlightWords"};
-        Setting<QStringList> secondary_highlight_words{*this, "SecondaryHighlightWords"};
-        Setting<int> callsign_aging{*this, "CallsignAging", 0}; // minutes, 0 never
-        Setting<int> activity_aging{*this, "ActivityAging", 2}; // minutes, 0 never
+        Setting<QString> my_callsign{
+            *this, "MyCall", {}, {"callsign_line_edit", Shown::trimmed_capitals}};
+        Setting<QString> my_grid{*this, "MyGrid", {}, {"grid_line_edit", Shown::trimmed_capitals}};
+        Setting<QStringList> my_groups{*this, "MyGroups", {}, {"groups_line_edit", Shown::groups}};
+        Setting<QStringList> auto_whitelist{
+            *this, "AutoWhitelist", {}, {"auto_whitelist_line_edit", Shown::words}};
+        Setting<QStringList> auto_blacklist{
+            *this, "AutoBlacklist", {}, {"auto_blacklist_line_edit", Shown::words}};
+        Setting<QStringList> hb_blacklist{
+            *this, "HBBlacklist", {}, {"hb_blacklist_line_edit", Shown::words}};
+        Setting<bool> hb_rate_limit{*this, "HBRateLimit", false, {"hb_rate_limit_check_box"}};
+        Setting<QStringList> spot_blacklist{
+            *this, "SpotBlacklist", {}, {"spot_blacklist_line_edit", Shown::words}};
+        Setting<QStringList> rx_callsign_blocklist{
+            *this, "RXCallsignBlocklist", {}, {"rx_blocklist_line_edit", Shown::words}};
+        Setting<QStringList> primary_highlight_words{
+            *this, "PrimaryHighlightWords", {}, {"primaryHighlightLineEdit", Shown::words}};
+        Setting<QStringList> secondary_highlight_words{
+            *this, "SecondaryHighlightWords", {}, {"secondaryHighlightLineEdit", Shown::words}};
+        // Minutes, 0 never.
+        Setting<int> callsign_aging{*this, "CallsignAging", 0, {"callsign_aging_spin_box"}};
+        Setting<int> activity_aging{*this, "ActivityAging", 2, {"activity_aging_spin_box"}};
 
         // Texts
-        Setting<QString> eot{*this, "EOTCharacter", QString{QChar{0x2662}}};
-        Setting<QString> mfi{*this, "MFICharacter", QString{2, QChar{0x2026}}};
-        Setting<QString> my_info{*this, "MyInfo"};
-        Setting<QString> my_status{*this, "MyStatus", "IDLE <MYIDLE> VERSION <MYVERSION>"};
-        Setting<QString> hb_message{*this, "HBMessage", "HB <MYGRID4>"};
-        Setting<QString> cq_message{*this, "CQMessage", "CQ CQ CQ <MYGRID4>"};
-        Setting<QString> reply_message{*this, "Reply", "HW CPY?"};
+        Setting<QString> eot{*this, "EOTCharacter", QString{QChar{0x2662}}, {"eot_line_edit"}};
+        Setting<QString> mfi{*this, "MFICharacter", QString{2, QChar{0x2026}}, {"mfi_line_edit"}};
+        Setting<QString> my_info{*this, "MyInfo", {}, {"info_message_line_edit", Shown::capitals}};
+        Setting<QString> my_status{*this,
+                                   "MyStatus",
+                                   "IDLE <MYIDLE> VERSION <MYVERSION>",
+                                   {"status_message_line_edit", Shown::capitals}};
+        Setting<QString> hb_message{
+            *this, "HBMessage", "HB <MYGRID4>", {"hb_message_line_edit", Shown::capitals}};
+        Setting<QString> cq_message{
+            *this, "CQMessage", "CQ CQ CQ <MYGRID4>", {"cq_message_line_edit", Shown::capitals}};
+        Setting<QString> reply_message{
+            *this, "Reply", "HW CPY?", {"reply_message_line_edit", Shown::capitals}};
 
         // Colours and fonts
         Setting<QColor> color_CQ{*this, "colorCQ", QColor{"#66ff66"}};
@@ -126,7 +142,8 @@ public:
         Setting<QFont> table_font{*this, "tableFont", application_font()};
 
         // Audio and files
-        Setting<double> txDelay{*this, "TxDelay", 0.2}; // seconds from PTT on to audio
+        // Seconds from PTT on to audio.
+        Setting<double> txDelay{*this, "TxDelay", 0.2, {"sbTxDelay"}};
         Setting<QDir> save_directory{*this, "SaveDir", default_save_directory()};
         AudioDeviceSetting audio_input_device{*this, QAudioDevice::Input, "SoundInId",
                                               "SoundInName"};
@@ -143,25 +160,36 @@ public:
                                                            AudioDevice::Mono};
 
         // Behaviour
-        Setting<bool> transmit_directed{*this, "TransmitDirected", true};
-        Setting<bool> autoreply_on_at_startup{*this, "AutoreplyOnAtStartup", true};
-        Setting<bool> autoreply_confirmation{*this, "AutoreplyConfirmation", true};
-        Setting<bool> heartbeat_anywhere{*this, "BeaconAnywhere", false};
-        Setting<bool> heartbeat_qso_pause{*this, "HeartbeatQSOPause", true};
-        Setting<bool> heartbeat_ack_snr{*this, "HeartbeatAckSNR", false};
-        Setting<bool> relay_off{*this, "RelayOFF", false};
-        Setting<bool> monitor_off_at_startup{*this, "MonitorOFF", false};
-        Setting<bool> deep_decoding{*this, "DeepDecoding", false};
-        Setting<bool> transmit_off_at_startup{*this, "TransmitOFF", false};
-        Setting<bool> monitor_last_used{*this, "MonitorLastUsed", false};
-        Setting<bool> spot_to_reporting_networks{*this, "PSKReporter", true};
-        Setting<bool> spot_to_aprs{*this, "SpotToAPRS", true};
+        Setting<bool> transmit_directed{
+            *this, "TransmitDirected", true, {"transmit_directed_check_box"}};
+        Setting<bool> autoreply_on_at_startup{
+            *this, "AutoreplyOnAtStartup", true, {"autoreply_on_check_box"}};
+        Setting<bool> autoreply_confirmation{
+            *this, "AutoreplyConfirmation", true, {"autoreply_confirmation_check_box"}};
+        Setting<bool> heartbeat_anywhere{
+            *this, "BeaconAnywhere", false, {"heartbeat_anywhere_check_box"}};
+        Setting<bool> heartbeat_qso_pause{
+            *this, "HeartbeatQSOPause", true, {"heartbeat_qso_pause_check_box"}};
+        Setting<bool> heartbeat_ack_snr{
+            *this, "HeartbeatAckSNR", false, {"heartbeat_ack_snr_check_box"}};
+        Setting<bool> relay_off{*this, "RelayOFF", false, {"relay_disabled_check_box"}};
+        Setting<bool> monitor_off_at_startup{*this, "MonitorOFF", false, {"monitor_off_check_box"}};
+        Setting<bool> deep_decoding{*this, "DeepDecoding", false, {"deep_decoding_check_box"}};
+        Setting<bool> transmit_off_at_startup{
+            *this, "TransmitOFF", false, {"transmit_off_check_box"}};
+        Setting<bool> monitor_last_used{
+            *this, "MonitorLastUsed", false, {"monitor_last_used_check_box"}};
+        Setting<bool> spot_to_reporting_networks{
+            *this, "PSKReporter", true, {"psk_reporter_check_box"}};
+        Setting<bool> spot_to_aprs{*this, "SpotToAPRS", true, {"enable_aprs_spotting_check_box"}};
         MirroredSetting<bool> aprs_spotting{*this, "APRSSpotting", spot_to_aprs};
-        Setting<bool> spot_to_aprs_relay{*this, "APRSISRelay", false};
-        Setting<bool> write_logs{*this, "WriteLogs", true};
-        Setting<bool> reset_activity{*this, "ResetActivity", false};
-        Setting<bool> check_for_updates{*this, "CheckForUpdates", true};
-        Setting<bool> tx_qsy_allowed{*this, "TxQSYAllowed", false};
+        Setting<bool> spot_to_aprs_relay{
+            *this, "APRSISRelay", false, {"enable_aprs_relay_check_box"}};
+        Setting<bool> write_logs{*this, "WriteLogs", true, {"write_logs_check_box"}};
+        Setting<bool> reset_activity{*this, "ResetActivity", false, {"reset_activity_check_box"}};
+        Setting<bool> check_for_updates{
+            *this, "CheckForUpdates", true, {"checkForUpdates_checkBox"}};
+        Setting<bool> tx_qsy_allowed{*this, "TxQSYAllowed", false, {"tx_qsy_check_box"}};
         Setting<bool> use_dynamic_grid{*this, "AutoGrid", false};
 
         // Saved messages, region, working frequencies and band-hop schedule. The
@@ -203,53 +231,71 @@ public:
         Setting<bool> insert_blank{*this, "InsertBlank", false};
         Setting<bool> DXCC{*this, "DXCCEntity", false};
         Setting<bool> ppfx{*this, "PrincipalPrefix", false};
-        Setting<bool> miles{*this, "Miles", false};
-        Setting<bool> hold_ptt{*this, "HoldPTT", false};
-        Setting<bool> avoid_forced_identify{*this, "AvoidForcedIdentify", false};
-        Setting<bool> avoid_allcall{*this, "AvoidAllcall", false};
-        Setting<bool> spellcheck{*this, "Spellcheck", true};
-        Setting<int> heartbeat{*this, "TxBeacon", 30};      // minutes, 0 never
-        Setting<int> watchdog{*this, "TxIdleWatchdog", 60}; // minutes, 0 never
+        Setting<bool> miles{*this, "Miles", false, {"miles_check_box"}};
+        Setting<bool> hold_ptt{*this, "HoldPTT", false, {"hold_ptt_check_box"}};
+        Setting<bool> avoid_forced_identify{
+            *this, "AvoidForcedIdentify", false, {"avoid_forced_identify_check_box"}};
+        Setting<bool> avoid_allcall{*this, "AvoidAllcall", false, {"avoid_allcall_check_box"}};
+        Setting<bool> spellcheck{*this, "Spellcheck", true, {"spellcheck_check_box"}};
+        // Minutes, 0 never.
+        Setting<int> heartbeat{*this, "TxBeacon", 30, {"heartbeat_spin_box"}};
+        Setting<int> watchdog{*this, "TxIdleWatchdog", 60, {"tx_watchdog_spin_box"}};
         Setting<bool> TX_messages{*this, "Tx2QSO", true};
         Setting<int> poll_interval{*this, "Polling", 0}; // seconds
         Setting<TransceiverFactory::SplitMode> split_mode{*this, "SplitMode",
                                                           TransceiverFactory::split_mode_none};
-        Setting<QString> opCall{*this, "OpCall"};
-        Setting<QString> ptt_command{*this, "PTTCommand"};
+        Setting<QString> opCall{*this, "OpCall", {}, {"opCallEntry"}};
+        Setting<QString> ptt_command{*this, "PTTCommand", {}, {"ptt_command_line_edit"}};
 
         // Network
-        Setting<QString> aprs_server_name{*this, "aprsServer", "rotate.aprs2.net"};
-        Setting<port_type> aprs_server_port{*this, "aprsServerPort", 14580};
+        Setting<QString> aprs_server_name{
+            *this, "aprsServer", "rotate.aprs2.net", {"aprs_server_line_edit"}};
+        Setting<port_type> aprs_server_port{
+            *this, "aprsServerPort", 14580, {"aprs_server_port_spin_box"}};
         Setting<QString> udp_server_name{*this, "UDPServer", "127.0.0.1"};
         Setting<port_type> udp_server_port{*this, "UDPServerPort", 2242};
         Setting<bool> norvik_protocol_enabled{*this, "NorvikProtocolEnabled", false};
         Setting<QString> norvik_server_name{*this, "NorvikServer", "127.0.0.1"};
         Setting<port_type> norvik_server_port{*this, "NorvikServerPort", 2237};
         Setting<int> norvik_TTL{*this, "NorvikTTL", 1};
-        Setting<bool> norvik_accept_requests{*this, "NorvikAcceptRequests", false};
+        Setting<bool> norvik_accept_requests{
+            *this, "NorvikAcceptRequests", false, {"norvik_accept_requests_check_box"}};
         Setting<QStringList> norvik_interface_names{*this, "NorvikInterfaces"};
         Setting<QString> tcp_server_name{*this, "TCPServer", "127.0.0.1"};
         Setting<port_type> tcp_server_port{*this, "TCPServerPort", 2442};
-        Setting<QString> juniper_server_name{*this, "JuniperServer", "127.0.0.1"};
-        Setting<port_type> juniper_server_port{*this, "JuniperServerPort", 1100};
-        Setting<bool> broadcast_to_juniper{*this, "BroadcastToJuniper", false};
-        Setting<QString> cobalt_server_name{*this, "CobaltServer", "127.0.0.1"};
-        Setting<port_type> cobalt_server_port{*this, "CobaltServerPort", 2333};
-        Setting<bool> broadcast_to_cobalt{*this, "BroadcastToCobalt", false};
-        Setting<bool> accept_udp_requests{*this, "AcceptUDPRequests", false};
-        Setting<bool> accept_tcp_requests{*this, "AcceptTCPRequests", false};
+        Setting<QString> juniper_server_name{
+            *this, "JuniperServer", "127.0.0.1", {"juniper_server_name_line_edit"}};
+        Setting<port_type> juniper_server_port{
+            *this, "JuniperServerPort", 1100, {"juniper_server_port_spin_box"}};
+        Setting<bool> broadcast_to_juniper{
+            *this, "BroadcastToJuniper", false, {"enable_juniper_broadcast_check_box"}};
+        Setting<QString> cobalt_server_name{
+            *this, "CobaltServer", "127.0.0.1", {"cobalt_server_name_line_edit"}};
+        Setting<port_type> cobalt_server_port{
+            *this, "CobaltServerPort", 2333, {"cobalt_server_port_spin_box"}};
+        Setting<bool> broadcast_to_cobalt{
+            *this, "BroadcastToCobalt", false, {"enable_cobalt_broadcast_check_box"}};
+        Setting<bool> accept_udp_requests{
+            *this, "AcceptUDPRequests", false, {"accept_udp_requests_check_box"}};
+        Setting<bool> accept_tcp_requests{
+            *this, "AcceptTCPRequests", false, {"accept_tcp_requests_check_box"}};
         Setting<bool> udpEnabled{*this, "UDPEnabled", false};
         Setting<bool> tcpEnabled{*this, "TCPEnabled", false};
         Setting<int> tcp_max_connections{*this, "TCPMaxConnections", 1};
 
         // Frequency calibration of the rig, and power memories
-        Setting<double> calibration_intercept{*this, "CalibrationIntercept", 0.}; // Hz
-        Setting<double> calibration_slope_ppm{*this, "CalibrationSlopePPM", 0.};
-        Setting<bool> pwrBandTxMemory{*this, "pwrBandTxMemory", false};
-        Setting<bool> pwrBandTuneMemory{*this, "pwrBandTuneMemory", false};
+        // The intercept in Hz, the slope in parts per million.
+        Setting<double> calibration_intercept{
+            *this, "CalibrationIntercept", 0., {"calibration_intercept_spin_box"}};
+        Setting<double> calibration_slope_ppm{
+            *this, "CalibrationSlopePPM", 0., {"calibration_slope_ppm_spin_box"}};
+        Setting<bool> pwrBandTxMemory{*this, "pwrBandTxMemory", false, {"checkBoxPwrBandTxMemory"}};
+        Setting<bool> pwrBandTuneMemory{
+            *this, "pwrBandTuneMemory", false, {"checkBoxPwrBandTuneMemory"}};
 
         // Alert sounds
-        Setting<bool> notifications_enabled{*this, "EnableNotifications", false};
+        Setting<bool> notifications_enabled{
+            *this, "EnableNotifications", false, {"notifications_check_box"}};
         NotificationSounds notifications{*this, "Notifications"};
 
     private:

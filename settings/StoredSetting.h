@@ -13,11 +13,29 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <type_traits>
 #include <utility>
 
 class QSettings;
 class StoredSetting;
+
+// How a widget of the settings dialog shows a setting's value.
+enum class Shown {
+    as_is,            // the widget's own value: a text, a switch, a number
+    capitals,         // a text in capitals
+    trimmed_capitals, // a text in capitals, stored without surrounding blanks
+    words,            // a list as comma-separated words, stored trimmed and in capitals
+    groups,           // the same, keeping only the group names ("@...")
+};
+
+// The widget of the settings dialog that edits a setting: its object name in
+// the form, whose user property (a text, a check state, a number) holds the value.
+struct WidgetBinding
+{
+    char const* widget;
+    Shown shown{Shown::as_is};
+};
 
 // A group of the settings file and the settings declared in it, in the order of
 // their declaration.
@@ -34,10 +52,23 @@ public:
     void read(QSettings& settings);
     void write(QSettings& settings) const;
 
+    // A setting that a widget edits, with its value as the widget's property
+    // holds it; taking an edited value back says whether the setting changed.
+    struct Binding
+    {
+        WidgetBinding widget;
+        std::function<QVariant()> value;
+        std::function<bool(QVariant const&)> take;
+    };
+    // The settings bound to widgets, in the order of their declaration.
+    QList<Binding> const& bindings() const { return bindings_; }
+
 private:
     friend class StoredSetting;
+    template <typename T> friend class Setting;
     QString name_;
     QList<StoredSetting*> settings_;
+    QList<Binding> bindings_;
 };
 
 // One key of a group; it registers itself with the group it is declared in.
@@ -187,6 +218,14 @@ public:
         : StoredSetting{group, std::move(key)}, default_{default_value},
           value_{std::move(default_value)}, access_{access}
     {
+    }
+
+    // A setting edited in the settings dialog by the widget `widget` names.
+    Setting(SettingsGroup& group, QString key, T default_value, WidgetBinding widget)
+        : Setting{group, std::move(key), std::move(default_value)}
+    {
+        group.bindings_.append({widget, [this] { return QVariant::fromValue(value_); },
+                                [this](QVariant const& edited) { return set(edited.value<T>()); }});
     }
 
     T const& operator()() const { return value_; }

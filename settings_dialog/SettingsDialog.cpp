@@ -11,6 +11,7 @@
 #include "widgets/MaidenheadValidator.h"
 #include "settings_dialog/NotificationTable.h"
 #include "settings_dialog/ValidationReport.h"
+#include "settings_dialog/WidgetBindings.h"
 #include "ui_configuration_dialog.h"
 #include "widgets/DialogPresenter.h"
 
@@ -42,6 +43,7 @@ SettingsDialog::SettingsDialog(Configuration& configuration, QWidget* parent)
       pending_frequencies_{configuration.bands()}, pending_stations_{configuration.bands()}
 {
     ui_->setupUi(this);
+    bindings_ = std::make_unique<WidgetBindings>(stored(), *this);
     notifications_ =
         new NotificationTable{ui_->notifications_check_box, ui_->notifications_table_widget, this};
     connect(notifications_, &NotificationTable::test_requested, &config_,

@@ -21,6 +21,7 @@ class QComboBox;
 class NotificationTable;
 class ScheduleTableActions;
 class Ui_configuration_dialog;
+class WidgetBindings;
 
 // The settings dialog: the form "configuration_dialog" over the settings store.
 // Its widgets show the stored settings while it is closed; while it is open the
@@ -74,6 +75,9 @@ public:
 
 private:
     // The load step: every widget and pending value from the stored settings.
+    // The widgets that the stored settings declare are loaded and stored through
+    // their bindings; what follows them here is written out because it needs
+    // more than a widget's value: a conversion, a side effect, a pending copy.
     void initialize_models();
     // Ok's stores of the values that no signal announces.
     void store_plain_values();
@@ -130,6 +134,7 @@ private:
 
     Configuration& config_;
     std::unique_ptr<Ui_configuration_dialog> ui_;
+    std::unique_ptr<WidgetBindings> bindings_;
     NotificationTable* notifications_{nullptr};
     ScheduleTableActions* schedule_{nullptr};
     std::unique_ptr<MacroListEditor> macro_editor_;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "settings/StoredSetting.h"
+
+#include <QList>
+#include <QMetaProperty>
+
+class QObject;
+
+// The widgets of a form bound to the settings of a group that declare them:
+// each is found by its object name, and its user property (a text, a check
+// state, a number) shows the setting as the binding says.
+class WidgetBindings
+{
+public:
+    // Finds the widgets under `form`; a binding whose widget the form lacks, or
+    // whose widget has no user property, is logged and left out.
+    WidgetBindings(SettingsGroup& group, QObject const& form);
+
+    // Shows every bound setting's value in its widget.
+    void load() const;
+    // Takes every bound widget's value into its setting.
+    void store() const;
+
+private:
+    struct Bound
+    {
+        SettingsGroup::Binding const* binding;
+        QObject* widget;
+        QMetaProperty property;
+    };
+    QList<Bound> bound_;
+};

@@ -1,0 +1,75 @@
+// The settings declared with a widget of the settings dialog: each names a
+// widget of the form of its own, and what the user sets there reaches the file.
+
+#include "tests/settings_dialog/DialogFixture.h"
+
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QMetaProperty>
+#include <QSet>
+#include <QSpinBox>
+
+namespace {
+
+using WidgetBindings = DialogFixture;
+
+TEST_F(WidgetBindings, EveryBoundSettingNamesAWidgetOfItsOwn)
+{
+    open();
+    QSet<QString> names;
+    for (auto const& binding : config_->stored_settings().bindings()) {
+        QString const name{binding.widget.widget};
+        EXPECT_FALSE(names.contains(name)) << "bound twice: " << name.toStdString();
+        names.insert(name);
+        auto const* const widget = find<QWidget>(binding.widget.widget);
+        if (widget) {
+            EXPECT_TRUE(widget->metaObject()->userProperty().isValid()) << name.toStdString();
+        }
+    }
+    EXPECT_GE(names.size(), 60);
+}
+
+// Every bound switch turned over and every bound number moved to the other end
+// of its range is what a store reading the file afresh shows.
+TEST_F(WidgetBindings, WhatOkTakesFromEachSwitchAndNumberIsWhatTheNextStartShows)
+{
+    open();
+    QMap<QString, QVariant> edited;
+    auto const edit = [&] {
+        for (auto const& binding : config_->stored_settings().bindings()) {
+            auto* const widget = find<QWidget>(binding.widget.widget);
+            if (auto* const box = qobject_cast<QCheckBox*>(widget)) {
+                box->setChecked(!box->isChecked());
+                edited[box->objectName()] = box->isChecked();
+            } else if (auto* const spin = qobject_cast<QSpinBox*>(widget)) {
+                spin->setValue(spin->value() == spin->minimum() ? spin->maximum()
+                                                                : spin->minimum());
+                edited[spin->objectName()] = spin->value();
+            } else if (auto* const spin = qobject_cast<QDoubleSpinBox*>(widget)) {
+                spin->setValue(spin->value() == spin->minimum() ? spin->maximum()
+                                                                : spin->minimum());
+                edited[spin->objectName()] = spin->value();
+            }
+        }
+    };
+    user_.then([&](QDialog& dialog) {
+        edit();
+        dialog.accept();
+        return dialog.result();
+    });
+    ASSERT_EQ(dialog_->exec(), QDialog::Accepted);
+    ASSERT_GE(edited.size(), 40);
+
+    close();
+    settings_ = std::make_unique<QSettings>(ini_path(), QSettings::IniFormat);
+    config_ = std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(), &window_);
+    dialog_ = std::make_unique<SettingsDialog>(*config_, &window_);
+    for (auto entry = edited.cbegin(); entry != edited.cend(); ++entry) {
+        auto const* const widget = find<QWidget>(entry.key().toLatin1().constData());
+        EXPECT_EQ(widget->metaObject()->userProperty().read(widget), entry.value())
+            << entry.key().toStdString();
+    }
+}
+
+} // namespace
