@@ -147,6 +147,16 @@ std::optional<DecodedFrame> SubmodeDecoder::run_passes(PassContext& context, Can
     if (auto f = judge(7, Decoder::BeliefPropagation, errors))
         return f;
 
+    // Deep decoding scores the tones coherently, also in the last round, whose
+    // weak candidates need it most.
+    if (deep && work.hard_sync >= 9) {
+        note(13);
+        coherent_metrics(work);
+        if (auto f = judge(13, Decoder::OrderedStatistics,
+                           ordered_statistics(work.metrics_coherent, nullptr, message, codeword)))
+            return f;
+    }
+
     if (!final_round && work.hard_sync >= 9) {
         note(8);
         if (auto f = judge(8, Decoder::OrderedStatistics,

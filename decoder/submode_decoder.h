@@ -82,7 +82,8 @@ public:
     struct ScheduleStep
     {
         int round;     // 1 to 4
-        int pass;      // 0: the round starts; 1 to 11: a decoding pass; 12: the a-priori passes
+        int pass;      // 0: the round starts; 1 to 11: a decoding pass; 12: the a-priori
+                       // passes; 13: the coherent passes of deep decoding
         int hard_sync; // Costas symbols of the candidate a pass works on
     };
 
@@ -113,6 +114,9 @@ public:
         ToneMetrics tone_table{};
         int fading_sync = 0;
         float neighbour_ratio = 0;
+
+        // Deep decoding's coherent metrics.
+        Reliabilities metrics_coherent{};
     };
 
     explicit SubmodeDecoder(Submode submode);
@@ -153,6 +157,11 @@ public:
     // table, the model's sync count and its neighbour ratio. Runs at most once
     // per candidate; freq is the refined frequency.
     void fading_demodulate(CandidateWork& work, float freq) const;
+
+    // Metrics that score each data tone against the phasor the Costas symbols
+    // show (the frame keeps its phase from symbol to symbol), normalised to the
+    // candidate's scale; for deep decoding.
+    void coherent_metrics(CandidateWork& work) const;
 
     // A-priori patterns.
     void build_ap_patterns(int own_callsign, const std::vector<int>& heard);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <complex>
 #include <memory>
+#include <utility>
 
 using namespace veloxcore;
 
@@ -107,6 +110,77 @@ TEST(GroupMetrics, CoherentGroupsFavourTheSentTones)
             EXPECT_LT(out[3 * k + 2], 0.0f) << g << " " << k;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Symbol bins of a frame whose sent tones carry the phasor 2 exp(i (0.7 + omega
+// m + theta t)) over unit noise, and whose other tones are empty.
+SubmodeDecoder::CandidateWork coherent_frame(Submode submode, const std::array<int, 79>& tones,
+                                             double omega, double theta)
+{
+    SubmodeDecoder::CandidateWork work;
+    for (int m = 0; m < kSymbolCount; ++m)
+        work.symbol_bins[tones[m]][m] =
+            std::polar(2.0f, float(0.7 + omega * m + theta * tones[m]));
+    work.noise_base = 1 / profile(submode).symbol_bin_noise;
+    work.scale_factor = 6;
+    return work;
+}
+
+std::array<int, 79> frame_tones(Submode submode)
+{
+    std::array<int, 79> tones{};
+    for (int m = 0; m < kSymbolCount; ++m)
+        tones[m] = (5 * m + m / 3) % 8;
+    const auto& costas = submode_tables(submode).costas;
+    for (int b = 0; b < 3; ++b)
+        for (int j = 0; j < 7; ++j)
+            tones[36 * b + j] = costas[b][j];
+    return tones;
+}
+
+int data_symbol(int k)
+{
+    return k < 29 ? 7 + k : 14 + k;
+}
+
+// The phase model is found from the Costas symbols whatever the frequency error
+// left (omega, per symbol, also beyond what the distance of the blocks resolves
+// alone) and the timing turn (theta, per tone): every bit comes out right.
+TEST(CoherentMetrics, FindTheFramesPhaseAndReadEveryBit)
+{
+    const Submode submode = Submode::Normal;
+    auto decoder = std::make_unique<SubmodeDecoder>(submode);
+    const std::array<int, 79> tones = frame_tones(submode);
+    for (auto [omega, theta] : {std::pair{0.0, 0.0}, {0.05, 0.3}, {-0.4, -0.6}, {1.2, 1.0}}) {
+        SCOPED_TRACE(testing::Message() << "omega " << omega << " theta " << theta);
+        SubmodeDecoder::CandidateWork work = coherent_frame(submode, tones, omega, theta);
+        decoder->coherent_metrics(work);
+        for (int k = 0; k < 58; ++k)
+            for (int b = 0; b < 3; ++b)
+                ASSERT_EQ(work.metrics_coherent[3 * k + b] > 0,
+                          ((tones[data_symbol(k)] >> (2 - b)) & 1) == 1)
+                    << "bit " << 3 * k + b;
+    }
+}
+
+// A tone as strong as the sent one but in the opposite phase is not taken for
+// it, where power alone could not tell them apart.
+TEST(CoherentMetrics, ToneOutOfPhaseCountsAgainst)
+{
+    const Submode submode = Submode::Fast;
+    auto decoder = std::make_unique<SubmodeDecoder>(submode);
+    const std::array<int, 79> tones = frame_tones(submode);
+    SubmodeDecoder::CandidateWork work = coherent_frame(submode, tones, 0.1, 0.2);
+    const int m = data_symbol(0);
+    const int other = tones[m] ^ 7; // differs in all three bits
+    work.symbol_bins[other][m] = -std::polar(2.0f, float(0.7 + 0.1 * m + 0.2 * other));
+    decoder->coherent_metrics(work);
+    for (int b = 0; b < 3; ++b)
+        EXPECT_EQ(work.metrics_coherent[b] > 0, ((tones[m] >> (2 - b)) & 1) == 1) << "bit " << b;
 }
 
 } // namespace

@@ -1,0 +1,102 @@
+// Coherent soft metrics for deep decoding. Every tone fits a whole number of
+// cycles into a symbol, so a frame keeps its phase from one symbol to the next:
+// once the frequency is corrected, the sent tone's bin of symbol m holds the
+// phasor a exp(i (phi + omega m + theta t)), where omega is the frequency error
+// left over and theta the tone-proportional turn of symbol transforms that
+// start a fraction of a sample off the symbol boundary. The 21 Costas symbols
+// give a, phi, omega and theta; each data tone is then scored against that
+// phasor, which weak signals need about 1 dB less for than power alone.
+
+#include "decoder/submode_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace veloxcore {
+namespace {
+
+using cdouble = std::complex<double>;
+
+constexpr int kCostasStart[3] = {0, 36, 72};
+constexpr int kBlockDistance = 36;
+constexpr int kThetaSteps = 64;
+constexpr int kOmegaAliases = 4;
+
+int data_symbol(int k)
+{
+    return k < 29 ? 7 + k : 14 + k;
+}
+
+// log(sum of exp(l[t])) over the tones whose bit `mask` is `set`.
+double log_sum(const double l[8], int mask, bool set)
+{
+    double top = -HUGE_VAL;
+    for (int t = 0; t < 8; ++t)
+        if (((t & mask) != 0) == set)
+            top = std::max(top, l[t]);
+    double sum = 0;
+    for (int t = 0; t < 8; ++t)
+        if (((t & mask) != 0) == set)
+            sum += std::exp(l[t] - top);
+    return top + std::log(sum);
+}
+
+} // namespace
+
+void SubmodeDecoder::coherent_metrics(CandidateWork& work) const
+{
+    const auto& costas = tables_.costas;
+    auto pilot = [&](int b, int j) {
+        return cdouble(work.symbol_bins[costas[b][j]][kCostasStart[b] + j]);
+    };
+
+    // theta by search; for each, omega from the turn between neighbouring Costas
+    // symbols, resolved between the blocks (36 symbols apart) by the candidate
+    // that adds the 21 pilots up best.
+    double best = -1, omega = 0, theta = 0;
+    cdouble reference = 0;
+    for (int step = 0; step < kThetaSteps; ++step) {
+        const double th = std::numbers::pi * (2.0 * step / kThetaSteps - 1);
+        cdouble turn = 0;
+        for (int b = 0; b < 3; ++b)
+            for (int j = 0; j + 1 < 7; ++j)
+                turn += pilot(b, j + 1) * std::polar(1.0, -th * costas[b][j + 1]) *
+                        std::conj(pilot(b, j) * std::polar(1.0, -th * costas[b][j]));
+        const double coarse = std::arg(turn);
+        for (int alias = -kOmegaAliases; alias <= kOmegaAliases; ++alias) {
+            const double om = coarse + 2 * std::numbers::pi * alias / kBlockDistance;
+            cdouble sum = 0;
+            for (int b = 0; b < 3; ++b)
+                for (int j = 0; j < 7; ++j)
+                    sum += pilot(b, j) *
+                           std::polar(1.0, -om * (kCostasStart[b] + j) - th * costas[b][j]);
+            if (std::abs(sum) > best) {
+                best = std::abs(sum);
+                omega = om;
+                theta = th;
+                reference = sum / 21.0;
+            }
+        }
+    }
+
+    const double noise = double(work.noise_base) * profile_.symbol_bin_noise;
+    if (!(noise > 0) || !std::isfinite(best)) {
+        work.metrics_coherent.fill(0);
+        return;
+    }
+    for (int k = 0; k < 58; ++k) {
+        const int m = data_symbol(k);
+        double l[8];
+        for (int t = 0; t < 8; ++t) {
+            const cdouble expected = reference * std::polar(1.0, omega * m + theta * t);
+            l[t] = 2 * std::real(cdouble(work.symbol_bins[t][m]) * std::conj(expected)) / noise;
+        }
+        work.metrics_coherent[3 * k] = float(log_sum(l, 4, true) - log_sum(l, 4, false));
+        work.metrics_coherent[3 * k + 1] = float(log_sum(l, 2, true) - log_sum(l, 2, false));
+        work.metrics_coherent[3 * k + 2] = float(log_sum(l, 1, true) - log_sum(l, 1, false));
+    }
+    normalise_metrics(work.metrics_coherent, work.scale_factor);
+}
+
+} // namespace veloxcore
