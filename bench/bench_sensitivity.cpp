@@ -578,7 +578,10 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr,
                          "usage: %s [--trials N] [--threads N] [--submodes LIST] [--channels LIST] "
-                         "[--setups LIST] [--windows N] [sensitivity] [snr] [false] [speed]\n",
+                         "[--setups LIST] [--windows N] [sensitivity] [snr] [false] [speed]\n"
+                         "  lists are comma-separated: submodes normal,fast,turbo,slow,ultra;\n"
+                         "  channels white,good,moderate,poor (default all but good);\n"
+                         "  setups plain,deep,directed,apriori,apdeep\n",
                          argv[0]);
             return 2;
         }
