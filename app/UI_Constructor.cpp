@@ -159,6 +159,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     styleFormWidgets();
     createStatusBar();
     add_child_to_event_filter(this);
+    bindStationSwitches();
     connect(ui->actionShow_Tooltips, &QAction::toggled, &m_idleTracker,
             &IdleTracker::setTooltipsShown);
     m_idleTracker.followWatchdog(m_txControls);
@@ -279,7 +280,7 @@ void UI_Constructor::finishConstruction()
         submodes->addAction(action);
 
     prepareMonitorControls();
-    if (canCurrentModeSendHeartbeat() && ui->actionModeVELOXHB->isChecked())
+    if (canCurrentModeSendHeartbeat() && m_station.isOn(StationState::Switch::Heartbeat))
         prepareHeartbeatMode(true);
 
     installFormEventHandlers();
@@ -376,7 +377,7 @@ void UI_Constructor::placeOffsetSlider()
 void UI_Constructor::createStatusBar()
 {
     m_statusBarWidgets = std::make_unique<StatusBarWidgets>(ui->statusBar, m_nSubMode,
-                                                            ui->actionModeAutoreply->isChecked());
+                                                            m_station.isOn(StationState::Switch::AutoReply));
     // The typing speed shows once there is one to show.
     m_statusBarWidgets->wpmLabel()->hide();
     bool const transmitting_split =

@@ -453,6 +453,8 @@ private:
     void connectComposeAndTimers();
     void connectWaterfallAndDrift();
     void connectTxLoops();
+    // The station's switches and their checkable controls, kept alike.
+    void bindStationSwitches();
     void connectTablesAndInbox();
     void connectReceivedText();
     void connectStationMenus();

@@ -36,6 +36,7 @@ void UI_Constructor::sendCQ(bool repeat)
 
 void UI_Constructor::on_hbMacroButton_toggled(bool checked)
 {
+    m_station.setOn(StationState::Switch::HeartbeatTimer, checked);
     qCDebug(mainwindow_velox) << "on_hbMacroButton_toggled(" << checked << ")";
     if (checked && m_config.heartbeat_qso_pause())
         clearCallsignSelected();
@@ -51,6 +52,7 @@ void UI_Constructor::on_hbMacroButton_clicked() {}
 
 void UI_Constructor::on_cqMacroButton_toggled(bool checked)
 {
+    m_station.setOn(StationState::Switch::CqTimer, checked);
     qCDebug(mainwindow_velox) << "on_cqMacroButton_toggled(" << checked << ")";
     if (checked)
         clearCallsignSelected();
@@ -79,7 +81,7 @@ void UI_Constructor::buildHeartbeatMenu(QMenu* menu)
 {
     if (m_hbInterval > 0) {
         auto* const timer =
-            menu->addAction(ui->hbMacroButton->isChecked() ? tr("Stop Heartbeat Timer")
+            menu->addAction(m_station.isOn(StationState::Switch::HeartbeatTimer) ? tr("Stop Heartbeat Timer")
                                                            : tr("Start Heartbeat Timer"));
         connect(timer, &QAction::triggered, this, [this] { ui->hbMacroButton->toggle(); });
         menu->addSeparator();
@@ -93,7 +95,7 @@ void UI_Constructor::buildHeartbeatMenu(QMenu* menu)
 void UI_Constructor::buildCQMenu(QMenu* menu)
 {
     if (m_cqInterval > 0) {
-        auto* const timer = menu->addAction(ui->cqMacroButton->isChecked() ? tr("Stop CQ Timer")
+        auto* const timer = menu->addAction(m_station.isOn(StationState::Switch::CqTimer) ? tr("Stop CQ Timer")
                                                                            : tr("Start CQ Timer"));
         connect(timer, &QAction::triggered, this, [this] { ui->cqMacroButton->toggle(); });
         menu->addSeparator();

@@ -153,7 +153,7 @@ QDateTime UI_Constructor::QueueStation::lastTxStartTime() const
 
 bool UI_Constructor::QueueStation::autoreplyOn() const
 {
-    return window_.ui->actionModeAutoreply->isChecked();
+    return window_.m_station.isOn(StationState::Switch::AutoReply);
 }
 
 void UI_Constructor::QueueStation::addMessageText(QString const& text, bool clear,
@@ -222,9 +222,9 @@ void UI_Constructor::showReceivingAgain()
 void UI_Constructor::showIdleTimeout(int limitMinutes)
 {
     m_statusBarWidgets->setState(3, tr("Idle timeout"));
-    bool const autoreply = ui->actionModeAutoreply->isChecked();
-    bool const heartbeat = ui->hbMacroButton->isChecked();
-    bool const cq = ui->cqMacroButton->isChecked();
+    bool const autoreply = m_station.isOn(StationState::Switch::AutoReply);
+    bool const heartbeat = m_station.isOn(StationState::Switch::HeartbeatTimer);
+    bool const cq = m_station.isOn(StationState::Switch::CqTimer);
     ui->actionModeAutoreply->setChecked(false);
     qCDebug(mainwindow_velox) << "Unchecking the hbMacroButton and cqMacroButton from TX watchdog.";
     ui->hbMacroButton->setChecked(false);
@@ -262,7 +262,7 @@ bool UI_Constructor::ensureCallsignSet(bool alert)
 
 bool UI_Constructor::ensureCanTransmit() const
 {
-    return ui->monitorTxButton->isChecked();
+    return m_station.isOn(StationState::Switch::TransmitterEnabled);
 }
 
 void UI_Constructor::decodeBusy(bool busy)
@@ -280,6 +280,7 @@ void UI_Constructor::on_monitorButton_toggled(bool)
 
 void UI_Constructor::on_monitorTxButton_toggled(bool checked)
 {
+    m_station.setOn(StationState::Switch::TransmitterEnabled, checked);
     resetPushButtonToggleText(ui->monitorTxButton);
     if (!checked)
         on_stopTxButton_clicked();
@@ -290,8 +291,9 @@ void UI_Constructor::on_tuneButton_toggled(bool)
     resetPushButtonToggleText(ui->tuneButton);
 }
 
-void UI_Constructor::on_spotButton_toggled(bool)
+void UI_Constructor::on_spotButton_toggled(bool checked)
 {
+    m_station.setOn(StationState::Switch::Spotting, checked);
     resetPushButtonToggleText(ui->spotButton);
 }
 
@@ -346,7 +348,7 @@ void UI_Constructor::updateTxButtonDisplay()
     auto const button = TxControls::txButton(
         m_TRperiod, m_lastGuiSecond, int(m_frameQueue.frames().size()), m_frameQueue.frameCount(),
         m_composeFrameCount.composeFrameCount(), m_txSequencer.transmitting(),
-        m_txSequencer.tuning(), ui->monitorTxButton->isChecked());
+        m_txSequencer.tuning(), m_station.isOn(StationState::Switch::TransmitterEnabled));
     ui->startTxButton->setText(button.text);
     ui->startTxButton->setEnabled(button.enabled);
     ui->startTxButton->setFlat(button.flat);

@@ -24,7 +24,7 @@ void UI_Constructor::setupVELOX()
     bool const changed = submode != m_nSubMode;
     m_nSubMode = submode;
     prepareHeartbeatMode(
-        ModeController::heartbeatWanted(submode, ui->actionModeVELOXHB->isChecked()));
+        ModeController::heartbeatWanted(submode, m_station.isOn(StationState::Switch::Heartbeat)));
     updateModeButtonText();
 
     m_wideGraph->setSubMode(submode);
@@ -82,33 +82,37 @@ void UI_Constructor::on_actionModeVELOXUltra_triggered()
     setupVELOX();
 }
 
-void UI_Constructor::on_actionModeVELOXHB_toggled(bool)
+void UI_Constructor::on_actionModeVELOXHB_toggled(bool checked)
 {
-    prepareHeartbeatMode(canCurrentModeSendHeartbeat() && ui->actionModeVELOXHB->isChecked());
+    m_station.setOn(StationState::Switch::Heartbeat, checked);
+    prepareHeartbeatMode(canCurrentModeSendHeartbeat() && m_station.isOn(StationState::Switch::Heartbeat));
     displayBandActivity();
     displayCallActivity();
     setupVELOX();
 }
 
-void UI_Constructor::on_actionHeartbeatAcknowledgements_toggled(bool)
+void UI_Constructor::on_actionHeartbeatAcknowledgements_toggled(bool checked)
 {
-    prepareHeartbeatMode(canCurrentModeSendHeartbeat() && ui->actionModeVELOXHB->isChecked());
+    m_station.setOn(StationState::Switch::HeartbeatAcks, checked);
+    prepareHeartbeatMode(canCurrentModeSendHeartbeat() && m_station.isOn(StationState::Switch::Heartbeat));
     displayBandActivity();
     displayCallActivity();
     setupVELOX();
 }
 
-void UI_Constructor::on_actionModeMultiDecoder_toggled(bool)
+void UI_Constructor::on_actionModeMultiDecoder_toggled(bool checked)
 {
+    m_station.setOn(StationState::Switch::MultiDecode, checked);
     displayBandActivity();
     displayCallActivity();
     setupVELOX();
 }
 
-void UI_Constructor::on_actionModeAutoreply_toggled(bool)
+void UI_Constructor::on_actionModeAutoreply_toggled(bool checked)
 {
-    prepareHeartbeatMode(canCurrentModeSendHeartbeat() && ui->actionModeVELOXHB->isChecked());
-    m_statusBarWidgets->setAutoReply(ui->actionModeAutoreply->isChecked());
+    m_station.setOn(StationState::Switch::AutoReply, checked);
+    prepareHeartbeatMode(canCurrentModeSendHeartbeat() && m_station.isOn(StationState::Switch::Heartbeat));
+    m_statusBarWidgets->setAutoReply(m_station.isOn(StationState::Switch::AutoReply));
     setupVELOX();
 }
 
@@ -127,7 +131,7 @@ void UI_Constructor::prepareHeartbeatMode(bool enabled)
     ui->actionHeartbeat->setEnabled(enabled);
     ui->actionModeVELOXHB->setEnabled(canCurrentModeSendHeartbeat());
     ui->actionHeartbeatAcknowledgements->setEnabled(enabled &&
-                                                    ui->actionModeAutoreply->isChecked());
+                                                    m_station.isOn(StationState::Switch::AutoReply));
     updateHBButtonDisplay();
     updateButtonDisplay();
 }
@@ -140,10 +144,10 @@ void UI_Constructor::prepareMonitorControls()
 ModeController::Options UI_Constructor::modeOptions() const
 {
     ModeController::Options options;
-    options.multiDecode = ui->actionModeMultiDecoder->isChecked();
-    options.autoreply = ui->actionModeAutoreply->isChecked();
-    options.heartbeat = ui->actionModeVELOXHB->isEnabled() && ui->actionModeVELOXHB->isChecked();
-    options.heartbeatAcks = ui->actionHeartbeatAcknowledgements->isChecked();
+    options.multiDecode = m_station.isOn(StationState::Switch::MultiDecode);
+    options.autoreply = m_station.isOn(StationState::Switch::AutoReply);
+    options.heartbeat = ui->actionModeVELOXHB->isEnabled() && m_station.isOn(StationState::Switch::Heartbeat);
+    options.heartbeatAcks = m_station.isOn(StationState::Switch::HeartbeatAcks);
     options.callsignSelected = !m_prevSelectedCallsign.isEmpty();
     return options;
 }

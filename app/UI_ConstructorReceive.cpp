@@ -38,7 +38,7 @@ DecodeScheduler::Station UI_Constructor::decodeStation() const
     station.monitoring = m_monitoring;
     station.transmitting = m_txSequencer.transmitting();
     station.submode = m_nSubMode;
-    station.multiDecode = ui->actionModeMultiDecoder->isChecked();
+    station.multiDecode = m_station.isOn(StationState::Switch::MultiDecode);
     station.autoSync = [graph = m_wideGraph](int submode) {
         return graph->shouldAutoSyncSubmode(submode);
     };

@@ -152,7 +152,9 @@ void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState con
         m_txSequencer.pttReported();
     if (outcome.cameOnline) {
         on_monitorButton_clicked(!m_config.monitor_off_at_startup());
-        on_monitorTxButton_toggled(!m_config.transmit_off_at_startup());
+        resetPushButtonToggleText(ui->monitorTxButton);
+        if (m_config.transmit_off_at_startup())
+            on_stopTxButton_clicked();
     }
     if (outcome.receiveDial != 0 && m_monitoring)
         m_lastDialFreq = outcome.receiveDial;

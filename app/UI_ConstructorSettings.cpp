@@ -120,9 +120,9 @@ void UI_Constructor::writeSettings()
     WindowSettings::Common common;
     common.freq = m_station.audioOffset();
     common.subMode = m_nSubMode;
-    common.subModeHB = ui->actionModeVELOXHB->isChecked();
-    common.subModeHBAck = ui->actionHeartbeatAcknowledgements->isChecked();
-    common.subModeMultiDecode = ui->actionModeMultiDecoder->isChecked();
+    common.subModeHB = m_station.isOn(StationState::Switch::Heartbeat);
+    common.subModeHBAck = m_station.isOn(StationState::Switch::HeartbeatAcks);
+    common.subModeMultiDecode = m_station.isOn(StationState::Switch::MultiDecode);
     common.dialFreq = m_lastDialFreq;
     common.outAttenuation = ui->outAttenuation->value();
     common.pwrBandTxMemory = m_pwrBandTxMemory;

@@ -140,13 +140,13 @@ void UI_Constructor::callsignSelectedChanged(QString const&, QString const& sele
         if (!m_callSelectedTime.contains(selected))
             m_callSelectedTime.insert(selected, driftedCurrentDateTimeUtc());
         if (m_config.heartbeat_qso_pause()) {
-            if (ui->hbMacroButton->isChecked()) {
+            if (m_station.isOn(StationState::Switch::HeartbeatTimer)) {
                 qCDebug(mainwindow_velox) << "Unchecking hbMacroButton after selection" << selected
                                           << "but planning to resurrect later";
                 ui->hbMacroButton->setChecked(false);
                 m_hbPausedBySelection = true;
             }
-            if (ui->cqMacroButton->isChecked()) {
+            if (m_station.isOn(StationState::Switch::CqTimer)) {
                 qCDebug(mainwindow_velox) << "Unchecking cqMacroButton after selection" << selected;
                 ui->cqMacroButton->setChecked(false);
             }

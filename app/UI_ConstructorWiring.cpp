@@ -382,6 +382,31 @@ void UI_Constructor::connectWaterfallAndDrift()
             &TxLoop::onDriftChange);
 }
 
+void UI_Constructor::bindStationSwitches()
+{
+    // From control to model: each control's toggled handler, connected by
+    // name, hands the new state to the model first thing, so that all it goes
+    // on to do reads the new state. Here the model takes the form's initial
+    // states and its changes check the controls.
+    using Switch = StationState::Switch;
+    auto bind = [this](Switch which, auto* control) {
+        m_station.setOn(which, control->isChecked());
+        connect(&m_station, &StationState::switchChanged, control,
+                [which, control](Switch changed, bool on) {
+                    if (changed == which)
+                        control->setChecked(on);
+                });
+    };
+    bind(Switch::AutoReply, ui->actionModeAutoreply);
+    bind(Switch::Heartbeat, ui->actionModeVELOXHB);
+    bind(Switch::HeartbeatAcks, ui->actionHeartbeatAcknowledgements);
+    bind(Switch::MultiDecode, ui->actionModeMultiDecoder);
+    bind(Switch::HeartbeatTimer, ui->hbMacroButton);
+    bind(Switch::CqTimer, ui->cqMacroButton);
+    bind(Switch::TransmitterEnabled, ui->monitorTxButton);
+    bind(Switch::Spotting, ui->spotButton);
+}
+
 void UI_Constructor::connectTxLoops()
 {
     // Whenever one loop schedules its next transmission the other one stops, so

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <optional>
+
 namespace {
 
 QString const velox = QStringLiteral("VELOX");
@@ -64,7 +66,7 @@ void WindowApiStation::haltTx()
 
 bool WindowApiStation::txEnabled() const
 {
-    return window_.ui->monitorTxButton->isChecked();
+    return window_.m_station.isOn(StationState::Switch::TransmitterEnabled);
 }
 
 void WindowApiStation::setDialFrequency(int hz)
@@ -155,7 +157,7 @@ QString WindowApiStation::version() const
 
 bool WindowApiStation::spotting() const
 {
-    return window_.ui->spotButton->isChecked();
+    return window_.m_station.isOn(StationState::Switch::Spotting);
 }
 
 void WindowApiStation::setSpotting(bool on)
@@ -165,49 +167,42 @@ void WindowApiStation::setSpotting(bool on)
 
 namespace {
 
-QAbstractButton* buttonOf(Ui_UI_Constructor const& ui, ApiStation::Switch which)
-{
-    switch (which) {
-    case ApiStation::Switch::HeartbeatTimer:
-        return ui.hbMacroButton;
-    case ApiStation::Switch::Monitor:
-        return ui.monitorButton;
-    default:
-        return nullptr;
-    }
-}
-
-QAction* actionOf(Ui_UI_Constructor const& ui, ApiStation::Switch which)
+// The station switch an API switch names; none for monitoring, which is the
+// monitor button's own.
+std::optional<StationState::Switch> stationSwitch(ApiStation::Switch which)
 {
     switch (which) {
     case ApiStation::Switch::AutoReply:
-        return ui.actionModeAutoreply;
+        return StationState::Switch::AutoReply;
     case ApiStation::Switch::Heartbeat:
-        return ui.actionModeVELOXHB;
+        return StationState::Switch::Heartbeat;
     case ApiStation::Switch::HeartbeatAck:
-        return ui.actionHeartbeatAcknowledgements;
+        return StationState::Switch::HeartbeatAcks;
     case ApiStation::Switch::MultiDecoder:
-        return ui.actionModeMultiDecoder;
-    default:
-        return nullptr;
+        return StationState::Switch::MultiDecode;
+    case ApiStation::Switch::HeartbeatTimer:
+        return StationState::Switch::HeartbeatTimer;
+    case ApiStation::Switch::Monitor:
+        break;
     }
+    return std::nullopt;
 }
 
 } // namespace
 
 bool WindowApiStation::switchOn(Switch which) const
 {
-    if (auto* button = buttonOf(*window_.ui, which))
-        return button->isChecked();
-    return actionOf(*window_.ui, which)->isChecked();
+    if (auto const station = stationSwitch(which))
+        return window_.m_station.isOn(*station);
+    return window_.ui->monitorButton->isChecked();
 }
 
 void WindowApiStation::setSwitch(Switch which, bool on)
 {
-    if (auto* button = buttonOf(*window_.ui, which))
-        button->setChecked(on);
+    if (auto const station = stationSwitch(which))
+        window_.m_station.setOn(*station, on);
     else
-        actionOf(*window_.ui, which)->setChecked(on);
+        window_.ui->monitorButton->setChecked(on);
 }
 
 int WindowApiStation::heartbeatInterval() const
@@ -218,7 +213,7 @@ int WindowApiStation::heartbeatInterval() const
 void WindowApiStation::setHeartbeatInterval(int minutes)
 {
     window_.m_hbInterval = minutes;
-    if (minutes > 0 && window_.ui->hbMacroButton->isChecked())
+    if (minutes > 0 && window_.m_station.isOn(StationState::Switch::HeartbeatTimer))
         window_.m_hbLoop->onTxLoopPeriodChangeStart(qint64{minutes} * 60000);
     window_.updateHBButtonDisplay();
 }

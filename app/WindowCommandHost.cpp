@@ -112,13 +112,13 @@ void WindowCommandHost::spotAprsGrid(int dial, int offset, int snr, QString cons
 
 bool WindowCommandHost::autoreplyOn() const
 {
-    return window_.ui->actionModeAutoreply->isChecked();
+    return window_.m_station.isOn(StationState::Switch::AutoReply);
 }
 
 bool WindowCommandHost::heartbeatAcknowledgementsOn() const
 {
-    return window_.canCurrentModeSendHeartbeat() && window_.ui->actionModeVELOXHB->isChecked() &&
-           window_.ui->actionHeartbeatAcknowledgements->isChecked();
+    return window_.canCurrentModeSendHeartbeat() && window_.m_station.isOn(StationState::Switch::Heartbeat) &&
+           window_.m_station.isOn(StationState::Switch::HeartbeatAcks);
 }
 
 bool WindowCommandHost::txWatchdogFired() const

@@ -37,3 +37,12 @@ void StationState::setAudioOffset(int hz)
     audioOffset_ = hz;
     emit audioOffsetChanged(hz);
 }
+
+void StationState::setOn(Switch which, bool on)
+{
+    auto& current = switches_[std::size_t(which)];
+    if (current == on)
+        return;
+    current = on;
+    emit switchChanged(which, on);
+}

@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <functional>
 
 class Configuration;
@@ -40,11 +41,31 @@ public:
     // one-hertz steps of the waterfall keys), with no check of sending.
     void setAudioOffset(int hz);
 
+    // The operator's switches. Each mirrors a checkable control of the window
+    // in both directions; what the station does is decided by reading them
+    // here. All are off until the window binds its controls.
+    enum class Switch {
+        AutoReply,          // answer directed queries unattended
+        Heartbeat,          // the heartbeat submode
+        HeartbeatAcks,      // acknowledge heard heartbeats
+        MultiDecode,        // decode every submode at once
+        HeartbeatTimer,     // heartbeats repeat on their interval
+        CqTimer,            // CQs repeat on their interval
+        TransmitterEnabled, // the transmitter may key at all
+        Spotting,           // decodes go to the reporting networks
+    };
+    static constexpr int switchCount = int(Switch::Spotting) + 1;
+
+    bool isOn(Switch which) const { return switches_[std::size_t(which)]; }
+    void setOn(Switch which, bool on);
+
 signals:
     void audioOffsetChanged(int hz);
+    void switchChanged(StationState::Switch which, bool on);
 
 private:
     Configuration const& configuration_;
     std::function<bool()> sending_;
     int audioOffset_ = 1500;
+    std::array<bool, switchCount> switches_{};
 };

@@ -65,3 +65,27 @@ TEST(StationState, NothingIsOnItsWayUntilTheQueueIsKnown)
     StationConfiguration config;
     EXPECT_TRUE(config.context().station().moveAudioOffset(900));
 }
+
+TEST(StationState, ASwitchAnnouncesOnlyARealChange)
+{
+    StationConfiguration config;
+    StationState& station = config.context().station();
+    QSignalSpy changes{&station, &StationState::switchChanged};
+    using Switch = StationState::Switch;
+
+    station.setOn(Switch::AutoReply, true);
+    station.setOn(Switch::AutoReply, true);
+    station.setOn(Switch::CqTimer, false);
+    station.setOn(Switch::Spotting, true);
+    station.setOn(Switch::AutoReply, false);
+
+    EXPECT_FALSE(station.isOn(Switch::AutoReply));
+    EXPECT_TRUE(station.isOn(Switch::Spotting));
+    EXPECT_FALSE(station.isOn(Switch::Heartbeat));
+    ASSERT_EQ(changes.size(), 3);
+    EXPECT_EQ(changes[0][0].value<Switch>(), Switch::AutoReply);
+    EXPECT_TRUE(changes[0][1].toBool());
+    EXPECT_EQ(changes[1][0].value<Switch>(), Switch::Spotting);
+    EXPECT_EQ(changes[2][0].value<Switch>(), Switch::AutoReply);
+    EXPECT_FALSE(changes[2][1].toBool());
+}
