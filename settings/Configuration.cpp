@@ -142,6 +142,11 @@ void Configuration::set_editor(SettingsEditor* editor)
     m_->editor_ = editor;
 }
 
+void Configuration::store_edits(std::function<void()> const& edit)
+{
+    m_->store_edits(edit);
+}
+
 void Configuration::write_settings()
 {
     m_->write_settings();
@@ -319,6 +324,14 @@ void Configuration::set_spot_to_reporting_networks(bool on)
 {
     if (stored_.spot_to_reporting_networks.set(on))
         m_->write_settings();
+}
+
+void Configuration::set_spot_to_aprs_relay(bool on)
+{
+    if (!stored_.spot_to_aprs_relay.set(on))
+        return;
+    Q_EMIT spot_to_aprs_relay_changed(on);
+    m_->write_settings();
 }
 
 void Configuration::set_autoreply_confirmation(bool on)

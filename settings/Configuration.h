@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The store, its rig requests and the settings dialog log to one category.
 Q_DECLARE_LOGGING_CATEGORY(configuration_velox)
 
@@ -126,7 +128,7 @@ public:
         Setting<QColor> color_table_background{*this, "colorTableBackground", QColor{"#ffffff"}};
         Setting<QColor> color_table_highlight{*this, "colorTableHighlight", QColor{"#3498db"}};
         Setting<QColor> color_table_foreground{*this, "colorTableForeground", QColor{"#000000"}};
-        Setting<bool> pills_enabled{*this, "PillsEnabled", true};
+        Setting<bool> pills_enabled{*this, "PillsEnabled", true, {"pills_enabled_check_box"}};
         Setting<QColor> color_pill_recipient_bg{*this, "colorPillRecipientBg", QColor{"#2980b9"}};
         Setting<QColor> color_pill_recipient_fg{*this, "colorPillRecipientFg", QColor{"#ffffff"}};
         Setting<QColor> color_pill_command_bg{*this, "colorPillCommandBg", QColor{"#e67e22"}};
@@ -252,17 +254,22 @@ public:
             *this, "aprsServer", "rotate.aprs2.net", {"aprs_server_line_edit"}};
         Setting<port_type> aprs_server_port{
             *this, "aprsServerPort", 14580, {"aprs_server_port_spin_box"}};
-        Setting<QString> udp_server_name{*this, "UDPServer", "127.0.0.1"};
-        Setting<port_type> udp_server_port{*this, "UDPServerPort", 2242};
-        Setting<bool> norvik_protocol_enabled{*this, "NorvikProtocolEnabled", false};
-        Setting<QString> norvik_server_name{*this, "NorvikServer", "127.0.0.1"};
-        Setting<port_type> norvik_server_port{*this, "NorvikServerPort", 2237};
-        Setting<int> norvik_TTL{*this, "NorvikTTL", 1};
+        Setting<QString> udp_server_name{*this, "UDPServer", "127.0.0.1", {"udp_server_line_edit"}};
+        Setting<port_type> udp_server_port{
+            *this, "UDPServerPort", 2242, {"udp_server_port_spin_box"}};
+        Setting<bool> norvik_protocol_enabled{
+            *this, "NorvikProtocolEnabled", false, {"norvik_enable_check_box"}};
+        Setting<QString> norvik_server_name{
+            *this, "NorvikServer", "127.0.0.1", {"norvik_server_line_edit"}};
+        Setting<port_type> norvik_server_port{
+            *this, "NorvikServerPort", 2237, {"norvik_server_port_spin_box"}};
+        Setting<int> norvik_TTL{*this, "NorvikTTL", 1, {"norvik_TTL_spin_box"}};
         Setting<bool> norvik_accept_requests{
             *this, "NorvikAcceptRequests", false, {"norvik_accept_requests_check_box"}};
         Setting<QStringList> norvik_interface_names{*this, "NorvikInterfaces"};
-        Setting<QString> tcp_server_name{*this, "TCPServer", "127.0.0.1"};
-        Setting<port_type> tcp_server_port{*this, "TCPServerPort", 2442};
+        Setting<QString> tcp_server_name{*this, "TCPServer", "127.0.0.1", {"tcp_server_line_edit"}};
+        Setting<port_type> tcp_server_port{
+            *this, "TCPServerPort", 2442, {"tcp_server_port_spin_box"}};
         Setting<QString> juniper_server_name{
             *this, "JuniperServer", "127.0.0.1", {"juniper_server_name_line_edit"}};
         Setting<port_type> juniper_server_port{
@@ -279,9 +286,10 @@ public:
             *this, "AcceptUDPRequests", false, {"accept_udp_requests_check_box"}};
         Setting<bool> accept_tcp_requests{
             *this, "AcceptTCPRequests", false, {"accept_tcp_requests_check_box"}};
-        Setting<bool> udpEnabled{*this, "UDPEnabled", false};
-        Setting<bool> tcpEnabled{*this, "TCPEnabled", false};
-        Setting<int> tcp_max_connections{*this, "TCPMaxConnections", 1};
+        Setting<bool> udpEnabled{*this, "UDPEnabled", false, {"udpEnable"}};
+        Setting<bool> tcpEnabled{*this, "TCPEnabled", false, {"tcpEnable"}};
+        Setting<int> tcp_max_connections{
+            *this, "TCPMaxConnections", 1, {"tcp_max_connections_spin_box"}};
 
         // Frequency calibration of the rig, and power memories
         // The intercept in Hz, the slope in parts per million.
@@ -483,6 +491,8 @@ public:
 
     // Writes the settings only when the value changes.
     void set_spot_to_reporting_networks(bool);
+    // Announced as well, for the relay to start or stop at once.
+    void set_spot_to_aprs_relay(bool);
     void set_autoreply_confirmation(bool);
     void set_avoid_allcall(bool);
 
@@ -526,9 +536,18 @@ public:
 
     // What the settings dialog uses of the store, besides the accessors above.
     // The dialog installs itself as the editor (and removes itself, with null,
-    // before it goes); it edits the declared settings directly and writes them.
+    // before it goes); it edits the declared settings directly, within
+    // store_edits, which announces what changed and writes them.
     void set_editor(SettingsEditor*);
     StoredSettings& stored_settings() { return stored_; }
+    // Runs `edit`, which changes stored settings and lists, as one edit; then
+    // announces the changes through the signals below, in a fixed order (the
+    // fonts, the colours, the band switching, the API servers, the NORVIK
+    // endpoint, the band-hop schedule), and writes the settings. The colours and
+    // the band switching are announced after every edit: the window restyles
+    // itself, and band hopping follows the stored switch, which the dialog may
+    // have announced otherwise while it was open.
+    void store_edits(std::function<void()> const& edit);
     void write_settings();
     // Why the settings file did not take the settings last written; empty when it
     // did. Every setter that stores writes the settings.

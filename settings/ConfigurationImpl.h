@@ -37,6 +37,8 @@ public:
     void write_settings();
     // The same without the box, for the store's last write as it closes.
     bool save_settings();
+    // Runs `edit`, announces what it changed, and writes the settings.
+    void store_edits(std::function<void()> const& edit);
 
     // Rig requests: each is numbered and sent with the whole cached state.
     void transceiver_frequency(Frequency);
@@ -111,6 +113,8 @@ private:
     void make_data_directories();
     void copy_sample_sounds(QDir const& destination);
     void read_frequencies();
+    // Puts the lists the models hold into their settings.
+    void take_lists();
     void report_settings_write_failure();
     void emit_request();
     void run_ptt_command(bool on) const;

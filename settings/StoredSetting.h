@@ -91,7 +91,12 @@ public:
     // Logs that the stored value is none the setting can hold, and what is used instead.
     void warn_unusable(QVariant const& stored, QString const& replacement) const;
 
+    // Counts the changes of the value in use that were set, so that a change
+    // can be told from an earlier count without keeping the value.
+    unsigned revision() const { return revision_; }
+
 protected:
+    void count_change() { ++revision_; }
     // Settings kept under more than one key name the others by their paths.
     QString path_of(QString const& key) const { return group_.name() + '/' + key; }
     // The stored value, or `absent` when the key is not in the file.
@@ -101,6 +106,7 @@ protected:
 private:
     SettingsGroup const& group_;
     QString key_;
+    unsigned revision_{0};
 };
 
 // How a value of type T sits in the settings file: the variant written, and the
@@ -237,6 +243,7 @@ public:
         if (value == value_)
             return false;
         value_ = std::move(value);
+        count_change();
         return true;
     }
 

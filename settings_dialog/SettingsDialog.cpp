@@ -8,12 +8,12 @@
 #include "settings/MetaDataRegistry.h"
 #include "settings/Modes.h"
 #include "settings_dialog/AudioDeviceList.h"
-#include "widgets/MaidenheadValidator.h"
 #include "settings_dialog/NotificationTable.h"
 #include "settings_dialog/ValidationReport.h"
 #include "settings_dialog/WidgetBindings.h"
 #include "ui_configuration_dialog.h"
 #include "widgets/DialogPresenter.h"
+#include "widgets/MaidenheadValidator.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -25,10 +25,7 @@ namespace {
 
 QSize const minimum_size{800, 400};
 
-// The sort columns of the working frequencies and the schedule.
-int const frequency_column = 2;
 int const frequency_mhz_column = 3;
-int const switch_at_column = 2;
 
 void set_ids(QButtonGroup* group, std::initializer_list<std::pair<QAbstractButton*, int>> ids)
 {
@@ -240,60 +237,5 @@ void SettingsDialog::accept()
         return;
 
     QDialog::accept();
-    auto& s = stored();
-    auto* const c = &config_;
-
-    struct FontSignal
-    {
-        Setting<QFont>& setting;
-        void (Configuration::*changed)(QFont);
-    };
-    for (auto const& font :
-         {FontSignal{s.text_font, &Configuration::gui_text_font_changed},
-          FontSignal{s.tx_text_font, &Configuration::tx_text_font_changed},
-          FontSignal{s.rx_text_font, &Configuration::rx_text_font_changed},
-          FontSignal{s.compose_text_font, &Configuration::compose_text_font_changed},
-          FontSignal{s.table_font, &Configuration::table_font_changed}})
-        if (font.setting.set(pending_fonts_.value(font.setting.key())))
-            Q_EMIT(c->*font.changed)(font.setting());
-
-    for (auto* colour : colour_settings(s))
-        colour->set(pending_colours_.value(colour->key()));
-    s.pills_enabled.set(ui_->pills_enabled_check_box->isChecked());
-    Q_EMIT c->colors_changed();
-
-    config_.store_rig_parameters(rig);
-
-    store_audio_devices();
-    store_plain_values();
-
-    s.auto_switch_bands.set(ui_->auto_switch_bands_check_box->isChecked());
-    Q_EMIT c->auto_switch_bands_changed(s.auto_switch_bands());
-
-    store_network_values();
-
-    if (pending_macros_.stringList() != s.macros())
-        config_.macros()->setStringList(pending_macros_.stringList());
-
-    s.region.set(IARURegions::value(ui_->region_combo_box->currentText()));
-
-    if (pending_frequencies_.frequency_list() != config_.frequencies()->frequency_list()) {
-        config_.frequencies()->frequency_list(pending_frequencies_.frequency_list());
-        config_.frequencies()->sort(frequency_column);
-    }
-    if (pending_stations_.station_list() != config_.stations()->station_list()) {
-        config_.stations()->station_list(pending_stations_.station_list());
-        config_.stations()->sort(switch_at_column);
-        Q_EMIT c->band_schedule_changed(*config_.stations());
-    }
-
-    if (ui_->use_dynamic_grid->isChecked() && !s.use_dynamic_grid() &&
-        !config_.dynamic_location().isEmpty())
-        config_.set_dynamic_location(QString{});
-    s.use_dynamic_grid.set(ui_->use_dynamic_grid->isChecked());
-
-    s.notifications_enabled.set(ui_->notifications_check_box->isChecked());
-    s.notifications.set(notifications_->sounds());
-
-    config_.write_settings();
+    config_.store_edits([this, &rig] { store_widgets(rig); });
 }

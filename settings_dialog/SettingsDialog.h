@@ -26,9 +26,9 @@ class WidgetBindings;
 // The settings dialog: the form "configuration_dialog" over the settings store.
 // Its widgets show the stored settings while it is closed; while it is open the
 // user edits them, and the lists, fonts, colours and audio devices in pending
-// copies. Ok stores everything, closes the dialog and then announces the
-// changes through the store's signals; Cancel puts the widgets and the rig
-// back as they were. It installs itself as the store's editor.
+// copies. Ok closes the dialog and stores everything as one edit of the store,
+// which announces what changed; Cancel puts the widgets and the rig back as
+// they were. It installs itself as the store's editor.
 class SettingsDialog final : public QDialog, public SettingsEditor
 {
     Q_OBJECT
@@ -79,9 +79,9 @@ private:
     // their bindings; what follows them here is written out because it needs
     // more than a widget's value: a conversion, a side effect, a pending copy.
     void initialize_models();
-    // Ok's stores of the values that no signal announces.
-    void store_plain_values();
-    void store_network_values();
+    // Ok's stores: every widget and pending value into the stored settings,
+    // the rig's keys from `rig`.
+    void store_widgets(TransceiverFactory::ParameterPack const& rig);
     void load_colour_previews();
     void load_audio_devices();
     void show_font_captions();
@@ -131,6 +131,10 @@ private:
     {
         return const_cast<Configuration&>(config_).stored_settings();
     }
+
+    // The sort columns of the working frequencies and the schedule.
+    static constexpr int frequency_column = 2;
+    static constexpr int switch_at_column = 2;
 
     Configuration& config_;
     std::unique_ptr<Ui_configuration_dialog> ui_;

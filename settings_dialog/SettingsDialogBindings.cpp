@@ -77,37 +77,20 @@ void SettingsDialog::initialize_models()
         ui_->cq_message_line_edit->text().replace("CQCQCQ", "CQ CQ CQ"));
     schedule_->load(s.auto_switch_bands());
     ui_->use_dynamic_grid->setChecked(s.use_dynamic_grid());
-    load_colour_previews();
-    ui_->pills_enabled_check_box->setChecked(s.pills_enabled());
-    check_id(ui_->PTT_method_button_group, s.ptt_method());
     ui_->save_path_display_label->setText(s.save_directory().absolutePath());
-
-    load_rig_page();
-
-    ui_->udpEnable->setChecked(s.udpEnabled());
-    ui_->udp_server_line_edit->setText(s.udp_server_name());
-    ui_->udp_server_port_spin_box->setValue(s.udp_server_port());
-    ui_->tcpEnable->setChecked(s.tcpEnabled());
-    ui_->tcp_server_line_edit->setText(s.tcp_server_name());
-    ui_->tcp_server_port_spin_box->setValue(s.tcp_server_port());
-    ui_->tcp_max_connections_spin_box->setValue(s.tcp_max_connections());
-    ui_->norvik_enable_check_box->setChecked(s.norvik_protocol_enabled());
-    ui_->norvik_server_line_edit->setText(s.norvik_server_name());
-    ui_->norvik_server_port_spin_box->setValue(s.norvik_server_port());
-    ui_->norvik_TTL_spin_box->setValue(s.norvik_TTL());
-    load_network_interfaces(ui_->norvik_interfaces_combo_box, s.norvik_interface_names());
-
-    ui_->PTT_port_combo_box->setCurrentText(s.ptt_port());
-    if (s.ptt_port().isEmpty() && ui_->PTT_port_combo_box->count())
-        ui_->PTT_port_combo_box->setCurrentText(ui_->PTT_port_combo_box->itemText(0));
     ui_->region_combo_box->setCurrentIndex(s.region());
-
+    load_network_interfaces(ui_->norvik_interfaces_combo_box, s.norvik_interface_names());
+    load_colour_previews();
     pending_macros_.setStringList(config_.macros()->stringList());
     pending_frequencies_.frequency_list(config_.frequencies()->frequency_list());
     pending_stations_.station_list(config_.stations()->station_list());
-
     notifications_->load(s.notifications());
 
+    check_id(ui_->PTT_method_button_group, s.ptt_method());
+    load_rig_page();
+    ui_->PTT_port_combo_box->setCurrentText(s.ptt_port());
+    if (s.ptt_port().isEmpty() && ui_->PTT_port_combo_box->count())
+        ui_->PTT_port_combo_box->setCurrentText(ui_->PTT_port_combo_box->itemText(0));
     set_rig_invariants();
 }
 
@@ -150,57 +133,41 @@ QString SettingsDialog::test_notification_path(QString const& key) const
     return notifications_->test_notification_path(key);
 }
 
-void SettingsDialog::store_plain_values()
+void SettingsDialog::store_widgets(TransceiverFactory::ParameterPack const& rig)
 {
     auto& s = stored();
+    for (auto* font : font_settings(s))
+        font->set(pending_fonts_.value(font->key()));
+    for (auto* colour : colour_settings(s))
+        colour->set(pending_colours_.value(colour->key()));
+    config_.store_rig_parameters(rig);
+    store_audio_devices();
+
     bindings_->store();
     s.data_mode.set(static_cast<Configuration::DataMode>(ui_->TX_mode_button_group->checkedId()));
     s.save_directory.set(QDir{ui_->save_path_display_label->text()});
-}
+    s.auto_switch_bands.set(ui_->auto_switch_bands_check_box->isChecked());
+    s.norvik_interface_names.set(get_selected_network_interfaces(ui_->norvik_interfaces_combo_box));
+    s.region.set(IARURegions::value(ui_->region_combo_box->currentText()));
 
-void SettingsDialog::store_network_values()
-{
-    auto& s = stored();
-    auto* const c = &config_;
-    auto const port = [](QSpinBox const* box) {
-        return static_cast<Configuration::port_type>(box->value());
-    };
-
-    auto const udp_on = ui_->udpEnable->isChecked();
-    auto const udp_name = ui_->udp_server_line_edit->text();
-    if (udp_name != s.udp_server_name() || udp_on != s.udpEnabled()) {
-        s.udp_server_name.set(udp_name);
-        s.udpEnabled.set(udp_on);
-        Q_EMIT c->udp_server_name_changed(udp_on ? udp_name : QString{});
+    if (pending_macros_.stringList() != s.macros())
+        config_.macros()->setStringList(pending_macros_.stringList());
+    if (pending_frequencies_.frequency_list() != config_.frequencies()->frequency_list()) {
+        config_.frequencies()->frequency_list(pending_frequencies_.frequency_list());
+        config_.frequencies()->sort(frequency_column);
     }
-    if (s.udp_server_port.set(port(ui_->udp_server_port_spin_box)))
-        Q_EMIT c->udp_server_port_changed(s.udp_server_port());
-
-    auto const tcp_on = ui_->tcpEnable->isChecked();
-    auto const tcp_name = ui_->tcp_server_line_edit->text();
-    if (tcp_name != s.tcp_server_name() || tcp_on != s.tcpEnabled()) {
-        s.tcp_server_name.set(tcp_name);
-        s.tcpEnabled.set(tcp_on);
-        Q_EMIT c->tcp_server_changed(tcp_on ? tcp_name : QString{});
+    if (pending_stations_.station_list() != config_.stations()->station_list()) {
+        config_.stations()->station_list(pending_stations_.station_list());
+        config_.stations()->sort(switch_at_column);
     }
-    if (s.tcp_server_port.set(port(ui_->tcp_server_port_spin_box)))
-        Q_EMIT c->tcp_server_port_changed(s.tcp_server_port());
-    if (s.tcp_max_connections.set(ui_->tcp_max_connections_spin_box->value()))
-        Q_EMIT c->tcp_max_connections_changed(s.tcp_max_connections());
 
+    // Turning the dynamic grid on forgets a location set through the APIs before.
+    if (ui_->use_dynamic_grid->isChecked() && !s.use_dynamic_grid() &&
+        !config_.dynamic_location().isEmpty())
+        config_.set_dynamic_location(QString{});
+    s.use_dynamic_grid.set(ui_->use_dynamic_grid->isChecked());
 
-    if (s.norvik_protocol_enabled.set(ui_->norvik_enable_check_box->isChecked()))
-        Q_EMIT c->norvik_protocol_enabled_changed(s.norvik_protocol_enabled());
-    if (s.norvik_server_name.set(ui_->norvik_server_line_edit->text()))
-        Q_EMIT c->norvik_server_changed(s.norvik_protocol_enabled() ? s.norvik_server_name()
-                                                                    : QString{});
-    if (s.norvik_server_port.set(port(ui_->norvik_server_port_spin_box)))
-        Q_EMIT c->norvik_server_port_changed(s.norvik_server_port());
-    if (s.norvik_TTL.set(ui_->norvik_TTL_spin_box->value()))
-        Q_EMIT c->norvik_TTL_changed(s.norvik_TTL());
-    if (s.norvik_interface_names.set(
-            get_selected_network_interfaces(ui_->norvik_interfaces_combo_box)))
-        Q_EMIT c->norvik_interfaces_changed(s.norvik_interface_names());
+    s.notifications.set(notifications_->sounds());
 }
 
 void SettingsDialog::load_audio_devices()

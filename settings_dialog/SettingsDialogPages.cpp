@@ -73,10 +73,8 @@ void SettingsDialog::build_pages()
         ui_->aprs_server_line_edit->setEnabled(checked);
         ui_->aprs_server_port_spin_box->setEnabled(checked);
     });
-    connect(ui_->enable_aprs_relay_check_box, &QCheckBox::toggled, this, [this](bool checked) {
-        stored().spot_to_aprs_relay.set(checked);
-        emit config_.spot_to_aprs_relay_changed(checked);
-    });
+    connect(ui_->enable_aprs_relay_check_box, &QCheckBox::toggled, &config_,
+            &Configuration::set_spot_to_aprs_relay);
 
     connect(ui_->save_path_select_push_button, &QPushButton::clicked, this, [this] {
         QFileDialog chooser{this, tr("Save Directory"), ui_->save_path_display_label->text()};

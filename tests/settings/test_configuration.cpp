@@ -662,6 +662,59 @@ TEST_F(ConfigurationTest, ListsAndFlagsWriteOnlyOnChange)
     EXPECT_TRUE(c.avoid_allcall());
 }
 
+// An edit of the stored settings is announced by the store: each signal once,
+// for what changed, in a fixed order, after the whole edit is in place; the
+// colours and the band switching after every edit.
+TEST_F(ConfigurationTest, AnEditAnnouncesWhatItChangedOnceItIsWhole)
+{
+    auto& c = open();
+    auto& s = c.stored_settings();
+    QStringList heard;
+    QObject::connect(&c, &Configuration::colors_changed, [&] { heard << "colors"; });
+    QObject::connect(&c, &Configuration::auto_switch_bands_changed,
+                     [&](bool on) { heard << QString{"switch:%1"}.arg(on); });
+    QObject::connect(&c, &Configuration::table_font_changed, [&] { heard << "table_font"; });
+    QObject::connect(&c, &Configuration::udp_server_name_changed, [&](QString const& name) {
+        heard << "udp:" + name + ':' + QString::number(c.udp_server_port());
+    });
+    QObject::connect(&c, &Configuration::udp_server_port_changed, [&] { heard << "udp_port"; });
+    QObject::connect(&c, &Configuration::norvik_server_changed,
+                     [&](QString const& name) { heard << "norvik:" + name; });
+    QObject::connect(&c, &Configuration::band_schedule_changed, [&] { heard << "schedule"; });
+
+    mark_written_state();
+    c.store_edits([&] {
+        StationList::Station noon;
+        noon.band = "20m";
+        noon.frequency = 14078000;
+        c.stations()->add(noon);
+        s.norvik_server_name.set("239.255.0.1");
+        s.udp_server_port.set(2300);
+        s.udpEnabled.set(true);
+        auto font = s.table_font();
+        font.setPointSize(font.pointSize() + 3);
+        s.table_font.set(font);
+        s.auto_switch_bands.set(true);
+    });
+    EXPECT_EQ(heard, (QStringList{"table_font", "colors", "switch:1", "udp:127.0.0.1:2300",
+                                  "udp_port", "norvik:", "schedule"}));
+    EXPECT_TRUE(written());
+
+    heard.clear();
+    c.store_edits([&] { s.udp_server_port.set(2300); });
+    EXPECT_EQ(heard, (QStringList{"colors", "switch:1"}));
+
+    QSignalSpy relay{&c, &Configuration::spot_to_aprs_relay_changed};
+    mark_written_state();
+    c.set_spot_to_aprs_relay(false);
+    EXPECT_TRUE(relay.isEmpty());
+    EXPECT_FALSE(written());
+    c.set_spot_to_aprs_relay(true);
+    ASSERT_EQ(relay.size(), 1);
+    EXPECT_TRUE(relay[0][0].toBool());
+    EXPECT_TRUE(written());
+}
+
 // The settings file's folder is swapped for a plain file, which no write gets
 // past, as root neither; swapped back, the folder takes writes again.
 class BlockedFolder
