@@ -2,6 +2,7 @@
 
 #include "base/DriftingDateTime.h"
 #include "network/MulticastPort.h"
+#include "network/ServerAddress.h"
 
 #include <QCoreApplication>
 #include <QHostInfo>
@@ -95,7 +96,7 @@ void MessageClient::impl::host_info_results(QHostInfo const& info)
                                  << "multicast:" << server_.isMulticast();
     if (state() != UnconnectedState)
         close();
-    bind(server_.protocol() == IPv6Protocol ? QHostAddress::AnyIPv6 : QHostAddress::AnyIPv4, 0);
+    bind(localAddressFor(server_), 0);
     if (server_.isMulticast())
         multicast_->joinGroup(server_);
     ping();
@@ -158,6 +159,12 @@ void MessageClient::impl::pending_datagrams()
         QNetworkDatagram const datagram = receiveDatagram();
         if (!datagram.isValid())
             break;
+        if (!isFromServer(datagram.senderAddress(), server_)) {
+            qCDebug(messageclient_velox) << "MessageClient dropping a datagram from"
+                                         << datagram.senderAddress().toString() << "not the server"
+                                         << server_.toString();
+            continue;
+        }
         try {
             emit owner_->message(Message::fromJson(datagram.data()));
         } catch (std::exception const& e) {

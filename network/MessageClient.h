@@ -12,13 +12,16 @@ class MulticastPort;
 
 // The UDP side of the JSON API: sends every message as one datagram of compact
 // JSON to one API server, announces the program with a "PING" every 15 s and with
-// a "CLOSE" when destroyed, and turns every datagram that arrives into a Message.
+// a "CLOSE" when destroyed, and turns every datagram the server sends into a Message.
 //
 // The server is a host name or address (unicast or multicast) and a port; the name
 // is resolved asynchronously and messages sent meanwhile wait, oldest first. With
 // an empty name or port 0 the client is silent: no PING, no "CLOSE", nothing sent,
 // which is how it stays quiet while the UDP API is switched off. A datagram is
-// never repeated back to back. Lives on one thread (the GUI thread).
+// never repeated back to back. The socket binds to loopback for a loopback
+// server (otherwise to the interface that reaches it), and only datagrams from the
+// server's address are read; others are dropped with a debug line. Lives on one
+// thread (the GUI thread).
 class MessageClient : public QObject
 {
     Q_OBJECT

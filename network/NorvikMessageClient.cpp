@@ -2,6 +2,7 @@
 
 #include "network/MulticastPort.h"
 #include "network/NetworkMessage.h"
+#include "network/ServerAddress.h"
 
 #include <QHostInfo>
 #include <QList>
@@ -164,9 +165,8 @@ void NorvikMessageClient::impl::start()
                            "a server host address, or multicast group address");
         return;
     }
-    QHostAddress const local(server_.protocol() == IPv6Protocol ? QHostAddress::AnyIPv6
-                                                                : QHostAddress::AnyIPv4);
-    if (localAddress() != local) {
+    QHostAddress const local = localAddressFor(server_);
+    if (state() == UnconnectedState || localAddress() != local) {
         if (state() != UnconnectedState)
             close();
         bind(local, 0);
@@ -242,6 +242,12 @@ void NorvikMessageClient::impl::pending_datagrams()
         QNetworkDatagram const datagram = receiveDatagram();
         if (!datagram.isValid())
             break;
+        if (!isFromServer(datagram.senderAddress(), server_)) {
+            qCDebug(norvik_velox) << "NORVIK: dropping a datagram from"
+                                  << datagram.senderAddress().toString() << "not the server"
+                                  << server_.toString();
+            continue;
+        }
         parse_message(datagram.data());
     }
 }

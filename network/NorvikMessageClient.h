@@ -22,7 +22,9 @@ class MulticastPort;
 // which is then kept. Nothing is sent while no server address is known or the port
 // is 0; a message is never repeated back to back, heartbeats excepted. To a
 // multicast group every datagram goes out once per named network interface, or once
-// by the system's choice of interface when none is named. Trouble is reported only
+// by the system's choice of interface when none is named. The socket binds to
+// loopback for a loopback server (otherwise to the interface that reaches it), and
+// only datagrams from the server's address are read. Trouble is reported only
 // through `error`. Lives on one thread (the GUI thread).
 class NorvikMessageClient : public QObject
 {

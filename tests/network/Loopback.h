@@ -68,6 +68,16 @@ public:
     quint16 last_sender_port = 0;
 };
 
+// Sends one datagram from a socket of its own bound to `from`, another loopback
+// address standing in for another host.
+inline void sendFrom(QHostAddress const& from, QByteArray const& datagram, QHostAddress const& to,
+                     quint16 port)
+{
+    QUdpSocket socket;
+    socket.bind(from, 0);
+    socket.writeDatagram(datagram, to, port);
+}
+
 // A program connected to a TCP server on loopback.
 class TcpPeer
 {

@@ -191,6 +191,32 @@ TEST_F(MessageClientTest, ReadsEveryDatagramAsAMessageWithoutStampingIt)
     EXPECT_TRUE(errors.at(1).at(0).toString().endsWith(": json parsing error"));
 }
 
+// Another host is played by 127.0.0.2: its datagrams reach the client's port, and
+// only the configured server's are acted on.
+TEST_F(MessageClientTest, ActsOnlyOnDatagramsFromTheServersAddressOnLoopback)
+{
+    auto client = resolvedClient();
+    auto* socket = client->findChild<QUdpSocket*>();
+    ASSERT_NE(socket, nullptr);
+    EXPECT_EQ(socket->localAddress(), QHostAddress::LocalHost);
+    QSignalSpy messages(client.get(), &MessageClient::message);
+
+    QHostAddress const other("127.0.0.2");
+    sendFrom(other, R"({"type":"RIG.SET_TUNE","value":"true"})", QHostAddress::LocalHost,
+             server.last_sender_port);
+    // From the server's address, though not from its port.
+    sendFrom(QHostAddress::LocalHost, R"({"type":"RIG.GET_PTT"})", QHostAddress::LocalHost,
+             server.last_sender_port);
+    sendFrom(other, R"({"type":"RIG.SET_TUNE","value":"true"})", QHostAddress::LocalHost,
+             server.last_sender_port);
+    server.answer(R"({"type":"RIG.GET_FREQ"})");
+    waitUntil([&] { return messages.count() == 2; });
+
+    ASSERT_EQ(messages.count(), 2);
+    EXPECT_EQ(messages.at(0).at(0).value<Message>().type(), "RIG.GET_PTT");
+    EXPECT_EQ(messages.at(1).at(0).value<Message>().type(), "RIG.GET_FREQ");
+}
+
 TEST_F(MessageClientTest, AReplyTooLargeForADatagramBecomesAnErrorWithItsId)
 {
     auto client = resolvedClient();

@@ -306,6 +306,26 @@ TEST_F(NorvikClientTest, ActsOnRequestsOnlyWhileEnabled)
     EXPECT_EQ(errors.count(), 0);
 }
 
+TEST_F(NorvikClientTest, ActsOnlyOnDatagramsFromTheServersAddressOnLoopback)
+{
+    auto client = startedClient();
+    auto* socket = client->findChild<QUdpSocket*>();
+    ASSERT_NE(socket, nullptr);
+    EXPECT_EQ(socket->localAddress(), QHostAddress::LocalHost);
+    client->enable(true);
+    QSignalSpy halts(client.get(), &NorvikMessageClient::halt_tx);
+    QSignalSpy replays(client.get(), &NorvikMessageClient::replay);
+
+    // 127.0.0.2 stands in for another host.
+    sendFrom(QHostAddress("127.0.0.2"), wire::Writer().header(2, HaltTx).boolean(true).bytes(),
+             QHostAddress::LocalHost, server.last_sender_port);
+    server.answer(wire::Writer().header(2, Replay).bytes());
+    waitUntil([&] { return replays.count() == 1; });
+    drain(*client);
+
+    EXPECT_EQ(halts.count(), 0);
+}
+
 TEST_F(NorvikClientTest, ReportsDamagedDatagramsAndDropsCutHeadersSilently)
 {
     auto client = startedClient();
