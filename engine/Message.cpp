@@ -165,8 +165,13 @@ Message Message::fromJson(QJsonObject const& object)
     Message message;
     if (auto const type = object.value("type"); type.isString())
         message.d->type = type.toString();
+    // A flag or a number given as the value reads as its JSON text.
     if (auto const value = object.value("value"); value.isString())
         message.d->value = value.toString();
+    else if (value.isBool())
+        message.d->value = value.toBool() ? "true" : "false";
+    else if (value.isDouble())
+        message.d->value = QString::number(value.toDouble(), 'g', 17);
     if (auto const params = object.value("params"); params.isObject())
         message.d->params = params.toObject().toVariantMap();
     return message;

@@ -66,7 +66,8 @@ public:
 
     // None of the readers stamps an id. Malformed JSON throws std::system_error
     // JsonParsingError, a document that is no object JsonNotAnObject; members that
-    // are missing or of the wrong JSON kind leave their field empty.
+    // are missing or of the wrong JSON kind leave their field empty, except a value
+    // given as a JSON boolean or number, which reads as its text ("true", "1").
     static Message fromJson(QByteArray const& json);
     static Message fromJson(QJsonDocument const& document);
     static Message fromJson(QJsonObject const& object);

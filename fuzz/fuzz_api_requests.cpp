@@ -10,7 +10,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <system_error>
+
+namespace {
+
+[[noreturn]] void fail(char const* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
@@ -27,5 +39,24 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     station.inbox = directory.filePath("inbox.db3");
     ApiRequestDispatcher dispatcher{station};
     dispatcher.dispatch(request);
+
+    // Only a flag that reads as true tunes, and no number the program does not
+    // allow reaches the station.
+    QString const value = request.value().toLower();
+    bool const tuneOn = request.type() == "RIG.SET_TUNE" &&
+                        (value == "true" || value == "1" || value == "on" || value == "yes");
+    if (station.tune && !tuneOn)
+        fail("tuned without a true flag");
+    if (station.offset < 0 || station.offset > 5000)
+        fail("an offset outside 0 to 5000 Hz");
+    if (station.dial == 0 || station.dial > 2147483647u)
+        fail("a dial below 1 Hz or beyond what the dial takes");
+    if (station.center < 0 || station.center > 5000 || station.width < 0 || station.width > 5000)
+        fail("a filter outside the passband");
+    if (station.hbInterval < 0 || station.hbInterval > 1440)
+        fail("a heartbeat interval outside 0 to 1440 minutes");
+    if (station.mode != 0 && station.mode != 1 && station.mode != 2 && station.mode != 4 &&
+        station.mode != 8)
+        fail("no speed");
     return 0;
 }

@@ -10,16 +10,14 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 Q_LOGGING_CATEGORY(api_requests, "mainwindow.velox", QtWarningMsg)
 
 namespace {
 
-// A flag from the request's value: false for "", "0" and "false" in any case.
-bool flag(Message const& request)
-{
-    return QVariant{request.value()}.toBool();
-}
 
 int intParam(Message const& request, QString const& key, int fallback = 0)
 {
@@ -46,6 +44,121 @@ std::optional<int> presentInt(Message const& request, QString const& key)
 QString lastCharacters(QString const& text)
 {
     return text.right(1024);
+}
+
+// A flag as requests spell it, in any case: true, 1, on or yes; false, 0, off
+// or no. A JSON true or false arrives here as its text.
+std::optional<bool> readFlag(QString const& text)
+{
+    QString const word = text.toLower();
+    if (word == "true" || word == "1" || word == "on" || word == "yes")
+        return true;
+    if (word == "false" || word == "0" || word == "off" || word == "no")
+        return false;
+    return std::nullopt;
+}
+
+// The request's value as a flag; dispatch() has refused a value that is none.
+bool flag(Message const& request)
+{
+    return readFlag(request.value()).value_or(false);
+}
+
+// A whole number given as a JSON number or as decimal text.
+std::optional<qint64> readInteger(QVariant const& given)
+{
+    switch (given.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        return given.toLongLong();
+    case QMetaType::Double: {
+        // Beyond 2^53 a double no longer holds every whole number.
+        double const number = given.toDouble();
+        if (!std::isfinite(number) || std::trunc(number) != number || std::abs(number) > 0x1p53)
+            return std::nullopt;
+        return static_cast<qint64>(number);
+    }
+    case QMetaType::QString: {
+        bool ok = false;
+        qint64 const number = given.toString().toLongLong(&ok);
+        return ok ? std::optional<qint64>{number} : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// A numeric parameter of a request that changes the station, and the values
+// the program itself allows for it; one that is absent keeps its default.
+struct NumberRule
+{
+    QString name;
+    qint64 lowest;
+    qint64 highest;
+};
+
+// What a request that changes the rig, the transmitter or the station must
+// carry: a flag as its value, and numbers within their bounds.
+struct RequestRule
+{
+    bool valueIsFlag = false;
+    QList<NumberRule> numbers;
+};
+
+constexpr qint64 highestOffset = 5000; // Hz, the top of the audio passband
+constexpr qint64 highestDial = std::numeric_limits<int>::max(); // what the dial setter takes
+constexpr qint64 longestHeartbeatInterval = 1440; // minutes, as the repeat menu offers
+
+QHash<QString, RequestRule> const& requestRules()
+{
+    static QHash<QString, RequestRule> const rules{
+        {"RIG.SET_TUNE", {true, {}}},
+        {"RIG.SET_FREQ", {false, {{"DIAL", 1, highestDial}, {"OFFSET", 0, highestOffset}}}},
+        {"STATION.SET_SPOT", {true, {}}},
+        {"STATION.SET_AUTO_REPLY", {true, {}}},
+        {"STATION.SET_VELOXHB", {true, {}}},
+        {"STATION.SET_HBACK", {true, {}}},
+        {"STATION.SET_MULTI_DECODER", {true, {}}},
+        {"STATION.SET_HB_INTERVAL", {false, {{"INTERVAL", 0, longestHeartbeatInterval}}}},
+        {"STATION.SET_HB_TIMER", {true, {}}},
+        {"STATION.SET_AUTOREPLY_CONFIRMATION", {true, {}}},
+        {"STATION.AUTOREPLY_CONFIRM_RESPONSE",
+         {true, {{"CONFIRM_ID", 0, std::numeric_limits<int>::max()}}}},
+        {"STATION.SET_AVOID_ALLCALL", {true, {}}},
+        {"RX.SET_FILTER", {false, {{"CENTER", 0, highestOffset}, {"WIDTH", 0, highestOffset}}}},
+        {"RX.SET_FILTER_ENABLED", {true, {}}},
+        {"MODE.SET_SPEED", {false, {{"SPEED", 0, 8}}}},
+    };
+    return rules;
+}
+
+// Why the request may not be carried out as it stands, naming the parameter;
+// nothing when its parameters are what its handler allows.
+std::optional<QString> refusal(Message const& request)
+{
+    auto const rule = requestRules().constFind(request.type());
+    if (rule == requestRules().cend())
+        return std::nullopt;
+    if (rule->valueIsFlag && !readFlag(request.value()))
+        return QString{"Invalid value: \"%1\" is no flag (true, false, on, off, yes, no, 1 or 0)"}
+            .arg(request.value().left(64));
+    auto const params = request.params();
+    for (NumberRule const& number : rule->numbers) {
+        auto const given = params.constFind(number.name);
+        if (given == params.cend())
+            continue;
+        auto const value = readInteger(*given);
+        if (!value || *value < number.lowest || *value > number.highest)
+            return QString{"Invalid %1: \"%2\" is no whole number from %3 to %4"}
+                .arg(number.name, given->toString().left(64))
+                .arg(number.lowest)
+                .arg(number.highest);
+    }
+    if (request.type() == "MODE.SET_SPEED" && params.contains("SPEED") &&
+        !Varicode::isSubmode(static_cast<int>(*readInteger(params.value("SPEED")))))
+        return QString{"Invalid SPEED: %1 is no speed"}.arg(params.value("SPEED").toString());
+    return std::nullopt;
 }
 
 } // namespace
@@ -109,6 +222,12 @@ bool ApiRequestDispatcher::dispatch(Message const& request)
         return true;
     qCDebug(api_requests) << "try processing network message" << type << request.id();
     auto const handler = handlers_.value(type);
+    if (handler) {
+        if (auto const why = refusal(request)) {
+            error(request, *why);
+            return true;
+        }
+    }
     if (handler && (this->*handler)(request))
         return true;
     qCDebug(api_requests) << "Unable to process networkMessage:" << type;
@@ -331,13 +450,7 @@ bool ApiRequestDispatcher::setMultiDecoder(Message const& request)
 
 bool ApiRequestDispatcher::setHeartbeatInterval(Message const& request)
 {
-    int const minutes = intParam(request, "INTERVAL");
-    // A negative period would make the heartbeat loop fire without pause.
-    if (minutes < 0) {
-        error(request, QString{"Invalid heartbeat interval: %1"}.arg(minutes));
-        return true;
-    }
-    station_.setHeartbeatInterval(minutes);
+    station_.setHeartbeatInterval(intParam(request, "INTERVAL"));
     reply(request, "STATION.SET_HB_INTERVAL", QString{},
           {{"HB_INTERVAL", station_.heartbeatInterval()}});
     return true;

@@ -10,8 +10,12 @@ class ApiStation;
 // The JSON API's request handler: finds the one handler whose request type is
 // exactly the message's type, runs it against the station and sends its reply
 // with the request's id as a number in "_ID". Requests are outside input: a
-// missing or wrongly typed parameter reads as the handler's default, and a
-// request that cannot be carried out safely is answered with "API.ERROR".
+// request that changes the rig, the transmitter or the station is carried out
+// only when its flag reads strictly as one (true, 1, on, yes; false, 0, off, no;
+// any case) and each number it gives lies within what the program allows;
+// otherwise it changes nothing and is answered with an "API.ERROR" naming the
+// parameter. A parameter that is absent reads as the handler's default, and a
+// request that cannot be carried out safely is answered with "API.ERROR" too.
 class ApiRequestDispatcher
 {
 public:

@@ -70,17 +70,116 @@ TEST_F(ApiRequests, ReplyCarriesTheRequestIdAsANumber)
     EXPECT_EQ(reply["params"].toObject()["_ID"].toInteger(), 1234);
 }
 
-TEST_F(ApiRequests, ValueReadsAsAFlag)
+// Everything a request can change on the fake station, as one comparable text.
+QString stationState(FakeApiStation const& s)
+{
+    QStringList state{QString::number(s.tune), QString::number(s.dial),
+                      QString::number(s.dialsSet.size()), QString::number(s.offset),
+                      QString::number(s.spot), QString::number(s.hbInterval),
+                      QString::number(s.confirmation), QString::number(s.avoid),
+                      QString::number(s.center), QString::number(s.width),
+                      QString::number(s.filterOn), QString::number(s.mode),
+                      QString::number(s.pendingConfirmations.size()),
+                      QString::number(s.confirmedQueued.size())};
+    for (auto it = s.switches.cbegin(); it != s.switches.cend(); ++it)
+        state << QString{"%1=%2"}.arg(int(it.key())).arg(it.value());
+    return state.join(',');
+}
+
+TEST_F(ApiRequests, FlagsReadStrictlyInAnyCase)
 {
     struct Case { QString value; bool on; };
     for (auto const& [value, on] : std::vector<Case>{
-             {"false", false}, {"0", false}, {"FALSE", false}, {"", false},
-             {"no", true}, {"off", true}, {"true", true}, {"1", true}}) {
+             {"true", true}, {"TRUE", true}, {"1", true}, {"on", true}, {"On", true},
+             {"yes", true}, {"YES", true}, {"false", false}, {"False", false}, {"0", false},
+             {"off", false}, {"OFF", false}, {"no", false}, {"No", false}}) {
         station.tune = !on;
         SentMessage const reply = ask("RIG.SET_TUNE", value);
         EXPECT_EQ(station.tune, on) << value.toStdString();
-        EXPECT_EQ(reply.params.value("value").toBool(), on);
+        EXPECT_EQ(reply.params.value("value").toBool(), on) << value.toStdString();
     }
+    // JSON true and false, and the numbers 1 and 0, as the value.
+    for (auto const& [json, on] : std::vector<std::pair<QByteArray, bool>>{
+             {R"({"type":"STATION.SET_SPOT","value":true})", true},
+             {R"({"type":"STATION.SET_SPOT","value":false})", false},
+             {R"({"type":"STATION.SET_SPOT","value":1})", true},
+             {R"({"type":"STATION.SET_SPOT","value":0})", false}}) {
+        station.spot = !on;
+        dispatcher.dispatch(Message::fromJson(json));
+        EXPECT_EQ(station.spot, on) << json.toStdString();
+    }
+}
+
+// Every request that changes the rig, the transmitter or the station, given a
+// flag or a number it does not allow: an API.ERROR that names the parameter,
+// with the request's id, and the station exactly as it was.
+TEST_F(ApiRequests, AnInvalidFlagOrNumberIsAnErrorThatChangesNothing)
+{
+    station.pendingConfirmations = {{3, "W1AW SNR -12"}};
+    struct Case { QString type; QString value; Message::Params params; QString named; };
+    QStringList const flagRequests{"RIG.SET_TUNE", "STATION.SET_SPOT", "STATION.SET_AUTO_REPLY",
+                                   "STATION.SET_VELOXHB", "STATION.SET_HBACK",
+                                   "STATION.SET_MULTI_DECODER", "STATION.SET_HB_TIMER",
+                                   "STATION.SET_AUTOREPLY_CONFIRMATION",
+                                   "STATION.SET_AVOID_ALLCALL", "RX.SET_FILTER_ENABLED"};
+    std::vector<Case> cases;
+    for (QString const& type : flagRequests)
+        for (QString bad : {"", "maybe", "2", "-1", "tru", " true", "y", "enable"})
+            cases.push_back({type, bad, {}, "value"});
+    cases.insert(cases.end(), {
+        {"STATION.AUTOREPLY_CONFIRM_RESPONSE", "perhaps", {{"CONFIRM_ID", 3}}, "value"},
+        {"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", -3}}, "CONFIRM_ID"},
+        {"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", "three"}}, "CONFIRM_ID"},
+        {"RIG.SET_FREQ", "", {{"DIAL", -7078000}}, "DIAL"},
+        {"RIG.SET_FREQ", "", {{"DIAL", 0}}, "DIAL"},
+        {"RIG.SET_FREQ", "", {{"DIAL", 3e9}}, "DIAL"},
+        {"RIG.SET_FREQ", "", {{"DIAL", "abc"}, {"OFFSET", 900}}, "DIAL"},
+        {"RIG.SET_FREQ", "", {{"DIAL", 7078000.5}}, "DIAL"},
+        {"RIG.SET_FREQ", "", {{"DIAL", QVariantList{1, 2}}}, "DIAL"},
+        {"RIG.SET_FREQ", "", {{"DIAL", true}}, "DIAL"},
+        {"RIG.SET_FREQ", "", {{"DIAL", 7078000}, {"OFFSET", 5001}}, "OFFSET"},
+        {"RIG.SET_FREQ", "", {{"DIAL", 7078000}, {"OFFSET", -1}}, "OFFSET"},
+        {"RIG.SET_FREQ", "", {{"OFFSET", "1500Hz"}}, "OFFSET"},
+        {"STATION.SET_HB_INTERVAL", "", {{"INTERVAL", -5}}, "INTERVAL"},
+        {"STATION.SET_HB_INTERVAL", "", {{"INTERVAL", "ten"}}, "INTERVAL"},
+        {"STATION.SET_HB_INTERVAL", "", {{"INTERVAL", 1441}}, "INTERVAL"},
+        {"RX.SET_FILTER", "", {{"CENTER", 1000}, {"WIDTH", -10}}, "WIDTH"},
+        {"RX.SET_FILTER", "", {{"CENTER", 6000}, {"WIDTH", 100}}, "CENTER"},
+        {"RX.SET_FILTER", "", {{"CENTER", -1}}, "CENTER"},
+        {"MODE.SET_SPEED", "", {{"SPEED", 3}}, "SPEED"},
+        {"MODE.SET_SPEED", "", {{"SPEED", "fast"}}, "SPEED"},
+        {"MODE.SET_SPEED", "", {{"SPEED", -1}}, "SPEED"},
+    });
+    for (Case const& c : cases) {
+        QString const before = stationState(station);
+        SentMessage const answer = ask(c.type, c.value, c.params);
+        std::string const what = (c.type + " " + c.value + " " + c.named).toStdString();
+        EXPECT_EQ(answer.type, "API.ERROR") << what;
+        EXPECT_TRUE(answer.value.contains(c.named)) << what << ": " << answer.value.toStdString();
+        EXPECT_EQ(answer.params.value("_ID").toLongLong(), 77) << what;
+        EXPECT_EQ(stationState(station), before) << what;
+    }
+}
+
+TEST_F(ApiRequests, NumbersWithinTheirBoundsAreCarriedOut)
+{
+    dispatcher.dispatch(Message{"RIG.SET_FREQ", "", {{"DIAL", 7078000}, {"OFFSET", 1200}}});
+    EXPECT_EQ(station.dialsSet, std::vector<int>{7078000});
+    EXPECT_EQ(station.offset, 1200);
+    dispatcher.dispatch(Message{"RIG.SET_FREQ", "", {{"DIAL", "14078000"}, {"OFFSET", 0}}});
+    dispatcher.dispatch(Message{"RIG.SET_FREQ", "", {{"OFFSET", 5000.0}}});
+    EXPECT_EQ(station.dialsSet, (std::vector<int>{7078000, 14078000}));
+    EXPECT_EQ(station.offset, 5000);
+    EXPECT_TRUE(station.sent.empty()) << "RIG.SET_FREQ answers nothing";
+
+    EXPECT_EQ(ask("STATION.SET_HB_INTERVAL", "", {{"INTERVAL", 10}}).params.value("HB_INTERVAL"), 10);
+    EXPECT_EQ(ask("STATION.SET_HB_INTERVAL", "", {{"INTERVAL", 0}}).params.value("HB_INTERVAL"), 0);
+    SentMessage const filter = ask("RX.SET_FILTER", "", {{"CENTER", 0}, {"WIDTH", 5000}});
+    EXPECT_EQ(filter.params.value("CENTER").toInt(), 0);
+    EXPECT_EQ(filter.params.value("WIDTH").toInt(), 5000);
+    EXPECT_EQ(ask("MODE.SET_SPEED", "", {{"SPEED", 8}}).params.value("SPEED").toInt(), 8);
+    EXPECT_EQ(ask("MODE.SET_SPEED", "", {{"SPEED", "4"}}).params.value("SPEED").toInt(), 4);
+    EXPECT_EQ(ask("MODE.SET_SPEED").params.value("SPEED").toInt(), 4);
 }
 
 // A message the full transmit queue cannot take is refused, never dropped unseen.
@@ -109,19 +208,6 @@ TEST_F(ApiRequests, PttStatusShowsTheFrameOnlyWhileTransmitting)
     SentMessage busy = ask("RIG.GET_PTT");
     EXPECT_TRUE(busy.params.value("PTT").toBool());
     EXPECT_EQ(busy.params.value("MESSAGE").toString(), "K1ABC: HELLO");
-}
-
-TEST_F(ApiRequests, SetFreqActsOnlyOnNumbersAndAnswersNothing)
-{
-    dispatcher.dispatch(Message{"RIG.SET_FREQ", "", {{"DIAL", 7078000}, {"OFFSET", 1200}}});
-    EXPECT_EQ(station.dialsSet, std::vector<int>{7078000});
-    EXPECT_EQ(station.offset, 1200);
-    dispatcher.dispatch(Message{"RIG.SET_FREQ", "", {{"DIAL", "abc"}, {"OFFSET", "900"}}});
-    EXPECT_EQ(station.dialsSet.size(), 1u);
-    EXPECT_EQ(station.offset, 900);
-    dispatcher.dispatch(Message{"RIG.SET_FREQ", "", {{"DIAL", QVariantList{1, 2}}}});
-    EXPECT_EQ(station.dialsSet.size(), 1u);
-    EXPECT_TRUE(station.sent.empty());
 }
 
 TEST_F(ApiRequests, GetFreqIsHeldBackWhenTheNorvikPeerSharesTheEndpoint)
@@ -201,16 +287,6 @@ TEST_F(ApiRequests, SwitchRequestsAnswerTheStateAfterwards)
     }
     EXPECT_TRUE(ask("STATION.SET_AUTOREPLY_CONFIRMATION", "yes").params.value("AUTOREPLY_CONFIRMATION").toBool());
     EXPECT_TRUE(station.confirmation);
-}
-
-TEST_F(ApiRequests, HeartbeatIntervalReadsANumberAndRefusesANegativeOne)
-{
-    EXPECT_EQ(ask("STATION.SET_HB_INTERVAL", "", {{"INTERVAL", 10}}).params.value("HB_INTERVAL"), 10);
-    SentMessage const refused = ask("STATION.SET_HB_INTERVAL", "", {{"INTERVAL", -5}});
-    EXPECT_EQ(refused.type, "API.ERROR");
-    EXPECT_EQ(refused.params.value("_ID").toLongLong(), 77);
-    EXPECT_EQ(station.hbInterval, 10);
-    EXPECT_EQ(ask("STATION.SET_HB_INTERVAL", "", {{"INTERVAL", "ten"}}).params.value("HB_INTERVAL"), 0);
 }
 
 TEST_F(ApiRequests, ConfirmationResponseQueuesOnceAndAnnouncesTheAnswer)
@@ -362,14 +438,6 @@ TEST_F(ApiRequests, QueueDepthCountsTheTransmissionUnderWay)
     dispatcher.dispatch(Message{"TX.SEND_MESSAGE", "W1AW HELLO"});
     EXPECT_EQ(station.queued, std::vector<QString>{"W1AW HELLO"});
     EXPECT_TRUE(station.sent.empty());
-}
-
-TEST_F(ApiRequests, SpeedChangesOnlyForANumber)
-{
-    EXPECT_EQ(ask("MODE.SET_SPEED", "", {{"SPEED", 8}}).params.value("SPEED").toInt(), 8);
-    EXPECT_EQ(ask("MODE.SET_SPEED", "", {{"SPEED", "fast"}}).params.value("SPEED").toInt(), 8);
-    EXPECT_EQ(ask("MODE.SET_SPEED", "", {{"SPEED", 3}}).params.value("SPEED").toInt(), 8);
-    EXPECT_EQ(ask("MODE.SET_SPEED").params.value("SPEED").toInt(), 8);
 }
 
 TEST_F(ApiRequests, InboxStoresAndListsTheConversationNewestFirst)
