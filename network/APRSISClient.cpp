@@ -78,6 +78,8 @@ APRSISClient::APRSISClient(QString const& host, quint16 port, QObject* parent)
     connect(&m_reportTimer, &QTimer::timeout, this, &APRSISClient::sendReports);
     m_reportTimer.start();
     connect(this, &QTcpSocket::connected, this, &APRSISClient::onSocketConnected);
+    // Only whole lines are taken out; what waits for its line end stays bounded.
+    setReadBufferSize(16 * 1024);
     connect(this, &QTcpSocket::readyRead, this, &APRSISClient::onSocketReadyRead);
     connect(this, &QTcpSocket::disconnected, this, &APRSISClient::onSocketDisconnected);
     connect(this, &QTcpSocket::errorOccurred, this, &APRSISClient::onSocketError);
@@ -337,8 +339,16 @@ void APRSISClient::onSocketConnected()
 
 void APRSISClient::onSocketReadyRead()
 {
+    // A line with its "\r\n".
+    qint64 const longestLine = maximumLineLength + 2;
     while (canReadLine()) {
-        QString const line = QString::fromUtf8(readLine()).trimmed();
+        // Whole, as the read buffer holds it.
+        QByteArray const bytes = readLine();
+        if (bytes.size() > longestLine) {
+            dropLongLine();
+            return;
+        }
+        QString const line = QString::fromUtf8(bytes).trimmed();
         if (line.isEmpty())
             continue;
         qCDebug(aprsisclient_velox) << "APRSISClient Read:" << line;
@@ -356,6 +366,15 @@ void APRSISClient::onSocketReadyRead()
                  << "Id:" << message->id;
         emit messageReceived(message->from, message->to, message->text, message->id);
     }
+    if (bytesAvailable() > longestLine)
+        dropLongLine();
+}
+
+void APRSISClient::dropLongLine()
+{
+    qCWarning(aprsisclient_velox) << "APRSISClient: the server sent a line longer than"
+                                  << maximumLineLength << "bytes; dropping the connection";
+    abort();
 }
 
 void APRSISClient::onSocketDisconnected()

@@ -28,12 +28,17 @@ QList<QStringList> findall(QRegularExpression const& expression, QString const& 
 // position reports, third party text frames and message acknowledgements.
 // Frames wait in a queue that a 60 s timer drains, connecting on demand and
 // disconnecting afterwards. With the inbound relay on it stays logged in with a
-// message filter and emits every APRS message it reads.
+// message filter and emits every APRS message it reads. A server that sends a
+// line longer than maximumLineLength is dropped, and the relay reconnects as after
+// any other error.
 class APRSISClient : public QTcpSocket
 {
     Q_OBJECT
 
 public:
+    // The longest APRS-IS line, without its line end.
+    static constexpr qint64 maximumLineLength = 512;
+
     APRSISClient(QString const& host, quint16 port, QObject* parent = nullptr);
 
     // The APRS-IS passcode of a callsign (its SSID ignored): 0 to 32767.
@@ -78,6 +83,7 @@ private slots:
 
 private:
     void enqueueRaw(QString const& frame);
+    void dropLongLine();
     void processQueue(bool disconnect);
     bool isPasscodeValid() const;
 

@@ -204,4 +204,39 @@ TEST_F(APRSISClientTest, RelayLogsInWithTheFilterAndPassesMessagesOn)
     server.linesUntilClosed();
 }
 
+// A server that sends a line longer than 512 bytes, with or without its end, is
+// dropped, and the relay logs in again as after any other error.
+TEST_F(APRSISClientTest, ALineLongerThan512BytesDropsTheConnectionAndTheRelayReconnects)
+{
+    QSignalSpy received(&client, &APRSISClient::messageReceived);
+    QByteArray const login = APRSISClient::loginFrame("APSKLM", "filter t/m").toLatin1();
+    QByteArray const header = "W3AAA>APRS::K1ABC    :";
+    QByteArray const longest = header + QByteArray(512 - header.size(), 'a');
+    client.setIncomingRelayEnabled(true);
+
+    EXPECT_EQ(server.line(), login);
+    server.connection().write("W2XYZ>APRS::K1ABC    :first\n" + longest + "\r\n" + longest +
+                              "a\r\nW2XYZ>APRS::K1ABC    :after the long line\n");
+    server.linesUntilClosed();
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(received.at(0).at(2), "first");
+    EXPECT_EQ(received.at(1).at(2).toString().size(), 512 - header.size());
+
+    EXPECT_EQ(server.line(), login);
+    // Far more than any buffer holds, and never a line end.
+    QByteArray const endless(1 << 20, 'x');
+    QTcpSocket& peer = server.connection();
+    for (int i = 0; i < 64 && peer.state() == QAbstractSocket::ConnectedState; ++i) {
+        peer.write(endless);
+        waitUntil([&] {
+            return peer.bytesToWrite() == 0 || peer.state() != QAbstractSocket::ConnectedState;
+        });
+    }
+    server.linesUntilClosed();
+    EXPECT_EQ(server.line(), login);
+    EXPECT_EQ(received.size(), 2);
+    client.setIncomingRelayEnabled(false);
+    server.linesUntilClosed();
+}
+
 } // namespace
