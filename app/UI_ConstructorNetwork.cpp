@@ -54,6 +54,10 @@ void UI_Constructor::tcpNetworkMessage(Message const& message)
 {
     if (m_config.tcpEnabled() && m_config.accept_tcp_requests())
         networkMessage(message);
+    // Queued behind the replies sent above, so the connection waits for nothing more.
+    QMetaObject::invokeMethod(
+        m_messageServer, [server = m_messageServer, id = message.id()] { server->requestHandled(id); },
+        Qt::QueuedConnection);
 }
 
 void UI_Constructor::prepareApi()
@@ -62,6 +66,12 @@ void UI_Constructor::prepareApi()
         emit apiStopServer();
         return;
     }
+    QMetaObject::invokeMethod(
+        m_messageServer,
+        [server = m_messageServer, accept = m_config.accept_tcp_requests()] {
+            server->setAcceptRequests(accept);
+        },
+        Qt::QueuedConnection);
     emit apiSetMaxConnections(m_config.tcp_max_connections());
     emit apiSetServer(m_config.tcp_server_name(), m_config.tcp_server_port());
     emit apiStartServer();

@@ -21,6 +21,7 @@ public:
     void setSocket(qintptr socketDescriptor);
     bool isConnected() const { return connected_; }
     bool awaits(qint64 id) const { return pending_.contains(id); }
+    void handled(qint64 id);
     void send(Message const& message);
     void close();
 
@@ -34,7 +35,8 @@ private:
     bool handleLine(QByteArray const& line);
     void drop(QString const& reason);
 
-    QMap<qint64, Message> pending_;
+    QMap<qint64, qsizetype> pending_; // request id → the size of its line
+    qsizetype pending_bytes_ = 0;
     MessageServer* server_;
     QTcpSocket* socket_ = nullptr;
     bool connected_ = true;
@@ -48,6 +50,13 @@ void MessageServer::Client::setSocket(qintptr socketDescriptor)
     connect(socket_, &QTcpSocket::readyRead, this, &Client::readyRead);
     socket_->setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState,
                                  QIODevice::ReadWrite);
+    // Lines are taken out as they arrive; what waits for its line end stays bounded.
+    socket_->setReadBufferSize(maximumLineLength);
+}
+
+void MessageServer::Client::handled(qint64 id)
+{
+    pending_bytes_ -= pending_.take(id);
 }
 
 void MessageServer::Client::send(Message const& message)
@@ -59,10 +68,19 @@ void MessageServer::Client::send(Message const& message)
         return;
     }
     QByteArray const json = message.toJson();
+    handled(message.id());
+    if (socket_->bytesToWrite() + json.size() + 1 > maximumOutgoingBytes) {
+        qCDebug(messageserver_velox)
+            << "MessageServer dropping client: more than" << maximumOutgoingBytes
+            << "bytes unread";
+        // Not an orderly close: that would wait for the peer to read it all.
+        socket_->abort();
+        server_->discard(this);
+        return;
+    }
     qCDebug(messageserver_velox) << "client writing" << json;
     socket_->write(json + '\n');
     socket_->flush();
-    pending_.remove(message.id());
 }
 
 void MessageServer::Client::close()
@@ -86,6 +104,11 @@ void MessageServer::Client::readyRead()
     qCDebug(messageserver_velox) << "MessageServer client readyRead";
     if (!socket_)
         return;
+    if (!server_->accept_requests_) {
+        input_.clear();
+        socket_->skip(socket_->bytesAvailable());
+        return;
+    }
     input_ += socket_->readAll();
     QString const too_long = QString("Line too long: more than %1 bytes").arg(maximumLineLength);
     qsizetype start = 0;
@@ -127,7 +150,13 @@ bool MessageServer::Client::handleLine(QByteArray const& line)
         drop(QString("Too many pending requests: more than %1").arg(maximumPendingRequests));
         return false;
     }
-    pending_.insert(id, request);
+    handled(id);
+    if (pending_bytes_ + line.size() > maximumPendingBytes) {
+        drop(QString("Too many pending requests: more than %1 bytes").arg(maximumPendingBytes));
+        return false;
+    }
+    pending_.insert(id, line.size());
+    pending_bytes_ += line.size();
     emit server_->message(request);
     return true;
 }
@@ -214,9 +243,20 @@ void MessageServer::stop()
     close();
 }
 
+void MessageServer::setAcceptRequests(bool accept)
+{
+    accept_requests_ = accept;
+}
+
+void MessageServer::requestHandled(qint64 id)
+{
+    for (Client* client : std::as_const(clients_))
+        client->handled(id);
+}
+
 void MessageServer::setMaxConnections(int n)
 {
-    max_connections_ = n;
+    max_connections_ = n >= 1 && n <= mostConnections ? n : mostConnections;
     pruneConnections();
 }
 
@@ -234,7 +274,7 @@ void MessageServer::incomingConnection(qintptr socketDescriptor)
     qCDebug(messageserver_velox) << "MessageServer incomingConnection" << socketDescriptor;
     auto* client = new Client(this, this);
     client->setSocket(socketDescriptor);
-    if (max_connections_ && activeConnections() >= max_connections_) {
+    if (activeConnections() >= max_connections_) {
         qCDebug(messageserver_velox)
             << "MessageServer connections full, dropping incoming connection";
         client->send(Message("API.ERROR", "Connections Full"));
@@ -246,8 +286,6 @@ void MessageServer::incomingConnection(qintptr socketDescriptor)
 
 void MessageServer::pruneConnections()
 {
-    if (!max_connections_)
-        return;
     while (activeConnections() > max_connections_)
         discard(clients_.constFirst());
 }

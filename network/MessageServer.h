@@ -15,11 +15,16 @@
 // writes a message with a positive id only to the connections waiting for it, and
 // one with an id below 1 to every connection.
 //
-// The server protects itself from its peers: an unreadable line is answered with
-// an "API.ERROR" line and reading goes on; a connection beyond the limit, one that
-// sends a line longer than maximumLineLength or keeps more than
-// maximumPendingRequests requests unanswered is sent an "API.ERROR" line and
-// dropped. Closed connections are deleted.
+// A connection stops waiting for a request once the station has handled it
+// (`requestHandled`), whether or not a reply went out.
+//
+// The server protects itself from its peers: while requests are not accepted,
+// what a connection sends is read and discarded unparsed; an unreadable line is
+// answered with an "API.ERROR" line and reading goes on; a connection beyond the
+// limit, one that sends a line longer than maximumLineLength or keeps more than
+// maximumPendingRequests requests or maximumPendingBytes of them unhandled is sent
+// an "API.ERROR" line and dropped; one that leaves more than maximumOutgoingBytes
+// unread is dropped. Closed connections are deleted.
 //
 // Lives on the network thread; it is driven through queued calls only.
 class MessageServer : public QTcpServer
@@ -29,6 +34,11 @@ class MessageServer : public QTcpServer
 public:
     static constexpr qsizetype maximumLineLength = 65536;
     static constexpr int maximumPendingRequests = 1000;
+    static constexpr qsizetype maximumPendingBytes = 1024 * 1024;
+    static constexpr qint64 maximumOutgoingBytes = 4 * 1024 * 1024;
+    // The most connections open at once, whatever limit is set (the settings
+    // offer 1 to 100; 0 means this many).
+    static constexpr int mostConnections = 100;
 
     explicit MessageServer(QObject* parent = nullptr);
     ~MessageServer() override;
@@ -44,11 +54,16 @@ public slots:
     void setServerPort(quint16 port);
     // Stops or resumes accepting new connections.
     void setPause(bool paused);
+    // Whether request lines are read at all (on by default).
+    void setAcceptRequests(bool accept);
+    // The station is done with the request: its replies, if any, were sent before.
+    void requestHandled(qint64 id);
     // True only when listening started now.
     bool start();
     // Closes every connection and stops listening.
     void stop();
-    // 0 means no limit; the oldest connections beyond a lowered limit are closed.
+    // 0 (or anything outside 1 to mostConnections) means mostConnections; the
+    // oldest connections beyond a lowered limit are closed.
     void setMaxConnections(int n);
     void send(Message const& message);
 
@@ -69,6 +84,7 @@ private:
     void closeAll();
 
     bool paused_ = false;
+    bool accept_requests_ = true;
     QString host_;
     quint16 port_ = 2442;
     int max_connections_ = 1;

@@ -11,6 +11,8 @@
 
 #include <list>
 
+#include <sys/socket.h>
+
 namespace {
 
 // Listens on 127.0.0.1 at a port found free just before.
@@ -288,6 +290,92 @@ TEST_F(MessageServerTest, DropsAConnectionWithTooManyUnansweredRequests)
     EXPECT_TRUE(peer.closedByServer());
     EXPECT_EQ(requests.count(), MessageServer::maximumPendingRequests + 1);
     EXPECT_EQ(liveClients(server), 0);
+}
+
+// PING, TX.SEND_MESSAGE, RIG.SET_FREQ and the like are answered by nothing: once
+// the station has handled them the connection waits for none of them.
+TEST_F(MessageServerTest, ARequestHandledWithoutAReplyLeavesNothingPending)
+{
+    TcpPeer& peer = connectPeer();
+    settle(1);
+    // More than the pending bound altogether, in batches the station handles.
+    int const batch = MessageServer::maximumPendingRequests / 2;
+    QByteArray pings;
+    for (int i = 0; i < batch; ++i)
+        pings += "{\"type\":\"PING\"}\n";
+    for (int round = 0; round < 4; ++round) {
+        peer.write(pings);
+        for (int handled = 0; handled < batch; ++handled)
+            server.requestHandled(nextRequest().id());
+    }
+    expectOnlyMarkerNext({&peer});
+    EXPECT_EQ(server.activeConnections(), 1);
+}
+
+TEST_F(MessageServerTest, DropsAConnectionWhosePendingRequestsPassTheByteBound)
+{
+    TcpPeer& peer = connectPeer();
+    settle(1);
+    QByteArray const big = "{\"type\":\"BIG\",\"value\":\"" +
+                           QByteArray(MessageServer::maximumLineLength - 30, 'a') + "\"}\n";
+    qsizetype const fits = MessageServer::maximumPendingBytes / (big.size() - 1);
+    for (qsizetype i = 0; i < fits; ++i)
+        peer.write(big);
+    waitUntil([&] { return requests.count() == fits; });
+    EXPECT_EQ(server.activeConnections(), 1);
+
+    peer.write(big);
+    QJsonObject const error = peer.message();
+    EXPECT_EQ(error.value("type"), "API.ERROR");
+    EXPECT_EQ(error.value("value"), "Too many pending requests: more than 1048576 bytes");
+    EXPECT_TRUE(peer.closedByServer());
+    EXPECT_EQ(requests.count(), fits);
+}
+
+// A peer that never reads what it is sent is dropped before the replies it
+// leaves unread pass the bound.
+TEST_F(MessageServerTest, DropsAConnectionThatLeavesItsRepliesUnread)
+{
+    TcpPeer& peer = connectPeer();
+    peer.socket.setReadBufferSize(4096);
+    settle(1);
+    Message const event("EVENT", QString(1024 * 1024, 'e'), {{"_ID", -1}});
+    // The system's buffers on both sides take some megabytes before anything waits.
+    for (int i = 0; i < 256 && server.activeConnections() == 1; ++i)
+        server.send(event);
+    EXPECT_EQ(server.activeConnections(), 0);
+    EXPECT_EQ(liveClients(server), 0);
+}
+
+TEST_F(MessageServerTest, ReadsNothingWhileRequestsAreNotAccepted)
+{
+    server.setAcceptRequests(false);
+    TcpPeer& peer = connectPeer();
+    settle(1);
+    peer.write("{\"type\":\"RIG.SET_TUNE\",\"value\":\"true\"}\nnot json\n" +
+               QByteArray(3 * MessageServer::maximumLineLength, 'x') + "\n{\"type\":\"PING\"}\n");
+    waitUntil([&] { return peer.socket.bytesToWrite() == 0; });
+    // The server reads everything before it sees the end of what the peer sends.
+    ::shutdown(int(peer.socket.socketDescriptor()), SHUT_WR);
+    settle(0);
+
+    waitUntil([&] { return peer.socket.state() == QAbstractSocket::UnconnectedState; });
+    EXPECT_EQ(peer.socket.bytesAvailable(), 0) << "no error line, no reply";
+    EXPECT_EQ(requests.count(), 0);
+}
+
+TEST_F(MessageServerTest, NoLimitMeansAtMostTheUpperBound)
+{
+    server.setMaxConnections(0);
+    // One at a time: the system's queue of connections not yet taken is short.
+    for (int i = 1; i <= MessageServer::mostConnections; ++i) {
+        connectPeer();
+        settle(i);
+    }
+    TcpPeer& beyond = connectPeer();
+    EXPECT_EQ(beyond.message().value("value"), "Connections Full");
+    EXPECT_TRUE(beyond.closedByServer());
+    EXPECT_EQ(server.activeConnections(), MessageServer::mostConnections);
 }
 
 TEST_F(MessageServerTest, ChangesAddressOnlyWhenItDiffers)
