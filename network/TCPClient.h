@@ -7,9 +7,10 @@
 #include <memory>
 
 // Sends byte messages over one TCP connection that it keeps open and reuses while
-// the destination stays the same; a new destination closes the old connection
-// first. Synchronous: each call blocks for at most `msecs` while connecting, and
-// failure shows only as a false result. Nothing is ever read from the connection.
+// the destination stays the same. A new destination gets a connection of its own
+// at once; the old one closes in the background once what it holds has gone out.
+// Synchronous: each call blocks for at most `msecs` while connecting, and failure
+// shows only as a false result. What the peer sends is read and discarded.
 class TCPClient : public QObject
 {
     Q_OBJECT

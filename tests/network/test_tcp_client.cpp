@@ -106,6 +106,40 @@ TEST(TCPClient, ReconnectsOnceThePeerHasClosed)
     EXPECT_EQ(logger.received(again[1], 5), "two\r\n");
 }
 
+// A logger that talks back is read and forgotten: far more than the system's
+// buffers hold goes through, and the client keeps at most a few kilobytes of it.
+TEST(TCPClient, ReadsAndDiscardsWhatTheLoggerSends)
+{
+    Logger logger;
+    TCPClient client;
+    EXPECT_TRUE(client.sendNetworkMessage("127.0.0.1", logger.port(), "hello"));
+    QTcpSocket* connection = logger.connections(1)[0];
+    QByteArray const chatter(1 << 20, 'x');
+    for (int i = 0; i < 32; ++i) {
+        connection->write(chatter);
+        waitUntil([&] { return connection->bytesToWrite() == 0; });
+    }
+    for (QTcpSocket* socket : client.findChildren<QTcpSocket*>())
+        EXPECT_LE(socket->bytesAvailable(), 4096);
+    EXPECT_TRUE(client.sendNetworkMessage("127.0.0.1", logger.port(), "still here"));
+    EXPECT_EQ(logger.received(connection, 19), "hello\r\nstill here\r\n");
+}
+
+// The old connection cannot finish sending, because its logger reads nothing:
+// changing destination does not wait for it, even when told to wait forever.
+TEST(TCPClient, ChangingDestinationDoesNotWaitForTheOldConnection)
+{
+    Logger stuck;
+    Logger next;
+    TCPClient client;
+    EXPECT_TRUE(client.sendNetworkMessage("127.0.0.1", stuck.port(), QByteArray(64 << 20, 'x')));
+    stuck.connections(1)[0]->setReadBufferSize(4096);
+
+    EXPECT_TRUE(client.sendNetworkMessage("127.0.0.1", next.port(), "two", true, -1));
+    auto const& after = next.connections(1);
+    EXPECT_EQ(next.received(after[0], 5), "two\r\n");
+}
+
 TEST(TCPClient, FailsWithoutAListener)
 {
     quint16 port;
