@@ -79,12 +79,17 @@ function(skyloom_test_tree target)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
-# skyloom_add_test(<name> [QT] [LIBS <deps>...])
+# skyloom_add_test(<name> [QT] [SERIAL] [LIBS <deps>...])
 # One GoogleTest executable per tests/ folder, built from the folder's test_*.cpp;
 # every test case is registered with CTest and runs headless. QT gives the
 # executable a main() that owns a QApplication in test mode with a private HOME.
+# SERIAL runs its cases alone, for tests that need the machine's real time.
 function(skyloom_add_test name)
-  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;SERIAL" "" "LIBS" ${ARGN})
+  set(serial)
+  if(ARG_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${sources})
@@ -99,7 +104,7 @@ function(skyloom_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 600)
+               TIMEOUT 600 ${serial})
   _skyloom_record(test ${name} "${sources};${helpers}" "${ARG_LIBS}")
 endfunction()
 
