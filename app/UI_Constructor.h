@@ -592,6 +592,9 @@ private:
     void rigFailure(QString const& reason);
     void updateCurrentBand();
     void band_changed();
+    // The station's status to the NORVIK logger while its protocol is on;
+    // `decoding` as the caller counts it.
+    void publishNorvikStatus(bool decoding);
     // The band-hop schedule at the start of a transmit period.
     void tryBandHop();
     void markOffsetDirected(int offset, bool flag);

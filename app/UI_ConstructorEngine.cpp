@@ -248,7 +248,7 @@ void UI_Constructor::showIdleTimeout(int limitMinutes)
 
 bool UI_Constructor::ensureCallsignSet(bool alert)
 {
-    bool const haveCallsign = !m_config.my_callsign().trimmed().isEmpty();
+    bool const haveCallsign = !m_station.callsign().isEmpty();
     bool const haveGrid = !m_config.my_grid().trimmed().isEmpty();
     if (haveCallsign && haveGrid)
         return true;

@@ -193,21 +193,8 @@ void UI_Constructor::updateCurrentBand()
         clearActivity();
     m_wideGraph->setBand(band);
     qCDebug(mainwindow_velox) << "setting band" << band;
-    if (m_norvikMessageMapper && m_config.norvik_protocol_enabled()) {
-        auto const dxCall = callsignSelected();
-        auto const dxGrid = !dxCall.isEmpty() && m_callActivity.calls.contains(dxCall)
-                                ? m_callActivity.calls.value(dxCall).grid
-                                : QString{};
-        auto const transmitting = m_txSequencer.transmitting();
-        m_norvikMessageMapper->sendStatusUpdate(
-            dialFrequency(), quint64(m_station.audioOffset()), "VELOX", dxCall, m_config.my_callsign(),
-            m_config.my_grid(), dxGrid, true, transmitting, m_decoderBusy || m_monitoring,
-            transmitting ? m_currentMessage : QString{});
-    }
-    bool const norvikOnApiAddress = m_config.norvik_protocol_enabled() &&
-                                    m_config.norvik_server_port() == m_config.udp_server_port() &&
-                                    m_config.norvik_server_name() == m_config.udp_server_name();
-    if (!norvikOnApiAddress) {
+    publishNorvikStatus(m_decoderBusy || m_monitoring);
+    if (!m_station.norvikSharesUdpEndpoint()) {
         auto const dial = dialFrequency();
         sendNetworkMessage("RIG.FREQ", "",
                            {{"_ID", QVariant(-1)},
@@ -219,6 +206,21 @@ void UI_Constructor::updateCurrentBand()
     m_currentBand = band;
     band_changed();
     restoreActivity(m_currentBand);
+}
+
+void UI_Constructor::publishNorvikStatus(bool decoding)
+{
+    if (!m_norvikMessageMapper || !m_config.norvik_protocol_enabled())
+        return;
+    auto const dxCall = callsignSelected();
+    auto const dxGrid = !dxCall.isEmpty() && m_callActivity.calls.contains(dxCall)
+                            ? m_callActivity.calls.value(dxCall).grid
+                            : QString{};
+    auto const transmitting = m_txSequencer.transmitting();
+    m_norvikMessageMapper->sendStatusUpdate(
+        dialFrequency(), quint64(m_station.audioOffset()), "VELOX", dxCall, m_config.my_callsign(),
+        m_config.my_grid(), dxGrid, true, transmitting, decoding,
+        transmitting ? m_currentMessage : QString{});
 }
 
 void UI_Constructor::band_changed()

@@ -93,26 +93,12 @@ void WindowApiStation::raiseWindow()
 
 void WindowApiStation::publishNorvikStatus()
 {
-    auto const& config = window_.m_config;
-    if (!window_.m_norvikMessageMapper || !config.norvik_protocol_enabled())
-        return;
-    QString const selected = selectedCallsign();
-    QString dxGrid;
-    if (!selected.isEmpty() && window_.m_callActivity.calls.contains(selected))
-        dxGrid = window_.m_callActivity.calls.value(selected).grid;
-    bool const sending = transmitting();
-    window_.m_norvikMessageMapper->sendStatusUpdate(
-        dialFrequency(), static_cast<quint64>(std::max(audioOffset(), 0)), velox, selected,
-        config.my_callsign(), config.my_grid(), dxGrid, true, sending, decoderBusy(),
-        sending ? currentMessage() : QString{});
+    window_.publishNorvikStatus(window_.m_decoderBusy);
 }
 
 bool WindowApiStation::norvikSharesUdpEndpoint() const
 {
-    auto const& config = window_.m_config;
-    return config.norvik_protocol_enabled() &&
-           config.norvik_server_port() == config.udp_server_port() &&
-           config.norvik_server_name() == config.udp_server_name();
+    return window_.m_station.norvikSharesUdpEndpoint();
 }
 
 QString WindowApiStation::myCallsign() const

@@ -35,7 +35,7 @@ QString WindowCommandHost::callsignSelected() const
 bool WindowCommandHost::hasExistingMessageBufferToMe(int* offset) const
 {
     return ::hasExistingMessageBufferToMe(window_.m_receivedActivity.messageBuffer,
-                                          window_.m_config.my_callsign().trimmed(), offset);
+                                          window_.m_station.callsign(), offset);
 }
 
 void WindowCommandHost::displayDirected(CommandDetail const& command, QString const& line)

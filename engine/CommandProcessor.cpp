@@ -1,5 +1,7 @@
 #include "engine/CommandProcessor.h"
 
+#include "engine/StationState.h"
+
 #include "base/DriftingDateTime.h"
 #include "base/Radio.h"
 #include "codec/Varicode.h"
@@ -25,9 +27,9 @@ int const replyPriority = 100;
 CommandProcessor::CommandProcessor(ApplicationContext const& context, CommandHost& host,
                                    ReceivedActivity& activity, InboxStorage& inbox,
                                    TxMessageQueue& queue, AutoreplyConfirmation& confirmation)
-    : configuration_{context.configuration()}, host_{host}, activity_{activity}, queue_{queue},
+    : configuration_{context.configuration()}, station_{context.station()}, host_{host}, activity_{activity}, queue_{queue},
       confirmation_{confirmation}, stationReplies_{configuration_, host, allcallReplyCache_},
-      messages_{configuration_, host, inbox}, heartbeats_{configuration_,    host,  inbox,
+      messages_{configuration_, station_, host, inbox}, heartbeats_{configuration_,    host,  inbox,
                                                           activity,          queue, confirmation,
                                                           allcallReplyCache_},
       relay_{host, activity}
@@ -64,7 +66,7 @@ void CommandProcessor::process(CommandDetail d, QDateTime const& now)
                             << d.offset << d.grid << d.extra << c.isAllCall << c.isGroup;
     if (d.from == placeholder || d.to == placeholder || !Varicode::isCommandAllowed(d.cmd))
         return;
-    auto const myCall = configuration_.my_callsign().trimmed();
+    auto const myCall = station_.callsign();
     c.toMe = d.to == myCall || d.to == Radio::base_callsign(myCall).trimmed();
 
     auto heard = stationHeardIn(d);

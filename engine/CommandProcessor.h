@@ -10,6 +10,7 @@
 #include <QString>
 
 class ApplicationContext;
+class StationState;
 class AutoreplyConfirmation;
 class CommandHost;
 class Configuration;
@@ -48,6 +49,7 @@ private:
     void dispatch(DirectedCommand& c);
 
     Configuration& configuration_;
+    StationState const& station_;
     CommandHost& host_;
     ReceivedActivity& activity_;
     TxMessageQueue& queue_;

@@ -1,5 +1,7 @@
 #include "engine/DecodeIntake.h"
 
+#include "engine/StationState.h"
+
 #include "base/DriftingDateTime.h"
 #include "codec/DecodedText.h"
 #include "codec/Varicode.h"
@@ -42,7 +44,7 @@ constexpr int maxDriftSamples = 60;
 
 DecodeIntake::DecodeIntake(ReceivedActivity& activity, ApplicationContext const& context,
                            QObject* parent)
-    : QObject(parent), activity_(activity), configuration_(context.configuration()),
+    : QObject(parent), activity_(activity), configuration_(context.configuration()), station_(context.station()),
       clock_(context.clock()),
       decodeAttemptsShown_([] { return false; }), autoSyncSubmode_([](int) { return false; })
 {
@@ -262,7 +264,7 @@ void DecodeIntake::processDecodedFrame(VELOX::Event::Decoded const& event)
             call.tdrift = tdrift;
             call.submode = submode;
             call.utcTimestamp = command.utc;
-            if (command.to == configuration_.my_callsign().trimmed())
+            if (command.to == station_.callsign())
                 call.ackTimestamp = command.utc;
             emit callHeard(call, false);
             emit heardGraphEdge(command.from, command.to);

@@ -14,6 +14,7 @@
 #include <functional>
 
 class ApplicationContext;
+class StationState;
 class Configuration;
 class DriftingDateTimeSingleton;
 struct ReceivedActivity;
@@ -83,6 +84,7 @@ private:
 
     ReceivedActivity& activity_;
     Configuration const& configuration_;
+    StationState const& station_;
     DriftingDateTimeSingleton& clock_;
     std::function<bool()> decodeAttemptsShown_;
     std::function<bool(int)> autoSyncSubmode_;

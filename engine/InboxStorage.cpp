@@ -1,5 +1,7 @@
 #include "engine/InboxStorage.h"
 
+#include "engine/StationState.h"
+
 #include "base/Radio.h"
 #include "engine/ApplicationContext.h"
 #include "engine/Inbox.h"
@@ -22,7 +24,7 @@ bool hasText(Message const& message)
 } // namespace
 
 InboxStorage::InboxStorage(ApplicationContext const& context, QString path, QObject* parent)
-    : QObject{parent}, configuration_{context.configuration()}, path_{std::move(path)}
+    : QObject{parent}, configuration_{context.configuration()}, station_{context.station()}, path_{std::move(path)}
 {
 }
 
@@ -162,7 +164,7 @@ QList<CallDetail> InboxStorage::refreshInboxCounts()
     if (!inbox.open())
         return {};
     inboxCounts_.clear();
-    QString const myCall = configuration_.my_callsign().trimmed();
+    QString const myCall = station_.callsign();
     QString const myBase = Radio::base_callsign(myCall);
     QList<CallDetail> senders;
     for (auto const& [id, message] : inbox.values("UNREAD", "$", "%", 0, 10000)) {

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class ApplicationContext;
+class StationState;
 class Configuration;
 
 // The message engine's work on the inbox "inbox.db3": received and relayed
@@ -73,6 +74,7 @@ signals:
 
 private:
     Configuration& configuration_;
+    StationState const& station_;
     QString path_;
     QMap<QString, int> inboxCounts_;
 };

@@ -1,5 +1,7 @@
 #include "engine/MessageExchange.h"
 
+#include "engine/StationState.h"
+
 #include "base/DriftingDateTime.h"
 #include "base/Radio.h"
 #include "engine/CommandHost.h"
@@ -62,9 +64,9 @@ QString aprsSender(QString const& msg)
 
 } // namespace
 
-MessageExchange::MessageExchange(Configuration& configuration, CommandHost& host,
-                                 InboxStorage& inbox)
-    : configuration_{configuration}, host_{host}, inbox_{inbox}
+MessageExchange::MessageExchange(Configuration& configuration, StationState const& station,
+                                 CommandHost& host, InboxStorage& inbox)
+    : configuration_{configuration}, station_{station}, host_{host}, inbox_{inbox}
 {
 }
 
@@ -75,7 +77,7 @@ void MessageExchange::message(DirectedCommand& c)
         c.endWithoutReply();
         static QRegularExpression const form{R"(^TO:\s*(\S+)\s+(.*)$)"};
         auto const match = form.match(d.text);
-        if (match.hasMatch() && match.captured(1) == configuration_.my_callsign().trimmed())
+        if (match.hasMatch() && match.captured(1) == station_.callsign())
             aprsMessage(d, match.captured(1), match.captured(2).trimmed());
         return;
     }
@@ -98,7 +100,7 @@ void MessageExchange::messageTo(DirectedCommand& c)
     auto const msg = parts.join(' ').trimmed();
     if (d.to == aprsGateway) {
         c.endWithoutReply();
-        if (target == configuration_.my_callsign().trimmed()) {
+        if (target == station_.callsign()) {
             aprsMessage(receptionOf(d), target, msg);
         }
         return;

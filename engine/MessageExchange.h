@@ -6,6 +6,7 @@
 
 class CommandHost;
 class Configuration;
+class StationState;
 class InboxStorage;
 struct CommandDetail;
 struct DirectedCommand;
@@ -18,7 +19,8 @@ struct DirectedCommand;
 class MessageExchange
 {
 public:
-    MessageExchange(Configuration& configuration, CommandHost& host, InboxStorage& inbox);
+    MessageExchange(Configuration& configuration, StationState const& station, CommandHost& host,
+                    InboxStorage& inbox);
 
     void message(DirectedCommand& c);
     void messageTo(DirectedCommand& c);
@@ -29,6 +31,7 @@ private:
     void aprsMessage(CommandDetail record, QString const& target, QString const& msg);
 
     Configuration& configuration_;
+    StationState const& station_;
     CommandHost& host_;
     InboxStorage& inbox_;
     // APRS-IS messages put in the inbox within the last minute, by

@@ -1,5 +1,7 @@
 #include "engine/RxActivityDisplay.h"
 
+#include "engine/StationState.h"
+
 #include "codec/Varicode.h"
 #include "engine/ApplicationContext.h"
 #include "engine/ReceivedActivity.h"
@@ -42,7 +44,7 @@ QVariantMap apiParams(ActivityDetail const& frame)
 RxActivityDisplay::RxActivityDisplay(ReceivedActivity& activity,
                                      ApplicationContext const& context, TxLoop& cqLoop,
                                      QObject* parent)
-    : QObject(parent), activity_(activity), configuration_(context.configuration()),
+    : QObject(parent), activity_(activity), configuration_(context.configuration()), station_(context.station()),
       cqLoop_(cqLoop)
 {
 }
@@ -53,7 +55,7 @@ void RxActivityDisplay::processRxActivity(int audioOffset)
     if (queue.isEmpty())
         return;
     qCDebug(display_velox) << activity_.messageBuffer.size() << "message buffers open";
-    QString const myCall = configuration_.my_callsign().trimmed();
+    QString const myCall = station_.callsign();
     auto const myGroups = configuration_.my_groups();
     auto const isForMe = [&](QString const& to) { return to == myCall || myGroups.contains(to); };
 

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 class ApplicationContext;
+class StationState;
 class Configuration;
 class TxLoop;
 struct ReceivedActivity;
@@ -43,5 +44,6 @@ signals:
 private:
     ReceivedActivity& activity_;
     Configuration const& configuration_;
+    StationState const& station_;
     TxLoop& cqLoop_;
 };

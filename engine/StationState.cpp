@@ -15,6 +15,25 @@ void StationState::setSendingQuery(std::function<bool()> sending)
     sending_ = std::move(sending);
 }
 
+bool StationState::udpEndpointShared(QString const& norvikHost, quint16 norvikPort,
+                                     QString const& apiHost, quint16 apiPort)
+{
+    return norvikPort == apiPort && norvikHost == apiHost;
+}
+
+bool StationState::norvikSharesUdpEndpoint() const
+{
+    return configuration_.norvik_protocol_enabled() &&
+           udpEndpointShared(configuration_.norvik_server_name(),
+                             configuration_.norvik_server_port(), configuration_.udp_server_name(),
+                             configuration_.udp_server_port());
+}
+
+QString StationState::callsign() const
+{
+    return configuration_.my_callsign().trimmed();
+}
+
 bool StationState::audioOffsetMayMove() const
 {
     bool const sending = sending_ && sending_();

@@ -8,6 +8,7 @@
 // GUI thread only. Reached through ApplicationContext::station().
 
 #include <QObject>
+#include <QString>
 
 #include <array>
 #include <functional>
@@ -24,6 +25,18 @@ public:
     // Whether a message is on its way (keyed, or frames counted for it); the
     // owner of the transmit queue installs it. Until then nothing is sent.
     void setSendingQuery(std::function<bool()> sending);
+
+    // Two clients never write to one address: the NORVIK client and the JSON
+    // API's UDP client share one when the host texts are equal, compared
+    // exactly, and so are the ports.
+    static bool udpEndpointShared(QString const& norvikHost, quint16 norvikPort,
+                                  QString const& apiHost, quint16 apiPort);
+    // The NORVIK protocol is on in the settings, at the API's UDP address.
+    bool norvikSharesUdpEndpoint() const;
+
+    // The station's own callsign as calls heard are compared with it: the
+    // settings' callsign without surrounding blanks.
+    QString callsign() const;
 
     // The audio offset in Hz: where the station listens and sends, never
     // below 0.

@@ -89,3 +89,30 @@ TEST(StationState, ASwitchAnnouncesOnlyARealChange)
     EXPECT_EQ(changes[2][0].value<Switch>(), Switch::AutoReply);
     EXPECT_FALSE(changes[2][1].toBool());
 }
+
+TEST(StationState, TheCallsignIsTheSettingsOneWithoutBlanks)
+{
+    StationConfiguration config{{{"MyCall", " W9XYZ  "}}};
+    EXPECT_EQ(config.context().station().callsign(), "W9XYZ");
+}
+
+TEST(StationState, NorvikSharesTheUdpEndpointOnlyWhenOnAtTheSameHostAndPort)
+{
+    struct Case
+    {
+        bool norvikOn;
+        QString norvikHost;
+        int norvikPort;
+        bool shared;
+    };
+    for (auto const& c : {Case{true, "127.0.0.1", 2237, true}, Case{false, "127.0.0.1", 2237, false},
+                          Case{true, "127.0.0.1", 2238, false}, Case{true, "localhost", 2237, false}}) {
+        StationConfiguration config{{{"NorvikProtocolEnabled", c.norvikOn},
+                                     {"NorvikServer", c.norvikHost},
+                                     {"NorvikServerPort", c.norvikPort},
+                                     {"UDPServer", "127.0.0.1"},
+                                     {"UDPServerPort", 2237}}};
+        EXPECT_EQ(config.context().station().norvikSharesUdpEndpoint(), c.shared)
+            << c.norvikHost.toStdString() << ':' << c.norvikPort;
+    }
+}
