@@ -148,6 +148,7 @@ ModeController::Options UI_Constructor::modeOptions() const
     options.autoreply = m_station.isOn(StationState::Switch::AutoReply);
     options.heartbeat = ui->actionModeVELOXHB->isEnabled() && m_station.isOn(StationState::Switch::Heartbeat);
     options.heartbeatAcks = m_station.isOn(StationState::Switch::HeartbeatAcks);
+    options.messageOpen = !m_receivedActivity.messageBuffer.isEmpty();
     options.callsignSelected = !m_prevSelectedCallsign.isEmpty();
     return options;
 }

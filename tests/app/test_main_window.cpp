@@ -7,8 +7,10 @@
 #include "app/Program.h"
 #include "app/UI_Constructor.h"
 
+#include "codec/Varicode.h"
 #include "engine/ReceivedAudio.h"
 #include "modem/DecodeData.h"
+#include "modem/VeloxDecoder.h"
 
 #include "network/MessageClient.h"
 #include "settings/MultiSettings.h"
@@ -462,6 +464,29 @@ TEST_F(MainWindow, TheModeMenuSetsSubmodeCaptionsAndHeartbeatControls)
                              "actionModeVELOXSlow", "actionModeVELOXUltra"})
         checked += action(name)->isChecked();
     EXPECT_EQ(checked, 1);
+}
+
+TEST_F(MainWindow, HeartbeatAcknowledgementsLeaveTheCaptionWhileAMessageComesIn)
+{
+    store("Common/SubModeHB", true);
+    store("Common/SubModeHBAck", true);
+    build();
+    auto* const modeButton = child<ElidingPushButton>("modeButton");
+    ASSERT_EQ(modeButton->caption(), "NORMAL+MULTI+AUTO+CONF+HB+ACK");
+
+    // The first of two frames opens a message at 1500 Hz; the caption is
+    // drawn again when the multi-decoder is switched off.
+    auto const frames =
+        Varicode::buildMessageFrames("K1ABC", "FN42", "Q1TST", "MSG HELLO THERE", false, false,
+                                     Varicode::Normal);
+    ASSERT_EQ(frames.size(), 2);
+    auto* const decoder = window->findChild<VELOX::Decoder*>();
+    ASSERT_NE(decoder, nullptr);
+    emit decoder->decodeEvent(VELOX::Event::Decoded{120000, -10, 0.2f, 1500.f,
+                                                    frames[0].first.toStdString(),
+                                                    frames[0].second, 1.f, Varicode::Normal});
+    action("actionModeMultiDecoder")->trigger();
+    EXPECT_EQ(modeButton->caption(), "NORMAL+AUTO+CONF+HB");
 }
 
 TEST_F(MainWindow, TheAutoreplyCaptionFollowsConfirmationWhenTheMenuOpens)
