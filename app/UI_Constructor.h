@@ -591,7 +591,6 @@ private:
     DialControl::Station dialStation() const;
     void rigFailure(QString const& reason);
     void updateCurrentBand();
-    void band_changed();
     // The station's status to the NORVIK logger while its protocol is on;
     // `decoding` as the caller counts it.
     void publishNorvikStatus(bool decoding);
@@ -786,7 +785,6 @@ private:
     qint64 m_dialFreqChangedAt = 0;
     QVariantHash m_pwrBandTxMemory;
     QVariantHash m_pwrBandTuneMemory;
-    bool m_pwrBandMemoryEnabled = true;
     QByteArray m_geometryNoControls;
 
     // Run state.

@@ -204,7 +204,7 @@ void UI_Constructor::updateCurrentBand()
                             {"OFFSET", QVariant(quint64(m_station.audioOffset()))}});
     }
     m_currentBand = band;
-    band_changed();
+    m_txControls.bandChanged();
     restoreActivity(m_currentBand);
 }
 
@@ -223,24 +223,9 @@ void UI_Constructor::publishNorvikStatus(bool decoding)
         transmitting ? m_currentMessage : QString{});
 }
 
-void UI_Constructor::band_changed()
-{
-    if (!m_config.pwrBandTxMemory() || m_txSequencer.tuning())
-        return;
-    if (m_pwrBandTxMemory.contains(m_currentBand))
-        ui->outAttenuation->setValue(m_pwrBandTxMemory[m_currentBand].toInt());
-    else
-        m_pwrBandTxMemory[m_currentBand] = ui->outAttenuation->value();
-}
-
 void UI_Constructor::on_outAttenuation_valueChanged(int value)
 {
-    if (m_pwrBandMemoryEnabled) {
-        if (m_txSequencer.tuning() && m_config.pwrBandTuneMemory())
-            m_pwrBandTuneMemory[m_currentBand] = value;
-        else if (!m_txSequencer.tuning() && m_config.pwrBandTxMemory())
-            m_pwrBandTxMemory[m_currentBand] = value;
-    }
+    m_txControls.levelChanged(value);
     emit outAttenuationChanged(value / 10.);
 }
 

@@ -480,11 +480,8 @@ void UI_Constructor::connectTransmit()
                 &UI_Constructor::sendNetworkMessage));
     connect(sequencer, &TxSequencer::statusChanged, this, &UI_Constructor::statusUpdate);
 
-    connect(&m_txControls, &TxControls::attenuationRequested, this, [this](int value) {
-        m_pwrBandMemoryEnabled = false;
-        ui->outAttenuation->setValue(value);
-        m_pwrBandMemoryEnabled = true;
-    });
+    connect(&m_txControls, &TxControls::attenuationRequested, this,
+            [this](int value) { ui->outAttenuation->setValue(value); });
     connect(&m_txControls, &TxControls::monitorRequested, this,
             [this] { on_monitorButton_clicked(true); });
     connect(&m_txControls, &TxControls::tune, this, [this](bool on) { emit tune(on); });

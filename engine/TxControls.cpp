@@ -38,7 +38,7 @@ void TxControls::tuneClicked(bool checked)
             QString const band = panel_.band();
             txMemory_[band] = level;
             if (tuneMemory_.contains(band))
-                emit attenuationRequested(tuneMemory_.value(band).toInt());
+                requestLevel(tuneMemory_.value(band).toInt());
         }
     }
     if (sequencer_.tuning()) {
@@ -63,9 +63,9 @@ void TxControls::endTuning()
     // A band without a remembered transmit level goes back to the level the
     // tune started from, not to no attenuation at all (full drive).
     if (txMemory_.contains(band))
-        emit attenuationRequested(txMemory_.value(band).toInt());
+        requestLevel(txMemory_.value(band).toInt());
     else if (levelBeforeTune_)
-        emit attenuationRequested(*levelBeforeTune_);
+        requestLevel(*levelBeforeTune_);
 }
 
 void TxControls::stopTuning()
@@ -78,6 +78,35 @@ void TxControls::stopTuning()
     }
     emit tuneButtonChecked(false);
     sequencer_.setTuning(false);
+}
+
+void TxControls::bandChanged()
+{
+    if (!context_.configuration().pwrBandTxMemory() || sequencer_.tuning())
+        return;
+    QString const band = panel_.band();
+    if (txMemory_.contains(band))
+        requestLevel(txMemory_.value(band).toInt());
+    else
+        txMemory_[band] = panel_.attenuation();
+}
+
+void TxControls::levelChanged(int value)
+{
+    if (applyingLevel_)
+        return;
+    Configuration const& config = context_.configuration();
+    if (sequencer_.tuning() && config.pwrBandTuneMemory())
+        tuneMemory_[panel_.band()] = value;
+    else if (!sequencer_.tuning() && config.pwrBandTxMemory())
+        txMemory_[panel_.band()] = value;
+}
+
+void TxControls::requestLevel(int value)
+{
+    applyingLevel_ = true;
+    emit attenuationRequested(value);
+    applyingLevel_ = false;
 }
 
 void TxControls::minuteTick(std::function<int()> const& countIdleMinute)

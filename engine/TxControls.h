@@ -55,6 +55,15 @@ public:
     // The tune tone off at once.
     void stopTuning();
 
+    // The band has changed: outside tuning, with transmit levels remembered
+    // per band, the band's level comes back, or the band first remembers the
+    // level in use.
+    void bandChanged();
+    // The operator set the output level: remembered for the band as its tune
+    // level while tuning, else as its transmit level, each when the settings
+    // keep that memory. Levels the controls set themselves are not.
+    void levelChanged(int value);
+
     // The minute tick: counts an idle minute through `countIdleMinute` (which
     // returns the new count) while the watchdog is set, and fires it at the limit.
     void minuteTick(std::function<int()> const& countIdleMinute);
@@ -92,11 +101,14 @@ signals:
     void statusChanged();
 
 private:
+    void requestLevel(int value);
+
     ApplicationContext const& context_;
     TxSequencer& sequencer_;
     Panel panel_;
     QVariantHash& txMemory_;
     QVariantHash& tuneMemory_;
+    bool applyingLevel_ = false;
     QTimer tuneTimer_;
     bool tuneRequested_ = false;
     // The output level when the tune tone started: the level to return to

@@ -218,3 +218,44 @@ TEST(TxControlTexts, TypingSpeed)
 }
 
 } // namespace
+
+// Outside tuning a band remembers the transmit level in use the first time and
+// gives it back after; the operator's changes are remembered as the band's tune
+// or transmit level by what is going on.
+TEST(LevelMemory, EachBandKeepsTheOperatorsLevels)
+{
+    Controls c{{{"pwrBandTxMemory", true}, {"pwrBandTuneMemory", true}}};
+    c.controls.bandChanged();
+    EXPECT_EQ(c.txMemory.value("20m").toInt(), 100);
+    c.controls.levelChanged(70);
+    EXPECT_EQ(c.txMemory.value("20m").toInt(), 70);
+    c.slider = 10;
+    c.controls.bandChanged();
+    EXPECT_EQ(c.slider, 70);
+
+    c.tuneMemory["20m"] = 30;
+    c.controls.tuneClicked(true);
+    c.controls.levelChanged(35);
+    EXPECT_EQ(c.tuneMemory.value("20m").toInt(), 35);
+    EXPECT_EQ(c.txMemory.value("20m").toInt(), 70);
+    // A band change while tuning leaves the tune level on.
+    c.controls.bandChanged();
+    EXPECT_EQ(c.slider, 30);
+}
+
+// The slider reports every value set on it, the controls' own too; those are
+// not remembered: a tune ended on a band with no transmit level leaves it so.
+TEST(LevelMemory, LevelsTheControlsSetAreNotRemembered)
+{
+    Controls c{{{"pwrBandTxMemory", true}}};
+    QObject::connect(&c.controls, &TxControls::attenuationRequested, &c.controls,
+                     [&c](int value) { c.controls.levelChanged(value); });
+    c.controls.tuneClicked(true);
+    c.slider = 0;
+    c.controls.endTuning();
+    EXPECT_EQ(c.slider, 100);
+    EXPECT_FALSE(c.txMemory.contains("20m"));
+
+    c.controls.levelChanged(60);
+    EXPECT_EQ(c.txMemory.value("20m").toInt(), 60);
+}
