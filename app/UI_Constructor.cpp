@@ -110,7 +110,8 @@ int ms_minute_error()
 }
 
 UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_directory, bool,
-                               MultiSettings* multi_settings, QWidget* parent)
+                               MultiSettings* multi_settings, NetworkEndpoints const& endpoints,
+                               QWidget* parent)
     : QMainWindow{parent}, ui{new Ui_UI_Constructor}, m_multiSettings{multi_settings},
       m_settings{multi_settings->settings()}, m_config{temp_directory, m_settings, this},
       m_settingsDialog{m_config, this}, m_rigErrorMessageBox{QMessageBox::Critical, QString{},
@@ -123,7 +124,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
       m_cqLoop{std::make_unique<TxLoop>(QStringLiteral("CQ calls"))},
       m_hbLoop{std::make_unique<TxLoop>(QStringLiteral("HB calls"))}, m_decoder{this},
       m_context{m_config, *DriftingDateTimeSingleton::getSingleton(), AudioBackend::instance(),
-                DialogPresenter::current(), m_decoder},
+                DialogPresenter::current(), m_decoder, endpoints},
       m_modeController{m_context}, m_receivedAudio{dec_data, m_detector->mutex()},
       m_decodeIntake{m_receivedActivity, m_context}, m_messageAssembler{m_receivedActivity},
       m_rxActivityDisplay{m_receivedActivity, m_context, *m_cqLoop},
@@ -143,7 +144,6 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     m_audioThread.setObjectName("audioThread");
     m_notificationAudioThread.setObjectName("notificationAudioThread");
 
-    auto const& endpoints = m_context.endpoints();
     m_messageClient =
         new MessageClient{m_config.udpEnabled() ? m_config.udp_server_name() : QString{},
                           m_config.udp_server_port(), this};

@@ -166,10 +166,13 @@ public:
     using Callback = std::function<void()>;
 
     // Builds the whole running program around the active configuration and
-    // starts its threads. Throws std::runtime_error("Fatal initialization
-    // exception") when the window was closed while it was being built.
+    // starts its threads; it reports to and asks the services at `endpoints`
+    // (by default the real ones). Throws std::runtime_error("Fatal
+    // initialization exception") when the window was closed while it was being
+    // built.
     UI_Constructor(QString const& program_version, QDir const& temp_directory, bool multiple,
-                   MultiSettings* multi_settings, QWidget* parent = nullptr);
+                   MultiSettings* multi_settings, NetworkEndpoints const& endpoints = {},
+                   QWidget* parent = nullptr);
     ~UI_Constructor() override;
 
     // The FFTW wisdom file in the writable data directory, in the local 8-bit

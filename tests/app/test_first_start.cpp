@@ -4,6 +4,7 @@
 // and the next start finds the devices again from the settings file.
 
 #include "app/UI_Constructor.h"
+#include "tests/app/LoopbackWindow.h"
 #include "settings/Configuration.h"
 #include "settings/MultiSettings.h"
 #include "tests/support/PrivatePulseServer.h"
@@ -75,8 +76,7 @@ TEST(FirstStart, TheStationAndSoundCardChosenInTheSettingsAreUsed)
 
     QTemporaryDir temporary;
     auto multi = std::make_unique<MultiSettings>();
-    window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
-                                              multi.get());
+    window = loopbackWindow(QDir{temporary.path()}, *multi);
     QSignalSpy inputs{window.get(), SIGNAL(startAudioInputStream(QAudioDevice, int, AudioDevice*,
                                                                  AudioDevice::Channel))};
     QSignalSpy outputs{window.get(), SIGNAL(initializeAudioOutputStream(QAudioDevice, uint, uint))};

@@ -6,6 +6,7 @@
 #include "app/OffsetSliderWidget.h"
 #include "app/Program.h"
 #include "app/UI_Constructor.h"
+#include "tests/app/LoopbackWindow.h"
 
 #include "codec/Varicode.h"
 #include "engine/ReceivedAudio.h"
@@ -98,8 +99,7 @@ protected:
     UI_Constructor& build()
     {
         multi = std::make_unique<MultiSettings>();
-        window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
-                                                  multi.get());
+        window = loopbackWindow(QDir{temporary.path()}, *multi);
         // The steps that run from the event loop right after construction.
         QCoreApplication::processEvents();
         return *window;
@@ -819,7 +819,7 @@ TEST(MainWindowLoop, AConfigurationSwitchRebuildsTheWindowTwiceInARow)
     int built = 0;
     auto const factory = [&](QString const& version, QDir const& temporary, bool multiple,
                              MultiSettings& settings) -> std::unique_ptr<QWidget> {
-        auto window = std::make_unique<UI_Constructor>(version, temporary, multiple, &settings);
+        auto window = loopbackWindow(temporary, settings, loopbackServices(), version, multiple);
         int const turn = built++;
         QTimer::singleShot(0, window.get(), [w = window.get(), &settings, &switches, turn] {
             if (turn < switches.size())

@@ -2,6 +2,7 @@
 // the running window's TCP server, sends requests and reads the replies.
 
 #include "app/UI_Constructor.h"
+#include "tests/app/LoopbackWindow.h"
 
 #include "engine/TxMessageQueue.h"
 #include "settings/MultiSettings.h"
@@ -55,8 +56,7 @@ protected:
         for (auto key = configuration.cbegin(); key != configuration.cend(); ++key)
             settings.setValue("Configuration/" + key.key(), key.value());
         settings.sync();
-        window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
-                                                  multi.get());
+        window = loopbackWindow(QDir{temporary.path()}, *multi);
         QCoreApplication::processEvents();
     }
     ~WindowApi() override

@@ -5,6 +5,7 @@
 // stays where it is.
 
 #include "app/UI_Constructor.h"
+#include "tests/app/LoopbackWindow.h"
 
 #include "settings/MetaDataRegistry.h"
 #include "settings/MultiSettings.h"
@@ -68,8 +69,6 @@ protected:
             QSettings settings{settingsFile(), QSettings::IniFormat};
             settings.setValue("Configuration/MyCall", "Q1TST");
             settings.setValue("Configuration/MyGrid", "FN42");
-            // No spotting: PSK Reporter's collector is an outside host.
-            settings.setValue("Configuration/PSKReporter", false);
             settings.setValue("Configuration/TCPEnabled", true);
             settings.setValue("Configuration/TCPServer", "127.0.0.1");
             settings.setValue("Configuration/TCPServerPort", port);
@@ -84,8 +83,7 @@ protected:
             settings.setValue("Configuration/stations",
                               QVariant::fromValue(StationList::Stations{hop}));
         }
-        window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
-                                                  multi.get());
+        window = loopbackWindow(QDir{temporary.path()}, *multi);
         // The configured rig (none) reports on its own at start, last the
         // dial the window tunes it to; the test's reports come after that.
         auto* const cat = window->findChild<QPushButton*>("readFreq");

@@ -2,6 +2,7 @@
 // and automatic messages, offscreen.
 
 #include "app/UI_Constructor.h"
+#include "tests/app/LoopbackWindow.h"
 
 #include "codec/TesselChecker.h"
 #include "engine/CallDetail.h"
@@ -41,8 +42,7 @@ protected:
             settings.setValue("Configuration/CallsignAging", 30);
             settings.setValue("Configuration/Macros", QStringList{"<CALL> 73", "TNX <MYGRID4>"});
         }
-        window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
-                                                  multi.get());
+        window = loopbackWindow(QDir{temporary.path()}, *multi);
         box = window->findChild<TransmitTextEdit*>("extFreeTextMsgEdit");
     }
     ~WindowCompose() override

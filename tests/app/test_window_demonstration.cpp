@@ -3,6 +3,7 @@
 // shows it as it would show stations heard on the air.
 
 #include "app/UI_Constructor.h"
+#include "tests/app/LoopbackWindow.h"
 
 #include "engine/Inbox.h"
 #include "settings/MultiSettings.h"
@@ -67,8 +68,7 @@ protected:
 TEST_F(WindowDemonstration, SampleDataFillsTheViewsAndTheInboxAndTheScratchInboxStaysEmpty)
 {
     multi = std::make_unique<MultiSettings>();
-    window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
-                                              multi.get());
+    window = loopbackWindow(QDir{temporary.path()}, *multi);
     auto* const pane = window->findChild<QTextEdit*>("textEditRX");
     waitUntil([pane] { return pane->toPlainText().contains("WORLD"); });
 
@@ -100,8 +100,7 @@ TEST_F(WindowDemonstration, DriftedSampleDataAndStationTooltips)
         settings.setValue("Configuration/ActivityAging", 10);
     }
     multi = std::make_unique<MultiSettings>();
-    window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
-                                              multi.get());
+    window = loopbackWindow(QDir{temporary.path()}, *multi);
     DriftingDateTimeSingleton::getSingleton()->setDriftInner(-3'600'000);
     auto* const pane = window->findChild<QTextEdit*>("textEditRX");
     waitUntil([pane] { return pane->toPlainText().contains("WORLD"); });

@@ -8,6 +8,7 @@
 // inbox, unread.
 
 #include "app/UI_Constructor.h"
+#include "tests/app/LoopbackWindow.h"
 
 #include "codec/DecodedText.h"
 #include "codec/Varicode.h"
@@ -84,8 +85,7 @@ protected:
     void start()
     {
         clock.set(utcAt(12, 0, 0));
-        window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
-                                                  multi.get());
+        window = loopbackWindow(QDir{temporary.path()}, *multi);
         QCoreApplication::processEvents();
         ASSERT_TRUE(
             QMetaObject::invokeMethod(window.get(), "on_monitorButton_clicked", Q_ARG(bool, true)));

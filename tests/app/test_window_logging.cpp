@@ -3,6 +3,7 @@
 // menu's erase entries.
 
 #include "app/UI_Constructor.h"
+#include "tests/app/LoopbackWindow.h"
 
 #include "logging/LogQSO.h"
 #include "settings/MultiSettings.h"
@@ -58,8 +59,7 @@ protected:
     void build()
     {
         multi = std::make_unique<MultiSettings>();
-        window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
-                                                  multi.get());
+        window = loopbackWindow(QDir{temporary.path()}, *multi);
         QCoreApplication::processEvents();
     }
 

@@ -5,6 +5,7 @@
 // next drains the received frames.
 
 #include "app/UI_Constructor.h"
+#include "tests/app/LoopbackWindow.h"
 
 #include "codec/Varicode.h"
 #include "modem/DecodeData.h"
@@ -75,8 +76,7 @@ TEST_F(WindowReceive, AFrameInTheMinuteBufferIsDecodedAndShownInTheReceivedText)
 
     // The station starts listening as the period of 12:00:00 begins.
     clock.set(utcAt(12, 0, 0));
-    window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
-                                              multi.get());
+    window = loopbackWindow(QDir{temporary.path()}, *multi);
     QCoreApplication::processEvents();
     ASSERT_TRUE(
         QMetaObject::invokeMethod(window.get(), "on_monitorButton_clicked", Q_ARG(bool, true)));

@@ -5,6 +5,7 @@
 // frequencies, and rig failures reach the operator as one box at a time.
 
 #include "app/UI_Constructor.h"
+#include "tests/app/LoopbackWindow.h"
 
 #include "settings/MultiSettings.h"
 #include "tests/support/PinnedClock.h"
@@ -57,8 +58,7 @@ protected:
                 settings.setValue("Configuration/" + key, value);
         }
         multi = std::make_unique<MultiSettings>();
-        window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
-                                                  multi.get());
+        window = loopbackWindow(QDir{temporary.path()}, *multi);
     }
 
     static QString settingsFile()

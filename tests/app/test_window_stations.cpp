@@ -3,6 +3,7 @@
 // earlier run, what its station actions change, and the times they take.
 
 #include "app/UI_Constructor.h"
+#include "tests/app/LoopbackWindow.h"
 
 #include "engine/Inbox.h"
 #include "logging/LogQSO.h"
@@ -61,8 +62,7 @@ protected:
                               {"CMD", " MSG "},
                               {"TEXT", "HELLO"}}});
         inbox.close();
-        window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
-                                                  multi.get());
+        window = loopbackWindow(QDir{temporary.path()}, *multi);
         QCoreApplication::processEvents();
         calls = window->findChild<QTableWidget*>("tableWidgetCalls");
     }

@@ -5,6 +5,7 @@
 // cleared and the send button released; clearing all activity forgets it.
 
 #include "app/UI_Constructor.h"
+#include "tests/app/LoopbackWindow.h"
 
 #include "settings/MultiSettings.h"
 #include "tests/support/PinnedClock.h"
@@ -39,8 +40,7 @@ protected:
             settings.setValue("Configuration/MyCall", "Q1TST");
             settings.setValue("Configuration/MyGrid", "FN42");
         }
-        window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
-                                                  multi.get());
+        window = loopbackWindow(QDir{temporary.path()}, *multi);
     }
     ~WindowTransmit() override
     {
