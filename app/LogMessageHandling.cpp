@@ -4,6 +4,7 @@
 #include "widgets/VELOXMessageBox.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QThread>
 
 #include <atomic>
@@ -61,8 +62,11 @@ void fatal_qt_error()
     if (!reporting.test_and_set()) {
         auto const message = QStringLiteral("Fatal Qt Error");
         auto const* const app = QCoreApplication::instance();
-        // A box can only be shown by the GUI thread.
-        if (app && app->inherits("QApplication") && QThread::currentThread() == app->thread()) {
+        // A box can only be shown by the GUI thread, and only once the GUI has
+        // a screen: a platform plugin that failed to start (no display) is
+        // itself a fatal message, raised before there is one.
+        if (app && app->inherits("QApplication") && QThread::currentThread() == app->thread()
+            && QGuiApplication::primaryScreen()) {
             report_fatal_error(message);
         } else {
             std::fprintf(stderr, "Error: %s\n", qPrintable(message));

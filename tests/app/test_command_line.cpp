@@ -5,6 +5,7 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -110,5 +111,32 @@ TEST(CommandLine, ProgramEndsBeforeAnyWindow)
         EXPECT_TRUE(error.ends_with(c.standard_error)) << error;
     }
     // Nothing was locked or made.
+    EXPECT_FALSE(QDir{home.filePath("config")}.exists());
+}
+
+// With no display the GUI cannot start: the program says so and ends with an
+// error status, whatever the command line asked for.
+TEST(CommandLine, ProgramWithoutADisplayEndsWithAnError)
+{
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    for (auto const& arguments : {QStringList{"--help"}, QStringList{"--version"}, QStringList{}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(SKYLOOM_PROGRAM, arguments);
+        ASSERT_TRUE(program.waitForFinished(-1));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 255);
+        auto const error = program.readAllStandardError().toStdString();
+        EXPECT_TRUE(error.ends_with("Error: Fatal Qt Error\n")) << error;
+    }
     EXPECT_FALSE(QDir{home.filePath("config")}.exists());
 }
