@@ -133,7 +133,7 @@ QList<TextLine> receivedText(QDateTime const& now, QString const& eot)
         {ended("Q9BBB: Q9NNN ACK -12"), 780, now, false},
         {ended("Q9AAA: Q9NNN ACK -10"), 800, now, false},
         {ended("Q9AAA: Q9NNN ACK -12"), 780, now.addSecs(120), false},
-        {QStringLiteral("HELLO\\nBRAVE\\nNEW\\nWORLD %1 ").arg(eot), 1500, now, false},
+        {QStringLiteral("HELLO\nBRAVE\nNEW\nWORLD %1 ").arg(eot), 1500, now, false},
     };
 }
 

@@ -76,6 +76,8 @@ TEST_F(WindowDemonstration, SampleDataFillsTheViewsAndTheInboxAndTheScratchInbox
     EXPECT_TRUE(text.contains("Q9MMM: Q9AAA SNR -05"));
     // Twice in one second at 780 Hz, once two minutes later: shown twice.
     EXPECT_EQ(text.count("Q9AAA: Q9NNN ACK -12"), 2);
+    // A message of several lines is shown on as many lines.
+    EXPECT_TRUE(text.contains("(1500) - HELLO\nBRAVE\nNEW\nWORLD")) << text.toStdString();
 
     Inbox scratch{QDir{dataDir()}.filePath("test.db3")};
     ASSERT_TRUE(scratch.open());
