@@ -69,6 +69,12 @@ protected:
             QSettings settings{settingsFile(), QSettings::IniFormat};
             settings.setValue("Configuration/MyCall", "Q1TST");
             settings.setValue("Configuration/MyGrid", "FN42");
+            // A station heard on 20 m before the last close.
+            settings.setValue("CallActivity/Q1OLD",
+                              QVariantMap{{"snr", -7},
+                                          {"dial", 14078000},
+                                          {"freq", 1200},
+                                          {"utcTimestamp", utcAt(11, 58, 0)}});
             settings.setValue("Configuration/TCPEnabled", true);
             settings.setValue("Configuration/TCPServer", "127.0.0.1");
             settings.setValue("Configuration/TCPServerPort", port);
@@ -167,6 +173,9 @@ protected:
 
 TEST_F(WindowBand, EachBandKeepsItsStationsAndItsOutputLevel)
 {
+    // The rig (none) passes 2 m before it reaches the start's 20 m: the
+    // stations stored at the last close are still shown.
+    EXPECT_TRUE(heard("Q1OLD"));
     connectClient();
     auto* const level = window->findChild<QSlider*>("outAttenuation");
     ASSERT_NE(level, nullptr);
