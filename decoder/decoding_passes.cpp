@@ -29,8 +29,8 @@ float total_reliability(const Reliabilities& metrics)
 // Ordered statistics with the ordering refined by a few message-passing
 // iterations; -1 unless the best codeword is both close to the metrics and
 // clearly closer than the runner-up.
-int ordered_statistics(const Reliabilities& metrics, const ToneMetrics* tones, MessageBits& message,
-                       Codeword& codeword)
+int ordered_statistics(const Reliabilities& metrics, const ToneMetrics* tones, bool deep,
+                       MessageBits& message, Codeword& codeword)
 {
     const float total = total_reliability(metrics);
     Reliabilities refined;
@@ -38,7 +38,7 @@ int ordered_statistics(const Reliabilities& metrics, const ToneMetrics* tones, M
     float best = 0, second = 0;
     const int errors = decoder::ordered_statistics_decode(metrics, message, codeword, 2, &best,
                                                           true, &second, &refined);
-    return ordered_statistics_accepts(errors, total, best, second) ? errors : -1;
+    return ordered_statistics_accepts(errors, total, best, second, deep) ? errors : -1;
 }
 
 } // namespace
@@ -49,10 +49,10 @@ bool belief_propagation_accepts(int pass, int hard_errors, float sync_value)
            !(pass >= 3 && hard_errors >= 40) && !(pass == 4 && hard_errors >= 31);
 }
 
-bool ordered_statistics_accepts(int hard_errors, float total, float best, float second)
+bool ordered_statistics_accepts(int hard_errors, float total, float best, float second, bool deep)
 {
-    return hard_errors >= 0 && total > 0 && best <= 0.065f * total &&
-           second - best >= 0.0025f * total;
+    const float gap = deep ? 0.0065f : 0.0025f;
+    return hard_errors >= 0 && total > 0 && best <= 0.065f * total && second - best >= gap * total;
 }
 
 bool SubmodeDecoder::near_repeat(float freq, float start_time, const std::string& text) const
@@ -152,27 +152,31 @@ std::optional<DecodedFrame> SubmodeDecoder::run_passes(PassContext& context, Can
     if (deep && work.hard_sync >= 9) {
         note(13);
         coherent_metrics(work);
-        if (auto f = judge(13, Decoder::OrderedStatistics,
-                           ordered_statistics(work.metrics_coherent, nullptr, message, codeword)))
+        if (auto f =
+                judge(13, Decoder::OrderedStatistics,
+                      ordered_statistics(work.metrics_coherent, nullptr, deep, message, codeword)))
             return f;
     }
 
     if (!final_round && work.hard_sync >= 9) {
         note(8);
-        if (auto f = judge(8, Decoder::OrderedStatistics,
-                           ordered_statistics(work.metrics_saved, nullptr, message, codeword)))
+        if (auto f =
+                judge(8, Decoder::OrderedStatistics,
+                      ordered_statistics(work.metrics_saved, nullptr, deep, message, codeword)))
             return f;
         if (deep) {
             note(9);
             group_metrics(work, 2, work.scale_factor, work.metrics_pair);
-            if (auto f = judge(9, Decoder::OrderedStatistics,
-                               ordered_statistics(work.metrics_pair, nullptr, message, codeword)))
+            if (auto f =
+                    judge(9, Decoder::OrderedStatistics,
+                          ordered_statistics(work.metrics_pair, nullptr, deep, message, codeword)))
                 return f;
         }
         if (work.hard_sync >= 10 || deep) {
             note(10);
-            if (auto f = judge(10, Decoder::OrderedStatistics,
-                               ordered_statistics(work.metrics_triple, nullptr, message, codeword)))
+            if (auto f = judge(
+                    10, Decoder::OrderedStatistics,
+                    ordered_statistics(work.metrics_triple, nullptr, deep, message, codeword)))
                 return f;
         }
     }
@@ -182,8 +186,9 @@ std::optional<DecodedFrame> SubmodeDecoder::run_passes(PassContext& context, Can
         if (work.neighbour_ratio >= 0.2f && work.fading_sync >= 9) {
             const ToneMetrics* tones =
                 deep && profile_.tone_table_in_refine ? &work.tone_table : nullptr;
-            if (auto f = judge(11, Decoder::OrderedStatistics,
-                               ordered_statistics(work.metrics_fading, tones, message, codeword)))
+            if (auto f =
+                    judge(11, Decoder::OrderedStatistics,
+                          ordered_statistics(work.metrics_fading, tones, deep, message, codeword)))
                 return f;
         }
     }

@@ -58,8 +58,11 @@ bool ap_pattern_agrees(const MessageBits& message, const ApPattern& pattern);
 
 // An ordered-statistics result stands when its codeword is close to the
 // metrics (best distance) and clearly closer than the runner-up (second),
-// both against the metrics' total reliability.
-bool ordered_statistics_accepts(int hard_errors, float total, float best, float second);
+// both against the metrics' total reliability. Deep decoding asks for a
+// margin over the runner-up well beyond that of noise codewords that pass the
+// CRC: the widest seen in thousands of noise windows was 0.0056 of the total.
+bool ordered_statistics_accepts(int hard_errors, float total, float best, float second,
+                                bool deep = false);
 
 class alignas(64) SubmodeDecoder
 {

@@ -38,6 +38,7 @@ struct OsdCase
     int errors;
     float total, best, second;
     bool accepted;
+    bool deep = false;
 };
 
 class OrderedStatisticsLimits : public ::testing::TestWithParam<OsdCase>
@@ -47,7 +48,7 @@ class OrderedStatisticsLimits : public ::testing::TestWithParam<OsdCase>
 TEST_P(OrderedStatisticsLimits, Apply)
 {
     const OsdCase& c = GetParam();
-    EXPECT_EQ(ordered_statistics_accepts(c.errors, c.total, c.best, c.second), c.accepted);
+    EXPECT_EQ(ordered_statistics_accepts(c.errors, c.total, c.best, c.second, c.deep), c.accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OsdCase{10, 1000, 65, 70, true},     // at both limits
                       OsdCase{10, 1000, 65.5f, 80, false}, // too far from the metrics
                       OsdCase{10, 1000, 40, 42.4f, false}, // runner-up too close
-                      OsdCase{-1, 1000, 0, 100, false}, OsdCase{0, 0, 0, 1, false}));
+                      OsdCase{-1, 1000, 0, 100, false}, OsdCase{0, 0, 0, 1, false},
+                      // deep decoding wants a wider margin over the runner-up
+                      OsdCase{10, 1000, 40, 46.4f, false, true},
+                      OsdCase{10, 1000, 40, 46.6f, true, true},
+                      OsdCase{10, 1000, 65.5f, 100, false, true}));
 
 struct RepeatCase
 {
