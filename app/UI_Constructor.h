@@ -791,7 +791,6 @@ private:
     QByteArray m_geometryNoControls;
 
     // Run state.
-    bool m_monitoring = false;
     bool m_decoderBusy = false;
     bool m_bandActivityVisible = true;
 

@@ -440,9 +440,9 @@ void UI_Constructor::monitor(bool on)
     ui->monitorButton->setChecked(on);
     if (!on)
         emit suspendAudioInputStream();
-    else if (!m_monitoring)
+    else if (!m_station.monitoring())
         emit resumeAudioInputStream();
-    m_monitoring = on;
+    m_station.setMonitoring(on);
     statusUpdate();
 }
 
@@ -452,13 +452,13 @@ void UI_Constructor::on_monitorButton_clicked(bool checked)
         ui->monitorButton->setChecked(false);
         return;
     }
-    bool const wasMonitoring = m_monitoring;
+    bool const wasMonitoring = m_station.monitoring();
     ui->monitorButton->setChecked(checked);
     if (!checked)
         emit suspendAudioInputStream();
     else if (!wasMonitoring)
         emit resumeAudioInputStream();
-    m_monitoring = checked;
+    m_station.setMonitoring(checked);
     statusUpdate();
 
     if (checked && !wasMonitoring) {

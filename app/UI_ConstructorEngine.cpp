@@ -35,7 +35,7 @@ void UI_Constructor::guiUpdate()
     if (second != m_lastGuiSecond) {
         m_lastGuiSecond = second;
         updateClockUI(QDateTime::fromMSecsSinceEpoch(now, Qt::UTC));
-        m_statusBarWidgets->setPeriodProgress(m_monitoring || transmitting, now, m_TRperiod);
+        m_statusBarWidgets->setPeriodProgress(m_station.monitoring() || transmitting, now, m_TRperiod);
         if (transmitting) {
             bool const tuning = m_txSequencer.tuning();
             QString const text = tuning ? QString{}
@@ -44,7 +44,7 @@ void UI_Constructor::guiUpdate()
                                               .message();
             m_statusBarWidgets->setState(1, GuiTick::transmitLabel(text, tuning));
             showTransmitting();
-        } else if (m_monitoring) {
+        } else if (m_station.monitoring()) {
             if (m_txControls.idleTimeoutShown())
                 m_statusBarWidgets->setState(3, tr("Idle timeout"));
             else
@@ -52,7 +52,7 @@ void UI_Constructor::guiUpdate()
         } else if (!m_txControls.idleTimeoutShown()) {
             m_statusBarWidgets->setState(-1, QString{});
         }
-        if (!m_monitoring)
+        if (!m_station.monitoring())
             ui->signal_meter_widget->setValue(0, 0);
         updateButtonDisplay();
         updateTextDisplay();
@@ -197,12 +197,12 @@ void UI_Constructor::transmit()
 void UI_Constructor::showTransmitting()
 {
     ui->signal_meter_widget->setValue(0, 0);
-    if (!m_monitoring)
+    if (!m_station.monitoring())
         return;
     ui->monitorButton->setChecked(false);
     m_wideGraph->setPaused(true);
     emit suspendAudioInputStream();
-    m_monitoring = false;
+    m_station.setMonitoring(false);
     statusUpdate();
 }
 
@@ -212,9 +212,9 @@ void UI_Constructor::showReceivingAgain()
         m_statusBarWidgets->setState(-1, QString{});
     ui->monitorButton->setChecked(true);
     m_wideGraph->setPaused(false);
-    if (!m_monitoring)
+    if (!m_station.monitoring())
         emit resumeAudioInputStream();
-    m_monitoring = true;
+    m_station.setMonitoring(true);
     statusUpdate();
     statusUpdate();
 }

@@ -17,7 +17,7 @@ void UI_Constructor::dataSink(qint64 frames)
     if (!m_receivedAudio.dataSink(frames, m_nSubMode, m_TRperiod, m_wideGraph->smoothYellow()))
         return;
     ui->signal_meter_widget->setValue(m_receivedAudio.rxLevelDb(), m_receivedAudio.rxPeakDb());
-    if (m_monitoring)
+    if (m_station.monitoring())
         m_wideGraph->dataSink(m_receivedAudio.blockSpectrum(), ReceivedAudio::binWidth);
     decode(frames);
 }
@@ -35,7 +35,7 @@ void UI_Constructor::decode(qint64 k)
 DecodeScheduler::Station UI_Constructor::decodeStation() const
 {
     DecodeScheduler::Station station;
-    station.monitoring = m_monitoring;
+    station.monitoring = m_station.monitoring();
     station.transmitting = m_txSequencer.transmitting();
     station.submode = m_nSubMode;
     station.multiDecode = m_station.isOn(StationState::Switch::MultiDecode);

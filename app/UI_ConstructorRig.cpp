@@ -37,7 +37,7 @@ constexpr int bandHopCountdownSeconds = 30;
 
 DialControl::Station UI_Constructor::dialStation() const
 {
-    return {m_txSequencer.transmitting(), m_monitoring};
+    return {m_txSequencer.transmitting(), m_station.monitoring()};
 }
 
 Radio::Frequency UI_Constructor::dialFrequency() const
@@ -156,7 +156,7 @@ void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState con
         if (m_config.transmit_off_at_startup())
             on_stopTxButton_clicked();
     }
-    if (outcome.receiveDial != 0 && m_monitoring)
+    if (outcome.receiveDial != 0 && m_station.monitoring())
         m_lastDialFreq = outcome.receiveDial;
     if (outcome.dialChangeToRecord) {
         m_reportedDialFreq = state.frequency;
@@ -193,7 +193,7 @@ void UI_Constructor::updateCurrentBand()
         clearActivity();
     m_wideGraph->setBand(band);
     qCDebug(mainwindow_velox) << "setting band" << band;
-    publishNorvikStatus(m_decoderBusy || m_monitoring);
+    publishNorvikStatus(m_decoderBusy || m_station.monitoring());
     if (!m_station.norvikSharesUdpEndpoint()) {
         auto const dial = dialFrequency();
         sendNetworkMessage("RIG.FREQ", "",

@@ -57,6 +57,14 @@ void StationState::setAudioOffset(int hz)
     emit audioOffsetChanged(hz);
 }
 
+void StationState::setMonitoring(bool on)
+{
+    if (monitoring_ == on)
+        return;
+    monitoring_ = on;
+    emit monitoringChanged(on);
+}
+
 void StationState::setOn(Switch which, bool on)
 {
     auto& current = switches_[std::size_t(which)];

@@ -54,6 +54,12 @@ public:
     // one-hertz steps of the waterfall keys), with no check of sending.
     void setAudioOffset(int hz);
 
+    // The receiver's audio runs: decoding, the waterfall and the dial's
+    // following of the rig. Off while transmitting, whatever the monitor
+    // button shows.
+    bool monitoring() const { return monitoring_; }
+    void setMonitoring(bool on);
+
     // The operator's switches. Each mirrors a checkable control of the window
     // in both directions; what the station does is decided by reading them
     // here. All are off until the window binds its controls.
@@ -74,11 +80,13 @@ public:
 
 signals:
     void audioOffsetChanged(int hz);
+    void monitoringChanged(bool on);
     void switchChanged(StationState::Switch which, bool on);
 
 private:
     Configuration const& configuration_;
     std::function<bool()> sending_;
     int audioOffset_ = 1500;
+    bool monitoring_ = false;
     std::array<bool, switchCount> switches_{};
 };

@@ -116,3 +116,16 @@ TEST(StationState, NorvikSharesTheUdpEndpointOnlyWhenOnAtTheSameHostAndPort)
             << c.norvikHost.toStdString() << ':' << c.norvikPort;
     }
 }
+
+TEST(StationState, MonitoringAnnouncesOnlyARealChange)
+{
+    StationConfiguration config;
+    StationState& station = config.context().station();
+    QSignalSpy changes{&station, &StationState::monitoringChanged};
+    station.setMonitoring(false);
+    station.setMonitoring(true);
+    station.setMonitoring(true);
+    EXPECT_TRUE(station.monitoring());
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_TRUE(changes[0][0].toBool());
+}
