@@ -376,14 +376,15 @@ void UI_Constructor::placeOffsetSlider()
 
 void UI_Constructor::createStatusBar()
 {
-    m_statusBarWidgets = std::make_unique<StatusBarWidgets>(ui->statusBar, m_nSubMode,
-                                                            m_station.isOn(StationState::Switch::AutoReply));
+    m_statusBarWidgets = std::make_unique<StatusBarWidgets>(
+        ui->statusBar, m_nSubMode, m_station.isOn(StationState::Switch::AutoReply));
     // The typing speed shows once there is one to show.
     m_statusBarWidgets->wpmLabel()->hide();
     bool const transmitting_split =
         m_rigState.ptt && m_rigState.split == Transceiver::SplitState::on;
     m_statusBarWidgets->setFrequency(
-        (transmitting_split ? m_rigState.tx_frequency : m_rigState.frequency) + m_station.audioOffset());
+        (transmitting_split ? m_rigState.tx_frequency : m_rigState.frequency) +
+        m_station.audioOffset());
 }
 
 void UI_Constructor::updateClockUI(QDateTime const& now)

@@ -215,7 +215,8 @@ void UI_Constructor::on_menuControl_aboutToShow()
     buildCQMenu(cq);
 
     ui->actionEnable_Monitor_RX->setChecked(ui->monitorButton->isChecked());
-    ui->actionEnable_Transmitter_TX->setChecked(m_station.isOn(StationState::Switch::TransmitterEnabled));
+    ui->actionEnable_Transmitter_TX->setChecked(
+        m_station.isOn(StationState::Switch::TransmitterEnabled));
     ui->actionEnable_Reporting_SPOT->setChecked(m_station.isOn(StationState::Switch::Spotting));
     ui->actionEnable_Tuning_Tone_TUNE->setChecked(ui->tuneButton->isChecked());
 }

@@ -16,9 +16,10 @@
 
 void UI_Constructor::sendHB()
 {
-    auto const heartbeat = m_beacons.heartbeat(m_station.audioOffset(), [this](int fmin, int fmax, int bw) {
-        return findFreeFreqOffset(fmin, fmax, bw);
-    });
+    auto const heartbeat =
+        m_beacons.heartbeat(m_station.audioOffset(), [this](int fmin, int fmax, int bw) {
+            return findFreeFreqOffset(fmin, fmax, bw);
+        });
     enqueueMessage(11, heartbeat.text, heartbeat.offset, {});
     processTxQueue();
 }
@@ -80,9 +81,9 @@ void UI_Constructor::updateCQButtonDisplay()
 void UI_Constructor::buildHeartbeatMenu(QMenu* menu)
 {
     if (m_hbInterval > 0) {
-        auto* const timer =
-            menu->addAction(m_station.isOn(StationState::Switch::HeartbeatTimer) ? tr("Stop Heartbeat Timer")
-                                                           : tr("Start Heartbeat Timer"));
+        auto* const timer = menu->addAction(m_station.isOn(StationState::Switch::HeartbeatTimer)
+                                                ? tr("Stop Heartbeat Timer")
+                                                : tr("Start Heartbeat Timer"));
         connect(timer, &QAction::triggered, this, [this] { ui->hbMacroButton->toggle(); });
         menu->addSeparator();
     }
@@ -95,8 +96,9 @@ void UI_Constructor::buildHeartbeatMenu(QMenu* menu)
 void UI_Constructor::buildCQMenu(QMenu* menu)
 {
     if (m_cqInterval > 0) {
-        auto* const timer = menu->addAction(m_station.isOn(StationState::Switch::CqTimer) ? tr("Stop CQ Timer")
-                                                                           : tr("Start CQ Timer"));
+        auto* const timer =
+            menu->addAction(m_station.isOn(StationState::Switch::CqTimer) ? tr("Stop CQ Timer")
+                                                                          : tr("Start CQ Timer"));
         connect(timer, &QAction::triggered, this, [this] { ui->cqMacroButton->toggle(); });
         menu->addSeparator();
     }

@@ -35,7 +35,8 @@ void UI_Constructor::guiUpdate()
     if (second != m_lastGuiSecond) {
         m_lastGuiSecond = second;
         updateClockUI(QDateTime::fromMSecsSinceEpoch(now, Qt::UTC));
-        m_statusBarWidgets->setPeriodProgress(m_station.monitoring() || transmitting, now, m_TRperiod);
+        m_statusBarWidgets->setPeriodProgress(m_station.monitoring() || transmitting, now,
+                                              m_TRperiod);
         if (transmitting) {
             bool const tuning = m_txSequencer.tuning();
             QString const text = tuning ? QString{}

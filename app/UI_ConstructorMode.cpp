@@ -85,7 +85,8 @@ void UI_Constructor::on_actionModeVELOXUltra_triggered()
 void UI_Constructor::on_actionModeVELOXHB_toggled(bool checked)
 {
     m_station.setOn(StationState::Switch::Heartbeat, checked);
-    prepareHeartbeatMode(canCurrentModeSendHeartbeat() && m_station.isOn(StationState::Switch::Heartbeat));
+    prepareHeartbeatMode(canCurrentModeSendHeartbeat() &&
+                         m_station.isOn(StationState::Switch::Heartbeat));
     displayBandActivity();
     displayCallActivity();
     setupVELOX();
@@ -94,7 +95,8 @@ void UI_Constructor::on_actionModeVELOXHB_toggled(bool checked)
 void UI_Constructor::on_actionHeartbeatAcknowledgements_toggled(bool checked)
 {
     m_station.setOn(StationState::Switch::HeartbeatAcks, checked);
-    prepareHeartbeatMode(canCurrentModeSendHeartbeat() && m_station.isOn(StationState::Switch::Heartbeat));
+    prepareHeartbeatMode(canCurrentModeSendHeartbeat() &&
+                         m_station.isOn(StationState::Switch::Heartbeat));
     displayBandActivity();
     displayCallActivity();
     setupVELOX();
@@ -111,7 +113,8 @@ void UI_Constructor::on_actionModeMultiDecoder_toggled(bool checked)
 void UI_Constructor::on_actionModeAutoreply_toggled(bool checked)
 {
     m_station.setOn(StationState::Switch::AutoReply, checked);
-    prepareHeartbeatMode(canCurrentModeSendHeartbeat() && m_station.isOn(StationState::Switch::Heartbeat));
+    prepareHeartbeatMode(canCurrentModeSendHeartbeat() &&
+                         m_station.isOn(StationState::Switch::Heartbeat));
     m_statusBarWidgets->setAutoReply(m_station.isOn(StationState::Switch::AutoReply));
     setupVELOX();
 }
@@ -130,8 +133,8 @@ void UI_Constructor::prepareHeartbeatMode(bool enabled)
     }
     ui->actionHeartbeat->setEnabled(enabled);
     ui->actionModeVELOXHB->setEnabled(canCurrentModeSendHeartbeat());
-    ui->actionHeartbeatAcknowledgements->setEnabled(enabled &&
-                                                    m_station.isOn(StationState::Switch::AutoReply));
+    ui->actionHeartbeatAcknowledgements->setEnabled(
+        enabled && m_station.isOn(StationState::Switch::AutoReply));
     updateHBButtonDisplay();
     updateButtonDisplay();
 }
@@ -146,7 +149,8 @@ ModeController::Options UI_Constructor::modeOptions() const
     ModeController::Options options;
     options.multiDecode = m_station.isOn(StationState::Switch::MultiDecode);
     options.autoreply = m_station.isOn(StationState::Switch::AutoReply);
-    options.heartbeat = ui->actionModeVELOXHB->isEnabled() && m_station.isOn(StationState::Switch::Heartbeat);
+    options.heartbeat =
+        ui->actionModeVELOXHB->isEnabled() && m_station.isOn(StationState::Switch::Heartbeat);
     options.heartbeatAcks = m_station.isOn(StationState::Switch::HeartbeatAcks);
     options.messageOpen = !m_receivedActivity.messageBuffer.isEmpty();
     options.callsignSelected = !m_prevSelectedCallsign.isEmpty();

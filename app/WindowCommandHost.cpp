@@ -117,7 +117,8 @@ bool WindowCommandHost::autoreplyOn() const
 
 bool WindowCommandHost::heartbeatAcknowledgementsOn() const
 {
-    return window_.canCurrentModeSendHeartbeat() && window_.m_station.isOn(StationState::Switch::Heartbeat) &&
+    return window_.canCurrentModeSendHeartbeat() &&
+           window_.m_station.isOn(StationState::Switch::Heartbeat) &&
            window_.m_station.isOn(StationState::Switch::HeartbeatAcks);
 }
 

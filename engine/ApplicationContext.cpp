@@ -9,8 +9,8 @@ ApplicationContext::ApplicationContext(Configuration& configuration,
                                        DialogPresenter& dialogs, VELOX::Decoder& decoder,
                                        NetworkEndpoints endpoints)
     : configuration_{configuration}, clock_{clock}, audio_{audio}, dialogs_{dialogs},
-      decoder_{decoder}, endpoints_{std::move(endpoints)},
-      station_{std::make_unique<StationState>(configuration)}
+      decoder_{decoder}, endpoints_{std::move(endpoints)}, station_{std::make_unique<StationState>(
+                                                               configuration)}
 {
 }
 

@@ -27,11 +27,11 @@ int const replyPriority = 100;
 CommandProcessor::CommandProcessor(ApplicationContext const& context, CommandHost& host,
                                    ReceivedActivity& activity, InboxStorage& inbox,
                                    TxMessageQueue& queue, AutoreplyConfirmation& confirmation)
-    : configuration_{context.configuration()}, station_{context.station()}, host_{host}, activity_{activity}, queue_{queue},
-      confirmation_{confirmation}, stationReplies_{configuration_, host, allcallReplyCache_},
-      messages_{configuration_, station_, host, inbox}, heartbeats_{configuration_,    host,  inbox,
-                                                          activity,          queue, confirmation,
-                                                          allcallReplyCache_},
+    : configuration_{context.configuration()}, station_{context.station()}, host_{host},
+      activity_{activity}, queue_{queue}, confirmation_{confirmation},
+      stationReplies_{configuration_, host, allcallReplyCache_}, messages_{configuration_, station_,
+                                                                           host, inbox},
+      heartbeats_{configuration_, host, inbox, activity, queue, confirmation, allcallReplyCache_},
       relay_{host, activity}
 {
 }

@@ -44,8 +44,8 @@ constexpr int maxDriftSamples = 60;
 
 DecodeIntake::DecodeIntake(ReceivedActivity& activity, ApplicationContext const& context,
                            QObject* parent)
-    : QObject(parent), activity_(activity), configuration_(context.configuration()), station_(context.station()),
-      clock_(context.clock()),
+    : QObject(parent), activity_(activity), configuration_(context.configuration()),
+      station_(context.station()), clock_(context.clock()),
       decodeAttemptsShown_([] { return false; }), autoSyncSubmode_([](int) { return false; })
 {
 }

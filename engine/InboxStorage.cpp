@@ -24,7 +24,8 @@ bool hasText(Message const& message)
 } // namespace
 
 InboxStorage::InboxStorage(ApplicationContext const& context, QString path, QObject* parent)
-    : QObject{parent}, configuration_{context.configuration()}, station_{context.station()}, path_{std::move(path)}
+    : QObject{parent},
+      configuration_{context.configuration()}, station_{context.station()}, path_{std::move(path)}
 {
 }
 

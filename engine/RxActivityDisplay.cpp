@@ -41,11 +41,10 @@ QVariantMap apiParams(ActivityDetail const& frame)
 
 } // namespace
 
-RxActivityDisplay::RxActivityDisplay(ReceivedActivity& activity,
-                                     ApplicationContext const& context, TxLoop& cqLoop,
-                                     QObject* parent)
-    : QObject(parent), activity_(activity), configuration_(context.configuration()), station_(context.station()),
-      cqLoop_(cqLoop)
+RxActivityDisplay::RxActivityDisplay(ReceivedActivity& activity, ApplicationContext const& context,
+                                     TxLoop& cqLoop, QObject* parent)
+    : QObject(parent), activity_(activity), configuration_(context.configuration()),
+      station_(context.station()), cqLoop_(cqLoop)
 {
 }
 

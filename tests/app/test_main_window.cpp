@@ -476,15 +476,14 @@ TEST_F(MainWindow, HeartbeatAcknowledgementsLeaveTheCaptionWhileAMessageComesIn)
 
     // The first of two frames opens a message at 1500 Hz; the caption is
     // drawn again when the multi-decoder is switched off.
-    auto const frames =
-        Varicode::buildMessageFrames("K1ABC", "FN42", "Q1TST", "MSG HELLO THERE", false, false,
-                                     Varicode::Normal);
+    auto const frames = Varicode::buildMessageFrames("K1ABC", "FN42", "Q1TST", "MSG HELLO THERE",
+                                                     false, false, Varicode::Normal);
     ASSERT_EQ(frames.size(), 2);
     auto* const decoder = window->findChild<VELOX::Decoder*>();
     ASSERT_NE(decoder, nullptr);
     emit decoder->decodeEvent(VELOX::Event::Decoded{120000, -10, 0.2f, 1500.f,
-                                                    frames[0].first.toStdString(),
-                                                    frames[0].second, 1.f, Varicode::Normal});
+                                                    frames[0].first.toStdString(), frames[0].second,
+                                                    1.f, Varicode::Normal});
     action("actionModeMultiDecoder")->trigger();
     EXPECT_EQ(modeButton->caption(), "NORMAL+AUTO+CONF+HB");
 }

@@ -105,8 +105,9 @@ TEST(StationState, NorvikSharesTheUdpEndpointOnlyWhenOnAtTheSameHostAndPort)
         int norvikPort;
         bool shared;
     };
-    for (auto const& c : {Case{true, "127.0.0.1", 2237, true}, Case{false, "127.0.0.1", 2237, false},
-                          Case{true, "127.0.0.1", 2238, false}, Case{true, "localhost", 2237, false}}) {
+    for (auto const& c :
+         {Case{true, "127.0.0.1", 2237, true}, Case{false, "127.0.0.1", 2237, false},
+          Case{true, "127.0.0.1", 2238, false}, Case{true, "localhost", 2237, false}}) {
         StationConfiguration config{{{"NorvikProtocolEnabled", c.norvikOn},
                                      {"NorvikServer", c.norvikHost},
                                      {"NorvikServerPort", c.norvikPort},
