@@ -83,11 +83,17 @@ protected:
         });
     }
 
+    // The answer to `request`; the events the window sends on its own (with
+    // _ID -1, such as the rig's dial as it comes online) are passed over.
     QJsonObject ask(QByteArray const& request)
     {
         client.write(request + '\n');
-        waitUntil([this] { return client.canReadLine(); });
-        return QJsonDocument::fromJson(client.readLine()).object();
+        for (;;) {
+            waitUntil([this] { return client.canReadLine(); });
+            auto const message = QJsonDocument::fromJson(client.readLine()).object();
+            if (message["params"].toObject()["_ID"].toInteger() != -1)
+                return message;
+        }
     }
 
     // Reads lines until a message of `type` (and `value`, when given) arrives.
