@@ -141,8 +141,8 @@ std::optional<DecodedFrame> SubmodeDecoder::run_ap_passes(PassContext& context, 
         return frame;
     if (auto frame = sweep(work.metrics_triple, false))
         return frame;
-    // The coherent passes of deep decoding have left their metrics.
-    if (deep)
+    // The coherent pass of deep decoding has left its metrics.
+    if (deep && !final_round)
         if (auto frame = sweep(work.metrics_coherent, false))
             return frame;
     hard_errors = -1;

@@ -147,9 +147,10 @@ std::optional<DecodedFrame> SubmodeDecoder::run_passes(PassContext& context, Can
     if (auto f = judge(7, Decoder::BeliefPropagation, errors))
         return f;
 
-    // Deep decoding scores the tones coherently, also in the last round, whose
-    // weak candidates need it most.
-    if (deep && work.hard_sync >= 9) {
+    // Deep decoding scores the tones coherently. Not in the last round: its
+    // many weak candidates let noise through, as for the other passes of
+    // ordered statistics.
+    if (deep && !final_round && work.hard_sync >= 9) {
         note(13);
         coherent_metrics(work);
         if (auto f =
