@@ -85,6 +85,11 @@ APRSISClient::APRSISClient(QString const& host, quint16 port, QObject* parent)
     connect(this, &QTcpSocket::errorOccurred, this, &APRSISClient::onSocketError);
 }
 
+APRSISClient::~APRSISClient()
+{
+    disconnect(this, nullptr, this, nullptr);
+}
+
 quint16 APRSISClient::hashCallsign(QString const& callsign)
 {
     QByteArray const call = stripSSID(callsign).toLocal8Bit();

@@ -40,6 +40,9 @@ public:
     static constexpr qint64 maximumLineLength = 512;
 
     APRSISClient(QString const& host, quint16 port, QObject* parent = nullptr);
+    // The socket's own destructor closes an open connection and signals it; by
+    // then this class is gone, so its handlers are disconnected first.
+    ~APRSISClient() override;
 
     // The APRS-IS passcode of a callsign (its SSID ignored): 0 to 32767.
     static quint16 hashCallsign(QString const& callsign);

@@ -240,3 +240,17 @@ TEST_F(APRSISClientTest, ALineLongerThan512BytesDropsTheConnectionAndTheRelayRec
 }
 
 } // namespace
+
+// Deleting a logged-in client closes its connection from the socket's own
+// destructor; the client's handlers must not run then (sanitizer builds stop at
+// a handler that does).
+TEST(APRSISClientLife, DeletedWhileLoggedInItClosesTheConnection)
+{
+    AprsServer server;
+    auto client = std::make_unique<APRSISClient>("127.0.0.1", server.port());
+    client->setLocalStation("APSKLM", QString::number(APRSISClient::hashCallsign("APSKLM")));
+    client->setIncomingRelayEnabled(true);
+    EXPECT_EQ(server.line(), APRSISClient::loginFrame("APSKLM", "filter t/m").toLatin1());
+    client.reset();
+    server.linesUntilClosed();
+}
