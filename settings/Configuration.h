@@ -192,7 +192,7 @@ public:
         Setting<bool> check_for_updates{
             *this, "CheckForUpdates", true, {"checkForUpdates_checkBox"}};
         Setting<bool> tx_qsy_allowed{*this, "TxQSYAllowed", false, {"tx_qsy_check_box"}};
-        Setting<bool> use_dynamic_grid{*this, "AutoGrid", false};
+        Setting<bool> use_dynamic_grid{*this, "AutoGrid", false, {"use_dynamic_grid"}};
 
         // Saved messages, region, working frequencies and band-hop schedule. The
         // store's list models are loaded from the lists after reading and put
@@ -227,7 +227,7 @@ public:
         Setting<TransceiverFactory::TXAudioSource> audio_source{
             *this, "TXAudioSource", TransceiverFactory::TX_audio_source_front};
         Setting<QString> ptt_port{*this, "PTTport"};
-        Setting<DataMode> data_mode{*this, "DataMode", data_mode_none};
+        Setting<DataMode> data_mode{*this, "DataMode", data_mode_none, {"TX_mode_button_group"}};
 
         // Display and transmitting
         Setting<bool> insert_blank{*this, "InsertBlank", false};

@@ -76,7 +76,6 @@ void SettingsDialog::initialize_models()
     ui_->cq_message_line_edit->setText(
         ui_->cq_message_line_edit->text().replace("CQCQCQ", "CQ CQ CQ"));
     schedule_->load(s.auto_switch_bands());
-    ui_->use_dynamic_grid->setChecked(s.use_dynamic_grid());
     ui_->save_path_display_label->setText(s.save_directory().absolutePath());
     ui_->region_combo_box->setCurrentIndex(s.region());
     load_network_interfaces(ui_->norvik_interfaces_combo_box, s.norvik_interface_names());
@@ -143,8 +142,14 @@ void SettingsDialog::store_widgets(TransceiverFactory::ParameterPack const& rig)
     config_.store_rig_parameters(rig);
     store_audio_devices();
 
+    bool const dynamic_grid_was_on = s.use_dynamic_grid();
     bindings_->store();
-    s.data_mode.set(static_cast<Configuration::DataMode>(ui_->TX_mode_button_group->checkedId()));
+    // Turning the dynamic grid on forgets a location set through the APIs before.
+    if (s.use_dynamic_grid() && !dynamic_grid_was_on && !config_.dynamic_location().isEmpty())
+        config_.set_dynamic_location(QString{});
+    // Values that no widget property holds as they are stored: the folder a
+    // label shows, the switch the schedule's actions announce while the dialog
+    // is open, the ticked interfaces, the region by its name.
     s.save_directory.set(QDir{ui_->save_path_display_label->text()});
     s.auto_switch_bands.set(ui_->auto_switch_bands_check_box->isChecked());
     s.norvik_interface_names.set(get_selected_network_interfaces(ui_->norvik_interfaces_combo_box));
@@ -160,12 +165,6 @@ void SettingsDialog::store_widgets(TransceiverFactory::ParameterPack const& rig)
         config_.stations()->station_list(pending_stations_.station_list());
         config_.stations()->sort(switch_at_column);
     }
-
-    // Turning the dynamic grid on forgets a location set through the APIs before.
-    if (ui_->use_dynamic_grid->isChecked() && !s.use_dynamic_grid() &&
-        !config_.dynamic_location().isEmpty())
-        config_.set_dynamic_location(QString{});
-    s.use_dynamic_grid.set(ui_->use_dynamic_grid->isChecked());
 
     s.notifications.set(notifications_->sounds());
 }

@@ -65,7 +65,6 @@ void SettingsDialog::load_rig_page()
 {
     auto const& s = stored();
     ui_->rig_combo_box->setCurrentText(s.rig_name());
-    check_id(ui_->TX_mode_button_group, s.data_mode());
     check_id(ui_->split_mode_button_group, s.split_mode());
     ui_->CAT_serial_baud_combo_box->setCurrentText(QString::number(s.baud()));
     check_id(ui_->CAT_data_bits_button_group, s.data_bits());

@@ -2,6 +2,8 @@
 
 #include "settings_dialog/SettingsValidation.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QObject>
@@ -50,24 +52,32 @@ WidgetBindings::WidgetBindings(SettingsGroup& group, QObject const& form)
     for (auto const& binding : group.bindings()) {
         auto* const widget = form.findChild<QObject*>(binding.widget.widget);
         auto const property = widget ? widget->metaObject()->userProperty() : QMetaProperty{};
-        if (!property.isValid()) {
+        auto* const buttons = qobject_cast<QButtonGroup*>(widget);
+        if (!property.isValid() && !buttons) {
             qCWarning(configuration_velox)
                 << "no widget with a user property named" << binding.widget.widget;
             continue;
         }
-        bound_.append({&binding, widget, property});
+        bound_.append({&binding, widget, property, buttons});
     }
 }
 
 void WidgetBindings::load() const
 {
-    for (auto const& bound : bound_)
-        bound.property.write(bound.widget,
-                             shown(bound.binding->widget.shown, bound.binding->value()));
+    for (auto const& bound : bound_) {
+        auto const value = shown(bound.binding->widget.shown, bound.binding->value());
+        if (!bound.buttons)
+            bound.property.write(bound.widget, value);
+        else if (auto* const button = bound.buttons->button(value.toInt()))
+            button->setChecked(true);
+    }
 }
 
 void WidgetBindings::store() const
 {
-    for (auto const& bound : bound_)
-        bound.binding->take(stored(bound.binding->widget.shown, bound.property.read(bound.widget)));
+    for (auto const& bound : bound_) {
+        auto const edited = bound.buttons ? QVariant{bound.buttons->checkedId()}
+                                          : bound.property.read(bound.widget);
+        bound.binding->take(stored(bound.binding->widget.shown, edited));
+    }
 }

@@ -5,16 +5,19 @@
 #include <QList>
 #include <QMetaProperty>
 
+class QButtonGroup;
 class QObject;
 
 // The widgets of a form bound to the settings of a group that declare them:
 // each is found by its object name, and its user property (a text, a check
-// state, a number) shows the setting as the binding says.
+// state, a number) shows the setting as the binding says. A button group
+// shows an enumerated setting by the button whose id is the value.
 class WidgetBindings
 {
 public:
     // Finds the widgets under `form`; a binding whose widget the form lacks, or
-    // whose widget has no user property, is logged and left out.
+    // whose widget is no button group and has no user property, is logged and
+    // left out.
     WidgetBindings(SettingsGroup& group, QObject const& form);
 
     // Shows every bound setting's value in its widget.
@@ -28,6 +31,7 @@ private:
         SettingsGroup::Binding const* binding;
         QObject* widget;
         QMetaProperty property;
+        QButtonGroup* buttons;
     };
     QList<Bound> bound_;
 };

@@ -4,6 +4,7 @@
 #include "tests/settings_dialog/DialogFixture.h"
 
 #include <QAbstractSpinBox>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QMetaProperty>
@@ -22,6 +23,9 @@ TEST_F(WidgetBindings, EveryBoundSettingNamesAWidgetOfItsOwn)
         QString const name{binding.widget.widget};
         EXPECT_FALSE(names.contains(name)) << "bound twice: " << name.toStdString();
         names.insert(name);
+        // A button group shows the value by its buttons' ids.
+        if (dialog_->findChild<QButtonGroup*>(name))
+            continue;
         auto const* const widget = find<QWidget>(binding.widget.widget);
         if (widget) {
             EXPECT_TRUE(widget->metaObject()->userProperty().isValid()) << name.toStdString();
@@ -30,14 +34,22 @@ TEST_F(WidgetBindings, EveryBoundSettingNamesAWidgetOfItsOwn)
     EXPECT_GE(names.size(), 60);
 }
 
-// Every bound switch turned over and every bound number moved to the other end
-// of its range is what a store reading the file afresh shows.
+// Every bound switch turned over, every bound number moved to the other end of
+// its range and every bound button group's choice moved is what a store
+// reading the file afresh shows.
 TEST_F(WidgetBindings, WhatOkTakesFromEachSwitchAndNumberIsWhatTheNextStartShows)
 {
     open();
     QMap<QString, QVariant> edited;
     auto const edit = [&] {
         for (auto const& binding : config_->stored_settings().bindings()) {
+            if (auto* const group = dialog_->findChild<QButtonGroup*>(binding.widget.widget)) {
+                auto const buttons = group->buttons();
+                auto* const other = buttons.front()->isChecked() ? buttons.back() : buttons.front();
+                other->setChecked(true);
+                edited[group->objectName()] = group->checkedId();
+                continue;
+            }
             auto* const widget = find<QWidget>(binding.widget.widget);
             if (auto* const box = qobject_cast<QCheckBox*>(widget)) {
                 box->setChecked(!box->isChecked());
@@ -66,6 +78,10 @@ TEST_F(WidgetBindings, WhatOkTakesFromEachSwitchAndNumberIsWhatTheNextStartShows
     config_ = std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(), &window_);
     dialog_ = std::make_unique<SettingsDialog>(*config_, &window_);
     for (auto entry = edited.cbegin(); entry != edited.cend(); ++entry) {
+        if (auto const* const group = dialog_->findChild<QButtonGroup*>(entry.key())) {
+            EXPECT_EQ(group->checkedId(), entry.value()) << entry.key().toStdString();
+            continue;
+        }
         auto const* const widget = find<QWidget>(entry.key().toLatin1().constData());
         EXPECT_EQ(widget->metaObject()->userProperty().read(widget), entry.value())
             << entry.key().toStdString();
