@@ -40,7 +40,7 @@ void legacy_encode(std::int32_t frame_flags, const protocol::CostasTable& costas
 
     for (std::size_t block = 0; block < protocol::kCostasBlocks; ++block) {
         for (std::size_t i = 0; i < protocol::kCostasLength; ++i)
-            tones[36 * block + i] = costas[block][i];
+            tones[protocol::kCostasStart[block] + i] = costas[block][i];
     }
 
     constexpr std::size_t kFirstParitySymbol = 7;

@@ -2,6 +2,7 @@
 // whole-window spectrum to a narrow baseband, time and frequency are refined on
 // the three Costas arrays, and the 58 data symbols become bit metrics.
 
+#include "core/costas.h"
 #include "decoder/submode_decoder.h"
 #include "dsp/fft.h"
 
@@ -10,16 +11,12 @@
 #include <numbers>
 
 namespace veloxcore {
+using protocol::data_symbol;
+using protocol::kCostasStart;
+
 namespace {
 
 constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
-constexpr int kCostasStart[3] = {0, 36, 72};
-
-// Symbol of data symbol k (0..57) within the frame.
-int data_symbol(int k)
-{
-    return k < 29 ? 7 + k : 14 + k;
-}
 
 float power_of(cfloat x)
 {

@@ -9,6 +9,7 @@
 // Each data tone is scored against the resulting phasor, which weak signals need
 // about 1 dB less for than power alone.
 
+#include "core/costas.h"
 #include "decoder/submode_decoder.h"
 
 #include <algorithm>
@@ -18,23 +19,20 @@
 #include <vector>
 
 namespace veloxcore {
+using protocol::data_symbol;
+using protocol::kCostasBlockDistance;
+using protocol::kCostasStart;
+
 namespace {
 
 using cdouble = std::complex<double>;
 
-constexpr int kCostasStart[3] = {0, 36, 72};
-constexpr int kBlockDistance = 36;
 constexpr int kThetaSteps = 64;
 constexpr int kOmegaAliases = 4;
 // The refinement's grid: steps and reach either side.
 constexpr double kOmegaStep = 0.004;
 constexpr double kThetaStep = 0.03;
 constexpr int kRefineReach = 6;
-
-int data_symbol(int k)
-{
-    return k < 29 ? 7 + k : 14 + k;
-}
 
 // log(sum of exp(l[t])) over the tones whose bit `mask` is `set`.
 double log_sum(const double l[8], int mask, bool set)
@@ -73,7 +71,7 @@ void SubmodeDecoder::coherent_metrics(CandidateWork& work) const
                         std::conj(pilot(b, j) * std::polar(1.0, -th * costas[b][j]));
         const double coarse = std::arg(turn);
         for (int alias = -kOmegaAliases; alias <= kOmegaAliases; ++alias) {
-            const double om = coarse + 2 * std::numbers::pi * alias / kBlockDistance;
+            const double om = coarse + 2 * std::numbers::pi * alias / kCostasBlockDistance;
             cdouble sum = 0;
             for (int b = 0; b < 3; ++b)
                 for (int j = 0; j < 7; ++j)

@@ -2,6 +2,7 @@
 // bin (fading, Doppler spread, drift): it weighs each tone's bin and its
 // neighbours by how much signal the Costas symbols show there.
 
+#include "core/costas.h"
 #include "decoder/submode_decoder.h"
 #include "dsp/fft.h"
 
@@ -10,14 +11,10 @@
 #include <numbers>
 
 namespace veloxcore {
+using protocol::data_symbol;
+using protocol::kCostasStart;
+
 namespace {
-
-constexpr int kCostasStart[3] = {0, 36, 72};
-
-int data_symbol(int k)
-{
-    return k < 29 ? 7 + k : 14 + k;
-}
 
 // Bin powers around the tones of every symbol, for the spread model.
 struct SpreadBins
