@@ -6,6 +6,7 @@
 
 #include "engine/TxMessageQueue.h"
 #include "settings/MultiSettings.h"
+#include "tests/support/BlockedFolder.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
 #include "tests/support/WaitUntil.h"
@@ -189,29 +190,6 @@ TEST_F(WindowApi, AFullTransmitQueueRefusesAMessageAndHaltEmptiesIt)
     // At most the message that was on the air, until its period ends.
     EXPECT_LE(awaitMessage("TX.QUEUE_DEPTH")["params"].toObject()["DEPTH"].toInt(), 1);
 }
-
-// The settings file's folder swapped for a plain file, which no write gets past,
-// as root neither.
-class BlockedFolder
-{
-public:
-    explicit BlockedFolder(QString path) : path_{std::move(path)}
-    {
-        QDir{}.rename(path_, path_ + ".kept");
-        QFile blocker{path_};
-        blocker.open(QIODevice::WriteOnly);
-    }
-    ~BlockedFolder()
-    {
-        QFile::remove(path_);
-        QDir{}.rename(path_ + ".kept", path_);
-    }
-    BlockedFolder(BlockedFolder const&) = delete;
-    BlockedFolder& operator=(BlockedFolder const&) = delete;
-
-private:
-    QString path_;
-};
 
 TEST_F(WindowApi, AChangeTheSettingsFileCannotKeepIsAnErrorAndTheOperatorIsToldOnce)
 {

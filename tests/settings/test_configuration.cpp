@@ -4,6 +4,7 @@
 #include "settings/FrequencyList.h"
 #include "settings/StationList.h"
 #include "tests/settings/RegisteredTypes.h"
+#include "tests/support/BlockedFolder.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
 
@@ -715,35 +716,6 @@ TEST_F(ConfigurationTest, AnEditAnnouncesWhatItChangedOnceItIsWhole)
     EXPECT_TRUE(written());
 }
 
-// The settings file's folder is swapped for a plain file, which no write gets
-// past, as root neither; swapped back, the folder takes writes again.
-class BlockedFolder
-{
-public:
-    explicit BlockedFolder(QString path) : path_{std::move(path)}
-    {
-        QDir{}.rename(path_, path_ + ".kept");
-        QFile blocker{path_};
-        blocker.open(QIODevice::WriteOnly);
-    }
-    ~BlockedFolder()
-    {
-        QFile::remove(path_);
-        QDir{}.rename(path_ + ".kept", path_);
-    }
-    BlockedFolder(BlockedFolder const&) = delete;
-    BlockedFolder& operator=(BlockedFolder const&) = delete;
-
-    // The file as it is in the folder put aside.
-    QVariant kept(QString const& key) const
-    {
-        return QSettings{path_ + ".kept/skyloom.ini", QSettings::IniFormat}.value(key);
-    }
-
-private:
-    QString path_;
-};
-
 TEST_F(ConfigurationTest, ASettingsFileThatTakesNoWritesIsReportedOnceUntilOneSucceeds)
 {
     QString const folder = directory_.filePath("settings");
@@ -768,7 +740,7 @@ TEST_F(ConfigurationTest, ASettingsFileThatTakesNoWritesIsReportedOnceUntilOneSu
         EXPECT_EQ(user_.shown().back().icon, QMessageBox::Warning);
         EXPECT_EQ(user_.shown().back().text, "The settings could not be saved");
         EXPECT_TRUE(user_.shown().back().informative.startsWith(c.settings_write_failure()));
-        EXPECT_EQ(blocked.kept("Configuration/AvoidAllcall").toBool(), true);
+        EXPECT_EQ(blocked.kept("skyloom.ini", "Configuration/AvoidAllcall").toBool(), true);
         EXPECT_FALSE(c.avoid_allcall()) << "the change applies all the same";
     }
 
