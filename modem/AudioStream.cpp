@@ -38,6 +38,29 @@ std::atomic<AudioBackend*> current{&qtBackend};
 
 } // namespace
 
+QString AudioStream::errorText(QAudioDevice::Mode direction) const
+{
+    const bool capture = direction == QAudioDevice::Input;
+    switch (error()) {
+    case QAudio::NoError:
+        break;
+    case QAudio::OpenError:
+        return capture ? tr("An error opening the audio input device has occurred.")
+                       : tr("An error opening the audio output device has occurred.");
+    case QAudio::IOError:
+        return capture ? tr("An error occurred during read from the audio input device.")
+                       : tr("An error occurred during write to the audio output device.");
+    case QAudio::UnderrunError:
+        return capture ? tr("Audio data not being fed to the audio input device fast enough.")
+                       : tr("Audio data not being fed to the audio output device fast enough.");
+    case QAudio::FatalError:
+        return capture
+                   ? tr("Non-recoverable error, audio input device not usable at this time.")
+                   : tr("Non-recoverable error, audio output device not usable at this time.");
+    }
+    return {};
+}
+
 bool AudioBackend::isNull(const QAudioDevice& device) const
 {
     return device.isNull();

@@ -28,6 +28,9 @@ public:
     virtual void suspend() = 0;
     virtual void resume() = 0;
     virtual QAudio::Error error() const = 0;
+    // The user's words for error(), for a capture (Input) or playback (Output)
+    // stream; empty when there is no error.
+    QString errorText(QAudioDevice::Mode direction) const;
     virtual QAudio::State state() const = 0;
     virtual void setVolume(qreal volume) = 0;
 

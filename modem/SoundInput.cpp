@@ -30,14 +30,14 @@ void SoundInput::start(const QAudioDevice& device, int framesPerBuffer, AudioDev
     }
 
     m_stream = backend.createSource(device, format);
-    if (audioError())
+    if (!checkStream())
         return;
     connect(m_stream.get(), &AudioStream::stateChanged, this, &SoundInput::handleStateChanged);
     m_stream->setBufferSize(m_stream->format().bytesForFrames(framesPerBuffer));
 
     if (m_sink && m_sink->initialize(QIODevice::WriteOnly, channel)) {
         m_stream->start(m_sink);
-        audioError();
+        checkStream();
     } else {
         emit error(tr("Failed to initialize audio sink device"));
     }
@@ -47,7 +47,7 @@ void SoundInput::suspend()
 {
     if (m_stream) {
         m_stream->suspend();
-        audioError();
+        checkStream();
     }
 }
 
@@ -57,7 +57,7 @@ void SoundInput::resume()
         m_sink->reset();
     if (m_stream) {
         m_stream->resume();
-        audioError();
+        checkStream();
     }
 }
 
@@ -71,27 +71,14 @@ void SoundInput::stop()
         m_sink->close();
 }
 
-bool SoundInput::audioError() const
+bool SoundInput::checkStream() const
 {
     if (!m_stream)
-        return true;
-    switch (m_stream->error()) {
-    case QAudio::NoError:
         return false;
-    case QAudio::OpenError:
-        emit error(tr("An error opening the audio input device has occurred."));
-        break;
-    case QAudio::IOError:
-        emit error(tr("An error occurred during read from the audio input device."));
-        break;
-    case QAudio::UnderrunError:
-        emit error(tr("Audio data not being fed to the audio input device fast enough."));
-        break;
-    case QAudio::FatalError:
-        emit error(tr("Non-recoverable error, audio input device not usable at this time."));
-        break;
-    }
-    return true;
+    const QString problem = m_stream->errorText(QAudioDevice::Input);
+    if (!problem.isEmpty())
+        emit error(problem);
+    return problem.isEmpty();
 }
 
 void SoundInput::handleStateChanged(QAudio::State state) const
@@ -104,7 +91,7 @@ void SoundInput::handleStateChanged(QAudio::State state) const
         emit status(tr("Suspended"));
         break;
     case QAudio::StoppedState:
-        emit status(audioError() ? tr("Error") : tr("Stopped"));
+        emit status(checkStream() ? tr("Stopped") : tr("Error"));
         break;
     case QAudio::IdleState:
         emit status(tr("Idle"));

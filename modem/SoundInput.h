@@ -34,7 +34,8 @@ private slots:
     void handleStateChanged(QAudio::State) const;
 
 private:
-    bool audioError() const;
+    // True when the stream is usable; otherwise emits error() with what went wrong.
+    bool checkStream() const;
 
     std::unique_ptr<AudioStream> m_stream;
     QPointer<AudioDevice> m_sink;

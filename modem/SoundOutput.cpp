@@ -115,23 +115,10 @@ bool SoundOutput::checkStream() const
 {
     if (!m_stream)
         return false;
-    switch (m_stream->error()) {
-    case QAudio::NoError:
-        return true;
-    case QAudio::OpenError:
-        emit error(tr("An error opening the audio output device has occurred."));
-        break;
-    case QAudio::IOError:
-        emit error(tr("An error occurred during write to the audio output device."));
-        break;
-    case QAudio::UnderrunError:
-        emit error(tr("Audio data not being fed to the audio output device fast enough."));
-        break;
-    case QAudio::FatalError:
-        emit error(tr("Non-recoverable error, audio output device not usable at this time."));
-        break;
-    }
-    return false;
+    const QString problem = m_stream->errorText(QAudioDevice::Output);
+    if (!problem.isEmpty())
+        emit error(problem);
+    return problem.isEmpty();
 }
 
 void SoundOutput::handleStateChanged(QAudio::State state) const

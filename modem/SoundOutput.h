@@ -41,6 +41,7 @@ private slots:
     void handleStateChanged(QAudio::State) const;
 
 private:
+    // True when the stream is usable; otherwise emits error() with what went wrong.
     bool checkStream() const;
 
     QAudioDevice m_device;

@@ -208,15 +208,6 @@ void MessageServer::setServerPort(quint16 port)
     setServer(host_, port);
 }
 
-void MessageServer::setPause(bool paused)
-{
-    paused_ = paused;
-    if (paused)
-        pauseAccepting();
-    else
-        resumeAccepting();
-}
-
 bool MessageServer::start()
 {
     if (isListening()) {

@@ -52,8 +52,6 @@ public slots:
     void setServer(QString const& host, quint16 port = 2442);
     void setServerHost(QString const& host);
     void setServerPort(quint16 port);
-    // Stops or resumes accepting new connections.
-    void setPause(bool paused);
     // Whether request lines are read at all (on by default).
     void setAcceptRequests(bool accept);
     // The station is done with the request: its replies, if any, were sent before.
@@ -83,7 +81,6 @@ private:
     void discard(Client* client);
     void closeAll();
 
-    bool paused_ = false;
     bool accept_requests_ = true;
     QString host_;
     quint16 port_ = 2442;
