@@ -284,11 +284,6 @@ public slots:
     // kept of the band it comes to.
     void cacheActivity(QString const& key);
     void restoreActivity(QString const& key);
-    void displayTextForFreq(QString const& text, int freq, QDateTime const& date, bool isTx,
-                            bool isNewLine, bool isLast);
-    void writeNoticeTextToUI(QDateTime const& time, QString const& text);
-    int writeMessageTextToUI(QDateTime const& date, QString const& text, int freq, bool isTx,
-                             int block = -1);
 
     // Logging.
     void acceptQSO(QDateTime const& QSO_date_off, QString const& call, QString const& grid,
@@ -391,7 +386,6 @@ private slots:
     // Message engine.
     void guiUpdate();
     void dataSink(qint64 frames);
-    void processDecodeEvent(VELOX::Event::Variant const& event);
     void decodeBusy(bool busy);
     void stopTx();
     void stopTx2();
@@ -511,9 +505,6 @@ private:
     void decode(qint64 k);
     DecodeScheduler::Station decodeStation() const;
     void decodeDone();
-    void processRxActivity();
-    void processBufferedActivity();
-    void processCommandActivity();
     void processHeartbeatRateLimit(QString const& callsign);
     QString inboxPath() const;
     QString hbBlockingPath() const;

@@ -424,7 +424,7 @@ void UI_Constructor::postNotice(QString const& text)
     // From the event loop, so that a notice of the construction follows the
     // received text that the settings bring back.
     QTimer::singleShot(0, this, [this, time = driftedCurrentDateTimeUtc(), text] {
-        writeNoticeTextToUI(time, text);
+        m_rxTextPane->writeNoticeTextToUI(time, text);
     });
 }
 

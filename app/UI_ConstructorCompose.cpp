@@ -137,8 +137,9 @@ bool UI_Constructor::prepareNextMessageFrame()
     TransmitTextComposeBox box{*ui->extFreeTextMsgEdit};
     auto const echo = m_frameQueue.prepareNextMessageFrame(box, frameInputs());
     if (echo)
-        displayTextForFreq(echo->text, m_station.audioOffset(), driftedCurrentDateTimeUtc(), true,
-                           echo->isNewLine, echo->isLast);
+        m_rxTextPane->displayTextForFreq(echo->text, m_station.audioOffset(),
+                                         driftedCurrentDateTimeUtc(), true, echo->isNewLine,
+                                         echo->isLast);
     updateTxButtonDisplay();
     return echo.has_value();
 }

@@ -49,7 +49,7 @@ void UI_Constructor::initializeDummyData()
         DemonstrationData::relayedMessage(now, m_config.my_callsign()));
 
     for (auto const& line : DemonstrationData::receivedText(now, m_config.eot()))
-        displayTextForFreq(line.text, line.offset, line.time, line.isTx, true, true);
+        m_rxTextPane->displayTextForFreq(line.text, line.offset, line.time, line.isTx, true, true);
     displayActivity(true);
 }
 
@@ -70,7 +70,7 @@ void UI_Constructor::initializeGroupMessage()
         },
         [this](CommandDetail const& command) {
             m_receivedActivity.rxCommandQueue.append(command);
-            processCommandActivity();
+            m_commandProcessor.processCommandActivity();
         });
     displayActivity(true);
 }

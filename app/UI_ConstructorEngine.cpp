@@ -74,11 +74,11 @@ void UI_Constructor::guiUpdate()
         updateCQButtonDisplay();
         if (pass.processQueues) {
             if (pass.activityDue) {
-                processRxActivity();
+                m_rxActivityDisplay.processRxActivity(m_station.audioOffset());
                 processIdleActivity();
                 processCompoundActivity();
-                processBufferedActivity();
-                processCommandActivity();
+                m_messageAssembler.processBufferedActivity();
+                m_commandProcessor.processCommandActivity();
                 processSpots();
             }
             processTxQueue();
@@ -313,11 +313,6 @@ void UI_Constructor::confirmThenEnqueueMessage(int timeout, int priority, QStrin
 void UI_Constructor::sendHeartbeatAck(QString const& callsign, int snr, QString const& extra)
 {
     m_commandProcessor.sendHeartbeatAck(callsign, snr, extra);
-}
-
-void UI_Constructor::processCommandActivity()
-{
-    m_commandProcessor.processCommandActivity();
 }
 
 void UI_Constructor::stopTx()

@@ -1,9 +1,8 @@
 // The message engine's receive side in the main window: each block of received
 // audio is measured for the level meter and the waterfall and offered to decode
-// scheduling; the decoder's events are taken in; the GUI tick drains received
-// frames into the received text and closes multi-frame messages. The work is
-// done by the engine's controllers; the window hands them its state and passes
-// on what they ask of the waterfall, the views, the API and the clock.
+// scheduling, with the station as the window knows it. The decoder's events go
+// straight to the intake, and the received-text display writes straight into
+// the pane (see connectDecoder); the GUI tick drains them.
 
 #include "app/UI_Constructor.h"
 
@@ -20,11 +19,6 @@ void UI_Constructor::dataSink(qint64 frames)
     if (m_station.monitoring())
         m_wideGraph->dataSink(m_receivedAudio.blockSpectrum(), ReceivedAudio::binWidth);
     decode(frames);
-}
-
-void UI_Constructor::processDecodeEvent(VELOX::Event::Variant const& event)
-{
-    m_decodeIntake.processDecodeEvent(event);
 }
 
 void UI_Constructor::decode(qint64 k)
@@ -57,16 +51,6 @@ void UI_Constructor::decodeDone()
 {
     m_decodeScheduler.decodeDone();
     m_receivedActivity.pruneFrameDupeCache(DriftingDateTimeSingleton::currentDateTimeUtc());
-}
-
-void UI_Constructor::processRxActivity()
-{
-    m_rxActivityDisplay.processRxActivity(m_station.audioOffset());
-}
-
-void UI_Constructor::processBufferedActivity()
-{
-    m_messageAssembler.processBufferedActivity();
 }
 
 void UI_Constructor::processHeartbeatRateLimit(QString const& callsign)

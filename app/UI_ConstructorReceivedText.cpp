@@ -1,6 +1,6 @@
-// The received-text pane of the main window: the frames and notices written
-// into it (through ReceivedTextPane), its context menu, and the confirmation
-// before every list is cleared.
+// The received-text pane of the main window: its context menu and the
+// confirmation before every list is cleared. What is written into the pane
+// (ReceivedTextPane) comes straight from the controllers.
 
 #include "app/UI_Constructor.h"
 
@@ -51,21 +51,4 @@ void UI_Constructor::confirmClearAllActivity()
                     QMessageBox::Yes | QMessageBox::No, this};
     if (DialogPresenter::current().run(box) == QMessageBox::Yes)
         clearActivity();
-}
-
-void UI_Constructor::displayTextForFreq(QString const& text, int freq, QDateTime const& date,
-                                        bool isTx, bool isNewLine, bool isLast)
-{
-    m_rxTextPane->displayTextForFreq(text, freq, date, isTx, isNewLine, isLast);
-}
-
-int UI_Constructor::writeMessageTextToUI(QDateTime const& date, QString const& text, int freq,
-                                         bool isTx, int block)
-{
-    return m_rxTextPane->writeMessageTextToUI(date, text, freq, isTx, block);
-}
-
-void UI_Constructor::writeNoticeTextToUI(QDateTime const& time, QString const& text)
-{
-    m_rxTextPane->writeNoticeTextToUI(time, text);
 }

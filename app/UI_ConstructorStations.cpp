@@ -196,7 +196,8 @@ void UI_Constructor::on_tableWidgetRXAll_cellDoubleClicked(int row, int column)
                                                      driftedCurrentDateTimeUtc(),
                                                      m_config.activity_aging(), m_config.eot());
     if (recent)
-        displayTextForFreq(recent->text, offset, recent->time, false, true, recent->endsMessage);
+        m_rxTextPane->displayTextForFreq(recent->text, offset, recent->time, false, true,
+                                         recent->endsMessage);
 }
 
 void UI_Constructor::on_tableWidgetCalls_cellDoubleClicked(int row, int column)

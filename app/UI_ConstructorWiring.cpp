@@ -68,7 +68,9 @@ void UI_Constructor::connectAprsIs()
             }
             return info;
         },
-        [this](QDateTime const& time, QString const& text) { writeNoticeTextToUI(time, text); },
+        [this](QDateTime const& time, QString const& text) {
+            m_rxTextPane->writeNoticeTextToUI(time, text);
+        },
         [this](QString const& text) { enqueueMessage(1000, text, -1, {}); },
         [this](QString const& from_call, QString const& to_call, QString const& messageId) {
             emit aprsClientEnqueueAck(from_call, to_call, messageId);
@@ -223,7 +225,8 @@ void UI_Constructor::applyUdpApiPort(bool norvikOn, QString const& norvikHost, q
 
 void UI_Constructor::connectDecoder()
 {
-    connect(&m_decoder, &VELOX::Decoder::decodeEvent, this, &UI_Constructor::processDecodeEvent);
+    connect(&m_decoder, &VELOX::Decoder::decodeEvent, &m_decodeIntake,
+            &DecodeIntake::processDecodeEvent);
 
     // What the intake of decoder events and the received-activity display ask
     // of the waterfall, the clock, the NORVIK loggers, the views and the API.
@@ -265,8 +268,8 @@ void UI_Constructor::connectDecoder()
     connect(&m_rxActivityDisplay, &RxActivityDisplay::networkMessage, this,
             qOverload<QString const&, QString const&, QMap<QString, QVariant> const&>(
                 &UI_Constructor::sendNetworkMessage));
-    connect(&m_rxActivityDisplay, &RxActivityDisplay::textDisplayed, this,
-            &UI_Constructor::displayTextForFreq);
+    connect(&m_rxActivityDisplay, &RxActivityDisplay::textDisplayed, m_rxTextPane.get(),
+            &ReceivedTextPane::displayTextForFreq);
     connect(&m_rxActivityDisplay, &RxActivityDisplay::callHeard, this,
             &UI_Constructor::logCallActivity);
 }

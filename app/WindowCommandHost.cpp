@@ -57,7 +57,7 @@ void WindowCommandHost::displayDirected(CommandDetail const& command, QString co
             block.deletePreviousChar();
         }
     }
-    window_.displayTextForFreq(line, command.offset, command.utc, false, true, false);
+    window_.m_rxTextPane->displayTextForFreq(line, command.offset, command.utc, false, true, false);
 }
 
 void WindowCommandHost::tryNotify(QString const& event)

@@ -38,8 +38,9 @@ void moveToFreshEnd(QTextCursor& cursor)
 
 } // namespace
 
-ReceivedTextPane::ReceivedTextPane(QTextEdit& pane, Configuration const& configuration)
-    : pane_{pane}, configuration_{configuration}
+ReceivedTextPane::ReceivedTextPane(QTextEdit& pane, Configuration const& configuration,
+                                   QObject* parent)
+    : QObject{parent}, pane_{pane}, configuration_{configuration}
 {
 }
 

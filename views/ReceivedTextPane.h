@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QObject>
 #include <QSet>
 #include <QString>
 
@@ -18,23 +19,31 @@ class QWidget;
 // is shown once. Every message block carries its kind as the block's user
 // state: 1 received, 2 transmitted; notices carry none.
 //
-// The pane and the settings belong to the window; GUI thread only.
-class ReceivedTextPane
+// The received-text display and the frame queue's echo of each frame sent
+// connect to the slots directly. The pane and the settings belong to the
+// window; GUI thread only.
+class ReceivedTextPane : public QObject
 {
-public:
-    ReceivedTextPane(QTextEdit& pane, Configuration const& configuration);
+    Q_OBJECT
 
+public:
+    ReceivedTextPane(QTextEdit& pane, Configuration const& configuration,
+                     QObject* parent = nullptr);
+
+public slots:
     // One frame of text at audio offset `freq`: `isNewLine` when it starts its
     // message, `isLast` when it ends it.
     void displayTextForFreq(QString const& text, int freq, QDateTime const& date, bool isTx,
                             bool isNewLine, bool isLast);
+    // A line in bold, outside every message.
+    void writeNoticeTextToUI(QDateTime const& date, QString const& text);
+
+public:
     // Writes one frame into block `block`, or a new block when it is -1 or
     // closed, and returns the number of the block that holds the text (or of
     // the block that already showed it).
     int writeMessageTextToUI(QDateTime const& date, QString const& text, int freq, bool isTx,
                              int block = -1);
-    // A line in bold, outside every message.
-    void writeNoticeTextToUI(QDateTime const& date, QString const& text);
     // Removes every notice line that says `text` (and the blank line before it),
     // also one brought back with the pane's saved text: a notice that no longer
     // holds. Open messages keep their blocks.
