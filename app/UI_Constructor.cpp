@@ -386,13 +386,3 @@ void UI_Constructor::createStatusBar()
         (transmitting_split ? m_rigState.tx_frequency : m_rigState.frequency) +
         m_station.audioOffset());
 }
-
-void UI_Constructor::updateClockUI(QDateTime const& now)
-{
-    ui->labUTC->setText(clock_text(now));
-}
-
-void UI_Constructor::resetPushButtonToggleText(QPushButton* button)
-{
-    ::resetPushButtonToggleText(button);
-}

@@ -232,7 +232,6 @@ public slots:
     void setupVELOX();
     void prepareHeartbeatMode(bool enabled);
     void prepareMonitorControls();
-    static void resetPushButtonToggleText(QPushButton* button);
 
     // Network glue.
     bool canSendNetworkMessage() const;
@@ -417,7 +416,6 @@ private slots:
     void rigOpen();
 
     // Network glue.
-    void networkMessage(Message const& message);
     void pskReporterError(QString const& reason);
     void checkVersion(bool manual);
 
@@ -429,7 +427,6 @@ private:
     // what they accept: always, or only when it has changed.
     void applyTxDelay(bool always);
     void createStatusBar();
-    void updateClockUI(QDateTime const& now);
     void placeOffsetSlider();
     void styleFormWidgets();
 
@@ -552,11 +549,6 @@ private:
     void clearBandActivity();
     void clearRXActivity();
     void clearCallActivity();
-    void processIdleActivity();
-    void processCompoundActivity();
-    void buildBandActivitySortByMenu(QMenu* menu);
-    void buildCallActivitySortByMenu(QMenu* menu);
-    void buildShowColumnsMenu(QMenu* menu, QString const& tableKey);
     void showRxTextContextMenu(QPoint const& position);
     void confirmClearAllActivity();
     void callsignSelectedChanged(QString const& previous, QString const& selected);

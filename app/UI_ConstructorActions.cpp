@@ -188,13 +188,13 @@ void UI_Constructor::on_menuWindow_aboutToShow()
                                                              m_wideGraph->timeControlsVisible());
 
     auto* const bandSort = emptySubmenu(ui->actionSort_Band_Activity, ui->menuBar);
-    buildBandActivitySortByMenu(bandSort);
+    m_tableOptions.buildBandActivitySortByMenu(bandSort);
     auto* const callSort = emptySubmenu(ui->actionSort_Call_Activity, ui->menuBar);
-    buildCallActivitySortByMenu(callSort);
+    m_tableOptions.buildCallActivitySortByMenu(callSort);
     auto* const bandColumns = emptySubmenu(ui->actionShow_Band_Activity_Columns, ui->menuBar);
-    buildShowColumnsMenu(bandColumns, "band");
+    m_tableOptions.buildShowColumnsMenu(bandColumns, "band");
     auto* const callColumns = emptySubmenu(ui->actionShow_Call_Activity_Columns, ui->menuBar);
-    buildShowColumnsMenu(callColumns, "call");
+    m_tableOptions.buildShowColumnsMenu(callColumns, "call");
 
     bool const band = ui->actionShow_Band_Activity->isChecked();
     ui->actionSort_Band_Activity->setEnabled(band);

@@ -1,12 +1,10 @@
 // The activity views' model in the main window: heard stations, the heard
-// graph and the activity kept per band; the two steps of the activity pass
-// that belong to the views; the band and call activity tables with their
-// column and sort options. The work is done by the views' classes; the window
-// hands them its state and its widgets.
+// graph and the activity kept per band; the band and call activity tables.
+// The work is done by the views' classes; the window hands them its state and
+// its widgets.
 
 #include "app/UI_Constructor.h"
 
-#include "base/DriftingDateTime.h"
 #include "ui_UI_Constructor.h"
 #include "views/StationSelection.h"
 #include "widgets/update_dynamic_property.h"
@@ -93,16 +91,6 @@ void UI_Constructor::clearCallActivity()
     displayCallActivity();
 }
 
-void UI_Constructor::processIdleActivity()
-{
-    m_activityPass.processIdleActivity(driftedCurrentDateTimeUtc(), m_config.mfi());
-}
-
-void UI_Constructor::processCompoundActivity()
-{
-    m_activityPass.processCompoundActivity();
-}
-
 void UI_Constructor::buildColumnLabelMap()
 {
     m_bandTable = std::make_unique<BandActivityTable>(*ui->tableWidgetRXAll, m_receivedActivity,
@@ -138,19 +126,4 @@ void UI_Constructor::displayBandActivity()
 void UI_Constructor::displayCallActivity()
 {
     m_callTable->display(callsignSelected(), m_inboxStorage.inboxCounts());
-}
-
-void UI_Constructor::buildBandActivitySortByMenu(QMenu* menu)
-{
-    m_tableOptions.buildBandActivitySortByMenu(menu);
-}
-
-void UI_Constructor::buildCallActivitySortByMenu(QMenu* menu)
-{
-    m_tableOptions.buildCallActivitySortByMenu(menu);
-}
-
-void UI_Constructor::buildShowColumnsMenu(QMenu* menu, QString const& tableKey)
-{
-    m_tableOptions.buildShowColumnsMenu(menu, tableKey);
 }

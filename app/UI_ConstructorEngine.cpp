@@ -34,7 +34,7 @@ void UI_Constructor::guiUpdate()
     qint64 const second = now / 1000;
     if (second != m_lastGuiSecond) {
         m_lastGuiSecond = second;
-        updateClockUI(QDateTime::fromMSecsSinceEpoch(now, Qt::UTC));
+        ui->labUTC->setText(clock_text(QDateTime::fromMSecsSinceEpoch(now, Qt::UTC)));
         m_statusBarWidgets->setPeriodProgress(m_station.monitoring() || transmitting, now,
                                               m_TRperiod);
         if (transmitting) {
@@ -75,8 +75,8 @@ void UI_Constructor::guiUpdate()
         if (pass.processQueues) {
             if (pass.activityDue) {
                 m_rxActivityDisplay.processRxActivity(m_station.audioOffset());
-                processIdleActivity();
-                processCompoundActivity();
+                m_activityPass.processIdleActivity(driftedCurrentDateTimeUtc(), m_config.mfi());
+                m_activityPass.processCompoundActivity();
                 m_messageAssembler.processBufferedActivity();
                 m_commandProcessor.processCommandActivity();
                 processSpots();

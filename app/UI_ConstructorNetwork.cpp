@@ -47,13 +47,13 @@ void UI_Constructor::sendNetworkMessage(QString const& type, QString const& valu
 void UI_Constructor::udpNetworkMessage(Message const& message)
 {
     if (m_config.udpEnabled() && m_config.accept_udp_requests())
-        networkMessage(message);
+        m_apiRequests.dispatch(message);
 }
 
 void UI_Constructor::tcpNetworkMessage(Message const& message)
 {
     if (m_config.tcpEnabled() && m_config.accept_tcp_requests())
-        networkMessage(message);
+        m_apiRequests.dispatch(message);
     // Queued behind the replies sent above, so the connection waits for nothing more.
     QMetaObject::invokeMethod(
         m_messageServer, [server = m_messageServer, id = message.id()] { server->requestHandled(id); },
@@ -162,15 +162,14 @@ void UI_Constructor::processSpots()
                                   << d.dial << d.freq;
         spotReport(d.submode, d.dial, d.freq, d.snr, d.call, d.grid);
         pskLogReport("VELOX", d.dial, d.freq, d.snr, d.call, d.grid, d.utcTimestamp);
-        if (canSendNetworkMessage())
-            sendNetworkMessage("RX.SPOT", "",
-                               {{"_ID", -1},
-                                {"FREQ", d.dial + d.freq},
-                                {"DIAL", d.dial},
-                                {"OFFSET", d.freq},
-                                {"CALL", d.call},
-                                {"SNR", d.snr},
-                                {"GRID", d.grid}});
+        sendNetworkMessage("RX.SPOT", "",
+                           {{"_ID", -1},
+                            {"FREQ", d.dial + d.freq},
+                            {"DIAL", d.dial},
+                            {"OFFSET", d.freq},
+                            {"CALL", d.call},
+                            {"SNR", d.snr},
+                            {"GRID", d.grid}});
     }
 }
 
@@ -222,11 +221,6 @@ void UI_Constructor::on_spotButton_clicked(bool checked)
     m_config.set_spot_to_reporting_networks(checked);
     prepareApi();
     prepareSpotting();
-}
-
-void UI_Constructor::networkMessage(Message const& message)
-{
-    m_apiRequests.dispatch(message);
 }
 
 void UI_Constructor::statusUpdate()

@@ -90,16 +90,16 @@ void UI_Constructor::connectStationMenus()
             [this](QPoint const& position) {
                 auto* const menu = new QMenu{ui->tableWidgetRXAll};
                 menu->setAttribute(Qt::WA_DeleteOnClose);
-                buildBandActivitySortByMenu(menu->addMenu(tr("Sort By...")));
-                buildShowColumnsMenu(menu->addMenu(tr("Show Columns...")), "band");
+                m_tableOptions.buildBandActivitySortByMenu(menu->addMenu(tr("Sort By...")));
+                m_tableOptions.buildShowColumnsMenu(menu->addMenu(tr("Show Columns...")), "band");
                 menu->popup(ui->tableWidgetRXAll->horizontalHeader()->mapToGlobal(position));
             });
     connect(calls->horizontalHeader(), &QWidget::customContextMenuRequested, this,
             [this](QPoint const& position) {
                 auto* const menu = new QMenu{ui->tableWidgetCalls};
                 menu->setAttribute(Qt::WA_DeleteOnClose);
-                buildCallActivitySortByMenu(menu->addMenu(tr("Sort By...")));
-                buildShowColumnsMenu(menu->addMenu(tr("Show Columns...")), "call");
+                m_tableOptions.buildCallActivitySortByMenu(menu->addMenu(tr("Sort By...")));
+                m_tableOptions.buildShowColumnsMenu(menu->addMenu(tr("Show Columns...")), "call");
                 menu->popup(ui->tableWidgetCalls->horizontalHeader()->mapToGlobal(position));
             });
     for (auto [button, build] : {std::pair{ui->hbMacroButton, &UI_Constructor::buildHeartbeatMenu},
