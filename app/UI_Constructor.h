@@ -295,7 +295,6 @@ public slots:
     void writeAllTxt(QString const& line);
     void writeMsgTxt(QString const& text, int snr, int offset);
     void write_transmit_entry(QString const& fileName);
-    void write_frequency_entry(QString const& fileName);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -77,11 +77,6 @@ void UI_Constructor::write_transmit_entry(QString const& fileName)
         m_textLogs.appendTransmit(fileName, message, m_freqNominal, m_txSequencer.trPeriod()));
 }
 
-void UI_Constructor::write_frequency_entry(QString const& fileName)
-{
-    reportTextLogFailureLater(m_textLogs.appendFrequency(fileName, m_freqNominal));
-}
-
 void UI_Constructor::acceptQSO(QDateTime const& QSO_date_off, QString const& call,
                                QString const& grid, Radio::Frequency dial_freq,
                                QString const& mode, QString const& submode,

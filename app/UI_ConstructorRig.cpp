@@ -163,7 +163,7 @@ void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState con
         m_dialFreqChangedAt = driftedCurrentMSecsSinceEpoch() / 1000;
         m_bandHop.dialMoved(m_freqNominal);
         if (state.frequency < frequencyLineLimit)
-            write_frequency_entry("ALL.TXT");
+            reportTextLogFailureLater(m_textLogs.appendFrequency("ALL.TXT", m_freqNominal));
         if (m_config.spot_to_reporting_networks()) {
             spotSetLocal();
             pskSetLocal();
