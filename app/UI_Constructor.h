@@ -657,6 +657,8 @@ private:
     // activity (m_frameDupeCache, m_bandActivity, m_rxActivityQueue,
     // m_rxCommandQueue, m_messageBuffer) are those of m_receivedActivity.
     ReceivedActivity m_receivedActivity;
+    // Heard stations.
+    CallActivity m_callActivity;
     ReceivedAudio m_receivedAudio;
     DecodeIntake m_decodeIntake;
     MessageAssembler m_messageAssembler;
@@ -721,7 +723,10 @@ private:
     MessageServer* m_messageServer = nullptr;
     // The JSON API's requests, answered through the window.
     WindowApiStation m_apiStation{*this};
-    ApiRequestDispatcher m_apiRequests{m_apiStation};
+    ApiRequestDispatcher m_apiRequests{m_context,
+                                       {m_receivedActivity, m_callActivity.calls, m_txMessageQueue,
+                                        m_autoreplyConfirmation, m_inboxStorage},
+                                       m_apiStation};
     NorvikMessageClient* m_norvikMessageClient = nullptr;
     NorvikMessageMapper* m_norvikMessageMapper = nullptr;
     TCPClient* m_loggerClient = nullptr;
@@ -790,8 +795,7 @@ private:
     qint64 m_lastGuiSecond = -1;
     QDateTime m_dateTimeQSOOn;
 
-    // Heard stations, the activity kept per band and the tables' choices.
-    CallActivity m_callActivity;
+    // The activity kept per band and the tables' choices.
     BandActivityCache m_bandActivityCache;
     TableOptions m_tableOptions;
     // The two activity tables must be redrawn at the next GUI tick.

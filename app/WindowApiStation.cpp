@@ -1,22 +1,9 @@
 #include "app/WindowApiStation.h"
 
 #include "app/UI_Constructor.h"
-#include "base/DriftingDateTime.h"
-#include "engine/CommandDetail.h"
 #include "modem/TxLoop.h"
-#include "network/NorvikMessageMapper.h"
 #include "ui_UI_Constructor.h"
 #include "waterfall/WideGraph.h"
-
-#include <QCoreApplication>
-
-#include <optional>
-
-namespace {
-
-QString const velox = QStringLiteral("VELOX");
-
-} // namespace
 
 void WindowApiStation::sendApiMessage(QString const& type, QString const& value,
                                       Params const& params)
@@ -34,19 +21,9 @@ QString WindowApiStation::currentMessage() const
     return window_.m_currentMessage;
 }
 
-bool WindowApiStation::decoderBusy() const
-{
-    return window_.m_decoderBusy;
-}
-
 quint64 WindowApiStation::dialFrequency() const
 {
     return window_.dialFrequency();
-}
-
-int WindowApiStation::audioOffset() const
-{
-    return window_.m_station.audioOffset();
 }
 
 void WindowApiStation::setTune(bool on)
@@ -62,11 +39,6 @@ bool WindowApiStation::tuning() const
 void WindowApiStation::haltTx()
 {
     window_.on_stopTxButton_clicked();
-}
-
-bool WindowApiStation::txEnabled() const
-{
-    return window_.m_station.isOn(StationState::Switch::TransmitterEnabled);
 }
 
 void WindowApiStation::setDialFrequency(int hz)
@@ -96,99 +68,14 @@ void WindowApiStation::publishNorvikStatus()
     window_.publishNorvikStatus(window_.m_decoderBusy);
 }
 
-bool WindowApiStation::norvikSharesUdpEndpoint() const
-{
-    return window_.m_station.norvikSharesUdpEndpoint();
-}
-
-QString WindowApiStation::myCallsign() const
-{
-    return window_.m_config.my_callsign();
-}
-
-QString WindowApiStation::myGrid() const
-{
-    return window_.m_config.my_grid();
-}
-
-QString WindowApiStation::myInfo() const
-{
-    return window_.m_config.my_info();
-}
-
-QString WindowApiStation::myStatus() const
-{
-    return window_.m_config.my_status();
-}
-
-void WindowApiStation::setDynamicGrid(QString const& grid)
-{
-    window_.m_config.set_dynamic_location(grid);
-}
-
-void WindowApiStation::setDynamicInfo(QString const& info)
-{
-    window_.m_config.set_dynamic_station_info(info);
-}
-
-void WindowApiStation::setDynamicStatus(QString const& status)
-{
-    window_.m_config.set_dynamic_station_status(status);
-}
-
-QString WindowApiStation::version() const
-{
-    return QCoreApplication::applicationVersion();
-}
-
-bool WindowApiStation::spotting() const
-{
-    return window_.m_station.isOn(StationState::Switch::Spotting);
-}
-
 void WindowApiStation::setSpotting(bool on)
 {
     window_.on_spotButton_clicked(on);
 }
 
-namespace {
-
-// The station switch an API switch names; none for monitoring, which is the
-// monitor button's own.
-std::optional<StationState::Switch> stationSwitch(ApiStation::Switch which)
+bool WindowApiStation::monitorOn() const
 {
-    switch (which) {
-    case ApiStation::Switch::AutoReply:
-        return StationState::Switch::AutoReply;
-    case ApiStation::Switch::Heartbeat:
-        return StationState::Switch::Heartbeat;
-    case ApiStation::Switch::HeartbeatAck:
-        return StationState::Switch::HeartbeatAcks;
-    case ApiStation::Switch::MultiDecoder:
-        return StationState::Switch::MultiDecode;
-    case ApiStation::Switch::HeartbeatTimer:
-        return StationState::Switch::HeartbeatTimer;
-    case ApiStation::Switch::Monitor:
-        break;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
-bool WindowApiStation::switchOn(Switch which) const
-{
-    if (auto const station = stationSwitch(which))
-        return window_.m_station.isOn(*station);
     return window_.ui->monitorButton->isChecked();
-}
-
-void WindowApiStation::setSwitch(Switch which, bool on)
-{
-    if (auto const station = stationSwitch(which))
-        window_.m_station.setOn(*station, on);
-    else
-        window_.ui->monitorButton->setChecked(on);
 }
 
 int WindowApiStation::heartbeatInterval() const
@@ -212,69 +99,6 @@ bool WindowApiStation::heartbeatLoopActive() const
 void WindowApiStation::sendHeartbeat()
 {
     window_.sendHB();
-}
-
-bool WindowApiStation::autoreplyConfirmation() const
-{
-    return window_.m_config.autoreply_confirmation();
-}
-
-void WindowApiStation::setAutoreplyConfirmation(bool on)
-{
-    window_.m_config.set_autoreply_confirmation(on);
-}
-
-std::optional<QString> WindowApiStation::answerAutoreplyConfirmation(int id, bool accepted)
-{
-    QString const message = window_.m_autoreplyConfirmation.message(id);
-    if (!window_.m_autoreplyConfirmation.respond(id, accepted))
-        return std::nullopt;
-    return message;
-}
-
-QStringList WindowApiStation::myGroups() const
-{
-    return window_.m_config.my_groups().values();
-}
-
-void WindowApiStation::setMyGroups(QStringList const& groups)
-{
-    window_.m_config.setMyGroups(groups);
-}
-
-bool WindowApiStation::avoidAllcall() const
-{
-    return window_.m_config.avoid_allcall();
-}
-
-void WindowApiStation::setAvoidAllcall(bool on)
-{
-    window_.m_config.set_avoid_allcall(on);
-}
-
-QString WindowApiStation::settingsWriteFailure() const
-{
-    return window_.m_config.settings_write_failure();
-}
-
-QDateTime WindowApiStation::now() const
-{
-    return driftedCurrentDateTimeUtc();
-}
-
-int WindowApiStation::callsignAging() const
-{
-    return window_.m_config.callsign_aging();
-}
-
-QMap<QString, CallDetail> WindowApiStation::callActivity() const
-{
-    return window_.m_callActivity.calls;
-}
-
-QMap<int, QList<ActivityDetail>> WindowApiStation::bandActivity() const
-{
-    return window_.m_receivedActivity.bandActivity;
 }
 
 QString WindowApiStation::selectedCallsign() const
@@ -335,11 +159,6 @@ bool WindowApiStation::queueMessage(QString const& text)
     return true;
 }
 
-int WindowApiStation::txQueueSize() const
-{
-    return static_cast<int>(window_.m_txMessageQueue.size());
-}
-
 int WindowApiStation::submode() const
 {
     return window_.m_nSubMode;
@@ -363,22 +182,3 @@ bool WindowApiStation::canSendHeartbeat() const
     return window_.canCurrentModeSendHeartbeat();
 }
 
-QString WindowApiStation::inboxPath() const
-{
-    return window_.inboxPath();
-}
-
-ApiStation::StoredMessage WindowApiStation::storeMessageFor(QString const& to, QString const& text)
-{
-    CommandDetail command;
-    command.from = window_.m_config.my_callsign();
-    command.to = to;
-    command.cmd = " MSG ";
-    command.utc = driftedCurrentDateTimeUtc();
-    command.text = text;
-    command.submode = window_.m_nSubMode;
-    command.relayPath = window_.m_config.my_callsign();
-    StoredMessage stored;
-    stored.id = window_.m_inboxStorage.addCommandToStorage("STORE", command, &stored.failure);
-    return stored;
-}

@@ -1,12 +1,13 @@
 // Arbitrary JSON API input read as a request and handed to the request
-// handlers, over a station whose inbox is a file in a temporary folder.
+// handlers, over a station whose settings and inbox are files in a temporary
+// folder.
 
 #include "engine/Message.h"
+#include "fuzz/FuzzEnvironment.h"
 #include "network/ApiRequestDispatcher.h"
 #include "tests/network/FakeApiStation.h"
 
 #include <QByteArray>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,6 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
-    static QTemporaryDir const directory;
     QByteArray const json =
         QByteArray::fromRawData(reinterpret_cast<char const*>(data), qsizetype(size));
     Message request;
@@ -35,10 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     } catch (std::system_error const&) {
         return 0;
     }
-    FakeApiStation station;
-    station.inbox = directory.filePath("inbox.db3");
-    ApiRequestDispatcher dispatcher{station};
-    dispatcher.dispatch(request);
+    fuzz::start_qt_application();
+    ApiTestStation test;
+    test.dispatcher->dispatch(request);
+    FakeApiStation const& station = test.window;
+    int const offset = test.model.audioOffset();
 
     // Only a flag that reads as true tunes, and no number the program does not
     // allow reaches the station.
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                         (value == "true" || value == "1" || value == "on" || value == "yes");
     if (station.tune && !tuneOn)
         fail("tuned without a true flag");
-    if (station.offset < 0 || station.offset > 5000)
+    if (offset < 0 || offset > 5000)
         fail("an offset outside 0 to 5000 Hz");
     if (station.dial == 0 || station.dial > 2147483647u)
         fail("a dial below 1 Hz or beyond what the dial takes");

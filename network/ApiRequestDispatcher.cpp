@@ -1,11 +1,21 @@
 #include "network/ApiRequestDispatcher.h"
 
+#include "base/DriftingDateTime.h"
 #include "codec/Varicode.h"
+#include "engine/ApplicationContext.h"
+#include "engine/AutoreplyConfirmation.h"
+#include "engine/CommandDetail.h"
 #include "engine/Inbox.h"
+#include "engine/InboxStorage.h"
+#include "engine/ReceivedActivity.h"
+#include "engine/StationState.h"
+#include "engine/TxMessageQueue.h"
 #include "modem/VeloxSubmode.h"
 #include "network/ApiStation.h"
 #include "network/FreeOffsets.h"
+#include "settings/Configuration.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QSysInfo>
 
@@ -163,7 +173,12 @@ std::optional<QString> refusal(Message const& request)
 
 } // namespace
 
-ApiRequestDispatcher::ApiRequestDispatcher(ApiStation& station) : station_{station}
+ApiRequestDispatcher::ApiRequestDispatcher(ApplicationContext const& context, Records records,
+                                           ApiStation& window)
+    : configuration_{context.configuration()},
+      station_{context.station()},
+      records_{records},
+      window_{window}
 {
     handlers_ = {
         {"PING", &ApiRequestDispatcher::ping},
@@ -236,24 +251,24 @@ bool ApiRequestDispatcher::dispatch(Message const& request)
 
 void ApiRequestDispatcher::publishStatus()
 {
-    station_.publishNorvikStatus();
+    window_.publishNorvikStatus();
     if (station_.norvikSharesUdpEndpoint())
         return;
-    quint64 const dial = station_.dialFrequency();
+    quint64 const dial = window_.dialFrequency();
     int const offset = station_.audioOffset();
-    station_.sendApiMessage("STATION.STATUS", QString{},
+    window_.sendApiMessage("STATION.STATUS", QString{},
                             {{"FREQ", QVariant::fromValue<quint64>(dial + offset)},
                              {"DIAL", QVariant::fromValue<quint64>(dial)},
                              {"OFFSET", offset},
-                             {"SPEED", station_.submode()},
-                             {"SELECTED", station_.selectedCallsign()}});
+                            {"SPEED", window_.submode()},
+                            {"SELECTED", window_.selectedCallsign()}});
 }
 
 void ApiRequestDispatcher::reply(Message const& request, QString const& type, QString const& value,
                                  Message::Params params)
 {
     params.insert("_ID", QVariant::fromValue<qint64>(request.id()));
-    station_.sendApiMessage(type, value, params);
+    window_.sendApiMessage(type, value, params);
 }
 
 void ApiRequestDispatcher::error(Message const& request, QString const& text)
@@ -264,7 +279,7 @@ void ApiRequestDispatcher::error(Message const& request, QString const& text)
 
 bool ApiRequestDispatcher::refusedUnsaved(Message const& request)
 {
-    QString const failure = station_.settingsWriteFailure();
+    QString const failure = configuration_.settings_write_failure();
     if (failure.isEmpty())
         return false;
     error(request, QString{"Settings not saved: %1"}.arg(failure));
@@ -278,32 +293,33 @@ bool ApiRequestDispatcher::ping(Message const&)
 
 bool ApiRequestDispatcher::getPtt(Message const& request)
 {
-    bool const ptt = station_.transmitting();
+    bool const ptt = window_.transmitting();
     reply(request, "RIG.PTT_STATUS", QString{},
-          {{"PTT", ptt}, {"MESSAGE", ptt ? station_.currentMessage() : QString{}}});
+          {{"PTT", ptt}, {"MESSAGE", ptt ? window_.currentMessage() : QString{}}});
     return true;
 }
 
 bool ApiRequestDispatcher::setTune(Message const& request)
 {
-    station_.setTune(flag(request));
-    reply(request, "RIG.SET_TUNE", QString{}, {{"value", station_.tuning()}});
+    window_.setTune(flag(request));
+    reply(request, "RIG.SET_TUNE", QString{}, {{"value", window_.tuning()}});
     return true;
 }
 
 bool ApiRequestDispatcher::txHalt(Message const& request)
 {
-    station_.haltTx();
-    reply(request, "RIG.TX_HALT", QString{}, {{"value", station_.txEnabled()}});
+    window_.haltTx();
+    reply(request, "RIG.TX_HALT", QString{},
+          {{"value", station_.isOn(StationState::Switch::TransmitterEnabled)}});
     return true;
 }
 
 bool ApiRequestDispatcher::getFreq(Message const& request)
 {
-    station_.publishNorvikStatus();
+    window_.publishNorvikStatus();
     if (station_.norvikSharesUdpEndpoint())
         return true;
-    quint64 const dial = station_.dialFrequency();
+    quint64 const dial = window_.dialFrequency();
     quint64 const offset = static_cast<quint64>(std::max(station_.audioOffset(), 0));
     reply(request, "RIG.FREQ", QString{},
           {{"FREQ", QVariant::fromValue(dial + offset)},
@@ -315,63 +331,63 @@ bool ApiRequestDispatcher::getFreq(Message const& request)
 bool ApiRequestDispatcher::setFreq(Message const& request)
 {
     if (auto const dial = presentInt(request, "DIAL"))
-        station_.setDialFrequency(*dial);
+        window_.setDialFrequency(*dial);
     if (auto const offset = presentInt(request, "OFFSET"))
-        station_.changeOffset(*offset);
+        window_.changeOffset(*offset);
     return true;
 }
 
 bool ApiRequestDispatcher::raiseWindow(Message const&)
 {
-    station_.raiseWindow();
+    window_.raiseWindow();
     return true;
 }
 
 bool ApiRequestDispatcher::getCallsign(Message const& request)
 {
-    reply(request, "STATION.CALLSIGN", station_.myCallsign());
+    reply(request, "STATION.CALLSIGN", configuration_.my_callsign());
     return true;
 }
 
 bool ApiRequestDispatcher::getGrid(Message const& request)
 {
-    reply(request, "STATION.GRID", station_.myGrid());
+    reply(request, "STATION.GRID", configuration_.my_grid());
     return true;
 }
 
 bool ApiRequestDispatcher::setGrid(Message const& request)
 {
-    station_.setDynamicGrid(request.value());
+    configuration_.set_dynamic_location(request.value());
     return getGrid(request);
 }
 
 bool ApiRequestDispatcher::getInfo(Message const& request)
 {
-    reply(request, "STATION.INFO", station_.myInfo());
+    reply(request, "STATION.INFO", configuration_.my_info());
     return true;
 }
 
 bool ApiRequestDispatcher::setInfo(Message const& request)
 {
-    station_.setDynamicInfo(request.value());
+    configuration_.set_dynamic_station_info(request.value());
     return getInfo(request);
 }
 
 bool ApiRequestDispatcher::getStatus(Message const& request)
 {
-    reply(request, "STATION.STATUS", station_.myStatus());
+    reply(request, "STATION.STATUS", configuration_.my_status());
     return true;
 }
 
 bool ApiRequestDispatcher::setStatus(Message const& request)
 {
-    station_.setDynamicStatus(request.value());
+    configuration_.set_dynamic_station_status(request.value());
     return getStatus(request);
 }
 
 bool ApiRequestDispatcher::version(Message const& request)
 {
-    reply(request, "STATION.VERSION", QString{}, {{"VERSION", station_.version()}});
+    reply(request, "STATION.VERSION", QString{}, {{"VERSION", QCoreApplication::applicationVersion()}});
     return true;
 }
 
@@ -386,87 +402,87 @@ bool ApiRequestDispatcher::getOs(Message const& request)
 
 bool ApiRequestDispatcher::getSpot(Message const& request)
 {
-    reply(request, "STATION.SPOT", QString{}, {{"value", station_.spotting()}});
+    reply(request, "STATION.SPOT", QString{}, {{"value", station_.isOn(StationState::Switch::Spotting)}});
     return true;
 }
 
 bool ApiRequestDispatcher::setSpot(Message const& request)
 {
-    station_.setSpotting(flag(request));
+    window_.setSpotting(flag(request));
     return refusedUnsaved(request) || getSpot(request);
 }
 
 bool ApiRequestDispatcher::getConfig(Message const& request)
 {
-    using S = ApiStation::Switch;
+    using S = StationState::Switch;
     reply(request, "STATION.CONFIG", QString{},
-          {{"AUTO_REPLY", station_.switchOn(S::AutoReply)},
-           {"VELOXHB", station_.switchOn(S::Heartbeat)},
-           {"HBACK", station_.switchOn(S::HeartbeatAck)},
-           {"MULTI_DECODER", station_.switchOn(S::MultiDecoder)},
-           {"HB_INTERVAL", station_.heartbeatInterval()},
-           {"HB_TIMER_ACTIVE", station_.heartbeatLoopActive()},
-           {"MONITOR", station_.switchOn(S::Monitor)},
-           {"TX_ENABLED", station_.txEnabled()},
-           {"SPEED", station_.submode()},
-           {"CAN_HB", station_.canSendHeartbeat()},
-           {"AUTOREPLY_CONFIRMATION", station_.autoreplyConfirmation()},
-           {"MY_GROUPS", station_.myGroups()},
-           {"AVOID_ALLCALL", station_.avoidAllcall()}});
+          {{"AUTO_REPLY", station_.isOn(S::AutoReply)},
+           {"VELOXHB", station_.isOn(S::Heartbeat)},
+           {"HBACK", station_.isOn(S::HeartbeatAcks)},
+           {"MULTI_DECODER", station_.isOn(S::MultiDecode)},
+           {"HB_INTERVAL", window_.heartbeatInterval()},
+           {"HB_TIMER_ACTIVE", window_.heartbeatLoopActive()},
+           {"MONITOR", window_.monitorOn()},
+           {"TX_ENABLED", station_.isOn(S::TransmitterEnabled)},
+           {"SPEED", window_.submode()},
+           {"CAN_HB", window_.canSendHeartbeat()},
+           {"AUTOREPLY_CONFIRMATION", configuration_.autoreply_confirmation()},
+           {"MY_GROUPS", configuration_.my_groups().values()},
+           {"AVOID_ALLCALL", configuration_.avoid_allcall()}});
     return true;
 }
 
 bool ApiRequestDispatcher::setAutoReply(Message const& request)
 {
-    station_.setSwitch(ApiStation::Switch::AutoReply, flag(request));
+    station_.setOn(StationState::Switch::AutoReply, flag(request));
     reply(request, "STATION.SET_AUTO_REPLY", QString{},
-          {{"AUTO_REPLY", station_.switchOn(ApiStation::Switch::AutoReply)}});
+          {{"AUTO_REPLY", station_.isOn(StationState::Switch::AutoReply)}});
     return true;
 }
 
 bool ApiRequestDispatcher::setHeartbeat(Message const& request)
 {
-    station_.setSwitch(ApiStation::Switch::Heartbeat, flag(request));
+    station_.setOn(StationState::Switch::Heartbeat, flag(request));
     reply(request, "STATION.SET_VELOXHB", QString{},
-          {{"VELOXHB", station_.switchOn(ApiStation::Switch::Heartbeat)}});
+          {{"VELOXHB", station_.isOn(StationState::Switch::Heartbeat)}});
     return true;
 }
 
 bool ApiRequestDispatcher::setHeartbeatAck(Message const& request)
 {
-    station_.setSwitch(ApiStation::Switch::HeartbeatAck, flag(request));
+    station_.setOn(StationState::Switch::HeartbeatAcks, flag(request));
     reply(request, "STATION.SET_HBACK", QString{},
-          {{"HBACK", station_.switchOn(ApiStation::Switch::HeartbeatAck)}});
+          {{"HBACK", station_.isOn(StationState::Switch::HeartbeatAcks)}});
     return true;
 }
 
 bool ApiRequestDispatcher::setMultiDecoder(Message const& request)
 {
-    station_.setSwitch(ApiStation::Switch::MultiDecoder, flag(request));
+    station_.setOn(StationState::Switch::MultiDecode, flag(request));
     reply(request, "STATION.SET_MULTI_DECODER", QString{},
-          {{"MULTI_DECODER", station_.switchOn(ApiStation::Switch::MultiDecoder)}});
+          {{"MULTI_DECODER", station_.isOn(StationState::Switch::MultiDecode)}});
     return true;
 }
 
 bool ApiRequestDispatcher::setHeartbeatInterval(Message const& request)
 {
-    station_.setHeartbeatInterval(intParam(request, "INTERVAL"));
+    window_.setHeartbeatInterval(intParam(request, "INTERVAL"));
     reply(request, "STATION.SET_HB_INTERVAL", QString{},
-          {{"HB_INTERVAL", station_.heartbeatInterval()}});
+          {{"HB_INTERVAL", window_.heartbeatInterval()}});
     return true;
 }
 
 bool ApiRequestDispatcher::setHeartbeatTimer(Message const& request)
 {
-    station_.setSwitch(ApiStation::Switch::HeartbeatTimer, flag(request));
+    station_.setOn(StationState::Switch::HeartbeatTimer, flag(request));
     reply(request, "STATION.SET_HB_TIMER", QString{},
-          {{"HB_TIMER_ACTIVE", station_.switchOn(ApiStation::Switch::HeartbeatTimer)}});
+          {{"HB_TIMER_ACTIVE", station_.isOn(StationState::Switch::HeartbeatTimer)}});
     return true;
 }
 
 bool ApiRequestDispatcher::sendHeartbeat(Message const& request)
 {
-    station_.sendHeartbeat();
+    window_.sendHeartbeat();
     reply(request, "STATION.SEND_HB", QString{});
     return true;
 }
@@ -474,7 +490,7 @@ bool ApiRequestDispatcher::sendHeartbeat(Message const& request)
 bool ApiRequestDispatcher::setAutoreplyConfirmation(Message const& request)
 {
     bool const on = flag(request);
-    station_.setAutoreplyConfirmation(on);
+    configuration_.set_autoreply_confirmation(on);
     if (refusedUnsaved(request))
         return true;
     reply(request, "STATION.AUTOREPLY_CONFIRMATION", QString{}, {{"AUTOREPLY_CONFIRMATION", on}});
@@ -485,12 +501,12 @@ bool ApiRequestDispatcher::autoreplyConfirmResponse(Message const& request)
 {
     int const id = intParam(request, "CONFIRM_ID");
     bool const accepted = flag(request);
-    auto const text = station_.answerAutoreplyConfirmation(id, accepted);
-    if (!text)
+    QString const text = records_.confirmation.message(id);
+    if (!records_.confirmation.respond(id, accepted))
         return true;
-    station_.sendApiMessage("STATION.AUTOREPLY_CONFIRMED", QString{},
-                            {{"_ID", -1}, {"CONFIRM_ID", id}, {"ACCEPTED", accepted},
-                             {"MESSAGE", *text}});
+    window_.sendApiMessage("STATION.AUTOREPLY_CONFIRMED", QString{},
+                           {{"_ID", -1}, {"CONFIRM_ID", id}, {"ACCEPTED", accepted},
+                            {"MESSAGE", text}});
     return true;
 }
 
@@ -516,28 +532,30 @@ bool ApiRequestDispatcher::setGroups(Message const& request)
             groups.append(name);
         }
     }
-    station_.setMyGroups(groups);
+    configuration_.setMyGroups(groups);
     if (refusedUnsaved(request))
         return true;
-    reply(request, "STATION.SET_GROUPS", QString{}, {{"GROUPS", station_.myGroups()}});
+    reply(request, "STATION.SET_GROUPS", QString{},
+          {{"GROUPS", configuration_.my_groups().values()}});
     return true;
 }
 
 bool ApiRequestDispatcher::setAvoidAllcall(Message const& request)
 {
-    station_.setAvoidAllcall(flag(request));
+    configuration_.set_avoid_allcall(flag(request));
     if (refusedUnsaved(request))
         return true;
-    reply(request, "STATION.SET_AVOID_ALLCALL", QString{}, {{"AVOID_ALLCALL", station_.avoidAllcall()}});
+    reply(request, "STATION.SET_AVOID_ALLCALL", QString{},
+          {{"AVOID_ALLCALL", configuration_.avoid_allcall()}});
     return true;
 }
 
 bool ApiRequestDispatcher::getCallActivity(Message const& request)
 {
-    QDateTime const now = station_.now();
-    int const aging = station_.callsignAging();
+    QDateTime const now = driftedCurrentDateTimeUtc();
+    int const aging = configuration_.callsign_aging();
     Message::Params calls;
-    for (CallDetail const& call : station_.callActivity()) {
+    for (CallDetail const& call : records_.calls) {
         if (aging != 0 && call.utcTimestamp.secsTo(now) / 60 >= aging)
             continue;
         calls.insert(call.call, QVariantMap{{"SNR", call.snr},
@@ -550,14 +568,14 @@ bool ApiRequestDispatcher::getCallActivity(Message const& request)
 
 bool ApiRequestDispatcher::getCallSelected(Message const& request)
 {
-    reply(request, "RX.CALL_SELECTED", station_.selectedCallsign());
+    reply(request, "RX.CALL_SELECTED", window_.selectedCallsign());
     return true;
 }
 
 bool ApiRequestDispatcher::getBandActivity(Message const& request)
 {
     Message::Params offsets;
-    auto const activity = station_.bandActivity();
+    auto const& activity = records_.activity.bandActivity;
     for (auto it = activity.cbegin(); it != activity.cend(); ++it) {
         if (it.value().isEmpty())
             continue;
@@ -576,13 +594,13 @@ bool ApiRequestDispatcher::getBandActivity(Message const& request)
 
 bool ApiRequestDispatcher::getRxText(Message const& request)
 {
-    reply(request, "RX.TEXT", lastCharacters(station_.receivedText()));
+    reply(request, "RX.TEXT", lastCharacters(window_.receivedText()));
     return true;
 }
 
 bool ApiRequestDispatcher::getFreeOffsets(Message const& request)
 {
-    int const speed = intParam(request, "SPEED", station_.submode());
+    int const speed = intParam(request, "SPEED", window_.submode());
     int const low = intParam(request, "LOW", 500);
     int const high = intParam(request, "HIGH", 2500);
     if (!Varicode::isSubmode(speed)) {
@@ -592,7 +610,8 @@ bool ApiRequestDispatcher::getFreeOffsets(Message const& request)
     int const bandwidth = VELOX::Submode::bandwidth(speed);
     QVariantList free;
     try {
-        for (FreeRange const& range : findFreeOffsets(station_.bandActivity(), station_.now(),
+        for (FreeRange const& range : findFreeOffsets(records_.activity.bandActivity,
+                                                      driftedCurrentDateTimeUtc(),
                                                       bandwidth, low, high,
                                                       &VELOX::Submode::bandwidth))
             free.append(QVariantMap{{"LOW", range.low},
@@ -610,37 +629,37 @@ bool ApiRequestDispatcher::getFreeOffsets(Message const& request)
 bool ApiRequestDispatcher::getFilter(Message const& request)
 {
     reply(request, "RX.FILTER", QString{},
-          {{"CENTER", station_.filterCenter()},
-           {"WIDTH", station_.filterWidth()},
-           {"ENABLED", station_.filterEnabled()}});
+          {{"CENTER", window_.filterCenter()},
+           {"WIDTH", window_.filterWidth()},
+           {"ENABLED", window_.filterEnabled()}});
     return true;
 }
 
 bool ApiRequestDispatcher::setFilter(Message const& request)
 {
     if (auto const center = presentInt(request, "CENTER"))
-        station_.setFilterCenter(*center);
+        window_.setFilterCenter(*center);
     if (auto const width = presentInt(request, "WIDTH"))
-        station_.setFilterWidth(*width);
+        window_.setFilterWidth(*width);
     return getFilter(request);
 }
 
 bool ApiRequestDispatcher::setFilterEnabled(Message const& request)
 {
-    station_.setFilterEnabled(flag(request));
-    reply(request, "RX.SET_FILTER_ENABLED", QString{}, {{"ENABLED", station_.filterEnabled()}});
+    window_.setFilterEnabled(flag(request));
+    reply(request, "RX.SET_FILTER_ENABLED", QString{}, {{"ENABLED", window_.filterEnabled()}});
     return true;
 }
 
 bool ApiRequestDispatcher::getTxText(Message const& request)
 {
-    reply(request, "TX.TEXT", lastCharacters(station_.composeText()));
+    reply(request, "TX.TEXT", lastCharacters(window_.composeText()));
     return true;
 }
 
 bool ApiRequestDispatcher::setTxText(Message const& request)
 {
-    station_.setComposeText(request.value());
+    window_.setComposeText(request.value());
     return getTxText(request);
 }
 
@@ -648,15 +667,15 @@ bool ApiRequestDispatcher::sendMessage(Message const& request)
 {
     if (request.value().isEmpty())
         return false;
-    if (!station_.queueMessage(request.value()))
+    if (!window_.queueMessage(request.value()))
         error(request, "Transmit queue full");
     return true;
 }
 
 bool ApiRequestDispatcher::getQueueDepth(Message const& request)
 {
-    int depth = station_.txQueueSize();
-    if (depth == 0 && station_.transmitting())
+    int depth = static_cast<int>(records_.queue.size());
+    if (depth == 0 && window_.transmitting())
         depth = 1;
     reply(request, "TX.QUEUE_DEPTH", QString{}, {{"DEPTH", depth}});
     return true;
@@ -664,17 +683,17 @@ bool ApiRequestDispatcher::getQueueDepth(Message const& request)
 
 bool ApiRequestDispatcher::getSpeed(Message const& request)
 {
-    reply(request, "MODE.SPEED", QString{}, {{"SPEED", station_.submode()}});
+    reply(request, "MODE.SPEED", QString{}, {{"SPEED", window_.submode()}});
     return true;
 }
 
 bool ApiRequestDispatcher::setSpeed(Message const& request)
 {
     bool ok = false;
-    int const speed = request.params().value("SPEED", station_.submode()).toInt(&ok);
+    int const speed = request.params().value("SPEED", window_.submode()).toInt(&ok);
     if (ok)
-        station_.setSubmode(speed);
-    reply(request, "MODE.SET_SPEED", QString{}, {{"SPEED", station_.submode()}});
+        window_.setSubmode(speed);
+    reply(request, "MODE.SET_SPEED", QString{}, {{"SPEED", window_.submode()}});
     return true;
 }
 
@@ -683,7 +702,7 @@ bool ApiRequestDispatcher::getInboxMessages(Message const& request)
     QString callsign = textParam(request, "CALLSIGN");
     if (callsign.isEmpty())
         callsign = "%";
-    Inbox inbox{station_.inboxPath()};
+    Inbox inbox{records_.inbox.path()};
     if (!inbox.open()) {
         error(request, QString{"Inbox not available: %1"}.arg(inbox.error()));
         return true;
@@ -701,11 +720,20 @@ bool ApiRequestDispatcher::storeInboxMessage(Message const& request)
     QString const text = textParam(request, "TEXT");
     if (callsign.isEmpty() || text.isEmpty())
         return true;
-    auto const stored = station_.storeMessageFor(callsign, text);
-    if (stored.id < 0) {
-        error(request, QString{"Message not stored: %1"}.arg(stored.failure));
+    CommandDetail command;
+    command.from = configuration_.my_callsign();
+    command.to = callsign;
+    command.cmd = " MSG ";
+    command.utc = driftedCurrentDateTimeUtc();
+    command.text = text;
+    command.submode = window_.submode();
+    command.relayPath = configuration_.my_callsign();
+    QString failure;
+    int const id = records_.inbox.addCommandToStorage("STORE", command, &failure);
+    if (id < 0) {
+        error(request, QString{"Message not stored: %1"}.arg(failure));
         return true;
     }
-    reply(request, "INBOX.MESSAGE", QString{}, {{"ID", stored.id}});
+    reply(request, "INBOX.MESSAGE", QString{}, {{"ID", id}});
     return true;
 }

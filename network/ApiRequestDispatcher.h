@@ -1,11 +1,20 @@
 #pragma once
 
+#include "engine/CallDetail.h"
 #include "engine/Message.h"
 
 #include <QHash>
+#include <QMap>
 #include <QString>
 
 class ApiStation;
+class ApplicationContext;
+class AutoreplyConfirmation;
+class Configuration;
+class InboxStorage;
+class StationState;
+class TxMessageQueue;
+struct ReceivedActivity;
 
 // The JSON API's request handler: finds the one handler whose request type is
 // exactly the message's type, runs it against the station and sends its reply
@@ -16,10 +25,25 @@ class ApiStation;
 // otherwise it changes nothing and is answered with an "API.ERROR" naming the
 // parameter. A parameter that is absent reads as the handler's default, and a
 // request that cannot be carried out safely is answered with "API.ERROR" too.
+//
+// The station's identity, switches and offset are read from the settings and
+// the station model, the heard stations and the queues from the engine's
+// records; only what is still the window's own goes through ApiStation.
 class ApiRequestDispatcher
 {
 public:
-    explicit ApiRequestDispatcher(ApiStation& station);
+    // The engine's records the handlers read and change.
+    struct Records
+    {
+        ReceivedActivity const& activity;
+        // Every station heard, by callsign.
+        QMap<QString, CallDetail> const& calls;
+        TxMessageQueue const& queue;
+        AutoreplyConfirmation& confirmation;
+        InboxStorage& inbox;
+    };
+
+    ApiRequestDispatcher(ApplicationContext const& context, Records records, ApiStation& window);
 
     // False when no handler took the request (an unknown type, or
     // "TX.SEND_MESSAGE" without text); "PING" is taken and answered by nothing.
@@ -88,6 +112,9 @@ private:
     bool getInboxMessages(Message const&);
     bool storeInboxMessage(Message const&);
 
-    ApiStation& station_;
+    Configuration& configuration_;
+    StationState& station_;
+    Records records_;
+    ApiStation& window_;
     QHash<QString, Handler> handlers_;
 };

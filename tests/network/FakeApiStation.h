@@ -1,17 +1,24 @@
 #pragma once
 
-// A station for the API request handlers: plain state the tests set and read,
-// and every message sent recorded.
+// A station for the API request handlers: real settings over an INI file of
+// their own, the station model and the engine's records with an inbox in a
+// temporary folder, and in place of the window plain state the tests set and
+// read, every message sent recorded.
 
+#include "network/ApiRequestDispatcher.h"
 #include "network/ApiStation.h"
 
-#include "engine/Inbox.h"
+#include "engine/AutoreplyConfirmation.h"
+#include "engine/InboxStorage.h"
+#include "engine/ReceivedActivity.h"
+#include "engine/StationState.h"
+#include "engine/TxMessageQueue.h"
+#include "tests/engine/StationConfiguration.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSet>
 
-#include <optional>
+#include <memory>
 #include <vector>
 
 struct SentMessage
@@ -27,51 +34,36 @@ struct SentMessage
     }
 };
 
+// The window's side: what is not yet the model's.
 class FakeApiStation : public ApiStation
 {
 public:
+    FakeApiStation(Configuration& configuration, StationState& model)
+        : configuration_{configuration}, model_{model}
+    {
+    }
+
     std::vector<SentMessage> sent;
     bool isTransmitting = false;
     QString frame;
-    bool busy = false;
     quint64 dial = 14078000;
-    int offset = 1500;
     bool tune = false;
-    bool txOn = true;
     int halts = 0;
     std::vector<int> dialsSet;
     int raised = 0;
     int norvikStatuses = 0;
-    bool sharesEndpoint = false;
-    QString callsign = "K1ABC";
-    QString grid = "FN42";
-    QString info = "QTH BOSTON";
-    QString status = "IDLE";
-    QMap<Switch, bool> switches;
+    bool monitor = false;
     int hbInterval = 0;
     bool hbLoop = false;
     int heartbeatsSent = 0;
-    bool confirmation = false;
-    QMap<int, QString> pendingConfirmations;
-    std::vector<QString> confirmedQueued;
-    QStringList groups{"@GROUP1"};
-    bool avoid = false;
-    QString settingsFailure;
-    bool spot = false;
-    QDateTime clock = QDateTime{QDate{2026, 3, 1}, QTime{12, 0}, Qt::UTC};
-    int aging = 0;
-    QMap<QString, CallDetail> calls;
-    QMap<int, QList<ActivityDetail>> band;
     QString selected;
     QString rxText;
     int center = 1500, width = 200;
     bool filterOn = false;
     QString compose;
     std::vector<QString> queued;
-    int queueSize = 0;
     bool queueFull = false;
     int mode = 0;
-    QString inbox;
 
     void sendApiMessage(QString const& type, QString const& value, Params const& params) override
     {
@@ -79,54 +71,25 @@ public:
     }
     bool transmitting() const override { return isTransmitting; }
     QString currentMessage() const override { return frame; }
-    bool decoderBusy() const override { return busy; }
     quint64 dialFrequency() const override { return dial; }
-    int audioOffset() const override { return offset; }
     void setTune(bool on) override { tune = on; }
     bool tuning() const override { return tune; }
     void haltTx() override { ++halts; }
-    bool txEnabled() const override { return txOn; }
     void setDialFrequency(int hz) override { dialsSet.push_back(hz); dial = hz; }
-    void changeOffset(int hz) override { offset = hz; }
+    void changeOffset(int hz) override { model_.moveAudioOffset(hz); }
     void raiseWindow() override { ++raised; }
     void publishNorvikStatus() override { ++norvikStatuses; }
-    bool norvikSharesUdpEndpoint() const override { return sharesEndpoint; }
-    QString myCallsign() const override { return callsign; }
-    QString myGrid() const override { return grid; }
-    QString myInfo() const override { return info; }
-    QString myStatus() const override { return status; }
-    void setDynamicGrid(QString const& g) override { grid = g.trimmed(); }
-    void setDynamicInfo(QString const& i) override { info = i; }
-    void setDynamicStatus(QString const& s) override { status = s; }
-    QString version() const override { return "1.2.3"; }
-    bool spotting() const override { return spot; }
-    void setSpotting(bool on) override { spot = on; }
-    bool switchOn(Switch which) const override { return switches.value(which, false); }
-    void setSwitch(Switch which, bool on) override { switches[which] = on; }
+    // As the window's spot button: the setting written, the switch follows.
+    void setSpotting(bool on) override
+    {
+        configuration_.set_spot_to_reporting_networks(on);
+        model_.setOn(StationState::Switch::Spotting, on);
+    }
+    bool monitorOn() const override { return monitor; }
     int heartbeatInterval() const override { return hbInterval; }
     void setHeartbeatInterval(int minutes) override { hbInterval = minutes; }
     bool heartbeatLoopActive() const override { return hbLoop; }
     void sendHeartbeat() override { ++heartbeatsSent; }
-    bool autoreplyConfirmation() const override { return confirmation; }
-    void setAutoreplyConfirmation(bool on) override { confirmation = on; }
-    std::optional<QString> answerAutoreplyConfirmation(int id, bool accepted) override
-    {
-        if (!pendingConfirmations.contains(id))
-            return std::nullopt;
-        QString const text = pendingConfirmations.take(id);
-        if (accepted)
-            confirmedQueued.push_back(text);
-        return text;
-    }
-    QStringList myGroups() const override { return groups; }
-    void setMyGroups(QStringList const& g) override { groups = g; }
-    bool avoidAllcall() const override { return avoid; }
-    void setAvoidAllcall(bool on) override { avoid = on; }
-    QString settingsWriteFailure() const override { return settingsFailure; }
-    QDateTime now() const override { return clock; }
-    int callsignAging() const override { return aging; }
-    QMap<QString, CallDetail> callActivity() const override { return calls; }
-    QMap<int, QList<ActivityDetail>> bandActivity() const override { return band; }
     QString selectedCallsign() const override { return selected; }
     QString receivedText() const override { return rxText; }
     int filterCenter() const override { return center; }
@@ -148,7 +111,6 @@ public:
         queued.push_back(text);
         return true;
     }
-    int txQueueSize() const override { return queueSize; }
     int submode() const override { return mode; }
     void setSubmode(int s) override
     {
@@ -156,16 +118,55 @@ public:
             mode = s;
     }
     bool canSendHeartbeat() const override { return mode == 0 || mode == 1 || mode == 4; }
-    QString inboxPath() const override { return inbox; }
-    StoredMessage storeMessageFor(QString const& to, QString const& text) override
+
+private:
+    Configuration& configuration_;
+    StationState& model_;
+};
+
+// The whole station the handlers run against: settings with the callsign
+// K1ABC at FN42, info "QTH BOSTON", status "IDLE", the group "@GROUP1" and the
+// dynamic grid switch on; the dispatcher over it all.
+class ApiTestStation
+{
+public:
+    ApiTestStation()
+        : configuration{{{"MyCall", "K1ABC"},
+                         {"MyGrid", "FN42"},
+                         {"MyInfo", "QTH BOSTON"},
+                         {"MyStatus", "IDLE"},
+                         {"MyGroups", QStringList{"@GROUP1"}},
+                         {"AutoGrid", true}}}
     {
-        Inbox store{inbox};
-        if (!store.open())
-            return {-1, store.error()};
-        int const id = store.append(Message{
-            "STORE",
-            text,
-            {{"TO", to}, {"FROM", callsign}, {"UTC", clock.toString("yyyy-MM-dd hh:mm:ss")}}});
-        return {id, store.error()};
+        useInbox(configuration.directory() + "/inbox.db3");
     }
+
+    // The inbox store becomes the file at `path`.
+    void useInbox(QString const& path)
+    {
+        dispatcher.reset();
+        inbox = std::make_unique<InboxStorage>(configuration.context(), path);
+        dispatcher = std::make_unique<ApiRequestDispatcher>(
+            configuration.context(),
+            ApiRequestDispatcher::Records{activity, calls, queue, confirmation, *inbox}, window);
+    }
+
+    // Changes settings of the live configuration and writes them.
+    template <typename Edit> void editSettings(Edit const& edit)
+    {
+        configuration->store_edits([&] { edit(configuration->stored_settings()); });
+    }
+
+    // The settings file, as a failed write names it.
+    QString settingsFile() const { return configuration.directory() + "/skyloom.ini"; }
+
+    StationConfiguration configuration;
+    StationState& model = configuration.context().station();
+    ReceivedActivity activity;
+    QMap<QString, CallDetail> calls;
+    TxMessageQueue queue;
+    AutoreplyConfirmation confirmation{queue};
+    FakeApiStation window{*configuration, model};
+    std::unique_ptr<InboxStorage> inbox;
+    std::unique_ptr<ApiRequestDispatcher> dispatcher;
 };

@@ -2,9 +2,14 @@
 #include "network/FreeOffsets.h"
 
 #include "FakeApiStation.h"
+#include "tests/support/BlockedFolder.h"
 #include "tests/support/LoggedMessages.h"
+#include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedPresenter.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -15,14 +20,46 @@ namespace {
 class ApiRequests : public ::testing::Test
 {
 protected:
-    FakeApiStation station;
-    ApiRequestDispatcher dispatcher{station};
+    ApiRequests() { QCoreApplication::setApplicationVersion("1.2.3"); }
+
+    QDateTime const start{QDate{2026, 3, 1}, QTime{12, 0}, Qt::UTC};
+    PinnedClock clock{start};
+    // Answers the box a settings file that takes no writes brings up.
+    ScriptedPresenter user;
+    ApiTestStation test;
+    FakeApiStation& station = test.window;
+    StationState& model = test.model;
+    Configuration& configuration = *test.configuration;
+    ApiRequestDispatcher& dispatcher() { return *test.dispatcher; }
+
+    // Holds `text` for the operator's confirmation; the ids count from 0.
+    void pendConfirmation(QString const& text)
+    {
+        test.confirmation.confirmThenEnqueueMessage(60, 100, text, 1500, {});
+    }
+    // The NORVIK logger at the UDP API's address.
+    void shareNorvikEndpoint()
+    {
+        test.editSettings([](auto& s) {
+            s.norvik_protocol_enabled.set(true);
+            s.norvik_server_name.set(s.udp_server_name());
+            s.norvik_server_port.set(s.udp_server_port());
+        });
+    }
+    // The texts the transmit queue holds, taken out.
+    std::vector<QString> takeQueued()
+    {
+        std::vector<QString> texts;
+        while (!test.queue.isEmpty())
+            texts.push_back(test.queue.pop().message);
+        return texts;
+    }
 
     // Dispatches the request and returns the one message it sent.
     SentMessage ask(QString const& type, QString const& value = {}, Message::Params params = {})
     {
         params.insert("_ID", 77);
-        dispatcher.dispatch(Message{type, value, params});
+        dispatcher().dispatch(Message{type, value, params});
         EXPECT_EQ(station.sent.size(), 1u) << type.toStdString();
         SentMessage answer = station.sent.empty() ? SentMessage{} : station.sent.back();
         station.sent.clear();
@@ -33,7 +70,7 @@ protected:
     {
         ActivityDetail detail;
         detail.offset = offset;
-        detail.utcTimestamp = station.clock.addSecs(-secondsAgo);
+        detail.utcTimestamp = start.addSecs(-secondsAgo);
         detail.submode = submode;
         return detail;
     }
@@ -42,10 +79,10 @@ protected:
 TEST_F(ApiRequests, PingAndUnknownTypesGetNoAnswer)
 {
     for (QString type : {"PING", "ping", "RIG.GET_FREQUENCY", ""}) {
-        bool const taken = dispatcher.dispatch(Message{type, "x"});
+        bool const taken = dispatcher().dispatch(Message{type, "x"});
         EXPECT_EQ(taken, type == "PING") << type.toStdString();
     }
-    EXPECT_FALSE(dispatcher.dispatch(Message{"TX.SEND_MESSAGE", ""}));
+    EXPECT_FALSE(dispatcher().dispatch(Message{"TX.SEND_MESSAGE", ""}));
     EXPECT_TRUE(station.queued.empty());
     EXPECT_TRUE(station.sent.empty());
 }
@@ -54,14 +91,14 @@ TEST_F(ApiRequests, PingAndUnknownTypesGetNoAnswer)
 TEST_F(ApiRequests, RequestsAreNotTracedByDefault)
 {
     LoggedMessages log{"mainwindow.velox"};
-    dispatcher.dispatch(Message{"PING", ""});
-    dispatcher.dispatch(Message{"NO.SUCH.REQUEST", ""});
+    dispatcher().dispatch(Message{"PING", ""});
+    dispatcher().dispatch(Message{"NO.SUCH.REQUEST", ""});
     EXPECT_TRUE(log.all.isEmpty()) << log.all.join('\n').toStdString();
 }
 
 TEST_F(ApiRequests, ReplyCarriesTheRequestIdAsANumber)
 {
-    dispatcher.dispatch(Message::fromJson(QByteArray{R"({"type":"STATION.GET_CALLSIGN","value":"","params":{"_ID":"1234"}})"}));
+    dispatcher().dispatch(Message::fromJson(QByteArray{R"({"type":"STATION.GET_CALLSIGN","value":"","params":{"_ID":"1234"}})"}));
     ASSERT_EQ(station.sent.size(), 1u);
     QJsonObject const reply = station.sent[0].json();
     EXPECT_EQ(reply["type"].toString(), "STATION.CALLSIGN");
@@ -70,19 +107,21 @@ TEST_F(ApiRequests, ReplyCarriesTheRequestIdAsANumber)
     EXPECT_EQ(reply["params"].toObject()["_ID"].toInteger(), 1234);
 }
 
-// Everything a request can change on the fake station, as one comparable text.
-QString stationState(FakeApiStation const& s)
+// Everything a request can change on the station, as one comparable text.
+QString stationState(ApiTestStation const& t)
 {
+    FakeApiStation const& s = t.window;
+    Configuration& c = *const_cast<StationConfiguration&>(t.configuration);
     QStringList state{QString::number(s.tune), QString::number(s.dial),
-                      QString::number(s.dialsSet.size()), QString::number(s.offset),
-                      QString::number(s.spot), QString::number(s.hbInterval),
-                      QString::number(s.confirmation), QString::number(s.avoid),
-                      QString::number(s.center), QString::number(s.width),
-                      QString::number(s.filterOn), QString::number(s.mode),
-                      QString::number(s.pendingConfirmations.size()),
-                      QString::number(s.confirmedQueued.size())};
-    for (auto it = s.switches.cbegin(); it != s.switches.cend(); ++it)
-        state << QString{"%1=%2"}.arg(int(it.key())).arg(it.value());
+                      QString::number(s.dialsSet.size()), QString::number(t.model.audioOffset()),
+                      QString::number(s.hbInterval),
+                      QString::number(c.autoreply_confirmation()),
+                      QString::number(c.avoid_allcall()), QString::number(s.center),
+                      QString::number(s.width), QString::number(s.filterOn),
+                      QString::number(s.mode), QString::number(t.confirmation.isPending(0)),
+                      QString::number(t.queue.size())};
+    for (int which = 0; which < StationState::switchCount; ++which)
+        state << QString{"%1=%2"}.arg(which).arg(t.model.isOn(StationState::Switch(which)));
     return state.join(',');
 }
 
@@ -104,9 +143,9 @@ TEST_F(ApiRequests, FlagsReadStrictlyInAnyCase)
              {R"({"type":"STATION.SET_SPOT","value":false})", false},
              {R"({"type":"STATION.SET_SPOT","value":1})", true},
              {R"({"type":"STATION.SET_SPOT","value":0})", false}}) {
-        station.spot = !on;
-        dispatcher.dispatch(Message::fromJson(json));
-        EXPECT_EQ(station.spot, on) << json.toStdString();
+        model.setOn(StationState::Switch::Spotting, !on);
+        dispatcher().dispatch(Message::fromJson(json));
+        EXPECT_EQ(model.isOn(StationState::Switch::Spotting), on) << json.toStdString();
     }
 }
 
@@ -115,7 +154,7 @@ TEST_F(ApiRequests, FlagsReadStrictlyInAnyCase)
 // with the request's id, and the station exactly as it was.
 TEST_F(ApiRequests, AnInvalidFlagOrNumberIsAnErrorThatChangesNothing)
 {
-    station.pendingConfirmations = {{3, "W1AW SNR -12"}};
+    pendConfirmation("W1AW SNR -12");
     struct Case { QString type; QString value; Message::Params params; QString named; };
     QStringList const flagRequests{"RIG.SET_TUNE", "STATION.SET_SPOT", "STATION.SET_AUTO_REPLY",
                                    "STATION.SET_VELOXHB", "STATION.SET_HBACK",
@@ -127,7 +166,7 @@ TEST_F(ApiRequests, AnInvalidFlagOrNumberIsAnErrorThatChangesNothing)
         for (QString bad : {"", "maybe", "2", "-1", "tru", " true", "y", "enable"})
             cases.push_back({type, bad, {}, "value"});
     cases.insert(cases.end(), {
-        {"STATION.AUTOREPLY_CONFIRM_RESPONSE", "perhaps", {{"CONFIRM_ID", 3}}, "value"},
+        {"STATION.AUTOREPLY_CONFIRM_RESPONSE", "perhaps", {{"CONFIRM_ID", 0}}, "value"},
         {"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", -3}}, "CONFIRM_ID"},
         {"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", "three"}}, "CONFIRM_ID"},
         {"RIG.SET_FREQ", "", {{"DIAL", -7078000}}, "DIAL"},
@@ -151,25 +190,25 @@ TEST_F(ApiRequests, AnInvalidFlagOrNumberIsAnErrorThatChangesNothing)
         {"MODE.SET_SPEED", "", {{"SPEED", -1}}, "SPEED"},
     });
     for (Case const& c : cases) {
-        QString const before = stationState(station);
+        QString const before = stationState(test);
         SentMessage const answer = ask(c.type, c.value, c.params);
         std::string const what = (c.type + " " + c.value + " " + c.named).toStdString();
         EXPECT_EQ(answer.type, "API.ERROR") << what;
         EXPECT_TRUE(answer.value.contains(c.named)) << what << ": " << answer.value.toStdString();
         EXPECT_EQ(answer.params.value("_ID").toLongLong(), 77) << what;
-        EXPECT_EQ(stationState(station), before) << what;
+        EXPECT_EQ(stationState(test), before) << what;
     }
 }
 
 TEST_F(ApiRequests, NumbersWithinTheirBoundsAreCarriedOut)
 {
-    dispatcher.dispatch(Message{"RIG.SET_FREQ", "", {{"DIAL", 7078000}, {"OFFSET", 1200}}});
+    dispatcher().dispatch(Message{"RIG.SET_FREQ", "", {{"DIAL", 7078000}, {"OFFSET", 1200}}});
     EXPECT_EQ(station.dialsSet, std::vector<int>{7078000});
-    EXPECT_EQ(station.offset, 1200);
-    dispatcher.dispatch(Message{"RIG.SET_FREQ", "", {{"DIAL", "14078000"}, {"OFFSET", 0}}});
-    dispatcher.dispatch(Message{"RIG.SET_FREQ", "", {{"OFFSET", 5000.0}}});
+    EXPECT_EQ(model.audioOffset(), 1200);
+    dispatcher().dispatch(Message{"RIG.SET_FREQ", "", {{"DIAL", "14078000"}, {"OFFSET", 0}}});
+    dispatcher().dispatch(Message{"RIG.SET_FREQ", "", {{"OFFSET", 5000.0}}});
     EXPECT_EQ(station.dialsSet, (std::vector<int>{7078000, 14078000}));
-    EXPECT_EQ(station.offset, 5000);
+    EXPECT_EQ(model.audioOffset(), 5000);
     EXPECT_TRUE(station.sent.empty()) << "RIG.SET_FREQ answers nothing";
 
     EXPECT_EQ(ask("STATION.SET_HB_INTERVAL", "", {{"INTERVAL", 10}}).params.value("HB_INTERVAL"), 10);
@@ -185,7 +224,7 @@ TEST_F(ApiRequests, NumbersWithinTheirBoundsAreCarriedOut)
 // A message the full transmit queue cannot take is refused, never dropped unseen.
 TEST_F(ApiRequests, SendMessageBeyondAFullQueueIsAnError)
 {
-    EXPECT_TRUE(dispatcher.dispatch(Message{"TX.SEND_MESSAGE", "Q1ABC: HELLO", {{"_ID", 5}}}));
+    EXPECT_TRUE(dispatcher().dispatch(Message{"TX.SEND_MESSAGE", "Q1ABC: HELLO", {{"_ID", 5}}}));
     EXPECT_EQ(station.queued, std::vector<QString>{"Q1ABC: HELLO"});
     EXPECT_TRUE(station.sent.empty());
 
@@ -213,7 +252,7 @@ TEST_F(ApiRequests, PttStatusShowsTheFrameOnlyWhileTransmitting)
 TEST_F(ApiRequests, GetFreqIsHeldBackWhenTheNorvikPeerSharesTheEndpoint)
 {
     station.dial = 7078000;
-    station.offset = 1500;
+    model.setAudioOffset(1500);
     SentMessage const freq = ask("RIG.GET_FREQ");
     EXPECT_EQ(freq.type, "RIG.FREQ");
     EXPECT_EQ(freq.params.value("FREQ").toULongLong(), 7079500u);
@@ -221,8 +260,8 @@ TEST_F(ApiRequests, GetFreqIsHeldBackWhenTheNorvikPeerSharesTheEndpoint)
     EXPECT_EQ(freq.params.value("OFFSET").toULongLong(), 1500u);
     EXPECT_EQ(station.norvikStatuses, 1);
 
-    station.sharesEndpoint = true;
-    dispatcher.dispatch(Message{"RIG.GET_FREQ", ""});
+    shareNorvikEndpoint();
+    dispatcher().dispatch(Message{"RIG.GET_FREQ", ""});
     EXPECT_TRUE(station.sent.empty());
     EXPECT_EQ(station.norvikStatuses, 2);
 }
@@ -231,7 +270,7 @@ TEST_F(ApiRequests, StatusEventCarriesFrequencyOffsetSpeedAndSelection)
 {
     station.mode = 4;
     station.selected = "W1AW";
-    dispatcher.publishStatus();
+    dispatcher().publishStatus();
     ASSERT_EQ(station.sent.size(), 1u);
     SentMessage const status = station.sent[0];
     EXPECT_EQ(status.type, "STATION.STATUS");
@@ -244,8 +283,8 @@ TEST_F(ApiRequests, StatusEventCarriesFrequencyOffsetSpeedAndSelection)
     EXPECT_EQ(status.params.value("SELECTED").toString(), "W1AW");
 
     station.sent.clear();
-    station.sharesEndpoint = true;
-    dispatcher.publishStatus();
+    shareNorvikEndpoint();
+    dispatcher().publishStatus();
     EXPECT_TRUE(station.sent.empty());
     EXPECT_EQ(station.norvikStatuses, 2);
 }
@@ -274,59 +313,61 @@ TEST_F(ApiRequests, ConfigListsEverySwitch)
 
 TEST_F(ApiRequests, SwitchRequestsAnswerTheStateAfterwards)
 {
-    struct Case { QString request; ApiStation::Switch which; QString key; };
+    struct Case { QString request; StationState::Switch which; QString key; };
     for (auto const& c : std::vector<Case>{
-             {"STATION.SET_AUTO_REPLY", ApiStation::Switch::AutoReply, "AUTO_REPLY"},
-             {"STATION.SET_VELOXHB", ApiStation::Switch::Heartbeat, "VELOXHB"},
-             {"STATION.SET_HBACK", ApiStation::Switch::HeartbeatAck, "HBACK"},
-             {"STATION.SET_MULTI_DECODER", ApiStation::Switch::MultiDecoder, "MULTI_DECODER"},
-             {"STATION.SET_HB_TIMER", ApiStation::Switch::HeartbeatTimer, "HB_TIMER_ACTIVE"}}) {
+             {"STATION.SET_AUTO_REPLY", StationState::Switch::AutoReply, "AUTO_REPLY"},
+             {"STATION.SET_VELOXHB", StationState::Switch::Heartbeat, "VELOXHB"},
+             {"STATION.SET_HBACK", StationState::Switch::HeartbeatAcks, "HBACK"},
+             {"STATION.SET_MULTI_DECODER", StationState::Switch::MultiDecode, "MULTI_DECODER"},
+             {"STATION.SET_HB_TIMER", StationState::Switch::HeartbeatTimer, "HB_TIMER_ACTIVE"}}) {
         SentMessage const reply = ask(c.request, "yes");
-        EXPECT_TRUE(station.switchOn(c.which)) << c.request.toStdString();
+        EXPECT_TRUE(model.isOn(c.which)) << c.request.toStdString();
         EXPECT_TRUE(reply.params.value(c.key).toBool()) << c.request.toStdString();
     }
     EXPECT_TRUE(ask("STATION.SET_AUTOREPLY_CONFIRMATION", "yes").params.value("AUTOREPLY_CONFIRMATION").toBool());
-    EXPECT_TRUE(station.confirmation);
+    EXPECT_TRUE(configuration.autoreply_confirmation());
 }
 
 TEST_F(ApiRequests, ConfirmationResponseQueuesOnceAndAnnouncesTheAnswer)
 {
-    station.pendingConfirmations = {{3, "W1AW SNR -12"}, {4, "W1AW ACK"}};
-    dispatcher.dispatch(Message{"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", 3}}});
+    pendConfirmation("W1AW SNR -12");
+    pendConfirmation("W1AW ACK");
+    dispatcher().dispatch(Message{"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", 0}}});
     ASSERT_EQ(station.sent.size(), 1u);
     SentMessage const event = station.sent[0];
     EXPECT_EQ(event.type, "STATION.AUTOREPLY_CONFIRMED");
     EXPECT_EQ(event.params.value("_ID").toInt(), -1);
     EXPECT_TRUE(event.params.value("ACCEPTED").toBool());
     EXPECT_EQ(event.params.value("MESSAGE").toString(), "W1AW SNR -12");
-    EXPECT_EQ(station.confirmedQueued, std::vector<QString>{"W1AW SNR -12"});
+    std::vector<QString> const confirmedQueued = takeQueued();
+    EXPECT_EQ(confirmedQueued, std::vector<QString>{"W1AW SNR -12"});
 
-    dispatcher.dispatch(Message{"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", 3}}});
+    dispatcher().dispatch(Message{"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", 0}}});
     EXPECT_EQ(station.sent.size(), 1u);
 
-    dispatcher.dispatch(Message{"STATION.AUTOREPLY_CONFIRM_RESPONSE", "false", {{"CONFIRM_ID", 4}}});
+    dispatcher().dispatch(Message{"STATION.AUTOREPLY_CONFIRM_RESPONSE", "false", {{"CONFIRM_ID", 1}}});
     ASSERT_EQ(station.sent.size(), 2u);
     EXPECT_FALSE(station.sent[1].params.value("ACCEPTED").toBool());
-    EXPECT_EQ(station.confirmedQueued.size(), 1u);
+    EXPECT_EQ(confirmedQueued.size() + takeQueued().size(), 1u);
 }
 
 TEST_F(ApiRequests, GroupsAreCheckedBeforeAnyIsStored)
 {
     SentMessage refused = ask("STATION.SET_GROUPS", "", {{"GROUPS", QVariantList{"@APRSIS"}}});
     EXPECT_EQ(refused.params.value("ERROR").toString(), "Group not allowed: @APRSIS");
-    EXPECT_EQ(station.groups, QStringList{"@GROUP1"});
+    EXPECT_EQ(configuration.my_groups().values(), QStringList{"@GROUP1"});
 
     SentMessage kept = ask("STATION.SET_GROUPS", "", {{"GROUPS", QVariantList{"  ", "GROUP2", " @NEW "}}});
-    EXPECT_EQ(station.groups, QStringList{"@NEW"});
+    EXPECT_EQ(configuration.my_groups().values(), QStringList{"@NEW"});
     EXPECT_EQ(kept.params.value("GROUPS").toStringList(), QStringList{"@NEW"});
 
     for (QVariant const& notAList : {QVariant{}, QVariant{"@NEW"}, QVariant{7}}) {
-        station.groups = {"@NEW"};
+        configuration.setMyGroups({"@NEW"});
         Message::Params params;
         if (notAList.isValid())
             params.insert("GROUPS", notAList);
         SentMessage const cleared = ask("STATION.SET_GROUPS", "", params);
-        EXPECT_TRUE(station.groups.isEmpty());
+        EXPECT_TRUE(configuration.my_groups().isEmpty());
         EXPECT_TRUE(cleared.json()["params"].toObject()["GROUPS"].toArray().isEmpty());
     }
 }
@@ -384,18 +425,18 @@ TEST_F(ApiRequests, CallActivityDropsStationsPastTheAgingLimit)
         detail.call = name;
         detail.grid = "FN42";
         detail.snr = -7;
-        detail.utcTimestamp = station.clock.addSecs(-secondsAgo);
-        station.calls.insert(name, detail);
+        detail.utcTimestamp = start.addSecs(-secondsAgo);
+        test.calls.insert(name, detail);
     };
     call("OLD", 300);
     call("RECENT", 299);
     EXPECT_EQ(ask("RX.GET_CALL_ACTIVITY").params.keys(), (QStringList{"OLD", "RECENT", "_ID"}));
-    station.aging = 5;
+    test.editSettings([](auto& s) { s.callsign_aging.set(5); });
     SentMessage const aged = ask("RX.GET_CALL_ACTIVITY");
     EXPECT_EQ(aged.params.keys(), (QStringList{"RECENT", "_ID"}));
     EXPECT_EQ(aged.params.value("RECENT").toMap(),
               (QVariantMap{{"SNR", -7}, {"GRID", "FN42"},
-                           {"UTC", station.clock.addSecs(-299).toMSecsSinceEpoch()}}));
+                           {"UTC", start.addSecs(-299).toMSecsSinceEpoch()}}));
 }
 
 TEST_F(ApiRequests, BandActivityListsTheNewestRecordPerOffset)
@@ -406,7 +447,7 @@ TEST_F(ApiRequests, BandActivityListsTheNewestRecordPerOffset)
     newer.text = "NEW";
     newer.dial = 7078000;
     newer.snr = 3;
-    station.band = {{1500, {older, newer}}, {900, {}}};
+    test.activity.bandActivity = {{1500, {older, newer}}, {900, {}}};
     SentMessage const reply = ask("RX.GET_BAND_ACTIVITY");
     EXPECT_EQ(reply.params.keys(), (QStringList{"1500", "_ID"}));
     QVariantMap const entry = reply.params.value("1500").toMap();
@@ -432,10 +473,11 @@ TEST_F(ApiRequests, QueueDepthCountsTheTransmissionUnderWay)
     EXPECT_EQ(ask("TX.GET_QUEUE_DEPTH").params.value("DEPTH").toInt(), 0);
     station.isTransmitting = true;
     EXPECT_EQ(ask("TX.GET_QUEUE_DEPTH").params.value("DEPTH").toInt(), 1);
-    station.queueSize = 3;
+    for (QString text : {"ONE", "TWO", "THREE"})
+        test.queue.enqueueMessage(100, text, 1500, {});
     EXPECT_EQ(ask("TX.GET_QUEUE_DEPTH").params.value("DEPTH").toInt(), 3);
 
-    dispatcher.dispatch(Message{"TX.SEND_MESSAGE", "W1AW HELLO"});
+    dispatcher().dispatch(Message{"TX.SEND_MESSAGE", "W1AW HELLO"});
     EXPECT_EQ(station.queued, std::vector<QString>{"W1AW HELLO"});
     EXPECT_TRUE(station.sent.empty());
 }
@@ -443,15 +485,15 @@ TEST_F(ApiRequests, QueueDepthCountsTheTransmissionUnderWay)
 TEST_F(ApiRequests, InboxStoresAndListsTheConversationNewestFirst)
 {
     QTemporaryDir directory;
-    station.inbox = directory.filePath("inbox.db3");
-    dispatcher.dispatch(Message{"INBOX.STORE_MESSAGE", "", {{"CALLSIGN", "W1AW"}, {"TEXT", ""}}});
-    dispatcher.dispatch(Message{"INBOX.STORE_MESSAGE", "", {{"TEXT", "HELLO"}}});
+    test.useInbox(directory.filePath("inbox.db3"));
+    dispatcher().dispatch(Message{"INBOX.STORE_MESSAGE", "", {{"CALLSIGN", "W1AW"}, {"TEXT", ""}}});
+    dispatcher().dispatch(Message{"INBOX.STORE_MESSAGE", "", {{"TEXT", "HELLO"}}});
     EXPECT_TRUE(station.sent.empty());
 
     SentMessage const first = ask("INBOX.STORE_MESSAGE", "", {{"CALLSIGN", "W1AW"}, {"TEXT", "FIRST"}});
     EXPECT_EQ(first.type, "INBOX.MESSAGE");
     EXPECT_EQ(first.params.value("ID").toInt(), 1);
-    station.clock = station.clock.addSecs(60);
+    clock.advance(60000);
     EXPECT_EQ(ask("INBOX.STORE_MESSAGE", "", {{"CALLSIGN", "W1AW"}, {"TEXT", "SECOND"}}).params.value("ID").toInt(), 2);
     ask("INBOX.STORE_MESSAGE", "", {{"CALLSIGN", "K9XYZ"}, {"TEXT", "OTHER"}});
 
@@ -459,7 +501,7 @@ TEST_F(ApiRequests, InboxStoresAndListsTheConversationNewestFirst)
     EXPECT_EQ(conversation.type, "INBOX.MESSAGES");
     QVariantList const messages = conversation.params.value("MESSAGES").toList();
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[0].toMap().value("value"), "SECOND");
+    EXPECT_EQ(messages[0].toMap().value("params").toMap().value("TEXT"), "SECOND");
     EXPECT_EQ(messages[1].toMap().value("type"), "STORE");
     EXPECT_EQ(ask("INBOX.GET_MESSAGES").params.value("MESSAGES").toList().size(), 3);
 }
@@ -467,7 +509,7 @@ TEST_F(ApiRequests, InboxStoresAndListsTheConversationNewestFirst)
 TEST_F(ApiRequests, AnUnopenableInboxIsReportedAsAnErrorWithTheReason)
 {
     QTemporaryDir directory;
-    station.inbox = directory.filePath("missing/folder/inbox.db3");
+    test.useInbox(directory.filePath("missing/folder/inbox.db3"));
     SentMessage const listed = ask("INBOX.GET_MESSAGES");
     EXPECT_EQ(listed.type, "API.ERROR");
     EXPECT_EQ(listed.value, "Inbox not available: unable to open database file");
@@ -481,23 +523,28 @@ TEST_F(ApiRequests, AnUnopenableInboxIsReportedAsAnErrorWithTheReason)
 // not the usual answer.
 TEST_F(ApiRequests, AChangeTheSettingsFileDidNotTakeIsAnError)
 {
+    // Each request asked with "false" and `other`, then with "true" and `params`:
+    // one of them changes the setting.
     struct Case
     {
         QString type;
         Message::Params params;
+        Message::Params other;
     };
-    Case const cases[] = {{"STATION.SET_SPOT", {}},
-                          {"STATION.SET_AUTOREPLY_CONFIRMATION", {}},
-                          {"STATION.SET_GROUPS", {{"GROUPS", QVariantList{"@GROUP2"}}}},
-                          {"STATION.SET_AVOID_ALLCALL", {}}};
+    Case const cases[] = {{"STATION.SET_SPOT", {}, {}},
+                          {"STATION.SET_AUTOREPLY_CONFIRMATION", {}, {}},
+                          {"STATION.SET_GROUPS", {{"GROUPS", QVariantList{"@GROUP2"}}},
+                           {{"GROUPS", QVariantList{"@GROUP3"}}}},
+                          {"STATION.SET_AVOID_ALLCALL", {}, {}}};
     for (auto const& c : cases) {
-        station.settingsFailure.clear();
+        ask(c.type, "false", c.other);
         EXPECT_NE(ask(c.type, "true", c.params).type, "API.ERROR") << c.type.toStdString();
-        station.settingsFailure = "The settings file \"/full/skyloom.ini\" cannot be written";
-        SentMessage const refused = ask(c.type, "true", c.params);
+        BlockedFolder const full{QFileInfo{test.settingsFile()}.absolutePath()};
+        SentMessage const refused = ask(c.type, "false", c.other);
         EXPECT_EQ(refused.type, "API.ERROR") << c.type.toStdString();
         EXPECT_EQ(refused.value,
-                  "Settings not saved: The settings file \"/full/skyloom.ini\" cannot be written");
+                  QString{"Settings not saved: The settings file \"%1\" cannot be written"}.arg(
+                      test.settingsFile()));
         EXPECT_EQ(refused.params.value("_ID").toInt(), 77);
     }
 }
@@ -506,8 +553,6 @@ TEST_F(ApiRequests, AChangeTheSettingsFileDidNotTakeIsAnError)
 // ignored, never a crash.
 TEST_F(ApiRequests, WronglyTypedParametersNeverCrash)
 {
-    QTemporaryDir directory;
-    station.inbox = directory.filePath("inbox.db3");
     QStringList const types{"RIG.GET_PTT", "RIG.SET_TUNE", "RIG.TX_HALT", "RIG.GET_FREQ", "RIG.SET_FREQ",
                             "WINDOW.RAISE", "STATION.SET_GRID", "STATION.SET_HB_INTERVAL",
                             "STATION.AUTOREPLY_CONFIRM_RESPONSE", "STATION.SET_GROUPS",
@@ -522,7 +567,7 @@ TEST_F(ApiRequests, WronglyTypedParametersNeverCrash)
             for (QString key : {"DIAL", "OFFSET", "INTERVAL", "CONFIRM_ID", "GROUPS", "SPEED", "LOW",
                                 "HIGH", "CENTER", "WIDTH", "CALLSIGN", "TEXT"})
                 params.insert(key, shape);
-            dispatcher.dispatch(Message{type, shape.toString(), params});
+            dispatcher().dispatch(Message{type, shape.toString(), params});
         }
     SUCCEED();
 }
