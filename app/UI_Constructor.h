@@ -676,8 +676,9 @@ private:
     InboxStorage m_inboxStorage{m_context, inboxPath()};
     AutoreplyConfirmation m_autoreplyConfirmation{m_txMessageQueue};
     WindowCommandHost m_commandHost{*this};
-    CommandProcessor m_commandProcessor{m_context,      m_commandHost,    m_receivedActivity,
-                                        m_inboxStorage, m_txMessageQueue, m_autoreplyConfirmation};
+    CommandProcessor m_commandProcessor{
+        m_context,      m_commandHost,    m_receivedActivity,     m_callActivity.calls,
+        m_inboxStorage, m_txMessageQueue, m_autoreplyConfirmation};
 
     // The message engine's transmit side: the sequencer reads the frames of
     // the message being sent from the frame queue above.

@@ -12,11 +12,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-QMap<QString, CallDetail> const& WindowCommandHost::callActivity() const
-{
-    return window_.m_callActivity.calls;
-}
-
 void WindowCommandHost::logCallActivity(CallDetail const& record, bool spot)
 {
     window_.logCallActivity(record, spot);
@@ -108,11 +103,6 @@ void WindowCommandHost::spotAprsGrid(int dial, int offset, int snr, QString cons
                                      QString const& grid)
 {
     window_.spotAprsGrid(dial, offset, snr, callsign, grid);
-}
-
-bool WindowCommandHost::autoreplyOn() const
-{
-    return window_.m_station.isOn(StationState::Switch::AutoReply);
 }
 
 bool WindowCommandHost::heartbeatAcknowledgementsOn() const

@@ -13,7 +13,6 @@ class WindowCommandHost final : public CommandHost
 public:
     explicit WindowCommandHost(UI_Constructor& window) : window_{window} {}
 
-    QMap<QString, CallDetail> const& callActivity() const override;
     void logCallActivity(CallDetail const& record, bool spot) override;
     void logHeardGraph(QString const& from, QString const& to) override;
     QString callsignSelected() const override;
@@ -28,7 +27,6 @@ public:
     void spotAprsCmd(CommandDetail const& command) override;
     void spotAprsGrid(int dial, int offset, int snr, QString const& callsign,
                       QString const& grid) override;
-    bool autoreplyOn() const override;
     bool heartbeatAcknowledgementsOn() const override;
     bool txWatchdogFired() const override;
     bool composeBoxEmpty() const override;

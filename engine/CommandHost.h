@@ -8,18 +8,18 @@
 #include <QString>
 #include <QVariant>
 
-// What directed-command processing asks of the window it runs in: the call
-// activity and heard graph of the activity views, the received-text pane, the
-// logs, the network services, the running options that live on the window's
-// actions and the transmit side's state. The main window implements it; a test
-// implements it with plain values. GUI thread only.
+// What directed-command processing asks of the window it runs in: the logging
+// of heard stations and the heard graph of the activity views, the
+// received-text pane, notifications, the text logs, the network services, the
+// compose box, the repeat loops and what the transmit side has not handed to a
+// controller yet. The station's switches come from the station model, the
+// heard stations from the records the processor is built with. The main window
+// implements it; a test implements it with plain values. GUI thread only.
 class CommandHost
 {
 public:
     virtual ~CommandHost() = default;
 
-    // Every station heard, by callsign.
-    virtual QMap<QString, CallDetail> const& callActivity() const = 0;
     virtual void logCallActivity(CallDetail const& record, bool spot) = 0;
     virtual void logHeardGraph(QString const& from, QString const& to) = 0;
     // The callsign the operator has selected; empty when none.
@@ -45,8 +45,6 @@ public:
     virtual void spotAprsGrid(int dial, int offset, int snr, QString const& callsign,
                               QString const& grid) = 0;
 
-    // Automatic replies on (the "AUTO" action).
-    virtual bool autoreplyOn() const = 0;
     // The submode can send heartbeats, the heartbeat mode and heartbeat
     // acknowledgements are on.
     virtual bool heartbeatAcknowledgementsOn() const = 0;

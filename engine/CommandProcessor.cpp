@@ -25,13 +25,15 @@ int const replyPriority = 100;
 } // namespace
 
 CommandProcessor::CommandProcessor(ApplicationContext const& context, CommandHost& host,
-                                   ReceivedActivity& activity, InboxStorage& inbox,
+                                   ReceivedActivity& activity,
+                                   QMap<QString, CallDetail> const& calls, InboxStorage& inbox,
                                    TxMessageQueue& queue, AutoreplyConfirmation& confirmation)
     : configuration_{context.configuration()}, station_{context.station()}, host_{host},
       activity_{activity}, queue_{queue}, confirmation_{confirmation},
-      stationReplies_{configuration_, host, allcallReplyCache_}, messages_{configuration_, station_,
-                                                                           host, inbox},
-      heartbeats_{configuration_, host, inbox, activity, queue, confirmation, allcallReplyCache_},
+      stationReplies_{configuration_, station_, calls, host, allcallReplyCache_},
+      messages_{configuration_, station_, host, inbox},
+      heartbeats_{configuration_, station_, host,        inbox,
+                  activity,       queue,    confirmation, allcallReplyCache_},
       relay_{host, activity}
 {
 }
@@ -217,7 +219,7 @@ void CommandProcessor::dispatch(DirectedCommand& c)
 {
     if (c.reply.isEmpty())
         return;
-    if (c.isAllCall && !host_.autoreplyOn())
+    if (c.isAllCall && !station_.isOn(StationState::Switch::AutoReply))
         return;
     if (!host_.composeBoxEmpty())
         return;

@@ -7,6 +7,7 @@
 
 #include <QCache>
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 
 class ApplicationContext;
@@ -27,8 +28,10 @@ struct ReceivedActivity;
 class CommandProcessor
 {
 public:
+    // `calls`: every station heard, by callsign.
     CommandProcessor(ApplicationContext const& context, CommandHost& host,
-                     ReceivedActivity& activity, InboxStorage& inbox, TxMessageQueue& queue,
+                     ReceivedActivity& activity, QMap<QString, CallDetail> const& calls,
+                     InboxStorage& inbox, TxMessageQueue& queue,
                      AutoreplyConfirmation& confirmation);
 
     // Processes commands until the queue is empty, including those a relay

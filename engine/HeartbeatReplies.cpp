@@ -8,6 +8,7 @@
 #include "engine/DirectedCommand.h"
 #include "engine/InboxStorage.h"
 #include "engine/ReceivedActivity.h"
+#include "engine/StationState.h"
 #include "engine/TxMessageQueue.h"
 #include "settings/Configuration.h"
 
@@ -21,11 +22,11 @@ int const heartbeatPriority = 11;
 
 } // namespace
 
-HeartbeatReplies::HeartbeatReplies(Configuration& configuration, CommandHost& host,
-                                   InboxStorage& inbox, ReceivedActivity& activity,
+HeartbeatReplies::HeartbeatReplies(Configuration& configuration, StationState const& station,
+                                   CommandHost& host, InboxStorage& inbox, ReceivedActivity& activity,
                                    TxMessageQueue& queue, AutoreplyConfirmation& confirmation,
                                    QCache<QString, QDateTime>& allcallReplyCache)
-    : configuration_{configuration}, host_{host}, inbox_{inbox}, activity_{activity}, queue_{queue},
+    : configuration_{configuration}, station_{station}, host_{host}, inbox_{inbox}, activity_{activity}, queue_{queue},
       confirmation_{confirmation}, allcallReplyCache_{allcallReplyCache}
 {
 }
@@ -38,7 +39,7 @@ bool HeartbeatReplies::blacklisted(QString const& callsign) const
 
 bool HeartbeatReplies::heartbeat(DirectedCommand& c)
 {
-    if (!host_.heartbeatAcknowledgementsOn() || !host_.autoreplyOn())
+    if (!host_.heartbeatAcknowledgementsOn() || !station_.isOn(StationState::Switch::AutoReply))
         return false;
     c.endWithoutReply();
     auto const& d = c.d;

@@ -10,6 +10,7 @@ class AutoreplyConfirmation;
 class CommandHost;
 class Configuration;
 class InboxStorage;
+class StationState;
 class TxMessageQueue;
 struct DirectedCommand;
 struct ReceivedActivity;
@@ -21,7 +22,8 @@ struct ReceivedActivity;
 class HeartbeatReplies
 {
 public:
-    HeartbeatReplies(Configuration& configuration, CommandHost& host, InboxStorage& inbox,
+    HeartbeatReplies(Configuration& configuration, StationState const& station, CommandHost& host,
+                     InboxStorage& inbox,
                      ReceivedActivity& activity, TxMessageQueue& queue,
                      AutoreplyConfirmation& confirmation,
                      QCache<QString, QDateTime>& allcallReplyCache);
@@ -43,6 +45,7 @@ private:
     bool blacklisted(QString const& callsign) const;
 
     Configuration& configuration_;
+    StationState const& station_;
     CommandHost& host_;
     InboxStorage& inbox_;
     ReceivedActivity& activity_;

@@ -150,7 +150,7 @@ void MessageExchange::aprsMessage(CommandDetail record, QString const& target, Q
 
 void MessageExchange::queryMessages(DirectedCommand& c)
 {
-    if (!host_.autoreplyOn())
+    if (!station_.isOn(StationState::Switch::AutoReply))
         return;
     auto const& d = c.d;
     auto const [requester, addressee] = requesterOf(d);

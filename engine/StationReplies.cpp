@@ -5,13 +5,16 @@
 #include "engine/AgeText.h"
 #include "engine/CommandHost.h"
 #include "engine/DirectedCommand.h"
+#include "engine/StationState.h"
 #include "settings/Configuration.h"
 
 #include <algorithm>
 
-StationReplies::StationReplies(Configuration& configuration, CommandHost& host,
+StationReplies::StationReplies(Configuration& configuration, StationState const& station,
+                               QMap<QString, CallDetail> const& calls, CommandHost& host,
                                QCache<QString, QDateTime>& allcallReplyCache)
-    : configuration_{configuration}, host_{host}, allcallReplyCache_{allcallReplyCache}
+    : configuration_{configuration}, station_{station}, calls_{calls}, host_{host},
+      allcallReplyCache_{allcallReplyCache}
 {
 }
 
@@ -52,7 +55,7 @@ void StationReplies::grid(DirectedCommand& c) const
 
 void StationReplies::hearing(DirectedCommand& c) const
 {
-    auto const& activity = host_.callActivity();
+    auto const& activity = calls_;
     auto keys = activity.keys();
     std::stable_sort(keys.begin(), keys.end(), [&](QString const& a, QString const& b) {
         auto const ta = activity[a].utcTimestamp;
@@ -81,14 +84,14 @@ void StationReplies::again(DirectedCommand& c) const
 
 void StationReplies::queryCall(DirectedCommand& c) const
 {
-    if (!host_.autoreplyOn())
+    if (!station_.isOn(StationState::Switch::AutoReply))
         return;
     auto const addressee = c.d.relayPath.contains('>') ? c.d.relayPath : c.d.from;
     auto const calls = c.d.text.isEmpty() ? QStringList{} : Varicode::parseCallsigns(c.d.text);
     if (calls.isEmpty())
         return c.endWithoutReply();
     auto const& target = calls.first();
-    for (auto const& heard : host_.callActivity()) {
+    for (auto const& heard : calls_) {
         if (configuration_.callsign_aging() != 0 && !recent(heard.utcTimestamp, c.now))
             continue;
         if (heard.call != target && Radio::base_callsign(heard.call) != target)

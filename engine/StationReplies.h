@@ -1,11 +1,15 @@
 #pragma once
 
+#include "engine/CallDetail.h"
+
 #include <QCache>
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 
 class CommandHost;
 class Configuration;
+class StationState;
 struct DirectedCommand;
 
 // The answers to questions about this station and what it hears: " SNR?",
@@ -14,7 +18,9 @@ struct DirectedCommand;
 class StationReplies
 {
 public:
-    StationReplies(Configuration& configuration, CommandHost& host,
+    // `calls`: every station heard, by callsign.
+    StationReplies(Configuration& configuration, StationState const& station,
+                   QMap<QString, CallDetail> const& calls, CommandHost& host,
                    QCache<QString, QDateTime>& allcallReplyCache);
 
     void snr(DirectedCommand& c) const;
@@ -30,6 +36,8 @@ private:
     bool recent(QDateTime const& heard, QDateTime const& now) const;
 
     Configuration& configuration_;
+    StationState const& station_;
+    QMap<QString, CallDetail> const& calls_;
     CommandHost& host_;
     QCache<QString, QDateTime>& allcallReplyCache_;
 };

@@ -5,6 +5,7 @@
 #include "engine/CommandProcessor.h"
 #include "engine/InboxStorage.h"
 #include "engine/ReceivedActivity.h"
+#include "engine/StationState.h"
 #include "engine/TxMessageQueue.h"
 #include "tests/engine/StationConfiguration.h"
 
@@ -16,7 +17,6 @@
 class FakeCommandHost : public CommandHost
 {
 public:
-    QMap<QString, CallDetail> const& callActivity() const override { return activity; }
     void logCallActivity(CallDetail const& record, bool spot) override
     {
         logged << record;
@@ -49,7 +49,6 @@ public:
     {
         aprsSpots << callsign + " " + grid;
     }
-    bool autoreplyOn() const override { return autoreply; }
     bool heartbeatAcknowledgementsOn() const override { return heartbeatAcks; }
     bool txWatchdogFired() const override { return watchdogFired; }
     bool composeBoxEmpty() const override { return compose.isEmpty(); }
@@ -66,29 +65,32 @@ public:
     int heartbeatAckOffset() override { return hbOffset; }
     void processTxQueue() override { ++txQueueRuns; }
 
-    QMap<QString, CallDetail> activity;
     QList<CallDetail> logged;
     int spotted = 0;
     QStringList heardGraph, shown, notified, newMessages, directedTxt, events, spots, aprsSpots,
         rateLimited;
     QMap<QString, QVariant> lastParams;
     QString selected, compose, lastTx;
-    bool openBufferToMe = false, autoreply = true, heartbeatAcks = true, watchdogFired = false,
+    bool openBufferToMe = false, heartbeatAcks = true, watchdogFired = false,
          cqLoopActive = false;
     std::function<void(QString const&)> rateLimitBlacklists;
     int hbOffset = -1;
     int txQueueRuns = 0;
 };
 
-// One station: its settings (own callsign W9XYZ unless given), its inbox in a
-// temporary folder, its queues and the processor over them.
+// One station: its settings (own callsign W9XYZ unless given), automatic
+// replies on, the stations it has heard, its inbox in a temporary folder, its
+// queues and the processor over them.
 class CommandStation
 {
 public:
     explicit CommandStation(StationConfiguration::Values const& values = {})
         : configuration{withConfirmationOff(values)}
     {
+        model().setOn(StationState::Switch::AutoReply, true);
     }
+
+    StationState& model() { return configuration.context().station(); }
 
     // Processes one received command and returns what it queued, as
     // "priority text" in the order the transmit queue gives them back.
@@ -120,10 +122,12 @@ public:
     StationConfiguration configuration;
     FakeCommandHost host;
     ReceivedActivity activity;
+    QMap<QString, CallDetail> calls;
     TxMessageQueue queue;
     AutoreplyConfirmation confirmation{queue};
     InboxStorage inbox{configuration.context(), directory.filePath("inbox.db3")};
-    CommandProcessor processor{configuration.context(), host, activity, inbox, queue, confirmation};
+    CommandProcessor processor{configuration.context(), host, activity, calls, inbox, queue,
+                               confirmation};
     QList<TxMessageQueue::QueuedMessage> taken;
 };
 

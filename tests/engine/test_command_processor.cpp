@@ -99,7 +99,7 @@ TEST_F(CommandProcessorTest, AnswersEachDirectedCommandWithItsReply)
         {"HEARING: newest first, four at most, not the asker, within the aging",
          {{"CallsignAging", 10}},
          [now](CommandStation& s) {
-             s.host.activity = {
+             s.calls = {
                  {"Q1AAA", heard("Q1AAA", now)},
                  {"Q2BBB", heard("Q2BBB", now.addSecs(-30))},
                  {"Q3CCC", heard("Q3CCC", now.addSecs(-599))},
@@ -114,7 +114,7 @@ TEST_F(CommandProcessorTest, AnswersEachDirectedCommandWithItsReply)
         {"HEARING: only the asker heard",
          {},
          [now](CommandStation& s) {
-             s.host.activity = {{"Q1AAA", heard("Q1AAA", now)}};
+             s.calls = {{"Q1AAA", heard("Q1AAA", now)}};
          },
          directed("Q1AAA", "W9XYZ", " HEARING?"),
          {"100 Q1AAA HEARING"}},
@@ -131,7 +131,7 @@ TEST_F(CommandProcessorTest, AnswersEachDirectedCommandWithItsReply)
         {"QUERY CALL through the base callsign",
          {},
          [now](CommandStation& s) {
-             s.host.activity = {{"VE/Q5EEE", heard("VE/Q5EEE", now.addSecs(-30), -12)}};
+             s.calls = {{"VE/Q5EEE", heard("VE/Q5EEE", now.addSecs(-30), -12)}};
          },
          directed("Q1AAA", "@ALLCALL", " QUERY CALL", "Q5EEE"),
          {"100 Q1AAA YES -12 (30s)"}},
@@ -143,8 +143,8 @@ TEST_F(CommandProcessorTest, AnswersEachDirectedCommandWithItsReply)
         {"QUERY CALL with automatic replies off",
          {},
          [now](CommandStation& s) {
-             s.host.activity = {{"Q5EEE", heard("Q5EEE", now)}};
-             s.host.autoreply = false;
+             s.calls = {{"Q5EEE", heard("Q5EEE", now)}};
+             s.model().setOn(StationState::Switch::AutoReply, false);
          },
          directed("Q1AAA", "W9XYZ", " QUERY CALL", "Q5EEE"),
          {}},
@@ -308,7 +308,7 @@ TEST_F(CommandProcessorTest, AnswersEachDirectedCommandWithItsReply)
         {"avoid-allcall stops a question to all",
          {{"AvoidAllcall", true}},
          [](CommandStation& s) {
-             s.host.activity = {{"Q5EEE", CallDetail{}}};
+             s.calls = {{"Q5EEE", CallDetail{}}};
          },
          directed("Q1AAA", "@ALLCALL", " QUERY CALL", "Q5EEE"),
          {}},
@@ -408,13 +408,13 @@ TEST_F(CommandProcessorTest, LogsEveryCommandButShowsAndAnswersOnlyWhatIsForThis
 TEST_F(CommandProcessorTest, AStationAnsweredOnAllcallWaitsFifteenMinutes)
 {
     CommandStation station;
-    station.host.activity = {{"Q5EEE", heard("Q5EEE", utcAt(12, 0, 0))}};
+    station.calls = {{"Q5EEE", heard("Q5EEE", utcAt(12, 0, 0))}};
     auto const ask = [&] {
         return station.receive(directed("Q1AAA", "@ALLCALL", " QUERY CALL", "Q5EEE")).size();
     };
     EXPECT_EQ(ask(), 1);
     clock.advance(899 * 1000);
-    station.host.activity["Q5EEE"].utcTimestamp = driftedCurrentDateTimeUtc();
+    station.calls["Q5EEE"].utcTimestamp = driftedCurrentDateTimeUtc();
     EXPECT_EQ(ask(), 0);
     clock.advance(1000);
     EXPECT_EQ(ask(), 1);
@@ -430,7 +430,7 @@ TEST_F(CommandProcessorTest, AutomaticRepliesToAllNeedAutoreplyOn)
 {
     CommandStation station;
     hold(station, "Q2BBB", "Q1AAA", "ONE");
-    station.host.autoreply = false;
+    station.model().setOn(StationState::Switch::AutoReply, false);
     EXPECT_TRUE(station.receive(directed("Q1AAA", "@ALLCALL", " QUERY MSGS")).isEmpty());
     EXPECT_TRUE(station.receive(directed("Q1AAA", "W9XYZ", " QUERY MSGS")).isEmpty());
     EXPECT_EQ(station.receive(directed("Q1AAA", "W9XYZ", " SNR?")),
