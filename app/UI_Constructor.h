@@ -416,6 +416,9 @@ private slots:
 
     // Network glue.
     void pskReporterError(QString const& reason);
+    // The reporting clients send what they have queued now rather than at
+    // their timers' next tick.
+    void sendQueuedReports();
     void checkVersion(bool manual);
 
 private:

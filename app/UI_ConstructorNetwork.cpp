@@ -12,6 +12,7 @@
 #include "network/APRSISClient.h"
 #include "network/MessageClient.h"
 #include "network/MessageServer.h"
+#include "network/SpotClient.h"
 #include "network/SpotReports.h"
 #include "network/UpdateCheck.h"
 #include "widgets/DialogPresenter.h"
@@ -232,6 +233,13 @@ void UI_Constructor::pskReporterError(QString const& reason)
 {
     qCDebug(mainwindow_velox) << "PSK Reporter Error:" << reason;
     showStatusMessage(tr("Spotting to PSK Reporter unavailable"));
+}
+
+void UI_Constructor::sendQueuedReports()
+{
+    QMetaObject::invokeMethod(m_spotClient, &SpotClient::sendQueued);
+    QMetaObject::invokeMethod(m_aprsClient, &APRSISClient::sendReports);
+    emit pskReporterSendReport(false);
 }
 
 void UI_Constructor::checkVersion(bool alertOnUpToDate)

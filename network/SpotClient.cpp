@@ -84,6 +84,13 @@ public:
         queue_.append(Message{type, "", params});
     }
 
+    // No tick: the local station's repetition counts the timer's only.
+    void sendNow()
+    {
+        if (sendTimer_->isActive())
+            writeQueue();
+    }
+
 private:
     void hostFound(QHostInfo const& info)
     {
@@ -108,9 +115,14 @@ private:
 
     void sendQueue()
     {
+        writeQueue();
+        ++sendCount_;
+    }
+
+    void writeQueue()
+    {
         while (!queue_.isEmpty())
             writeDatagram(queue_.takeFirst().toJson(), address_, port_);
-        ++sendCount_;
     }
 
     SpotClient* owner_;
@@ -159,6 +171,11 @@ void SpotClient::enqueueCmd(QString const& cmd, QString const& from, QString con
                      {"GRID", grid},
                      {"EXTRA", extra}},
                     submode, dial, offset, snr);
+}
+
+void SpotClient::sendQueued()
+{
+    m_impl->sendNow();
 }
 
 void SpotClient::enqueueSpot(QString const& callsign, QString const& grid, int submode, int dial,

@@ -27,6 +27,9 @@ public slots:
                     int dial, int offset, int snr);
     void enqueueSpot(QString const& callsign, QString const& grid, int submode, int dial,
                      int offset, int snr);
+    // Sends what is queued now rather than at the timer's next tick, and counts
+    // no tick; nothing goes before the service's host has been found.
+    void sendQueued();
 
 signals:
     // A socket or host-lookup failure.
