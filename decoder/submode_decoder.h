@@ -176,6 +176,13 @@ public:
                               bool subtract, const CandidateWork& work, float& snr);
     void subtract_frame(const Tones& tones, float freq, float start_time);
 
+    // Powers of the eight tone bins of every symbol, with the frequency moved
+    // by the fraction of a tone width (up to a quarter, in 1/32 steps) at which
+    // the sent tones hold the most power; from the candidate's baseband as it
+    // stands.
+    using TonePowers = std::array<std::array<float, kSymbolCount>, 8>;
+    const TonePowers& aligned_tone_powers(const Tones& tones, int start_index);
+
     // Whether an ordered-statistics frame repeats what this run already
     // reported nearby (within 3 Hz and 0.05 s) and is to be dropped.
     bool near_repeat(float freq, float start_time, const std::string& text) const;
@@ -233,6 +240,9 @@ private:
     std::vector<cfloat> subtract_work_;
     std::vector<cfloat> reference_;
     std::vector<cfloat> symbol_fft_;
+    TonePowers shift_powers_{};
+    TonePowers aligned_powers_{};
+    static constexpr int kAlignSteps = 8;
 };
 
 } // namespace veloxcore

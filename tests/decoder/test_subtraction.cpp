@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <random>
 
 using namespace veloxcore;
@@ -19,6 +20,32 @@ Tones tones_of(Submode submode)
     Tones tones{};
     legacy_encode(1, submode_tables(submode).costas, kText, tones);
     return tones;
+}
+
+// The baseband of an Ultra frame that starts at sample 0, continuous in phase,
+// `offset` tone widths above its nominal frequency, whose sent tones hold
+// `power` in their symbol bins, in complex white noise of `noise` in each
+// symbol bin.
+std::vector<cfloat> ultra_baseband(const Tones& tones, double offset, double power, double noise)
+{
+    const SubmodeProfile& p = profile(Submode::Ultra);
+    const int s = p.baseband_samples_per_symbol;
+    // A symbol transform sums s samples and scales by 1/1000.
+    const double amplitude = std::sqrt(power) * 1000 / s;
+    const double noise_sigma = std::sqrt(noise / 2) * 1000 / std::sqrt(double(s));
+    std::vector<cfloat> baseband(p.baseband_size);
+    std::mt19937 g(9);
+    std::normal_distribution<double> gauss(0, 1);
+    double phase = 0;
+    for (int m = 0; m < kSymbolCount; ++m) {
+        for (int n = 0; n < s; ++n) {
+            baseband[m * s + n] = cfloat(std::polar(amplitude, phase));
+            phase += 2 * std::numbers::pi * (tones[m] + offset) / s;
+        }
+    }
+    for (cfloat& v : baseband)
+        v += cfloat(float(noise_sigma * gauss(g)), float(noise_sigma * gauss(g)));
+    return baseband;
 }
 
 class UltraSubtraction : public ::testing::Test
@@ -134,9 +161,7 @@ TEST_F(UltraSubtraction, AcceptWithoutSubtractStillEncodesAndMeasures)
     // tones' bins: 20 dB in a 31.25 Hz symbol bin is 1 dB in 2500 Hz.
     SubmodeDecoder::CandidateWork work;
     work.noise_base = 1 / profile(Submode::Ultra).symbol_bin_noise;
-    const Tones tones = tones_of(Submode::Ultra);
-    for (int m = 0; m < kSymbolCount; ++m)
-        work.symbol_mags[tones[m]][m] = std::sqrt(101.0f);
+    decoder->baseband = ultra_baseband(tones_of(Submode::Ultra), 0, 100, 1);
     const MessageBits message = channel_signal::frame_message(kText, 1);
 
     std::vector<int> kinds;
@@ -149,12 +174,31 @@ TEST_F(UltraSubtraction, AcceptWithoutSubtractStillEncodesAndMeasures)
     EXPECT_EQ(frame.type, 1);
     EXPECT_EQ(frame.text, kText);
     EXPECT_EQ(decoder->samples, before);
-    EXPECT_NEAR(snr, 20 + 10 * std::log10(31.25 / 2500), 1e-4);
+    EXPECT_NEAR(snr, 20 + 10 * std::log10(31.25 / 2500), 1.0);
     EXPECT_EQ(kinds, std::vector<int>{2}); // the decoded-signal SyncState only
 
     decoder->accept_frame(false, 1000, 0.1f, 3.0f, record, message, true, work, snr);
     EXPECT_NE(decoder->samples, before);
     EXPECT_EQ(kinds.size(), 1u);
+}
+
+// A strong frame whose frequency synchronisation left off by a tenth of a tone
+// spreads into every tone bin, far more than the noise there (about 2.7 times
+// at 30 dB in a symbol bin), and read about 5 dB low. With the baseline lifted
+// by neighbouring frames, the frame's own bins are the noise reference, and
+// the SNR is still that of the noise alone (within the noise measurement's
+// scatter).
+TEST_F(UltraSubtraction, StrongFrameOffInFrequencyMeasuresTheNoiseNotItsOwnSpread)
+{
+    const double per_bin_snr_db = 30;
+    SubmodeDecoder::CandidateWork work;
+    work.noise_base = 30 / profile(Submode::Ultra).symbol_bin_noise;
+    decoder->baseband =
+        ultra_baseband(tones_of(Submode::Ultra), 0.1, std::pow(10, per_bin_snr_db / 10), 1);
+    float snr = 0;
+    decoder->accept_frame(false, 1000, 0, 0, {}, channel_signal::frame_message(kText, 1), false,
+                          work, snr);
+    EXPECT_NEAR(snr, per_bin_snr_db + 10 * std::log10(31.25 / 2500), 1.0);
 }
 
 TEST(SignalToNoise, IsFloorededAtMinusSixty)
