@@ -30,7 +30,7 @@ float total_reliability(const Reliabilities& metrics)
 // iterations; -1 unless the best codeword is both close to the metrics and
 // clearly closer than the runner-up.
 int ordered_statistics(const Reliabilities& metrics, const ToneMetrics* tones, bool deep,
-                       MessageBits& message, Codeword& codeword)
+                       MessageBits& message, Codeword& codeword, bool last_round = false)
 {
     const float total = total_reliability(metrics);
     Reliabilities refined;
@@ -38,7 +38,7 @@ int ordered_statistics(const Reliabilities& metrics, const ToneMetrics* tones, b
     float best = 0, second = 0;
     const int errors = decoder::ordered_statistics_decode(metrics, message, codeword, 2, &best,
                                                           true, &second, &refined);
-    return ordered_statistics_accepts(errors, total, best, second, deep) ? errors : -1;
+    return ordered_statistics_accepts(errors, total, best, second, deep, last_round) ? errors : -1;
 }
 
 } // namespace
@@ -49,10 +49,12 @@ bool belief_propagation_accepts(int pass, int hard_errors, float sync_value)
            !(pass >= 3 && hard_errors >= 40) && !(pass == 4 && hard_errors >= 31);
 }
 
-bool ordered_statistics_accepts(int hard_errors, float total, float best, float second, bool deep)
+bool ordered_statistics_accepts(int hard_errors, float total, float best, float second, bool deep,
+                                bool last_round)
 {
     const float gap = deep ? 0.0065f : 0.0025f;
-    return hard_errors >= 0 && total > 0 && best <= 0.065f * total && second - best >= gap * total;
+    const float closest = last_round ? 0.05f : 0.065f;
+    return hard_errors >= 0 && total > 0 && best <= closest * total && second - best >= gap * total;
 }
 
 bool SubmodeDecoder::near_repeat(float freq, float start_time, const std::string& text) const
@@ -147,15 +149,14 @@ std::optional<DecodedFrame> SubmodeDecoder::run_passes(PassContext& context, Can
     if (auto f = judge(7, Decoder::BeliefPropagation, errors))
         return f;
 
-    // Deep decoding scores the tones coherently. Not in the last round: its
-    // many weak candidates let noise through, as for the other passes of
-    // ordered statistics.
-    if (deep && !final_round && work.hard_sync >= 9) {
+    // Deep decoding scores the tones coherently, also in the last round, whose
+    // many weak candidates need a codeword closer to the metrics.
+    if (deep && work.hard_sync >= 9) {
         note(13);
         coherent_metrics(work);
-        if (auto f =
-                judge(13, Decoder::OrderedStatistics,
-                      ordered_statistics(work.metrics_coherent, nullptr, deep, message, codeword)))
+        if (auto f = judge(13, Decoder::OrderedStatistics,
+                           ordered_statistics(work.metrics_coherent, nullptr, deep, message,
+                                              codeword, final_round)))
             return f;
     }
 

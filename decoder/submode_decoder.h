@@ -61,8 +61,11 @@ bool ap_pattern_agrees(const MessageBits& message, const ApPattern& pattern);
 // both against the metrics' total reliability. Deep decoding asks for a
 // margin over the runner-up well beyond that of noise codewords that pass the
 // CRC: the widest seen in thousands of noise windows was 0.0056 of the total.
+// The last round, whose candidates are mostly noise, wants the codeword closer
+// (0.05 of the total against 0.065): a noise codeword got through there at
+// 0.058, while three in four true ones lie below 0.05.
 bool ordered_statistics_accepts(int hard_errors, float total, float best, float second,
-                                bool deep = false);
+                                bool deep = false, bool last_round = false);
 
 class alignas(64) SubmodeDecoder
 {

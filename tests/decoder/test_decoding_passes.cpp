@@ -39,6 +39,7 @@ struct OsdCase
     float total, best, second;
     bool accepted;
     bool deep = false;
+    bool last_round = false;
 };
 
 class OrderedStatisticsLimits : public ::testing::TestWithParam<OsdCase>
@@ -48,7 +49,8 @@ class OrderedStatisticsLimits : public ::testing::TestWithParam<OsdCase>
 TEST_P(OrderedStatisticsLimits, Apply)
 {
     const OsdCase& c = GetParam();
-    EXPECT_EQ(ordered_statistics_accepts(c.errors, c.total, c.best, c.second, c.deep), c.accepted);
+    EXPECT_EQ(ordered_statistics_accepts(c.errors, c.total, c.best, c.second, c.deep, c.last_round),
+              c.accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // deep decoding wants a wider margin over the runner-up
                       OsdCase{10, 1000, 40, 46.4f, false, true},
                       OsdCase{10, 1000, 40, 46.6f, true, true},
-                      OsdCase{10, 1000, 65.5f, 100, false, true}));
+                      OsdCase{10, 1000, 65.5f, 100, false, true},
+                      // the last round of deep decoding wants the codeword closer
+                      OsdCase{10, 1000, 50, 60, true, true, true},
+                      OsdCase{10, 1000, 58, 69, false, true, true}));
 
 struct RepeatCase
 {
