@@ -158,8 +158,6 @@ int ms_minute_error();
 class UI_Constructor : public QMainWindow
 {
     Q_OBJECT
-    friend class WindowCommandHost;
-    friend class WindowApiStation;
 
 public:
     // A callable run once a queued message has been sent.
@@ -678,10 +676,6 @@ private:
     TxMessageQueue m_txMessageQueue;
     InboxStorage m_inboxStorage{m_context, inboxPath()};
     AutoreplyConfirmation m_autoreplyConfirmation{m_txMessageQueue};
-    WindowCommandHost m_commandHost{*this};
-    CommandProcessor m_commandProcessor{
-        m_context,      m_commandHost,    m_receivedActivity,     m_callActivity.calls,
-        m_inboxStorage, m_txMessageQueue, m_autoreplyConfirmation};
 
     // The message engine's transmit side: the sequencer reads the frames of
     // the message being sent from the frame queue above.
@@ -725,12 +719,6 @@ private:
     // Network clients and servers.
     MessageClient* m_messageClient = nullptr;
     MessageServer* m_messageServer = nullptr;
-    // The JSON API's requests, answered through the window.
-    WindowApiStation m_apiStation{*this};
-    ApiRequestDispatcher m_apiRequests{m_context,
-                                       {m_receivedActivity, m_callActivity.calls, m_txMessageQueue,
-                                        m_autoreplyConfirmation, m_inboxStorage},
-                                       m_apiStation};
     NorvikMessageClient* m_norvikMessageClient = nullptr;
     NorvikMessageMapper* m_norvikMessageMapper = nullptr;
     TCPClient* m_loggerClient = nullptr;
@@ -835,4 +823,22 @@ private:
     // The heartbeat button was unchecked by a selection, to be checked again
     // when the selection becomes empty.
     bool m_hbPausedBySelection = false;
+
+    // Directed-command processing and the JSON API's requests, over the
+    // window's parts above: built last, when every part they read exists.
+    WindowCommandHost m_commandHost{
+        *this,
+        {*ui, m_station, m_receivedActivity, m_rxTextPane, m_txControls, m_frameQueue, m_beacons,
+         m_offsets, m_heartbeatRateLimit, *m_cqLoop, m_prevSelectedCallsign, m_nSubMode,
+         [this] { return buildMacroValues(); }}};
+    CommandProcessor m_commandProcessor{
+        m_context,      m_commandHost,    m_receivedActivity,     m_callActivity.calls,
+        m_inboxStorage, m_txMessageQueue, m_autoreplyConfirmation};
+    WindowApiStation m_apiStation{*this,
+                                  {*ui, m_station, m_txSequencer, m_txControls, m_dial,
+                                   *m_wideGraph, *m_hbLoop, m_hbInterval, m_nSubMode}};
+    ApiRequestDispatcher m_apiRequests{m_context,
+                                       {m_receivedActivity, m_callActivity.calls, m_txMessageQueue,
+                                        m_autoreplyConfirmation, m_inboxStorage},
+                                       m_apiStation};
 };

@@ -40,6 +40,22 @@
 
 void UI_Constructor::connectApiServer()
 {
+    // What an API request asks of the window's own handlers.
+    connect(&m_apiStation, &WindowApiStation::tuneClicked, this,
+            &UI_Constructor::on_tuneButton_clicked);
+    connect(&m_apiStation, &WindowApiStation::haltClicked, this,
+            &UI_Constructor::on_stopTxButton_clicked);
+    connect(&m_apiStation, &WindowApiStation::dialRequested, this, [this](quint64 hz) {
+        setRig(hz);
+        displayDialFrequency();
+    });
+    connect(&m_apiStation, &WindowApiStation::offsetRequested, this, &UI_Constructor::changeFreq);
+    connect(&m_apiStation, &WindowApiStation::norvikStatusRequested, this,
+            [this] { publishNorvikStatus(m_decoderBusy); });
+    connect(&m_apiStation, &WindowApiStation::spottingClicked, this,
+            &UI_Constructor::on_spotButton_clicked);
+    connect(&m_apiStation, &WindowApiStation::heartbeatIntervalChanged, this,
+            &UI_Constructor::updateHBButtonDisplay);
     connect(m_messageServer, &MessageServer::message, this, &UI_Constructor::tcpNetworkMessage);
     connect(this, &UI_Constructor::apiSetMaxConnections, m_messageServer,
             &MessageServer::setMaxConnections);
@@ -111,6 +127,10 @@ void UI_Constructor::connectPskReporter()
 
 void UI_Constructor::connectSpotting()
 {
+    connect(&m_commandHost, &WindowCommandHost::spotCommand, this, &UI_Constructor::spotCmd);
+    connect(&m_commandHost, &WindowCommandHost::aprsSpotCommand, this,
+            &UI_Constructor::spotAprsCmd);
+    connect(&m_commandHost, &WindowCommandHost::aprsGridSpot, this, &UI_Constructor::spotAprsGrid);
     connect(this, &UI_Constructor::spotClientEnqueueCmd, m_spotClient, &SpotClient::enqueueCmd);
     connect(this, &UI_Constructor::spotClientEnqueueSpot, m_spotClient, &SpotClient::enqueueSpot);
     connect(this, &UI_Constructor::spotClientSetLocalStation, m_spotClient,

@@ -1,9 +1,19 @@
 #include "app/WindowApiStation.h"
 
+#include "app/ModeController.h"
 #include "app/UI_Constructor.h"
+#include "engine/StationState.h"
+#include "engine/TxControls.h"
+#include "engine/TxSequencer.h"
 #include "modem/TxLoop.h"
+#include "rig/DialControl.h"
 #include "ui_UI_Constructor.h"
 #include "waterfall/WideGraph.h"
+
+WindowApiStation::WindowApiStation(UI_Constructor& window, Parts parts)
+    : window_{window}, parts_{parts}
+{
+}
 
 void WindowApiStation::sendApiMessage(QString const& type, QString const& value,
                                       Params const& params)
@@ -13,32 +23,32 @@ void WindowApiStation::sendApiMessage(QString const& type, QString const& value,
 
 bool WindowApiStation::transmitting() const
 {
-    return window_.m_txSequencer.transmitting();
+    return parts_.sequencer.transmitting();
 }
 
 QString WindowApiStation::currentMessage() const
 {
-    return window_.m_currentMessage;
+    return parts_.sequencer.currentTxText();
 }
 
 quint64 WindowApiStation::dialFrequency() const
 {
-    return window_.dialFrequency();
+    return parts_.dial.dialFrequency();
 }
 
 void WindowApiStation::setTune(bool on)
 {
-    window_.on_tuneButton_clicked(on);
+    emit tuneClicked(on);
 }
 
 bool WindowApiStation::tuning() const
 {
-    return window_.m_txControls.tuneRequested();
+    return parts_.controls.tuneRequested();
 }
 
 void WindowApiStation::haltTx()
 {
-    window_.on_stopTxButton_clicked();
+    emit haltClicked();
 }
 
 void WindowApiStation::setDialFrequency(int hz)
@@ -47,13 +57,12 @@ void WindowApiStation::setDialFrequency(int hz)
     // number is no frequency.
     if (hz <= 0)
         return;
-    window_.setRig(static_cast<Radio::Frequency>(hz));
-    window_.displayDialFrequency();
+    emit dialRequested(static_cast<quint64>(hz));
 }
 
 void WindowApiStation::changeOffset(int hz)
 {
-    window_.changeFreq(hz);
+    emit offsetRequested(hz);
 }
 
 void WindowApiStation::raiseWindow()
@@ -65,35 +74,35 @@ void WindowApiStation::raiseWindow()
 
 void WindowApiStation::publishNorvikStatus()
 {
-    window_.publishNorvikStatus(window_.m_decoderBusy);
+    emit norvikStatusRequested();
 }
 
 void WindowApiStation::setSpotting(bool on)
 {
-    window_.on_spotButton_clicked(on);
+    emit spottingClicked(on);
 }
 
 bool WindowApiStation::monitorOn() const
 {
-    return window_.ui->monitorButton->isChecked();
+    return parts_.form.monitorButton->isChecked();
 }
 
 int WindowApiStation::heartbeatInterval() const
 {
-    return window_.m_hbInterval;
+    return parts_.heartbeatInterval;
 }
 
 void WindowApiStation::setHeartbeatInterval(int minutes)
 {
-    window_.m_hbInterval = minutes;
-    if (minutes > 0 && window_.m_station.isOn(StationState::Switch::HeartbeatTimer))
-        window_.m_hbLoop->onTxLoopPeriodChangeStart(qint64{minutes} * 60000);
-    window_.updateHBButtonDisplay();
+    parts_.heartbeatInterval = minutes;
+    if (minutes > 0 && parts_.station.isOn(StationState::Switch::HeartbeatTimer))
+        parts_.heartbeatLoop.onTxLoopPeriodChangeStart(qint64{minutes} * 60000);
+    emit heartbeatIntervalChanged();
 }
 
 bool WindowApiStation::heartbeatLoopActive() const
 {
-    return window_.m_hbLoop->isActive();
+    return parts_.heartbeatLoop.isActive();
 }
 
 void WindowApiStation::sendHeartbeat()
@@ -108,42 +117,42 @@ QString WindowApiStation::selectedCallsign() const
 
 QString WindowApiStation::receivedText() const
 {
-    return window_.ui->textEditRX->toPlainText();
+    return parts_.form.textEditRX->toPlainText();
 }
 
 int WindowApiStation::filterCenter() const
 {
-    return window_.m_wideGraph->filterCenter();
+    return parts_.waterfall.filterCenter();
 }
 
 int WindowApiStation::filterWidth() const
 {
-    return window_.m_wideGraph->filterWidth();
+    return parts_.waterfall.filterWidth();
 }
 
 bool WindowApiStation::filterEnabled() const
 {
-    return window_.m_wideGraph->filterEnabled();
+    return parts_.waterfall.filterEnabled();
 }
 
 void WindowApiStation::setFilterCenter(int hz)
 {
-    window_.m_wideGraph->setFilterCenter(hz);
+    parts_.waterfall.setFilterCenter(hz);
 }
 
 void WindowApiStation::setFilterWidth(int hz)
 {
-    window_.m_wideGraph->setFilterWidth(hz);
+    parts_.waterfall.setFilterWidth(hz);
 }
 
 void WindowApiStation::setFilterEnabled(bool on)
 {
-    window_.m_wideGraph->setFilterEnabled(on);
+    parts_.waterfall.setFilterEnabled(on);
 }
 
 QString WindowApiStation::composeText() const
 {
-    return window_.ui->extFreeTextMsgEdit->toPlainText();
+    return parts_.form.extFreeTextMsgEdit->toPlainText();
 }
 
 void WindowApiStation::setComposeText(QString const& text)
@@ -161,12 +170,12 @@ bool WindowApiStation::queueMessage(QString const& text)
 
 int WindowApiStation::submode() const
 {
-    return window_.m_nSubMode;
+    return parts_.submode;
 }
 
 void WindowApiStation::setSubmode(int submode)
 {
-    auto const& ui = *window_.ui;
+    auto const& ui = parts_.form;
     QMap<int, QAction*> const actions{{Varicode::Normal, ui.actionModeVELOXNormal},
                                       {Varicode::Fast, ui.actionModeVELOXFast},
                                       {Varicode::Turbo, ui.actionModeVELOXTurbo},
@@ -179,6 +188,6 @@ void WindowApiStation::setSubmode(int submode)
 
 bool WindowApiStation::canSendHeartbeat() const
 {
-    return window_.canCurrentModeSendHeartbeat();
+    return ModeController::canSendHeartbeat(parts_.submode);
 }
 

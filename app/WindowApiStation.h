@@ -2,16 +2,43 @@
 
 #include "network/ApiStation.h"
 
+#include <QObject>
+
+class DialControl;
+class StationState;
+class TxControls;
+class TxLoop;
+class TxSequencer;
 class UI_Constructor;
+class Ui_UI_Constructor;
+class WideGraph;
 
 // The main window as the JSON API's request handlers see it: its transports,
-// dial and transmit controls, the monitor and heartbeat buttons, the submode
-// actions, the waterfall's receive filter, the received text and the compose
-// box.
-class WindowApiStation final : public ApiStation
+// the transmit and dial controls, the monitor and heartbeat buttons, the
+// submode actions, the waterfall's receive filter, the received text and the
+// compose box. It reads the parts it is given and asks the window for what
+// only the window does through its signals, which the window connects to its
+// handlers directly: each has run when the request goes on.
+class WindowApiStation final : public QObject, public ApiStation
 {
+    Q_OBJECT
+
 public:
-    explicit WindowApiStation(UI_Constructor& window) : window_{window} {}
+    // The window's parts it reads and the heartbeat loop it restarts.
+    struct Parts
+    {
+        Ui_UI_Constructor const& form;
+        StationState const& station;
+        TxSequencer const& sequencer;
+        TxControls const& controls;
+        DialControl const& dial;
+        WideGraph& waterfall;
+        TxLoop& heartbeatLoop;
+        int& heartbeatInterval; // minutes
+        int const& submode;
+    };
+
+    WindowApiStation(UI_Constructor& window, Parts parts);
 
     void sendApiMessage(QString const& type, QString const& value, Params const& params) override;
 
@@ -47,6 +74,22 @@ public:
     void setSubmode(int submode) override;
     bool canSendHeartbeat() const override;
 
+signals:
+    // The tune button's click, checked or not.
+    void tuneClicked(bool on);
+    // The stop button's click.
+    void haltClicked();
+    // The rig is to be tuned to a dial of 1 Hz or more, and the dial shown.
+    void dialRequested(quint64 hz);
+    // The operator's offset change, refused while it may not move.
+    void offsetRequested(int hz);
+    void norvikStatusRequested();
+    // The spot button's click.
+    void spottingClicked(bool on);
+    // The heartbeat interval changed: the button shows it.
+    void heartbeatIntervalChanged();
+
 private:
     UI_Constructor& window_;
+    Parts parts_;
 };

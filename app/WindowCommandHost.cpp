@@ -1,16 +1,29 @@
 #include "app/WindowCommandHost.h"
 
+#include "app/ModeController.h"
 #include "app/UI_Constructor.h"
-#include "engine/ComposeMacros.h"
+#include "engine/BeaconSender.h"
+#include "engine/HeartbeatRateLimit.h"
+#include "engine/OffsetBookkeeping.h"
+#include "engine/ReceivedActivity.h"
+#include "engine/StationState.h"
+#include "engine/TxControls.h"
+#include "engine/TxFrameQueue.h"
 #include "modem/TxLoop.h"
 #include "ui_UI_Constructor.h"
 #include "views/Addressing.h"
+#include "views/ReceivedTextPane.h"
 #include "widgets/DialogPresenter.h"
 #include "widgets/SelfDestructMessageBox.h"
 
 #include <QCoreApplication>
 #include <QTextBlock>
 #include <QTextCursor>
+
+WindowCommandHost::WindowCommandHost(UI_Constructor& window, Parts parts)
+    : window_{window}, parts_{parts}
+{
+}
 
 void WindowCommandHost::logCallActivity(CallDetail const& record, bool spot)
 {
@@ -24,18 +37,18 @@ void WindowCommandHost::logHeardGraph(QString const& from, QString const& to)
 
 QString WindowCommandHost::callsignSelected() const
 {
-    return window_.m_prevSelectedCallsign;
+    return parts_.selectedCallsign;
 }
 
 bool WindowCommandHost::hasExistingMessageBufferToMe(int* offset) const
 {
-    return ::hasExistingMessageBufferToMe(window_.m_receivedActivity.messageBuffer,
-                                          window_.m_station.callsign(), offset);
+    return ::hasExistingMessageBufferToMe(parts_.activity.messageBuffer,
+                                          parts_.station.callsign(), offset);
 }
 
 void WindowCommandHost::displayDirected(CommandDetail const& command, QString const& line)
 {
-    auto* const pane = window_.ui->textEditRX;
+    auto* const pane = parts_.form.textEditRX;
     pane->moveCursor(QTextCursor::End);
     // The partial line the received-activity display wrote for the same
     // transmission gives way to the whole command, reports and acknowledgements
@@ -52,7 +65,7 @@ void WindowCommandHost::displayDirected(CommandDetail const& command, QString co
             block.deletePreviousChar();
         }
     }
-    window_.m_rxTextPane->displayTextForFreq(line, command.offset, command.utc, false, true, false);
+    parts_.receivedText->displayTextForFreq(line, command.offset, command.utc, false, true, false);
 }
 
 void WindowCommandHost::tryNotify(QString const& event)
@@ -91,64 +104,65 @@ void WindowCommandHost::sendNetworkMessage(QString const& type, QString const& v
 
 void WindowCommandHost::spotCmd(CommandDetail const& command)
 {
-    window_.spotCmd(command);
+    emit spotCommand(command);
 }
 
 void WindowCommandHost::spotAprsCmd(CommandDetail const& command)
 {
-    window_.spotAprsCmd(command);
+    emit aprsSpotCommand(command);
 }
 
 void WindowCommandHost::spotAprsGrid(int dial, int offset, int snr, QString const& callsign,
                                      QString const& grid)
 {
-    window_.spotAprsGrid(dial, offset, snr, callsign, grid);
+    emit aprsGridSpot(dial, offset, snr, callsign, grid);
 }
 
 bool WindowCommandHost::heartbeatAcknowledgementsOn() const
 {
-    return window_.canCurrentModeSendHeartbeat() &&
-           window_.m_station.isOn(StationState::Switch::Heartbeat) &&
-           window_.m_station.isOn(StationState::Switch::HeartbeatAcks);
+    return ModeController::canSendHeartbeat(parts_.submode) &&
+           parts_.station.isOn(StationState::Switch::Heartbeat) &&
+           parts_.station.isOn(StationState::Switch::HeartbeatAcks);
 }
 
 bool WindowCommandHost::txWatchdogFired() const
 {
-    return window_.m_txControls.idleTimeoutShown();
+    return parts_.controls.idleTimeoutShown();
 }
 
 bool WindowCommandHost::composeBoxEmpty() const
 {
-    return window_.ui->extFreeTextMsgEdit->toPlainText().isEmpty();
+    return parts_.form.extFreeTextMsgEdit->toPlainText().isEmpty();
 }
 
 QString WindowCommandHost::lastTxMessage() const
 {
-    return window_.m_frameQueue.lastTxMessage();
+    return parts_.frames.lastTxMessage();
 }
 
 bool WindowCommandHost::cancelCqLoop()
 {
-    if (!window_.m_cqLoop->isActive())
+    if (!parts_.cqLoop.isActive())
         return false;
-    window_.m_cqLoop->onLoopCancel();
+    parts_.cqLoop.onLoopCancel();
     return true;
 }
 
 QString WindowCommandHost::expandMacros(QString const& text)
 {
-    return ComposeMacros::replaceMacros(text, window_.buildMacroValues(), true);
+    return ComposeMacros::replaceMacros(text, parts_.macroValues(), true);
 }
 
 void WindowCommandHost::processHeartbeatRateLimit(QString const& callsign)
 {
-    window_.processHeartbeatRateLimit(callsign);
+    parts_.heartbeatRateLimit.process(callsign);
 }
 
 int WindowCommandHost::heartbeatAckOffset()
 {
-    return window_.m_beacons.heartbeatAckOffset(
-        [this](int fmin, int fmax, int bw) { return window_.findFreeFreqOffset(fmin, fmax, bw); });
+    return parts_.beacons.heartbeatAckOffset([this](int fmin, int fmax, int bw) {
+        return parts_.offsets.findFree(fmin, fmax, bw, parts_.station.audioOffset());
+    });
 }
 
 void WindowCommandHost::processTxQueue()

@@ -1,17 +1,56 @@
 #pragma once
 
 #include "engine/CommandHost.h"
+#include "engine/ComposeMacros.h"
 
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class BeaconSender;
+class HeartbeatRateLimit;
+class OffsetBookkeeping;
+class ReceivedTextPane;
+class StationState;
+class TxControls;
+class TxFrameQueue;
+class TxLoop;
 class UI_Constructor;
+class Ui_UI_Constructor;
+struct ReceivedActivity;
 
-// The main window as directed-command processing sees it: its call activity,
-// received-text pane, logs, network glue, the options on its actions and its
-// transmit state. What the window does not have yet (the heard graph, the
-// DIRECTED.TXT log) is left out: nothing is recorded.
-class WindowCommandHost final : public CommandHost
+// The main window as directed-command processing sees it: its activity views,
+// received-text pane, logs, network glue, compose box, repeat loops and
+// transmit state. It reads the parts it is given; the spots, which only the
+// window sends, go out through its signals, which the window connects to its
+// senders directly.
+class WindowCommandHost final : public QObject, public CommandHost
 {
+    Q_OBJECT
+
 public:
-    explicit WindowCommandHost(UI_Constructor& window) : window_{window} {}
+    // The window's parts it reads and the CQ loop it stops.
+    struct Parts
+    {
+        Ui_UI_Constructor const& form;
+        StationState const& station;
+        ReceivedActivity const& activity;
+        // Made once the form is set up, before any command is processed.
+        std::unique_ptr<ReceivedTextPane> const& receivedText;
+        TxControls const& controls;
+        TxFrameQueue const& frames;
+        BeaconSender const& beacons;
+        OffsetBookkeeping const& offsets;
+        HeartbeatRateLimit& heartbeatRateLimit;
+        TxLoop& cqLoop;
+        QString const& selectedCallsign;
+        int const& submode;
+        // The compose macros' values as they are now.
+        std::function<ComposeMacros::Values()> macroValues;
+    };
+
+    WindowCommandHost(UI_Constructor& window, Parts parts);
 
     void logCallActivity(CallDetail const& record, bool spot) override;
     void logHeardGraph(QString const& from, QString const& to) override;
@@ -37,6 +76,12 @@ public:
     int heartbeatAckOffset() override;
     void processTxQueue() override;
 
+signals:
+    void spotCommand(CommandDetail const& command);
+    void aprsSpotCommand(CommandDetail const& command);
+    void aprsGridSpot(int dial, int offset, int snr, QString const& callsign, QString const& grid);
+
 private:
     UI_Constructor& window_;
+    Parts parts_;
 };
