@@ -783,7 +783,6 @@ private:
     // Transmit bookkeeping.
     bool m_hbLoopArmed = true;
     bool m_cqLoopArmed = true;
-    QString m_currentMessage;
     qint64 m_lastGuiSecond = -1;
     QDateTime m_dateTimeQSOOn;
 

@@ -217,10 +217,10 @@ void UI_Constructor::publishNorvikStatus(bool decoding)
                             ? m_callActivity.calls.value(dxCall).grid
                             : QString{};
     auto const transmitting = m_txSequencer.transmitting();
-    m_norvikMessageMapper->sendStatusUpdate(dialFrequency(), quint64(m_station.audioOffset()),
-                                            "VELOX", dxCall, m_config.my_callsign(),
-                                            m_config.my_grid(), dxGrid, true, transmitting,
-                                            decoding, transmitting ? m_currentMessage : QString{});
+    m_norvikMessageMapper->sendStatusUpdate(
+        dialFrequency(), quint64(m_station.audioOffset()), "VELOX", dxCall, m_config.my_callsign(),
+        m_config.my_grid(), dxGrid, true, transmitting, decoding,
+        transmitting ? m_txSequencer.currentTxText() : QString{});
 }
 
 void UI_Constructor::on_outAttenuation_valueChanged(int value)

@@ -190,4 +190,3 @@ bool WindowApiStation::canSendHeartbeat() const
 {
     return ModeController::canSendHeartbeat(parts_.submode);
 }
-

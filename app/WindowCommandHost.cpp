@@ -42,8 +42,8 @@ QString WindowCommandHost::callsignSelected() const
 
 bool WindowCommandHost::hasExistingMessageBufferToMe(int* offset) const
 {
-    return ::hasExistingMessageBufferToMe(parts_.activity.messageBuffer,
-                                          parts_.station.callsign(), offset);
+    return ::hasExistingMessageBufferToMe(parts_.activity.messageBuffer, parts_.station.callsign(),
+                                          offset);
 }
 
 void WindowCommandHost::displayDirected(CommandDetail const& command, QString const& line)

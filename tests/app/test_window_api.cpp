@@ -156,6 +156,11 @@ TEST_F(WindowApi, TuneOverTheApiIsTheButtonsAndOneClickEndsIt)
     EXPECT_TRUE(reply["params"].toObject()["value"].toBool());
     EXPECT_TRUE(tune->isChecked());
     awaitMessage("RIG.PTT", "on");
+    // While keyed, the push-to-talk status names what is on the air.
+    QJsonObject const ptt = ask(R"({"type":"RIG.GET_PTT","value":"","params":{"_ID":5}})");
+    EXPECT_EQ(ptt["type"].toString(), "RIG.PTT_STATUS");
+    EXPECT_TRUE(ptt["params"].toObject()["PTT"].toBool());
+    EXPECT_EQ(ptt["params"].toObject()["MESSAGE"].toString(), "TUNE");
 
     tune->click();
     awaitMessage("RIG.PTT", "off");
