@@ -828,11 +828,11 @@ private:
     WindowCommandHost m_commandHost{
         *this,
         {*ui, m_station, m_receivedActivity, m_rxTextPane, m_txControls, m_frameQueue, m_beacons,
-         m_offsets, m_heartbeatRateLimit, *m_cqLoop, m_prevSelectedCallsign, m_nSubMode,
+         m_offsets, *m_cqLoop, m_prevSelectedCallsign, m_nSubMode,
          [this] { return buildMacroValues(); }}};
     CommandProcessor m_commandProcessor{
-        m_context,      m_commandHost,    m_receivedActivity,     m_callActivity.calls,
-        m_inboxStorage, m_txMessageQueue, m_autoreplyConfirmation};
+        m_context,          m_commandHost,  m_receivedActivity, m_callActivity.calls,
+        m_heartbeatRateLimit, m_inboxStorage, m_txMessageQueue,   m_autoreplyConfirmation};
     WindowApiStation m_apiStation{*this,
                                   {*ui, m_station, m_txSequencer, m_txControls, m_dial,
                                    *m_wideGraph, *m_hbLoop, m_hbInterval, m_nSubMode}};

@@ -3,7 +3,6 @@
 #include "app/ModeController.h"
 #include "app/UI_Constructor.h"
 #include "engine/BeaconSender.h"
-#include "engine/HeartbeatRateLimit.h"
 #include "engine/OffsetBookkeeping.h"
 #include "engine/ReceivedActivity.h"
 #include "engine/StationState.h"
@@ -151,11 +150,6 @@ bool WindowCommandHost::cancelCqLoop()
 QString WindowCommandHost::expandMacros(QString const& text)
 {
     return ComposeMacros::replaceMacros(text, parts_.macroValues(), true);
-}
-
-void WindowCommandHost::processHeartbeatRateLimit(QString const& callsign)
-{
-    parts_.heartbeatRateLimit.process(callsign);
 }
 
 int WindowCommandHost::heartbeatAckOffset()

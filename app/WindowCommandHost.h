@@ -9,7 +9,6 @@
 #include <memory>
 
 class BeaconSender;
-class HeartbeatRateLimit;
 class OffsetBookkeeping;
 class ReceivedTextPane;
 class StationState;
@@ -42,7 +41,6 @@ public:
         TxFrameQueue const& frames;
         BeaconSender const& beacons;
         OffsetBookkeeping const& offsets;
-        HeartbeatRateLimit& heartbeatRateLimit;
         TxLoop& cqLoop;
         QString const& selectedCallsign;
         int const& submode;
@@ -72,7 +70,6 @@ public:
     QString lastTxMessage() const override;
     bool cancelCqLoop() override;
     QString expandMacros(QString const& text) override;
-    void processHeartbeatRateLimit(QString const& callsign) override;
     int heartbeatAckOffset() override;
     void processTxQueue() override;
 

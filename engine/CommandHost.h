@@ -58,8 +58,6 @@ public:
     // `text` with the compose macros replaced and leftover "<...>" removed.
     virtual QString expandMacros(QString const& text) = 0;
 
-    // Judges a heartbeat for the heartbeat rate limit.
-    virtual void processHeartbeatRateLimit(QString const& callsign) = 0;
     // The audio offset for a heartbeat acknowledgement; -1 for the current one.
     virtual int heartbeatAckOffset() = 0;
     // One attempt to send the top of the transmit queue.

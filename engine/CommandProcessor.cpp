@@ -26,13 +26,14 @@ int const replyPriority = 100;
 
 CommandProcessor::CommandProcessor(ApplicationContext const& context, CommandHost& host,
                                    ReceivedActivity& activity,
-                                   QMap<QString, CallDetail> const& calls, InboxStorage& inbox,
+                                   QMap<QString, CallDetail> const& calls,
+                                   HeartbeatRateLimit& rateLimit, InboxStorage& inbox,
                                    TxMessageQueue& queue, AutoreplyConfirmation& confirmation)
     : configuration_{context.configuration()}, station_{context.station()}, host_{host},
       activity_{activity}, queue_{queue}, confirmation_{confirmation},
       stationReplies_{configuration_, station_, calls, host, allcallReplyCache_},
       messages_{configuration_, station_, host, inbox},
-      heartbeats_{configuration_, station_, host,        inbox,
+      heartbeats_{configuration_, station_, host,         rateLimit,         inbox,
                   activity,       queue,    confirmation, allcallReplyCache_},
       relay_{host, activity}
 {

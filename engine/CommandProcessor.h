@@ -15,6 +15,7 @@ class StationState;
 class AutoreplyConfirmation;
 class CommandHost;
 class Configuration;
+class HeartbeatRateLimit;
 class InboxStorage;
 class TxMessageQueue;
 struct ReceivedActivity;
@@ -31,7 +32,7 @@ public:
     // `calls`: every station heard, by callsign.
     CommandProcessor(ApplicationContext const& context, CommandHost& host,
                      ReceivedActivity& activity, QMap<QString, CallDetail> const& calls,
-                     InboxStorage& inbox, TxMessageQueue& queue,
+                     HeartbeatRateLimit& rateLimit, InboxStorage& inbox, TxMessageQueue& queue,
                      AutoreplyConfirmation& confirmation);
 
     // Processes commands until the queue is empty, including those a relay

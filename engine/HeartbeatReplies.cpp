@@ -6,6 +6,7 @@
 #include "engine/AutoreplyConfirmation.h"
 #include "engine/CommandHost.h"
 #include "engine/DirectedCommand.h"
+#include "engine/HeartbeatRateLimit.h"
 #include "engine/InboxStorage.h"
 #include "engine/ReceivedActivity.h"
 #include "engine/StationState.h"
@@ -23,10 +24,12 @@ int const heartbeatPriority = 11;
 } // namespace
 
 HeartbeatReplies::HeartbeatReplies(Configuration& configuration, StationState const& station,
-                                   CommandHost& host, InboxStorage& inbox, ReceivedActivity& activity,
+                                   CommandHost& host, HeartbeatRateLimit& rateLimit,
+                                   InboxStorage& inbox, ReceivedActivity& activity,
                                    TxMessageQueue& queue, AutoreplyConfirmation& confirmation,
                                    QCache<QString, QDateTime>& allcallReplyCache)
-    : configuration_{configuration}, station_{station}, host_{host}, inbox_{inbox}, activity_{activity}, queue_{queue},
+    : configuration_{configuration}, station_{station}, host_{host}, rateLimit_{rateLimit},
+      inbox_{inbox}, activity_{activity}, queue_{queue},
       confirmation_{confirmation}, allcallReplyCache_{allcallReplyCache}
 {
 }
@@ -68,7 +71,7 @@ bool HeartbeatReplies::heartbeat(DirectedCommand& c)
                           : total >= 2 ? QString{"MSG ID %1 +%2)"}.arg(id).arg(total - 1)
                                        : QString{"MSG ID %1"}.arg(id);
 
-    host_.processHeartbeatRateLimit(d.from);
+    rateLimit_.process(d.from);
     if (!blacklisted(d.from))
         sendHeartbeatAck(d.from, d.snr, extra);
     if (c.isAllCall)

@@ -9,6 +9,7 @@
 class AutoreplyConfirmation;
 class CommandHost;
 class Configuration;
+class HeartbeatRateLimit;
 class InboxStorage;
 class StationState;
 class TxMessageQueue;
@@ -23,7 +24,7 @@ class HeartbeatReplies
 {
 public:
     HeartbeatReplies(Configuration& configuration, StationState const& station, CommandHost& host,
-                     InboxStorage& inbox,
+                     HeartbeatRateLimit& rateLimit, InboxStorage& inbox,
                      ReceivedActivity& activity, TxMessageQueue& queue,
                      AutoreplyConfirmation& confirmation,
                      QCache<QString, QDateTime>& allcallReplyCache);
@@ -47,6 +48,7 @@ private:
     Configuration& configuration_;
     StationState const& station_;
     CommandHost& host_;
+    HeartbeatRateLimit& rateLimit_;
     InboxStorage& inbox_;
     ReceivedActivity& activity_;
     TxMessageQueue& queue_;

@@ -3,6 +3,7 @@
 #include "engine/AutoreplyConfirmation.h"
 #include "engine/CommandHost.h"
 #include "engine/CommandProcessor.h"
+#include "engine/HeartbeatRateLimit.h"
 #include "engine/InboxStorage.h"
 #include "engine/ReceivedActivity.h"
 #include "engine/StationState.h"
@@ -56,24 +57,16 @@ public:
     bool cancelCqLoop() override { return std::exchange(cqLoopActive, false); }
     // Marks the text so that a test sees the macros were expanded.
     QString expandMacros(QString const& text) override { return "[" + text + "]"; }
-    void processHeartbeatRateLimit(QString const& callsign) override
-    {
-        rateLimited << callsign;
-        if (rateLimitBlacklists)
-            rateLimitBlacklists(callsign);
-    }
     int heartbeatAckOffset() override { return hbOffset; }
     void processTxQueue() override { ++txQueueRuns; }
 
     QList<CallDetail> logged;
     int spotted = 0;
-    QStringList heardGraph, shown, notified, newMessages, directedTxt, events, spots, aprsSpots,
-        rateLimited;
+    QStringList heardGraph, shown, notified, newMessages, directedTxt, events, spots, aprsSpots;
     QMap<QString, QVariant> lastParams;
     QString selected, compose, lastTx;
     bool openBufferToMe = false, heartbeatAcks = true, watchdogFired = false,
          cqLoopActive = false;
-    std::function<void(QString const&)> rateLimitBlacklists;
     int hbOffset = -1;
     int txQueueRuns = 0;
 };
@@ -126,8 +119,9 @@ public:
     TxMessageQueue queue;
     AutoreplyConfirmation confirmation{queue};
     InboxStorage inbox{configuration.context(), directory.filePath("inbox.db3")};
-    CommandProcessor processor{configuration.context(), host, activity, calls, inbox, queue,
-                               confirmation};
+    HeartbeatRateLimit rateLimit{configuration.context(), directory.filePath("hb.db3")};
+    CommandProcessor processor{configuration.context(), host, activity, calls, rateLimit, inbox,
+                               queue, confirmation};
     QList<TxMessageQueue::QueuedMessage> taken;
 };
 

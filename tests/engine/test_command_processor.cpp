@@ -293,11 +293,8 @@ TEST_F(CommandProcessorTest, AnswersEachDirectedCommandWithItsReply)
          {}},
         {"HB from a station the rate limit blacklists",
          {{"HBRateLimit", true}},
-         [](CommandStation& s) {
-             s.host.rateLimitBlacklists = [&s](QString const& callsign) {
-                 s.configuration->addToHbBlacklist(callsign);
-             };
-         },
+         // Its heartbeat before this one opened the window this one falls in.
+         [](CommandStation& s) { s.rateLimit.process("Q1AAA"); },
          directed("Q1AAA", "@HB", " HEARTBEAT"),
          {}},
         {"heartbeat acknowledgement received",
