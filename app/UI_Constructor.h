@@ -532,9 +532,6 @@ private:
     bool isMessageQueuedForTransmit() const;
     bool ensureNotIdle();
     bool ensureCreateMessageReady(QString const& text);
-    // Hands out the next frame of the message and echoes it in the received
-    // text; false when the message has ended.
-    bool prepareNextMessageFrame();
     void composeTextCounted(QString const& receivedText, int frames);
 
     // Activity views.
@@ -679,19 +676,6 @@ private:
 
     // The message engine's transmit side: the sequencer reads the frames of
     // the message being sent from the frame queue above.
-    class SequencerFrames : public TxSequencer::FrameSource
-    {
-    public:
-        explicit SequencerFrames(UI_Constructor& window) : window_(window) {}
-        bool prepareNextMessageFrame() override { return window_.prepareNextMessageFrame(); }
-        QString nextFrameText() const override { return window_.m_frameQueue.nextFrameText(); }
-        int nextFrameBits() const override { return window_.m_frameQueue.nextFrameBits(); }
-        int txFrameCount() const override { return window_.m_frameQueue.frameCount(); }
-
-    private:
-        UI_Constructor& window_;
-    };
-    SequencerFrames m_sequencerFrames{*this};
     TxSequencer m_txSequencer;
     TxControls m_txControls;
     // The window as the dispatch of the transmit message queue sees it.

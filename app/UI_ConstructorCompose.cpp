@@ -1,12 +1,11 @@
-// The compose box's slots of the main window: the macro values, putting text
-// into the box, the checks before a message may be sent, the frames of the
-// message being sent (TxFrameQueue) and the background frame count of the
-// compose text (ComposeFrameCount).
+// The compose box's slots of the main window: the macro values and the other
+// inputs its frames are built with, putting text into the box, the checks
+// before a message may be sent and the background frame count of the compose
+// text (ComposeFrameCount). The frames themselves go from the frame queue
+// (TxFrameQueue) to the transmit sequencer directly (see connectTransmit).
 
-#include "app/TransmitTextComposeBox.h"
 #include "app/UI_Constructor.h"
 
-#include "base/DriftingDateTime.h"
 #include "codec/TesselChecker.h"
 #include "codec/Varicode.h"
 #include "ui_UI_Constructor.h"
@@ -130,18 +129,6 @@ bool UI_Constructor::ensureCreateMessageReady(QString const& text)
         tr("It appears you may have a stuck key (more than 5 repeated characters). Please "
            "check your keyboard and try again."));
     return false;
-}
-
-bool UI_Constructor::prepareNextMessageFrame()
-{
-    TransmitTextComposeBox box{*ui->extFreeTextMsgEdit};
-    auto const echo = m_frameQueue.prepareNextMessageFrame(box, frameInputs());
-    if (echo)
-        m_rxTextPane->displayTextForFreq(echo->text, m_station.audioOffset(),
-                                         driftedCurrentDateTimeUtc(), true, echo->isNewLine,
-                                         echo->isLast);
-    updateTxButtonDisplay();
-    return echo.has_value();
 }
 
 void UI_Constructor::currentTextChanged()

@@ -176,7 +176,7 @@ void UI_Constructor::QueueStation::toggleTx(bool on)
 void UI_Constructor::startTx()
 {
     if (!ensureCreateMessageReady(ui->extFreeTextMsgEdit->toPlainText()) ||
-        !prepareNextMessageFrame())
+        !m_frameQueue.prepareNextMessageFrame())
         return;
     m_txSequencer.startTx();
     update_dynamic_property(ui->extFreeTextMsgEdit, "transmitting", true);

@@ -4,8 +4,8 @@
 
 #include "app/UI_Constructor.h"
 
-#include "widgets/EventFilter.h"
 #include "app/AutoreplyConfirmationBoxes.h"
+#include "app/TransmitTextComposeBox.h"
 #include "base/DriftingDateTime.h"
 #include "logging/LogQSO.h"
 #include "modem/Detector.h"
@@ -27,6 +27,7 @@
 #include "ui_UI_Constructor.h"
 #include "views/MessagePanel.h"
 #include "waterfall/WideGraph.h"
+#include "widgets/EventFilter.h"
 #include "widgets/StatusBarWidgets.h"
 #include "widgets/TransmitTextEdit.h"
 
@@ -448,6 +449,15 @@ void UI_Constructor::connectTxLoops()
 
 void UI_Constructor::connectTransmit()
 {
+    // The sequencer takes its frames from the frame queue, which frames the
+    // compose box and echoes each frame it hands out in the received text.
+    m_frameQueue.setComposeBox(std::make_unique<TransmitTextComposeBox>(*ui->extFreeTextMsgEdit),
+                               [this] { return frameInputs(); });
+    connect(&m_frameQueue, &TxFrameQueue::textDisplayed, m_rxTextPane.get(),
+            &ReceivedTextPane::displayTextForFreq);
+    connect(&m_frameQueue, &TxFrameQueue::framesChanged, this,
+            &UI_Constructor::updateTxButtonDisplay);
+
     auto* const sequencer = &m_txSequencer;
     connect(sequencer, &TxSequencer::retuneRequested, this, [this] {
         // A retune without a new frequency, then the XIT for the offset.

@@ -1,16 +1,29 @@
 #include "engine/TxFrameQueue.h"
 
+#include "base/DriftingDateTime.h"
 #include "codec/DecodedText.h"
 #include "codec/Varicode.h"
 #include "engine/ApplicationContext.h"
 #include "engine/ComposeBox.h"
+#include "engine/StationState.h"
 #include "settings/Configuration.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(txframequeue_velox, "txframequeue.velox")
 
-TxFrameQueue::TxFrameQueue(ApplicationContext const& context) : context_{context} {}
+TxFrameQueue::TxFrameQueue(ApplicationContext const& context, QObject* parent)
+    : QObject{parent}, context_{context}
+{
+}
+
+TxFrameQueue::~TxFrameQueue() = default;
+
+void TxFrameQueue::setComposeBox(std::unique_ptr<ComposeBox> box, std::function<Inputs()> inputs)
+{
+    box_ = std::move(box);
+    inputs_ = std::move(inputs);
+}
 
 bool TxFrameQueue::isKeyStuck(QString const& text)
 {
@@ -114,6 +127,16 @@ std::optional<TxFrameQueue::Echo> TxFrameQueue::prepareNextMessageFrame(ComposeB
     if (!frames_.isEmpty())
         return Echo{message, framesSent_ == 1, false};
     return Echo{QStringLiteral("%1 %2 ").arg(message, context_.configuration().eot()), false, true};
+}
+
+bool TxFrameQueue::prepareNextMessageFrame()
+{
+    auto const echo = prepareNextMessageFrame(*box_, inputs_());
+    if (echo)
+        emit textDisplayed(echo->text, context_.station().audioOffset(),
+                           driftedCurrentDateTimeUtc(), true, echo->isNewLine, echo->isLast);
+    emit framesChanged();
+    return echo.has_value();
 }
 
 void TxFrameQueue::resetMessageTransmitQueue()

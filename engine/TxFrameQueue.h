@@ -1,10 +1,15 @@
 #pragma once
 
 #include "engine/ComposeMacros.h"
+#include "engine/TxSequencer.h"
 
+#include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -18,9 +23,15 @@ class ComposeBox;
 // message it continues the message with data frames, after the last frame it
 // starts a new message. The compose box then shows the decoded form of what is
 // sent, and its sent part (charsSent) always covers exactly the decoded text of
-// the frames handed out, so the two stay aligned. GUI thread only.
-class TxFrameQueue
+// the frames handed out, so the two stay aligned.
+//
+// It is the transmit sequencer's frame source: over the compose box it is
+// given, it hands the sequencer each frame, and echoes the frame in the
+// received text as transmitted (textDisplayed). GUI thread only.
+class TxFrameQueue : public QObject, public TxSequencer::FrameSource
 {
+    Q_OBJECT
+
 public:
     // Frame text (12 characters) and frame bits.
     using Frame = std::pair<QString, int>;
@@ -43,7 +54,12 @@ public:
         bool isLast = false;
     };
 
-    explicit TxFrameQueue(ApplicationContext const& context);
+    explicit TxFrameQueue(ApplicationContext const& context, QObject* parent = nullptr);
+    ~TxFrameQueue() override;
+
+    // The compose box the sequencer's frames come from, and what they are built
+    // with as it stands at each frame.
+    void setComposeBox(std::unique_ptr<ComposeBox> box, std::function<Inputs()> inputs);
 
     // A text of 6 or more characters that is one character repeated, with or
     // without blanks between, comes from a stuck key.
@@ -52,6 +68,7 @@ public:
     // Frames counted since the last reset or type-ahead rebuild: above 0 while
     // a message is queued for transmit.
     int frameCount() const { return frameCount_; }
+    int txFrameCount() const override { return frameCount_; }
     int framesSent() const { return framesSent_; }
     QList<Frame> const& frames() const { return frames_; }
     // The decoded text of the frames handed out, joined.
@@ -61,8 +78,8 @@ public:
     QString const& lastTxMessage() const { return lastTxMessage_; }
     void clearLastTxMessage() { lastTxMessage_.clear(); }
     // The frame the next transmit period sends, and its bits.
-    QString const& nextFrameText() const { return nextFrameText_; }
-    int nextFrameBits() const { return nextFrameBits_; }
+    QString nextFrameText() const override { return nextFrameText_; }
+    int nextFrameBits() const override { return nextFrameBits_; }
     void clearNextFrameText() { nextFrameText_.clear(); }
 
     // The frames of a text, with macros substituted (no pruning). With isData,
@@ -82,12 +99,26 @@ public:
     // the next frame (nextFrameText, nextFrameBits) and marks its text sent in
     // the box. None when no frame is left: the message has ended.
     std::optional<Echo> prepareNextMessageFrame(ComposeBox& box, Inputs const& inputs);
+    // The same over the compose box set, echoing the frame at the station's
+    // audio offset and the drift-corrected time; false (nothing echoed) when
+    // the message has ended.
+    bool prepareNextMessageFrame() override;
 
     // Forgets the queued frames and what was sent of the current message.
     void resetMessageTransmitQueue();
 
+signals:
+    // A frame handed out, as the received text shows it (isTx always true).
+    void textDisplayed(QString const& text, int offset, QDateTime const& utc, bool isTx,
+                       bool newBlock, bool last);
+    // A frame was asked for, whether or not one was left: the counts of the
+    // frames left and sent may have changed.
+    void framesChanged();
+
 private:
     ApplicationContext const& context_;
+    std::unique_ptr<ComposeBox> box_;
+    std::function<Inputs()> inputs_;
     QList<Frame> frames_;
     int frameCount_ = 0;
     int framesSent_ = 0;

@@ -8,9 +8,13 @@
 #include "codec/DecodedText.h"
 #include "codec/Varicode.h"
 #include "engine/ComposeBox.h"
+#include "engine/StationState.h"
 #include "tests/engine/StationConfiguration.h"
+#include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "widgets/TransmitTextEdit.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +186,54 @@ TEST_F(FrameQueue, MacrosAreSubstitutedWithoutPruning)
     box.type("QTH <MYGRID4> <CALL>");
     ASSERT_TRUE(next());
     EXPECT_TRUE(box.text().contains("QTH FN42 <CALL>")) << box.text().toStdString();
+}
+
+// As the transmit sequencer's frame source the queue frames the compose box it
+// was given, and echoes each frame handed out as transmitted, at the station's
+// offset and the drift-corrected time; the request that finds no frame left
+// echoes nothing.
+TEST_F(FrameQueue, AsTheSequencersSourceItFramesItsOwnBoxAndEchoesEachFrame)
+{
+    PinnedClock clock{utcAt(12, 0, 15)};
+    config.context().station().setAudioOffset(1234);
+    auto owned = std::make_unique<EditorBox>();
+    auto& composed = *owned;
+    int inputsAsked = 0;
+    queue.setComposeBox(std::move(owned), [&] {
+        ++inputsAsked;
+        return inputs;
+    });
+    QSignalSpy echoes{&queue, &TxFrameQueue::textDisplayed};
+    QSignalSpy changes{&queue, &TxFrameQueue::framesChanged};
+    TxSequencer::FrameSource& source = queue;
+
+    QString const text = "HELLO WORLD THIS IS A LONGER TEST OF THE FRAMES";
+    composed.type(text);
+    auto const expected = framesOf(text);
+    ASSERT_EQ(expected.size(), 3);
+    for (auto const& frame : expected) {
+        ASSERT_TRUE(source.prepareNextMessageFrame());
+        EXPECT_EQ(source.nextFrameText(), frame.first);
+        EXPECT_EQ(source.txFrameCount(), 3);
+    }
+    EXPECT_FALSE(source.prepareNextMessageFrame());
+    EXPECT_TRUE(source.nextFrameText().isEmpty());
+
+    ASSERT_EQ(echoes.size(), 3);
+    QString shown;
+    for (int i = 0; i < 3; ++i) {
+        auto const& echo = echoes.at(i);
+        shown += echo.at(0).toString();
+        EXPECT_EQ(echo.at(1).toInt(), 1234);
+        EXPECT_EQ(echo.at(2).toDateTime(), utcAt(12, 0, 15));
+        EXPECT_TRUE(echo.at(3).toBool());
+        EXPECT_EQ(echo.at(4).toBool(), i == 0);
+        EXPECT_EQ(echo.at(5).toBool(), i == 2);
+    }
+    EXPECT_EQ(shown, "W9XYZ: " + text + " " + config->eot() + " ");
+    EXPECT_EQ(composed.edit.charsSent(), composed.text().size());
+    EXPECT_EQ(changes.size(), 4);
+    EXPECT_EQ(inputsAsked, 4);
 }
 
 TEST_F(FrameQueue, NothingToSend)
