@@ -383,8 +383,6 @@ private slots:
     void guiUpdate();
     void dataSink(qint64 frames);
     void decodeBusy(bool busy);
-    void stopTx();
-    void stopTx2();
     void toggleTx(bool start);
     void refreshTextDisplay();
     void currentTextChanged();
@@ -506,7 +504,6 @@ private:
     QString inboxPath() const;
     QString hbBlockingPath() const;
     bool ensureCanTransmit() const;
-    void tx_watchdog(bool triggered);
     void updateTxButtonDisplay();
     void updateTextStatsDisplay(QString const& text, int frames);
     void updateTextDisplay();

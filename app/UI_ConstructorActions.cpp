@@ -522,7 +522,7 @@ void UI_Constructor::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Escape:
         on_stopTxButton_clicked();
-        stopTx();
+        m_txSequencer.stopTx();
         return;
     default:
         QMainWindow::keyPressEvent(event);

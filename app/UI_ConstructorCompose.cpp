@@ -105,7 +105,7 @@ bool UI_Constructor::ensureNotIdle()
     int const limit = m_config.watchdog();
     if (limit == 0 || m_idleTracker.idleMinutes() < limit)
         return true;
-    tx_watchdog(true);
+    m_txControls.txWatchdog(true);
     return false;
 }
 

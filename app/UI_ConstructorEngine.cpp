@@ -315,16 +315,6 @@ void UI_Constructor::sendHeartbeatAck(QString const& callsign, int snr, QString 
     m_commandProcessor.sendHeartbeatAck(callsign, snr, extra);
 }
 
-void UI_Constructor::stopTx()
-{
-    m_txSequencer.stopTx();
-}
-
-void UI_Constructor::stopTx2()
-{
-    m_txSequencer.stopTx2();
-}
-
 void UI_Constructor::toggleTx(bool start)
 {
     if (ui->startTxButton->isChecked() == start)
@@ -332,11 +322,6 @@ void UI_Constructor::toggleTx(bool start)
     qCDebug(mainwindow_velox) << "toggleTx(" << (start ? "true" : "false")
                               << ") setting the TX button.";
     ui->startTxButton->setChecked(start);
-}
-
-void UI_Constructor::tx_watchdog(bool triggered)
-{
-    m_txControls.txWatchdog(triggered);
 }
 
 void UI_Constructor::updateTxButtonDisplay()
@@ -407,5 +392,5 @@ void UI_Constructor::on_startTxButton_toggled(bool checked)
     // it stay.
     resetMessage();
     m_txSequencer.stopOperation();
-    stopTx();
+    m_txSequencer.stopTx();
 }
