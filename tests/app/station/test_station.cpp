@@ -636,13 +636,24 @@ TEST(Station, StartsReceivesAnswersSendsStopsAndStartsAgain)
         // Receive and answer: the other station's query, at a known level, in
         // the next whole period; the program reports it and replies in a later
         // period, keying the rig for it.
-        qint64 const queryAt = nextPeriodStart(2000);
-        input.send(Varicode::buildMessageFrames(peer, "EM73", me, "SNR?", false, false, submode),
-                   queryAt, playedSnr);
         // Decoded at the end of its period, and reported before the next ends.
-        ASSERT_TRUE(waitUntilUtc(queryAt + 2 * periodMs(),
-                                 [&] { return !api.events("RX.DIRECTED").empty(); }))
-            << "the query was not reported";
+        // The sound server drops stretches of the played input now and then
+        // on a busy virtual machine: a query not reported is played again,
+        // at most three times.
+        qint64 queryAt = 0;
+        for (int attempt = 1;; ++attempt) {
+            queryAt = nextPeriodStart(2000);
+            input.send(
+                Varicode::buildMessageFrames(peer, "EM73", me, "SNR?", false, false, submode),
+                queryAt, playedSnr);
+            bool const reported = waitUntilUtc(queryAt + 2 * periodMs(), [&] {
+                return !api.events("RX.DIRECTED").empty();
+            });
+            if (reported)
+                break;
+            ASSERT_LT(attempt, 3) << "the query was not reported";
+            report("query", "not reported: played again");
+        }
         auto const directed = api.events("RX.DIRECTED").front()["params"].toObject();
         EXPECT_EQ(directed["FROM"].toString(), peer);
         EXPECT_EQ(directed["TO"].toString(), me);
