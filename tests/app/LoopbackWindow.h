@@ -7,9 +7,13 @@
 // address by default, as in the program.
 
 #include "app/UI_Constructor.h"
+#include "base/Radio.h"
 #include "settings/MultiSettings.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QString>
 
@@ -42,4 +46,17 @@ loopbackWindow(QDir const& temporary, MultiSettings& settings,
         stored.setValue("Configuration/aprsServerPort", loopbackDiscardPort);
     }
     return std::make_unique<UI_Constructor>(version, temporary, multiple, &settings, services);
+}
+
+// Waits until the configured rig (none) has reported on its own at start, last
+// the dial the window tunes it to (14.078 MHz), so that what a test reports
+// comes after it.
+inline void waitForTheRigsStartDial(UI_Constructor& window)
+{
+    auto* const cat = window.findChild<QPushButton*>("readFreq");
+    auto* const dial = window.findChild<QLabel*>("currentFreq");
+    auto const startDial = Radio::pretty_frequency_MHz_string(Radio::Frequency{14078000});
+    waitUntil([cat, dial, &startDial] {
+        return cat->property("state").toString() == "ok" && dial->text() == startDial;
+    });
 }

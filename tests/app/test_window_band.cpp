@@ -90,14 +90,9 @@ protected:
                               QVariant::fromValue(StationList::Stations{hop}));
         }
         window = loopbackWindow(QDir{temporary.path()}, *multi);
-        // The configured rig (none) reports on its own at start, last the
-        // dial the window tunes it to; the test's reports come after that.
-        auto* const cat = window->findChild<QPushButton*>("readFreq");
-        auto* const dial = window->findChild<QLabel*>("currentFreq");
-        auto const startDial = Radio::pretty_frequency_MHz_string(Radio::Frequency{14078000});
-        waitUntil([cat, dial, &startDial] {
-            return cat->property("state").toString() == "ok" && dial->text() == startDial;
-        });
+        // The configured rig (none) reports on its own at start; the test's reports come
+        // after that.
+        waitForTheRigsStartDial(*window);
     }
     ~WindowBand() override
     {

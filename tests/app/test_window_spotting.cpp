@@ -19,11 +19,9 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QList>
 #include <QMetaObject>
 #include <QNetworkDatagram>
-#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -109,12 +107,7 @@ protected:
         window = loopbackWindow(QDir{temporary.path()}, *multi, services);
         // A station is reported once the dial has settled: the rig (none)
         // reports the dial the window tunes it to before the clock moves on.
-        auto* const cat = window->findChild<QPushButton*>("readFreq");
-        auto* const dial = window->findChild<QLabel*>("currentFreq");
-        auto const startDial = Radio::pretty_frequency_MHz_string(Radio::Frequency{14078000});
-        waitUntil([cat, dial, &startDial] {
-            return cat->property("state").toString() == "ok" && dial->text() == startDial;
-        });
+        waitForTheRigsStartDial(*window);
     }
     ~WindowSpotting() override
     {
