@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDynamicPropertyChangeEvent>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStringList>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -97,11 +99,38 @@ protected:
     QLabel* dialLabel() const { return window->findChild<QLabel*>("currentFreq"); }
     QPushButton* catButton() const { return window->findChild<QPushButton*>("readFreq"); }
 
+    // Every state the CAT button takes from now on, in order. A reopened rig
+    // shows "warning" only until its first report, which can come before a
+    // wait looks at the button again.
+    QStringList const& catStates()
+    {
+        if (!catRecorder) {
+            catRecorder = std::make_unique<PropertyRecorder>("state");
+            catButton()->installEventFilter(catRecorder.get());
+        }
+        return catRecorder->values;
+    }
+
+    struct PropertyRecorder : QObject
+    {
+        explicit PropertyRecorder(QByteArray name) : name{std::move(name)} {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::DynamicPropertyChange &&
+                static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == name)
+                values.append(watched->property(name).toString());
+            return false;
+        }
+        QByteArray const name;
+        QStringList values;
+    };
+
     ScriptedPresenter user;
     PinnedClock clock{utcAt(12, 0, 10)};
     QTemporaryDir temporary;
     std::unique_ptr<MultiSettings> multi;
     std::unique_ptr<UI_Constructor> window;
+    std::unique_ptr<PropertyRecorder> catRecorder;
 };
 
 Transceiver::TransceiverState rigAt(Radio::Frequency rx, bool ptt = false,
@@ -223,12 +252,13 @@ TEST_F(WindowRig, TheFrequencyMenuListsTheWorkingFrequenciesByFrequency)
 TEST_F(WindowRig, RigFailuresReachTheOperatorOnceAtATime)
 {
     open();
+    auto const& states = catStates();
     // The first failure only reopens the rig.
     fail("Rig went away");
     EXPECT_EQ(rigErrorBoxes(), 0);
     EXPECT_EQ(catButton()->property("state").toString(), "error");
     EXPECT_TRUE(catButton()->isEnabled());
-    waitUntil([&] { return catButton()->property("state").toString() == "warning"; });
+    waitUntil([&] { return states.mid(states.lastIndexOf("error")).contains("warning"); });
 
     // The second asks; a failure while the box is up adds no second box.
     user.then([this](QDialog& dialog) {
@@ -241,7 +271,7 @@ TEST_F(WindowRig, RigFailuresReachTheOperatorOnceAtATime)
     fail("Rig went away twice");
     EXPECT_EQ(rigErrorBoxes(), 1);
     // Retry reopens the rig.
-    waitUntil([&] { return catButton()->property("state").toString() == "warning"; });
+    waitUntil([&] { return states.mid(states.lastIndexOf("error")).contains("warning"); });
 
     fail("Third");
     EXPECT_EQ(rigErrorBoxes(), 1);
