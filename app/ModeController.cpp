@@ -22,13 +22,6 @@ Varicode::SubmodeType ModeController::checkedSubmode(bool normal, bool fast, boo
     return Varicode::Normal;
 }
 
-std::optional<Varicode::SubmodeType> ModeController::submode(int number)
-{
-    if (!Varicode::isSubmode(number))
-        return std::nullopt;
-    return Varicode::SubmodeType(number);
-}
-
 bool ModeController::canSendHeartbeat(int submode)
 {
     return submode == Varicode::Normal || submode == Varicode::Fast || submode == Varicode::Slow;

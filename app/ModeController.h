@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <optional>
-
 class ApplicationContext;
 
 // The rules of the Mode menu: which submode the checked actions select, what
@@ -36,8 +34,6 @@ public:
     // Turbo, Slow, Ultra; Normal when none is checked.
     static Varicode::SubmodeType checkedSubmode(bool normal, bool fast, bool turbo, bool slow,
                                                 bool ultra);
-    // The submode a number names; none for any number but 0, 1, 2, 4 and 8.
-    static std::optional<Varicode::SubmodeType> submode(int number);
     // Normal, Fast and Slow carry heartbeats; Turbo and Ultra do not.
     static bool canSendHeartbeat(int submode);
     // Heartbeat networking is in force: chosen and possible in the submode.

@@ -382,7 +382,7 @@ void UI_Constructor::placeOffsetSlider()
 void UI_Constructor::createStatusBar()
 {
     m_statusBarWidgets = std::make_unique<StatusBarWidgets>(
-        ui->statusBar, m_nSubMode, m_station.isOn(StationState::Switch::AutoReply));
+        ui->statusBar, m_station.submode(), m_station.isOn(StationState::Switch::AutoReply));
     // The typing speed shows once there is one to show.
     m_statusBarWidgets->wpmLabel()->hide();
     bool const transmitting_split =

@@ -738,8 +738,6 @@ private:
     RigFailurePolicy m_rigFailures;
     BandHop m_bandHop;
     OffsetBookkeeping m_offsets{m_receivedActivity.bandActivity};
-    int m_TRperiod = 60;
-    int m_nSubMode = Varicode::Normal;
     Radio::Frequency m_lastDialFreq = 14078000;
     QString m_currentBand;
     Radio::Frequency m_reportedDialFreq = 0;
@@ -809,14 +807,14 @@ private:
     WindowCommandHost m_commandHost{
         *this,
         {*ui, m_station, m_receivedActivity, m_rxTextPane, m_txControls, m_frameQueue, m_beacons,
-         m_offsets, *m_cqLoop, m_prevSelectedCallsign, m_nSubMode,
+         m_offsets, *m_cqLoop, m_prevSelectedCallsign,
          [this] { return buildMacroValues(); }}};
     CommandProcessor m_commandProcessor{
         m_context,          m_commandHost,  m_receivedActivity, m_callActivity.calls,
         m_heartbeatRateLimit, m_inboxStorage, m_txMessageQueue,   m_autoreplyConfirmation};
     WindowApiStation m_apiStation{*this,
                                   {*ui, m_station, m_txSequencer, m_txControls, m_dial,
-                                   *m_wideGraph, *m_hbLoop, m_hbInterval, m_nSubMode}};
+                                   *m_wideGraph, *m_hbLoop, m_hbInterval}};
     ApiRequestDispatcher m_apiRequests{m_context,
                                        {m_receivedActivity, m_callActivity.calls, m_txMessageQueue,
                                         m_autoreplyConfirmation, m_inboxStorage},

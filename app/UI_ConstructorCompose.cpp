@@ -25,7 +25,7 @@ ComposeMacros::Values UI_Constructor::buildMacroValues() const
 
 TxFrameQueue::Inputs UI_Constructor::frameInputs() const
 {
-    return {callsignSelected(), buildMacroValues(), m_nSubMode};
+    return {callsignSelected(), buildMacroValues(), m_station.submode()};
 }
 
 bool UI_Constructor::isMessageQueuedForTransmit() const
@@ -141,7 +141,7 @@ void UI_Constructor::currentTextChanged()
 void UI_Constructor::refreshTextDisplay()
 {
     m_composeFrameCount.count(ui->extFreeTextMsgEdit->toPlainText(), callsignSelected(),
-                              m_nSubMode);
+                              m_station.submode());
 }
 
 void UI_Constructor::composeTextCounted(QString const& receivedText, int frames)

@@ -26,7 +26,6 @@
 
 void UI_Constructor::guiUpdate()
 {
-    m_TRperiod = VELOX::Submode::period(m_nSubMode);
     applyTxDelay(false);
     qint64 const now = driftedCurrentMSecsSinceEpoch();
     m_txSequencer.tick(now, txStation());
@@ -36,12 +35,12 @@ void UI_Constructor::guiUpdate()
         m_lastGuiSecond = second;
         ui->labUTC->setText(clock_text(QDateTime::fromMSecsSinceEpoch(now, Qt::UTC)));
         m_statusBarWidgets->setPeriodProgress(m_station.monitoring() || transmitting, now,
-                                              m_TRperiod);
+                                              m_station.period());
         if (transmitting) {
             bool const tuning = m_txSequencer.tuning();
             QString const text = tuning ? QString{}
                                         : DecodedText(m_txSequencer.txSentChars(),
-                                                      m_txSequencer.currentTxBits(), m_nSubMode)
+                                                      m_txSequencer.currentTxBits(), m_station.submode())
                                               .message();
             m_statusBarWidgets->setState(1, GuiTick::transmitLabel(text, tuning));
             showTransmitting();
@@ -65,7 +64,7 @@ void UI_Constructor::guiUpdate()
         ui->labCallsign->setText(m_config.use_dynamic_grid() && !grid.isEmpty()
                                      ? QString{"%1 - %2"}.arg(callsign, grid)
                                      : callsign);
-        auto const pass = GuiTick::plan(second, m_TRperiod, transmitting,
+        auto const pass = GuiTick::plan(second, m_station.period(), transmitting,
                                         !m_receivedActivity.rxActivityQueue.isEmpty());
         if (pass.periodStart)
             tryBandHop();
@@ -105,7 +104,7 @@ void UI_Constructor::on_the_minute()
 
 TxSequencer::Station UI_Constructor::txStation() const
 {
-    return {m_nSubMode, m_txDelay, m_freqNominal, m_station.audioOffset()};
+    return {m_station.submode(), m_txDelay, m_freqNominal, m_station.audioOffset()};
 }
 
 void UI_Constructor::processTxQueue()
@@ -190,7 +189,7 @@ void UI_Constructor::transmit()
         return;
     }
     qCDebug(mainwindow_velox) << "Asking the modulator to emit audio.";
-    emit sendMessage(double(m_XIT + m_station.audioOffset()), m_nSubMode, m_txDelay, m_soundOutput,
+    emit sendMessage(double(m_XIT + m_station.audioOffset()), m_station.submode(), m_txDelay, m_soundOutput,
                      m_config.audio_output_channel());
     ui->signal_meter_widget->setValue(0, 0);
 }
@@ -327,7 +326,7 @@ void UI_Constructor::toggleTx(bool start)
 void UI_Constructor::updateTxButtonDisplay()
 {
     auto const button = TxControls::txButton(
-        m_TRperiod, m_lastGuiSecond, int(m_frameQueue.frames().size()), m_frameQueue.frameCount(),
+        m_station.period(), m_lastGuiSecond, int(m_frameQueue.frames().size()), m_frameQueue.frameCount(),
         m_composeFrameCount.composeFrameCount(), m_txSequencer.transmitting(),
         m_txSequencer.tuning(), m_station.isOn(StationState::Switch::TransmitterEnabled));
     ui->startTxButton->setText(button.text);
@@ -337,7 +336,7 @@ void UI_Constructor::updateTxButtonDisplay()
 
 void UI_Constructor::updateTextStatsDisplay(QString const& text, int frames)
 {
-    QString const stats = TxControls::textStats(text, frames, m_TRperiod);
+    QString const stats = TxControls::textStats(text, frames, m_station.period());
     m_statusBarWidgets->wpmLabel()->setText(stats);
     m_statusBarWidgets->wpmLabel()->setVisible(!stats.isEmpty());
 }

@@ -6,7 +6,6 @@
 #include "app/ElidingPushButton.h"
 #include "modem/Detector.h"
 #include "modem/TxLoop.h"
-#include "modem/VeloxSubmode.h"
 #include "settings/FrequencyList.h"
 #include "settings/Modes.h"
 #include "ui_UI_Constructor.h"
@@ -17,12 +16,7 @@
 
 void UI_Constructor::setupVELOX()
 {
-    int const submode = ModeController::checkedSubmode(
-        ui->actionModeVELOXNormal->isChecked(), ui->actionModeVELOXFast->isChecked(),
-        ui->actionModeVELOXTurbo->isChecked(), ui->actionModeVELOXSlow->isChecked(),
-        ui->actionModeVELOXUltra->isChecked());
-    bool const changed = submode != m_nSubMode;
-    m_nSubMode = submode;
+    int const submode = m_station.submode();
     prepareHeartbeatMode(
         ModeController::heartbeatWanted(submode, m_station.isOn(StationState::Switch::Heartbeat)));
     updateModeButtonText();
@@ -35,18 +29,13 @@ void UI_Constructor::setupVELOX()
     m_fftSize = ModeController::spectrumBlockSize;
     emit FFTSize(m_fftSize);
     m_statusBarWidgets->lastTxLabel()->clear();
-    m_TRperiod = VELOX::Submode::period(submode);
     m_wideGraph->show();
-    m_wideGraph->setPeriod(m_TRperiod);
+    m_wideGraph->setPeriod(m_station.period());
     // The shared block always holds a minute of audio.
     setDetectorPeriod(60);
     updateTextDisplay();
     refreshTextDisplay();
     statusUpdate();
-    // A submode chosen in the menu reaches the transmit loops too, so that a
-    // repeating CQ or heartbeat keeps to the new period's boundaries.
-    if (changed)
-        emit submodeChanged(Varicode::SubmodeType(submode));
 }
 
 void UI_Constructor::setDetectorPeriod(unsigned seconds)
@@ -59,26 +48,31 @@ void UI_Constructor::setDetectorPeriod(unsigned seconds)
 
 void UI_Constructor::on_actionModeVELOXNormal_triggered()
 {
+    m_station.setSubmode(Varicode::Normal);
     setupVELOX();
 }
 
 void UI_Constructor::on_actionModeVELOXFast_triggered()
 {
+    m_station.setSubmode(Varicode::Fast);
     setupVELOX();
 }
 
 void UI_Constructor::on_actionModeVELOXTurbo_triggered()
 {
+    m_station.setSubmode(Varicode::Turbo);
     setupVELOX();
 }
 
 void UI_Constructor::on_actionModeVELOXSlow_triggered()
 {
+    m_station.setSubmode(Varicode::Slow);
     setupVELOX();
 }
 
 void UI_Constructor::on_actionModeVELOXUltra_triggered()
 {
+    m_station.setSubmode(Varicode::Ultra);
     setupVELOX();
 }
 
@@ -121,7 +115,7 @@ void UI_Constructor::on_actionModeAutoreply_toggled(bool checked)
 
 bool UI_Constructor::canCurrentModeSendHeartbeat() const
 {
-    return ModeController::canSendHeartbeat(m_nSubMode);
+    return ModeController::canSendHeartbeat(m_station.submode());
 }
 
 void UI_Constructor::prepareHeartbeatMode(bool enabled)
@@ -159,8 +153,8 @@ ModeController::Options UI_Constructor::modeOptions() const
 
 void UI_Constructor::updateModeButtonText()
 {
-    ui->modeButton->setCaption(m_modeController.modeButtonCaption(m_nSubMode, modeOptions()));
-    m_statusBarWidgets->setSubmode(m_nSubMode);
+    ui->modeButton->setCaption(m_modeController.modeButtonCaption(m_station.submode(), modeOptions()));
+    m_statusBarWidgets->setSubmode(m_station.submode());
 }
 
 void UI_Constructor::on_menuModeVELOX_aboutToShow()

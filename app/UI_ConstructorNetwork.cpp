@@ -152,7 +152,7 @@ void UI_Constructor::processSpots()
     }
     if (queue.isEmpty()
         || !SpotReports::dialSettled(driftedCurrentMSecsSinceEpoch() / 1000, m_dialFreqChangedAt,
-                                     m_TRperiod))
+                                     m_station.period()))
         return;
     QSet<QString> const blacklist = m_config.spot_blacklist();
     while (!queue.isEmpty()) {

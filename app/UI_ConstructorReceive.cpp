@@ -13,7 +13,7 @@
 
 void UI_Constructor::dataSink(qint64 frames)
 {
-    if (!m_receivedAudio.dataSink(frames, m_nSubMode, m_TRperiod, m_wideGraph->smoothYellow()))
+    if (!m_receivedAudio.dataSink(frames, m_station.submode(), m_station.period(), m_wideGraph->smoothYellow()))
         return;
     ui->signal_meter_widget->setValue(m_receivedAudio.rxLevelDb(), m_receivedAudio.rxPeakDb());
     if (m_station.monitoring())
@@ -31,7 +31,7 @@ DecodeScheduler::Station UI_Constructor::decodeStation() const
     DecodeScheduler::Station station;
     station.monitoring = m_station.monitoring();
     station.transmitting = m_txSequencer.transmitting();
-    station.submode = m_nSubMode;
+    station.submode = m_station.submode();
     station.multiDecode = m_station.isOn(StationState::Switch::MultiDecode);
     station.autoSync = [graph = m_wideGraph](int submode) {
         return graph->shouldAutoSyncSubmode(submode);

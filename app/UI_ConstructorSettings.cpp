@@ -119,7 +119,7 @@ void UI_Constructor::writeSettings()
 
     WindowSettings::Common common;
     common.freq = m_station.audioOffset();
-    common.subMode = m_nSubMode;
+    common.subMode = m_station.submode();
     common.subModeHB = m_station.isOn(StationState::Switch::Heartbeat);
     common.subModeHBAck = m_station.isOn(StationState::Switch::HeartbeatAcks);
     common.subModeMultiDecode = m_station.isOn(StationState::Switch::MultiDecode);
@@ -139,19 +139,12 @@ void UI_Constructor::writeSettings()
 
 void UI_Constructor::setSubmode(int number)
 {
-    auto const submode = ModeController::submode(number);
-    if (!submode) {
+    // The model checks the submode's action and tells the transmit loops.
+    if (!m_station.setSubmode(number)) {
         qCWarning(mainwindow_velox) << "Refusing submode" << number << "which names none";
         return;
     }
-    m_nSubMode = *submode;
-    ui->actionModeVELOXNormal->setChecked(*submode == Varicode::Normal);
-    ui->actionModeVELOXFast->setChecked(*submode == Varicode::Fast);
-    ui->actionModeVELOXTurbo->setChecked(*submode == Varicode::Turbo);
-    ui->actionModeVELOXSlow->setChecked(*submode == Varicode::Slow);
-    ui->actionModeVELOXUltra->setChecked(*submode == Varicode::Ultra);
     setupVELOX();
-    emit submodeChanged(*submode);
 }
 
 void UI_Constructor::applyTextStyles()

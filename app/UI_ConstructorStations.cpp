@@ -236,7 +236,7 @@ void UI_Constructor::addJumpEntries(QMenu* menu, int offset, std::optional<int> 
     if (m_wideGraph->filterEnabled())
         menu->addAction(tr("Center filter at %1Hz").arg(offset), this,
                         [this, offset] { m_wideGraph->setFilterCenter(offset); });
-    if (submode && Varicode::isSubmode(*submode) && *submode != m_nSubMode)
+    if (submode && Varicode::isSubmode(*submode) && *submode != m_station.submode())
         menu->addAction(StationActions::speedEntryText(VELOX::Submode::name(*submode)), this,
                         [this, mode = *submode] { setSubmode(mode); });
     if (tdrift) {
@@ -432,7 +432,7 @@ void UI_Constructor::storeMessageForSelected()
     command.cmd = QStringLiteral(" MSG ");
     command.text = dialog.textValue();
     command.utc = driftedCurrentDateTimeUtc();
-    command.submode = m_nSubMode;
+    command.submode = m_station.submode();
     command.relayPath = m_config.my_callsign();
     m_inboxStorage.addCommandToStorage(QStringLiteral("STORE"), command);
 }

@@ -429,6 +429,26 @@ void UI_Constructor::bindStationSwitches()
     bind(Switch::CqTimer, ui->cqMacroButton);
     bind(Switch::TransmitterEnabled, ui->monitorTxButton);
     bind(Switch::Spotting, ui->spotButton);
+
+    // The submode: each Mode action's triggered handler hands its submode to
+    // the model; the model starts from the form's checked action, and each of
+    // its changes checks exactly the matching action (the actions are grouped
+    // only once the window is up).
+    QList<std::pair<Varicode::SubmodeType, QAction*>> const submodes{
+        {Varicode::Normal, ui->actionModeVELOXNormal},
+        {Varicode::Fast, ui->actionModeVELOXFast},
+        {Varicode::Turbo, ui->actionModeVELOXTurbo},
+        {Varicode::Slow, ui->actionModeVELOXSlow},
+        {Varicode::Ultra, ui->actionModeVELOXUltra}};
+    m_station.setSubmode(ModeController::checkedSubmode(
+        ui->actionModeVELOXNormal->isChecked(), ui->actionModeVELOXFast->isChecked(),
+        ui->actionModeVELOXTurbo->isChecked(), ui->actionModeVELOXSlow->isChecked(),
+        ui->actionModeVELOXUltra->isChecked()));
+    connect(&m_station, &StationState::submodeChanged, this,
+            [submodes](Varicode::SubmodeType submode) {
+                for (auto const& [number, action] : submodes)
+                    action->setChecked(number == submode);
+            });
 }
 
 void UI_Constructor::connectTxLoops()
@@ -437,8 +457,15 @@ void UI_Constructor::connectTxLoops()
     // CQ and heartbeat repetition never run together.
     connect(m_cqLoop.get(), &TxLoop::nextActivityChanged, m_hbLoop.get(), &TxLoop::onLoopCancel);
     connect(m_hbLoop.get(), &TxLoop::nextActivityChanged, m_cqLoop.get(), &TxLoop::onLoopCancel);
+    // Each change of the station's submode reaches the loops, so that a
+    // repeating CQ or heartbeat keeps to the new period's boundaries; they
+    // start from the submode the model holds now, since one restored from the
+    // settings equal to it is no change.
+    connect(&m_station, &StationState::submodeChanged, this, &UI_Constructor::submodeChanged);
     connect(this, &UI_Constructor::submodeChanged, m_hbLoop.get(), &TxLoop::onModeChange);
     connect(this, &UI_Constructor::submodeChanged, m_cqLoop.get(), &TxLoop::onModeChange);
+    m_hbLoop->onModeChange(m_station.submode());
+    m_cqLoop->onModeChange(m_station.submode());
     connect(m_hbLoop.get(), &TxLoop::canceled, ui->hbMacroButton,
             [this] { ui->hbMacroButton->setChecked(false); });
     connect(m_cqLoop.get(), &TxLoop::canceled, ui->cqMacroButton,

@@ -170,23 +170,15 @@ bool WindowApiStation::queueMessage(QString const& text)
 
 int WindowApiStation::submode() const
 {
-    return parts_.submode;
+    return parts_.station.submode();
 }
 
 void WindowApiStation::setSubmode(int submode)
 {
-    auto const& ui = parts_.form;
-    QMap<int, QAction*> const actions{{Varicode::Normal, ui.actionModeVELOXNormal},
-                                      {Varicode::Fast, ui.actionModeVELOXFast},
-                                      {Varicode::Turbo, ui.actionModeVELOXTurbo},
-                                      {Varicode::Slow, ui.actionModeVELOXSlow},
-                                      {Varicode::Ultra, ui.actionModeVELOXUltra}};
-    if (auto* action = actions.value(submode))
-        action->setChecked(true);
-    window_.setupVELOX();
+    window_.setSubmode(submode);
 }
 
 bool WindowApiStation::canSendHeartbeat() const
 {
-    return ModeController::canSendHeartbeat(parts_.submode);
+    return ModeController::canSendHeartbeat(parts_.station.submode());
 }

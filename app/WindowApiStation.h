@@ -35,7 +35,6 @@ public:
         WideGraph& waterfall;
         TxLoop& heartbeatLoop;
         int& heartbeatInterval; // minutes
-        int const& submode;
     };
 
     WindowApiStation(UI_Constructor& window, Parts parts);

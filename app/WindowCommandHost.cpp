@@ -119,7 +119,7 @@ void WindowCommandHost::spotAprsGrid(int dial, int offset, int snr, QString cons
 
 bool WindowCommandHost::heartbeatAcknowledgementsOn() const
 {
-    return ModeController::canSendHeartbeat(parts_.submode) &&
+    return ModeController::canSendHeartbeat(parts_.station.submode()) &&
            parts_.station.isOn(StationState::Switch::Heartbeat) &&
            parts_.station.isOn(StationState::Switch::HeartbeatAcks);
 }

@@ -43,7 +43,6 @@ public:
         OffsetBookkeeping const& offsets;
         TxLoop& cqLoop;
         QString const& selectedCallsign;
-        int const& submode;
         // The compose macros' values as they are now.
         std::function<ComposeMacros::Values()> macroValues;
     };

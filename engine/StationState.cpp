@@ -1,5 +1,6 @@
 #include "engine/StationState.h"
 
+#include "modem/VeloxSubmode.h"
 #include "settings/Configuration.h"
 
 #include <algorithm>
@@ -63,6 +64,23 @@ void StationState::setMonitoring(bool on)
         return;
     monitoring_ = on;
     emit monitoringChanged(on);
+}
+
+bool StationState::setSubmode(int number)
+{
+    if (!Varicode::isSubmode(number))
+        return false;
+    auto const submode = Varicode::SubmodeType(number);
+    if (submode != submode_) {
+        submode_ = submode;
+        emit submodeChanged(submode);
+    }
+    return true;
+}
+
+int StationState::period() const
+{
+    return VELOX::Submode::period(submode_);
 }
 
 void StationState::setOn(Switch which, bool on)

@@ -7,6 +7,8 @@
 //
 // GUI thread only. Reached through ApplicationContext::station().
 
+#include "base/SubmodeType.h"
+
 #include <QObject>
 #include <QString>
 
@@ -60,6 +62,13 @@ public:
     bool monitoring() const { return monitoring_; }
     void setMonitoring(bool on);
 
+    // The submode the station receives and sends in; Normal until set.
+    Varicode::SubmodeType submode() const { return submode_; }
+    // Refused (false) when the number names no submode.
+    bool setSubmode(int number);
+    // The submode's period in seconds: the length of one transmission slot.
+    int period() const;
+
     // The operator's switches. Each mirrors a checkable control of the window
     // in both directions; what the station does is decided by reading them
     // here. All are off until the window binds its controls.
@@ -81,6 +90,7 @@ public:
 signals:
     void audioOffsetChanged(int hz);
     void monitoringChanged(bool on);
+    void submodeChanged(Varicode::SubmodeType submode);
     void switchChanged(StationState::Switch which, bool on);
 
 private:
@@ -88,5 +98,6 @@ private:
     std::function<bool()> sending_;
     int audioOffset_ = 1500;
     bool monitoring_ = false;
+    Varicode::SubmodeType submode_ = Varicode::Normal;
     std::array<bool, switchCount> switches_{};
 };

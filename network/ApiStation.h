@@ -57,7 +57,7 @@ public:
     // Queued at priority 100 and served; false when the transmit queue is full.
     virtual bool queueMessage(QString const& text) = 0;
     virtual int submode() const = 0;
-    // Checks the submode's action when it is one and applies the checked one.
+    // Makes the submode current when the number names one; any other is refused.
     virtual void setSubmode(int submode) = 0;
     virtual bool canSendHeartbeat() const = 0;
 };

@@ -113,10 +113,7 @@ TEST(ModeRulesOfSubmodes, WhatEachSubmodeAllows)
         EXPECT_EQ(ModeController::heartbeatWanted(c.submode, true), c.heartbeats) << c.submode;
         EXPECT_FALSE(ModeController::heartbeatWanted(c.submode, false));
         EXPECT_EQ(ModeController::filterMinimumBandwidth(c.submode), c.filter) << c.submode;
-        EXPECT_EQ(ModeController::submode(c.submode), Varicode::SubmodeType(c.submode));
     }
-    for (int number : {-1, 3, 5, 16})
-        EXPECT_FALSE(ModeController::submode(number).has_value()) << number;
 }
 
 } // namespace

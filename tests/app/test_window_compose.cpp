@@ -171,6 +171,20 @@ TEST_F(WindowCompose, HeartbeatIntervalsFromTheMenuStartAndStopTheLoop)
     EXPECT_FALSE(hb->text().contains(" (")) << hb->text().toStdString();
 }
 
+// The loop keeps to the periods of the submode the window runs in, the
+// restored one too when it equals the model's first (Normal, 15 s periods).
+TEST_F(WindowCompose, TheHeartbeatLoopKeepsToTheSubmodesPeriods)
+{
+    auto* const hb = window->findChild<QPushButton*>("hbMacroButton");
+    entry(controlSubmenu("actionHeartbeat"), "Repeat every 10 minutes")->trigger();
+    EXPECT_EQ(hb->text(), "HB (600)");
+    entry(controlSubmenu("actionHeartbeat"), "On demand / do not repeat")->trigger();
+
+    window->findChild<QAction*>("actionModeVELOXSlow")->trigger();
+    entry(controlSubmenu("actionHeartbeat"), "Repeat every 10 minutes")->trigger();
+    EXPECT_EQ(hb->text(), "HB (615)");
+}
+
 TEST_F(WindowCompose, SendCqNowStopsTheHeartbeatLoopAndAddsTheCqToTheBox)
 {
     auto* const hb = window->findChild<QPushButton*>("hbMacroButton");

@@ -130,3 +130,32 @@ TEST(StationState, MonitoringAnnouncesOnlyARealChange)
     ASSERT_EQ(changes.size(), 1);
     EXPECT_TRUE(changes[0][0].toBool());
 }
+
+TEST(StationState, TheSubmodeIsOneOfTheFiveAndSetsThePeriod)
+{
+    StationConfiguration config;
+    StationState& station = config.context().station();
+    QSignalSpy changes{&station, &StationState::submodeChanged};
+    EXPECT_EQ(station.submode(), Varicode::Normal);
+    EXPECT_EQ(station.period(), 15);
+
+    for (int number : {-1, 3, 5, 16})
+        EXPECT_FALSE(station.setSubmode(number)) << number;
+    EXPECT_TRUE(station.setSubmode(Varicode::Normal));
+    EXPECT_TRUE(changes.isEmpty());
+
+    struct Case
+    {
+        Varicode::SubmodeType submode;
+        int period;
+    };
+    for (auto const& c : {Case{Varicode::Slow, 30}, Case{Varicode::Fast, 10},
+                          Case{Varicode::Turbo, 6}, Case{Varicode::Ultra, 4}}) {
+        EXPECT_TRUE(station.setSubmode(c.submode));
+        EXPECT_EQ(station.submode(), c.submode);
+        EXPECT_EQ(station.period(), c.period) << c.submode;
+    }
+    ASSERT_EQ(changes.size(), 4);
+    EXPECT_EQ(changes[0][0].value<Varicode::SubmodeType>(), Varicode::Slow);
+    EXPECT_EQ(changes[3][0].value<Varicode::SubmodeType>(), Varicode::Ultra);
+}
