@@ -6,22 +6,6 @@
 
 ModeController::ModeController(ApplicationContext const& context) : context_{context} {}
 
-Varicode::SubmodeType ModeController::checkedSubmode(bool normal, bool fast, bool turbo, bool slow,
-                                                     bool ultra)
-{
-    if (normal)
-        return Varicode::Normal;
-    if (fast)
-        return Varicode::Fast;
-    if (turbo)
-        return Varicode::Turbo;
-    if (slow)
-        return Varicode::Slow;
-    if (ultra)
-        return Varicode::Ultra;
-    return Varicode::Normal;
-}
-
 bool ModeController::canSendHeartbeat(int submode)
 {
     return submode == Varicode::Normal || submode == Varicode::Fast || submode == Varicode::Slow;

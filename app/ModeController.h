@@ -6,11 +6,10 @@
 
 class ApplicationContext;
 
-// The rules of the Mode menu: which submode the checked actions select, what
-// depends on the submode (heartbeats, the waterfall's least filter width, the
-// spectrum block size) and the captions that show the choice. The checked
-// actions stay the one source of the choice; the main window reads them and
-// applies what this class answers.
+// The rules of the Mode menu: what depends on the submode (heartbeats, the
+// waterfall's least filter width, the spectrum block size) and the captions
+// that show the choice. The submode and the switches are the station model's;
+// the main window applies what this class answers.
 class ModeController
 {
 public:
@@ -30,10 +29,6 @@ public:
 
     explicit ModeController(ApplicationContext const& context);
 
-    // The submode of the first checked action, in the order Normal, Fast,
-    // Turbo, Slow, Ultra; Normal when none is checked.
-    static Varicode::SubmodeType checkedSubmode(bool normal, bool fast, bool turbo, bool slow,
-                                                bool ultra);
     // Normal, Fast and Slow carry heartbeats; Turbo and Ultra do not.
     static bool canSendHeartbeat(int submode);
     // Heartbeat networking is in force: chosen and possible in the submode.

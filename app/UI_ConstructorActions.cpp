@@ -214,16 +214,16 @@ void UI_Constructor::on_menuControl_aboutToShow()
     auto* const cq = emptySubmenu(ui->actionCQ, ui->menuBar);
     buildCQMenu(cq);
 
-    ui->actionEnable_Monitor_RX->setChecked(ui->monitorButton->isChecked());
+    ui->actionEnable_Monitor_RX->setChecked(m_station.isOn(StationState::Switch::Monitor));
     ui->actionEnable_Transmitter_TX->setChecked(
         m_station.isOn(StationState::Switch::TransmitterEnabled));
     ui->actionEnable_Reporting_SPOT->setChecked(m_station.isOn(StationState::Switch::Spotting));
-    ui->actionEnable_Tuning_Tone_TUNE->setChecked(ui->tuneButton->isChecked());
+    ui->actionEnable_Tuning_Tone_TUNE->setChecked(m_txControls.tuneRequested());
 }
 
 void UI_Constructor::on_actionEnable_Monitor_RX_toggled(bool checked)
 {
-    ui->monitorButton->setChecked(checked);
+    m_station.setOn(StationState::Switch::Monitor, checked);
 }
 
 void UI_Constructor::on_actionEnable_Transmitter_TX_toggled(bool checked)
@@ -438,7 +438,7 @@ void UI_Constructor::f11f12(int n)
 
 void UI_Constructor::monitor(bool on)
 {
-    ui->monitorButton->setChecked(on);
+    m_station.setOn(StationState::Switch::Monitor, on);
     if (!on)
         emit suspendAudioInputStream();
     else if (!m_station.monitoring())
@@ -450,11 +450,11 @@ void UI_Constructor::monitor(bool on)
 void UI_Constructor::on_monitorButton_clicked(bool checked)
 {
     if (m_txSequencer.transmitting()) {
-        ui->monitorButton->setChecked(false);
+        m_station.setOn(StationState::Switch::Monitor, false);
         return;
     }
     bool const wasMonitoring = m_station.monitoring();
-    ui->monitorButton->setChecked(checked);
+    m_station.setOn(StationState::Switch::Monitor, checked);
     if (!checked)
         emit suspendAudioInputStream();
     else if (!wasMonitoring)

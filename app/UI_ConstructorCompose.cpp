@@ -78,8 +78,7 @@ void UI_Constructor::resetMessageUI()
     box->clear();
     box->setReadOnly(false);
     update_dynamic_property(box, "transmitting", false);
-    if (ui->startTxButton->isChecked())
-        ui->startTxButton->setChecked(false);
+    m_station.setOn(StationState::Switch::Send, false);
 }
 
 void UI_Constructor::resetMessageTransmitQueue()

@@ -199,7 +199,7 @@ void UI_Constructor::showTransmitting()
     ui->signal_meter_widget->setValue(0, 0);
     if (!m_station.monitoring())
         return;
-    ui->monitorButton->setChecked(false);
+    m_station.setOn(StationState::Switch::Monitor, false);
     m_wideGraph->setPaused(true);
     emit suspendAudioInputStream();
     m_station.setMonitoring(false);
@@ -210,7 +210,7 @@ void UI_Constructor::showReceivingAgain()
 {
     if (!m_txControls.idleTimeoutShown())
         m_statusBarWidgets->setState(-1, QString{});
-    ui->monitorButton->setChecked(true);
+    m_station.setOn(StationState::Switch::Monitor, true);
     m_wideGraph->setPaused(false);
     if (!m_station.monitoring())
         emit resumeAudioInputStream();
@@ -273,8 +273,9 @@ void UI_Constructor::decodeBusy(bool busy)
     statusUpdate();
 }
 
-void UI_Constructor::on_monitorButton_toggled(bool)
+void UI_Constructor::on_monitorButton_toggled(bool checked)
 {
+    m_station.setOn(StationState::Switch::Monitor, checked);
     resetPushButtonToggleText(ui->monitorButton);
 }
 
@@ -316,11 +317,11 @@ void UI_Constructor::sendHeartbeatAck(QString const& callsign, int snr, QString 
 
 void UI_Constructor::toggleTx(bool start)
 {
-    if (ui->startTxButton->isChecked() == start)
+    if (m_station.isOn(StationState::Switch::Send) == start)
         return;
     qCDebug(mainwindow_velox) << "toggleTx(" << (start ? "true" : "false")
                               << ") setting the TX button.";
-    ui->startTxButton->setChecked(start);
+    m_station.setOn(StationState::Switch::Send, start);
 }
 
 void UI_Constructor::updateTxButtonDisplay()
@@ -383,6 +384,7 @@ void UI_Constructor::on_tuneButton_clicked(bool checked)
 
 void UI_Constructor::on_startTxButton_toggled(bool checked)
 {
+    m_station.setOn(StationState::Switch::Send, checked);
     if (checked) {
         startTx();
         return;

@@ -429,10 +429,12 @@ void UI_Constructor::bindStationSwitches()
     bind(Switch::CqTimer, ui->cqMacroButton);
     bind(Switch::TransmitterEnabled, ui->monitorTxButton);
     bind(Switch::Spotting, ui->spotButton);
+    bind(Switch::Monitor, ui->monitorButton);
+    bind(Switch::Send, ui->startTxButton);
 
     // The submode: each Mode action's triggered handler hands its submode to
-    // the model; the model starts from the form's checked action, and each of
-    // its changes checks exactly the matching action (the actions are grouped
+    // the model, and the actions show the model's submode, now and after each
+    // change, with exactly the matching one checked (the actions are grouped
     // only once the window is up).
     QList<std::pair<Varicode::SubmodeType, QAction*>> const submodes{
         {Varicode::Normal, ui->actionModeVELOXNormal},
@@ -440,15 +442,12 @@ void UI_Constructor::bindStationSwitches()
         {Varicode::Turbo, ui->actionModeVELOXTurbo},
         {Varicode::Slow, ui->actionModeVELOXSlow},
         {Varicode::Ultra, ui->actionModeVELOXUltra}};
-    m_station.setSubmode(ModeController::checkedSubmode(
-        ui->actionModeVELOXNormal->isChecked(), ui->actionModeVELOXFast->isChecked(),
-        ui->actionModeVELOXTurbo->isChecked(), ui->actionModeVELOXSlow->isChecked(),
-        ui->actionModeVELOXUltra->isChecked()));
-    connect(&m_station, &StationState::submodeChanged, this,
-            [submodes](Varicode::SubmodeType submode) {
-                for (auto const& [number, action] : submodes)
-                    action->setChecked(number == submode);
-            });
+    auto const showSubmode = [submodes](Varicode::SubmodeType submode) {
+        for (auto const& [number, action] : submodes)
+            action->setChecked(number == submode);
+    };
+    showSubmode(m_station.submode());
+    connect(&m_station, &StationState::submodeChanged, this, showSubmode);
 }
 
 void UI_Constructor::connectTxLoops()

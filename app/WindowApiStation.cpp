@@ -84,7 +84,7 @@ void WindowApiStation::setSpotting(bool on)
 
 bool WindowApiStation::monitorOn() const
 {
-    return parts_.form.monitorButton->isChecked();
+    return parts_.station.isOn(StationState::Switch::Monitor);
 }
 
 int WindowApiStation::heartbeatInterval() const

@@ -57,8 +57,8 @@ public:
     void setAudioOffset(int hz);
 
     // The receiver's audio runs: decoding, the waterfall and the dial's
-    // following of the rig. Off while transmitting, whatever the monitor
-    // button shows.
+    // following of the rig. Off while transmitting; the operator's receiver
+    // switch is Switch::Monitor.
     bool monitoring() const { return monitoring_; }
     void setMonitoring(bool on);
 
@@ -81,8 +81,10 @@ public:
         CqTimer,            // CQs repeat on their interval
         TransmitterEnabled, // the transmitter may key at all
         Spotting,           // decodes go to the reporting networks
+        Monitor,            // the operator's receiver switch (the monitor button)
+        Send,               // the compose text is being sent (the send button)
     };
-    static constexpr int switchCount = int(Switch::Spotting) + 1;
+    static constexpr int switchCount = int(Switch::Send) + 1;
 
     bool isOn(Switch which) const { return switches_[std::size_t(which)]; }
     void setOn(Switch which, bool on);

@@ -35,7 +35,8 @@ public:
     virtual void publishNorvikStatus() = 0;
     // Writes the setting and starts or stops the reporting clients.
     virtual void setSpotting(bool on) = 0;
-    // The monitor button is checked.
+    // The operator's receiver switch (the monitor button) is on; the receiver
+    // itself is off while transmitting.
     virtual bool monitorOn() const = 0;
 
     virtual int heartbeatInterval() const = 0;   // minutes

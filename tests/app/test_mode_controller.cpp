@@ -91,14 +91,6 @@ TEST_F(ModeRules, AutoreplyCaptionFollowsTheConfirmationSetting)
     EXPECT_EQ(mode->autoreplyActionCaption(plain), plain);
 }
 
-TEST(ModeRulesOfSubmodes, TheFirstCheckedActionSelectsTheSubmode)
-{
-    EXPECT_EQ(ModeController::checkedSubmode(false, false, false, false, false), Varicode::Normal);
-    EXPECT_EQ(ModeController::checkedSubmode(false, false, false, true, false), Varicode::Slow);
-    EXPECT_EQ(ModeController::checkedSubmode(false, true, false, true, true), Varicode::Fast);
-    EXPECT_EQ(ModeController::checkedSubmode(false, false, false, false, true), Varicode::Ultra);
-}
-
 TEST(ModeRulesOfSubmodes, WhatEachSubmodeAllows)
 {
     struct Case

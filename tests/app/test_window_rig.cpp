@@ -157,6 +157,11 @@ TEST_F(WindowRig, TheRigComesOnlineWithTheWindowWithoutCat)
     waitUntil([&] { return catButton()->property("state").toString() == "ok"; });
     EXPECT_FALSE(catButton()->isEnabled());
     EXPECT_TRUE(window->findChild<QPushButton*>("monitorButton")->isChecked());
+    // The Control menu's receiver entry shows the same switch.
+    auto* const control = window->findChild<QMenu*>("menuControl");
+    ASSERT_TRUE(QMetaObject::invokeMethod(control, "aboutToShow"));
+    EXPECT_TRUE(window->findChild<QAction*>("actionEnable_Monitor_RX")->isChecked());
+    EXPECT_FALSE(window->findChild<QAction*>("actionEnable_Tuning_Tone_TUNE")->isChecked());
 }
 
 TEST_F(WindowRig, TheRigComesOnlineWithTheWindowThroughRigctld)
