@@ -82,11 +82,6 @@ void WindowApiStation::setSpotting(bool on)
     emit spottingClicked(on);
 }
 
-bool WindowApiStation::monitorOn() const
-{
-    return parts_.station.isOn(StationState::Switch::Monitor);
-}
-
 int WindowApiStation::heartbeatInterval() const
 {
     return parts_.heartbeatInterval;
@@ -166,11 +161,6 @@ bool WindowApiStation::queueMessage(QString const& text)
         return false;
     window_.processTxQueue();
     return true;
-}
-
-int WindowApiStation::submode() const
-{
-    return parts_.station.submode();
 }
 
 void WindowApiStation::setSubmode(int submode)

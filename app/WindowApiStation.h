@@ -14,9 +14,9 @@ class Ui_UI_Constructor;
 class WideGraph;
 
 // The main window as the JSON API's request handlers see it: its transports,
-// the transmit and dial controls, the monitor and heartbeat buttons, the
-// submode actions, the waterfall's receive filter, the received text and the
-// compose box. It reads the parts it is given and asks the window for what
+// the transmit and dial controls, the heartbeat button, the set-up of a new
+// submode, the waterfall's receive filter, the received text and the compose
+// box. It reads the parts it is given and asks the window for what
 // only the window does through its signals, which the window connects to its
 // handlers directly: each has run when the request goes on.
 class WindowApiStation final : public QObject, public ApiStation
@@ -52,7 +52,6 @@ public:
     void raiseWindow() override;
     void publishNorvikStatus() override;
     void setSpotting(bool on) override;
-    bool monitorOn() const override;
     int heartbeatInterval() const override;
     void setHeartbeatInterval(int minutes) override;
     bool heartbeatLoopActive() const override;
@@ -69,7 +68,6 @@ public:
     QString composeText() const override;
     void setComposeText(QString const& text) override;
     bool queueMessage(QString const& text) override;
-    int submode() const override;
     void setSubmode(int submode) override;
     bool canSendHeartbeat() const override;
 

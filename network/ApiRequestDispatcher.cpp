@@ -260,7 +260,7 @@ void ApiRequestDispatcher::publishStatus()
                             {{"FREQ", QVariant::fromValue<quint64>(dial + offset)},
                              {"DIAL", QVariant::fromValue<quint64>(dial)},
                              {"OFFSET", offset},
-                            {"SPEED", window_.submode()},
+                            {"SPEED", int(station_.submode())},
                             {"SELECTED", window_.selectedCallsign()}});
 }
 
@@ -422,9 +422,9 @@ bool ApiRequestDispatcher::getConfig(Message const& request)
            {"MULTI_DECODER", station_.isOn(S::MultiDecode)},
            {"HB_INTERVAL", window_.heartbeatInterval()},
            {"HB_TIMER_ACTIVE", window_.heartbeatLoopActive()},
-           {"MONITOR", window_.monitorOn()},
+           {"MONITOR", station_.isOn(S::Monitor)},
            {"TX_ENABLED", station_.isOn(S::TransmitterEnabled)},
-           {"SPEED", window_.submode()},
+           {"SPEED", int(station_.submode())},
            {"CAN_HB", window_.canSendHeartbeat()},
            {"AUTOREPLY_CONFIRMATION", configuration_.autoreply_confirmation()},
            {"MY_GROUPS", configuration_.my_groups().values()},
@@ -600,7 +600,7 @@ bool ApiRequestDispatcher::getRxText(Message const& request)
 
 bool ApiRequestDispatcher::getFreeOffsets(Message const& request)
 {
-    int const speed = intParam(request, "SPEED", window_.submode());
+    int const speed = intParam(request, "SPEED", int(station_.submode()));
     int const low = intParam(request, "LOW", 500);
     int const high = intParam(request, "HIGH", 2500);
     if (!Varicode::isSubmode(speed)) {
@@ -683,17 +683,17 @@ bool ApiRequestDispatcher::getQueueDepth(Message const& request)
 
 bool ApiRequestDispatcher::getSpeed(Message const& request)
 {
-    reply(request, "MODE.SPEED", QString{}, {{"SPEED", window_.submode()}});
+    reply(request, "MODE.SPEED", QString{}, {{"SPEED", int(station_.submode())}});
     return true;
 }
 
 bool ApiRequestDispatcher::setSpeed(Message const& request)
 {
     bool ok = false;
-    int const speed = request.params().value("SPEED", window_.submode()).toInt(&ok);
+    int const speed = request.params().value("SPEED", int(station_.submode())).toInt(&ok);
     if (ok)
         window_.setSubmode(speed);
-    reply(request, "MODE.SET_SPEED", QString{}, {{"SPEED", window_.submode()}});
+    reply(request, "MODE.SET_SPEED", QString{}, {{"SPEED", int(station_.submode())}});
     return true;
 }
 
@@ -726,7 +726,7 @@ bool ApiRequestDispatcher::storeInboxMessage(Message const& request)
     command.cmd = " MSG ";
     command.utc = driftedCurrentDateTimeUtc();
     command.text = text;
-    command.submode = window_.submode();
+    command.submode = int(station_.submode());
     command.relayPath = configuration_.my_callsign();
     QString failure;
     int const id = records_.inbox.addCommandToStorage("STORE", command, &failure);

@@ -26,7 +26,7 @@ struct ReceivedActivity;
 // parameter. A parameter that is absent reads as the handler's default, and a
 // request that cannot be carried out safely is answered with "API.ERROR" too.
 //
-// The station's identity, switches and offset are read from the settings and
+// The station's identity, switches, submode and offset are read from the settings and
 // the station model, the heard stations and the queues from the engine's
 // records; only what is still the window's own goes through ApiStation.
 class ApiRequestDispatcher

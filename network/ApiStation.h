@@ -6,9 +6,9 @@
 
 // What the JSON API's request handlers ask of the window: the transports the
 // answers leave by, and the controls and panes that are not yet backed by a
-// model (the transmit buttons, the dial display, the monitor button, the
-// heartbeat button and its loop, the submode actions, the waterfall's receive
-// filter, the received text and the compose box). The main window implements
+// model (the transmit buttons, the dial display, the heartbeat button and its
+// loop, the waterfall's receive filter, the received text and the compose box)
+// and the window's set-up of a new submode. The main window implements
 // it, tests a fake. Setters that change a control return nothing; the
 // dispatcher reads the control back for its reply.
 class ApiStation
@@ -35,9 +35,6 @@ public:
     virtual void publishNorvikStatus() = 0;
     // Writes the setting and starts or stops the reporting clients.
     virtual void setSpotting(bool on) = 0;
-    // The operator's receiver switch (the monitor button) is on; the receiver
-    // itself is off while transmitting.
-    virtual bool monitorOn() const = 0;
 
     virtual int heartbeatInterval() const = 0;   // minutes
     virtual void setHeartbeatInterval(int minutes) = 0; // restarts a running loop, updates the button
@@ -57,7 +54,6 @@ public:
     virtual void setComposeText(QString const& text) = 0; // unchanged while sending
     // Queued at priority 100 and served; false when the transmit queue is full.
     virtual bool queueMessage(QString const& text) = 0;
-    virtual int submode() const = 0;
     // Makes the submode current when the number names one; any other is refused.
     virtual void setSubmode(int submode) = 0;
     virtual bool canSendHeartbeat() const = 0;

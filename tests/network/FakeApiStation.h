@@ -52,7 +52,6 @@ public:
     std::vector<int> dialsSet;
     int raised = 0;
     int norvikStatuses = 0;
-    bool monitor = false;
     int hbInterval = 0;
     bool hbLoop = false;
     int heartbeatsSent = 0;
@@ -63,7 +62,6 @@ public:
     QString compose;
     std::vector<QString> queued;
     bool queueFull = false;
-    int mode = 0;
 
     void sendApiMessage(QString const& type, QString const& value, Params const& params) override
     {
@@ -85,7 +83,6 @@ public:
         configuration_.set_spot_to_reporting_networks(on);
         model_.setOn(StationState::Switch::Spotting, on);
     }
-    bool monitorOn() const override { return monitor; }
     int heartbeatInterval() const override { return hbInterval; }
     void setHeartbeatInterval(int minutes) override { hbInterval = minutes; }
     bool heartbeatLoopActive() const override { return hbLoop; }
@@ -111,13 +108,13 @@ public:
         queued.push_back(text);
         return true;
     }
-    int submode() const override { return mode; }
-    void setSubmode(int s) override
+    // As the window: the model refuses a number that names no submode.
+    void setSubmode(int s) override { model_.setSubmode(s); }
+    bool canSendHeartbeat() const override
     {
-        if (s == 0 || s == 1 || s == 2 || s == 4 || s == 8)
-            mode = s;
+        auto const mode = model_.submode();
+        return mode == Varicode::Normal || mode == Varicode::Fast || mode == Varicode::Slow;
     }
-    bool canSendHeartbeat() const override { return mode == 0 || mode == 1 || mode == 4; }
 
 private:
     Configuration& configuration_;

@@ -118,7 +118,7 @@ QString stationState(ApiTestStation const& t)
                       QString::number(c.autoreply_confirmation()),
                       QString::number(c.avoid_allcall()), QString::number(s.center),
                       QString::number(s.width), QString::number(s.filterOn),
-                      QString::number(s.mode), QString::number(t.confirmation.isPending(0)),
+                      QString::number(t.model.submode()), QString::number(t.confirmation.isPending(0)),
                       QString::number(t.queue.size())};
     for (int which = 0; which < StationState::switchCount; ++which)
         state << QString{"%1=%2"}.arg(which).arg(t.model.isOn(StationState::Switch(which)));
@@ -268,7 +268,7 @@ TEST_F(ApiRequests, GetFreqIsHeldBackWhenTheNorvikPeerSharesTheEndpoint)
 
 TEST_F(ApiRequests, StatusEventCarriesFrequencyOffsetSpeedAndSelection)
 {
-    station.mode = 4;
+    model.setSubmode(Varicode::Slow);
     station.selected = "W1AW";
     dispatcher().publishStatus();
     ASSERT_EQ(station.sent.size(), 1u);
@@ -301,7 +301,7 @@ TEST_F(ApiRequests, StationTextsAreSetAndReadBack)
 
 TEST_F(ApiRequests, ConfigListsEverySwitch)
 {
-    station.mode = 2;
+    model.setSubmode(Varicode::Turbo);
     SentMessage const config = ask("STATION.GET_CONFIG");
     EXPECT_EQ(config.params.keys(),
               (QStringList{"AUTOREPLY_CONFIRMATION", "AUTO_REPLY", "AVOID_ALLCALL", "CAN_HB", "HBACK",
