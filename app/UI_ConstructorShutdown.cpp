@@ -25,6 +25,10 @@ void UI_Constructor::closeEvent(QCloseEvent* event)
 
 UI_Constructor::~UI_Constructor()
 {
+    // A running loop announces its end as it is destroyed, after the members it
+    // would reach through the buttons are gone: nothing listens to it any more.
+    m_cqLoop->disconnect();
+    m_hbLoop->disconnect();
     veloxcore::fft::export_wisdom(wisdomFileName().constData());
     stopThreads();
     remove_child_from_event_filter(this);
