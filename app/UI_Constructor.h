@@ -807,8 +807,7 @@ private:
     WindowCommandHost m_commandHost{
         *this,
         {*ui, m_station, m_receivedActivity, m_rxTextPane, m_txControls, m_frameQueue, m_beacons,
-         m_offsets, *m_cqLoop, m_prevSelectedCallsign,
-         [this] { return buildMacroValues(); }}};
+         m_offsets, *m_cqLoop, m_prevSelectedCallsign, [this] { return buildMacroValues(); }}};
     CommandProcessor m_commandProcessor{
         m_context,          m_commandHost,  m_receivedActivity, m_callActivity.calls,
         m_heartbeatRateLimit, m_inboxStorage, m_txMessageQueue,   m_autoreplyConfirmation};

@@ -38,10 +38,11 @@ void UI_Constructor::guiUpdate()
                                               m_station.period());
         if (transmitting) {
             bool const tuning = m_txSequencer.tuning();
-            QString const text = tuning ? QString{}
-                                        : DecodedText(m_txSequencer.txSentChars(),
-                                                      m_txSequencer.currentTxBits(), m_station.submode())
-                                              .message();
+            QString const text =
+                tuning ? QString{}
+                       : DecodedText(m_txSequencer.txSentChars(), m_txSequencer.currentTxBits(),
+                                     m_station.submode())
+                             .message();
             m_statusBarWidgets->setState(1, GuiTick::transmitLabel(text, tuning));
             showTransmitting();
         } else if (m_station.monitoring()) {
@@ -189,8 +190,8 @@ void UI_Constructor::transmit()
         return;
     }
     qCDebug(mainwindow_velox) << "Asking the modulator to emit audio.";
-    emit sendMessage(double(m_XIT + m_station.audioOffset()), m_station.submode(), m_txDelay, m_soundOutput,
-                     m_config.audio_output_channel());
+    emit sendMessage(double(m_XIT + m_station.audioOffset()), m_station.submode(), m_txDelay,
+                     m_soundOutput, m_config.audio_output_channel());
     ui->signal_meter_widget->setValue(0, 0);
 }
 
@@ -326,10 +327,11 @@ void UI_Constructor::toggleTx(bool start)
 
 void UI_Constructor::updateTxButtonDisplay()
 {
-    auto const button = TxControls::txButton(
-        m_station.period(), m_lastGuiSecond, int(m_frameQueue.frames().size()), m_frameQueue.frameCount(),
-        m_composeFrameCount.composeFrameCount(), m_txSequencer.transmitting(),
-        m_txSequencer.tuning(), m_station.isOn(StationState::Switch::TransmitterEnabled));
+    auto const button =
+        TxControls::txButton(m_station.period(), m_lastGuiSecond, int(m_frameQueue.frames().size()),
+                             m_frameQueue.frameCount(), m_composeFrameCount.composeFrameCount(),
+                             m_txSequencer.transmitting(), m_txSequencer.tuning(),
+                             m_station.isOn(StationState::Switch::TransmitterEnabled));
     ui->startTxButton->setText(button.text);
     ui->startTxButton->setEnabled(button.enabled);
     ui->startTxButton->setFlat(button.flat);

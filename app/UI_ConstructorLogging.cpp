@@ -70,9 +70,9 @@ void UI_Constructor::reportTextLogFailureLater(std::optional<QString> const& fai
 
 void UI_Constructor::write_transmit_entry(QString const& fileName)
 {
-    QString const message =
-        DecodedText{m_txSequencer.currentTxText(), m_txSequencer.currentTxBits(), m_station.submode()}
-            .message();
+    QString const message = DecodedText{m_txSequencer.currentTxText(),
+                                        m_txSequencer.currentTxBits(), m_station.submode()}
+                                .message();
     reportTextLogFailureLater(
         m_textLogs.appendTransmit(fileName, message, m_freqNominal, m_txSequencer.trPeriod()));
 }

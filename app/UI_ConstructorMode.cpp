@@ -153,7 +153,8 @@ ModeController::Options UI_Constructor::modeOptions() const
 
 void UI_Constructor::updateModeButtonText()
 {
-    ui->modeButton->setCaption(m_modeController.modeButtonCaption(m_station.submode(), modeOptions()));
+    ui->modeButton->setCaption(
+        m_modeController.modeButtonCaption(m_station.submode(), modeOptions()));
     m_statusBarWidgets->setSubmode(m_station.submode());
 }
 

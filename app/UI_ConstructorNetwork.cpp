@@ -150,9 +150,8 @@ void UI_Constructor::processSpots()
         queue.clear();
         return;
     }
-    if (queue.isEmpty()
-        || !SpotReports::dialSettled(driftedCurrentMSecsSinceEpoch() / 1000, m_dialFreqChangedAt,
-                                     m_station.period()))
+    if (queue.isEmpty() || !SpotReports::dialSettled(driftedCurrentMSecsSinceEpoch() / 1000,
+                                                     m_dialFreqChangedAt, m_station.period()))
         return;
     QSet<QString> const blacklist = m_config.spot_blacklist();
     while (!queue.isEmpty()) {

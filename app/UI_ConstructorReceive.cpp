@@ -13,7 +13,8 @@
 
 void UI_Constructor::dataSink(qint64 frames)
 {
-    if (!m_receivedAudio.dataSink(frames, m_station.submode(), m_station.period(), m_wideGraph->smoothYellow()))
+    if (!m_receivedAudio.dataSink(frames, m_station.submode(), m_station.period(),
+                                  m_wideGraph->smoothYellow()))
         return;
     ui->signal_meter_widget->setValue(m_receivedAudio.rxLevelDb(), m_receivedAudio.rxPeakDb());
     if (m_station.monitoring())

@@ -257,9 +257,9 @@ void ApiRequestDispatcher::publishStatus()
     quint64 const dial = window_.dialFrequency();
     int const offset = station_.audioOffset();
     window_.sendApiMessage("STATION.STATUS", QString{},
-                            {{"FREQ", QVariant::fromValue<quint64>(dial + offset)},
-                             {"DIAL", QVariant::fromValue<quint64>(dial)},
-                             {"OFFSET", offset},
+                           {{"FREQ", QVariant::fromValue<quint64>(dial + offset)},
+                            {"DIAL", QVariant::fromValue<quint64>(dial)},
+                            {"OFFSET", offset},
                             {"SPEED", int(station_.submode())},
                             {"SELECTED", window_.selectedCallsign()}});
 }

@@ -112,13 +112,18 @@ QString stationState(ApiTestStation const& t)
 {
     FakeApiStation const& s = t.window;
     Configuration& c = *const_cast<StationConfiguration&>(t.configuration);
-    QStringList state{QString::number(s.tune), QString::number(s.dial),
-                      QString::number(s.dialsSet.size()), QString::number(t.model.audioOffset()),
+    QStringList state{QString::number(s.tune),
+                      QString::number(s.dial),
+                      QString::number(s.dialsSet.size()),
+                      QString::number(t.model.audioOffset()),
                       QString::number(s.hbInterval),
                       QString::number(c.autoreply_confirmation()),
-                      QString::number(c.avoid_allcall()), QString::number(s.center),
-                      QString::number(s.width), QString::number(s.filterOn),
-                      QString::number(t.model.submode()), QString::number(t.confirmation.isPending(0)),
+                      QString::number(c.avoid_allcall()),
+                      QString::number(s.center),
+                      QString::number(s.width),
+                      QString::number(s.filterOn),
+                      QString::number(t.model.submode()),
+                      QString::number(t.confirmation.isPending(0)),
                       QString::number(t.queue.size())};
     for (int which = 0; which < StationState::switchCount; ++which)
         state << QString{"%1=%2"}.arg(which).arg(t.model.isOn(StationState::Switch(which)));
