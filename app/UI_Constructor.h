@@ -811,9 +811,8 @@ private:
     CommandProcessor m_commandProcessor{
         m_context,          m_commandHost,  m_receivedActivity, m_callActivity.calls,
         m_heartbeatRateLimit, m_inboxStorage, m_txMessageQueue,   m_autoreplyConfirmation};
-    WindowApiStation m_apiStation{*this,
-                                  {*ui, m_station, m_txSequencer, m_txControls, m_dial,
-                                   *m_wideGraph, *m_hbLoop, m_hbInterval}};
+    WindowApiStation m_apiStation{
+        *this, {*ui, m_station, m_txSequencer, m_dial, *m_wideGraph, *m_hbLoop, m_hbInterval}};
     ApiRequestDispatcher m_apiRequests{m_context,
                                        {m_receivedActivity, m_callActivity.calls, m_txMessageQueue,
                                         m_autoreplyConfirmation, m_inboxStorage},

@@ -218,7 +218,7 @@ void UI_Constructor::on_menuControl_aboutToShow()
     ui->actionEnable_Transmitter_TX->setChecked(
         m_station.isOn(StationState::Switch::TransmitterEnabled));
     ui->actionEnable_Reporting_SPOT->setChecked(m_station.isOn(StationState::Switch::Spotting));
-    ui->actionEnable_Tuning_Tone_TUNE->setChecked(m_txControls.tuneRequested());
+    ui->actionEnable_Tuning_Tone_TUNE->setChecked(m_station.tuning());
 }
 
 void UI_Constructor::on_actionEnable_Monitor_RX_toggled(bool checked)
@@ -449,7 +449,7 @@ void UI_Constructor::monitor(bool on)
 
 void UI_Constructor::on_monitorButton_clicked(bool checked)
 {
-    if (m_txSequencer.transmitting()) {
+    if (m_station.transmitting()) {
         m_station.setOn(StationState::Switch::Monitor, false);
         return;
     }

@@ -29,7 +29,7 @@ void UI_Constructor::guiUpdate()
     applyTxDelay(false);
     qint64 const now = driftedCurrentMSecsSinceEpoch();
     m_txSequencer.tick(now, txStation());
-    bool const transmitting = m_txSequencer.transmitting();
+    bool const transmitting = m_station.transmitting();
     qint64 const second = now / 1000;
     if (second != m_lastGuiSecond) {
         m_lastGuiSecond = second;
@@ -139,7 +139,7 @@ bool UI_Constructor::QueueStation::composeHasText() const
 
 bool UI_Constructor::QueueStation::transmitting() const
 {
-    return window_.m_txSequencer.transmitting();
+    return window_.m_station.transmitting();
 }
 
 int UI_Constructor::QueueStation::txFrameCount() const
@@ -330,7 +330,7 @@ void UI_Constructor::updateTxButtonDisplay()
     auto const button =
         TxControls::txButton(m_station.period(), m_lastGuiSecond, int(m_frameQueue.frames().size()),
                              m_frameQueue.frameCount(), m_composeFrameCount.composeFrameCount(),
-                             m_txSequencer.transmitting(), m_txSequencer.tuning(),
+                             m_station.transmitting(), m_txSequencer.tuning(),
                              m_station.isOn(StationState::Switch::TransmitterEnabled));
     ui->startTxButton->setText(button.text);
     ui->startTxButton->setEnabled(button.enabled);

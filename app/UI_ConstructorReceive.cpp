@@ -31,7 +31,7 @@ DecodeScheduler::Station UI_Constructor::decodeStation() const
 {
     DecodeScheduler::Station station;
     station.monitoring = m_station.monitoring();
-    station.transmitting = m_txSequencer.transmitting();
+    station.transmitting = m_station.transmitting();
     station.submode = m_station.submode();
     station.multiDecode = m_station.isOn(StationState::Switch::MultiDecode);
     station.autoSync = [graph = m_wideGraph](int submode) {

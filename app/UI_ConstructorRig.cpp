@@ -37,7 +37,7 @@ constexpr int bandHopCountdownSeconds = 30;
 
 DialControl::Station UI_Constructor::dialStation() const
 {
-    return {m_txSequencer.transmitting(), m_station.monitoring()};
+    return {m_station.transmitting(), m_station.monitoring()};
 }
 
 Radio::Frequency UI_Constructor::dialFrequency() const
@@ -55,7 +55,7 @@ void UI_Constructor::displayDialFrequency()
     auto const dial = dialFrequency();
     int offset = m_station.audioOffset();
     ui->currentFreq->setText(Radio::pretty_frequency_MHz_string(dial));
-    if (m_dial.splitOn() && m_txSequencer.transmitting())
+    if (m_dial.splitOn() && m_station.transmitting())
         offset += m_XIT;
     if (m_offsetSlider)
         m_offsetSlider->slider()->setValue(offset);
@@ -121,7 +121,7 @@ void UI_Constructor::on_dialFreqDownButton_clicked()
 
 void UI_Constructor::on_readFreq_clicked()
 {
-    if (m_txSequencer.transmitting())
+    if (m_station.transmitting())
         return;
     if (m_config.transceiver_online())
         m_config.sync_transceiver(true, true);
@@ -216,7 +216,7 @@ void UI_Constructor::publishNorvikStatus(bool decoding)
     auto const dxGrid = !dxCall.isEmpty() && m_callActivity.calls.contains(dxCall)
                             ? m_callActivity.calls.value(dxCall).grid
                             : QString{};
-    auto const transmitting = m_txSequencer.transmitting();
+    auto const transmitting = m_station.transmitting();
     m_norvikMessageMapper->sendStatusUpdate(
         dialFrequency(), quint64(m_station.audioOffset()), "VELOX", dxCall, m_config.my_callsign(),
         m_config.my_grid(), dxGrid, true, transmitting, decoding,

@@ -431,6 +431,11 @@ void UI_Constructor::bindStationSwitches()
     bind(Switch::Spotting, ui->spotButton);
     bind(Switch::Monitor, ui->monitorButton);
     bind(Switch::Send, ui->startTxButton);
+    // The tune button's click goes to the transmit controls, which write the
+    // model's tuning (on_tuneButton_clicked); the button shows the model's
+    // tuning, whoever asked for the change.
+    ui->tuneButton->setChecked(m_station.tuning());
+    connect(&m_station, &StationState::tuningChanged, ui->tuneButton, &QAbstractButton::setChecked);
 
     // The submode: each Mode action's triggered handler hands its submode to
     // the model, and the actions show the model's submode, now and after each
@@ -544,8 +549,6 @@ void UI_Constructor::connectTransmit()
     connect(&m_txControls, &TxControls::monitorRequested, this,
             [this] { on_monitorButton_clicked(true); });
     connect(&m_txControls, &TxControls::tune, this, [this](bool on) { emit tune(on); });
-    connect(&m_txControls, &TxControls::tuneButtonChecked, ui->tuneButton,
-            &QAbstractButton::setChecked);
     connect(&m_txControls, &TxControls::watchdogFired, this, &UI_Constructor::showIdleTimeout);
     connect(&m_txControls, &TxControls::statusChanged, this, &UI_Constructor::statusUpdate);
 }

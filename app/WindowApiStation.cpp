@@ -3,7 +3,6 @@
 #include "app/ModeController.h"
 #include "app/UI_Constructor.h"
 #include "engine/StationState.h"
-#include "engine/TxControls.h"
 #include "engine/TxSequencer.h"
 #include "modem/TxLoop.h"
 #include "rig/DialControl.h"
@@ -21,11 +20,6 @@ void WindowApiStation::sendApiMessage(QString const& type, QString const& value,
     window_.sendNetworkMessage(type, value, params);
 }
 
-bool WindowApiStation::transmitting() const
-{
-    return parts_.sequencer.transmitting();
-}
-
 QString WindowApiStation::currentMessage() const
 {
     return parts_.sequencer.currentTxText();
@@ -39,11 +33,6 @@ quint64 WindowApiStation::dialFrequency() const
 void WindowApiStation::setTune(bool on)
 {
     emit tuneClicked(on);
-}
-
-bool WindowApiStation::tuning() const
-{
-    return parts_.controls.tuneRequested();
 }
 
 void WindowApiStation::haltTx()

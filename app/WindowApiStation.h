@@ -6,7 +6,6 @@
 
 class DialControl;
 class StationState;
-class TxControls;
 class TxLoop;
 class TxSequencer;
 class UI_Constructor;
@@ -30,7 +29,6 @@ public:
         Ui_UI_Constructor const& form;
         StationState const& station;
         TxSequencer const& sequencer;
-        TxControls const& controls;
         DialControl const& dial;
         WideGraph& waterfall;
         TxLoop& heartbeatLoop;
@@ -41,11 +39,9 @@ public:
 
     void sendApiMessage(QString const& type, QString const& value, Params const& params) override;
 
-    bool transmitting() const override;
     QString currentMessage() const override;
     quint64 dialFrequency() const override;
     void setTune(bool on) override;
-    bool tuning() const override;
     void haltTx() override;
     void setDialFrequency(int hz) override;
     void changeOffset(int hz) override;

@@ -91,3 +91,19 @@ void StationState::setOn(Switch which, bool on)
     current = on;
     emit switchChanged(which, on);
 }
+
+void StationState::setTuning(bool on)
+{
+    if (tuning_ == on)
+        return;
+    tuning_ = on;
+    emit tuningChanged(on);
+}
+
+void StationState::setTransmitting(bool on)
+{
+    if (transmitting_ == on)
+        return;
+    transmitting_ = on;
+    emit transmittingChanged(on);
+}

@@ -89,11 +89,27 @@ public:
     bool isOn(Switch which) const { return switches_[std::size_t(which)]; }
     void setOn(Switch which, bool on);
 
+    // The transmitter. Each value has one writer, named below; everything else
+    // reads it here.
+    //
+    // The tune tone is asked for: what the tune button shows and the API
+    // reports. The tone itself ends a moment after the request does. Written
+    // by the transmit controls.
+    bool tuning() const { return tuning_; }
+    void setTuning(bool on);
+    // A transmission is keyed: from the keying of a period's frame (or the
+    // tune tone) to the end of its transmit part. Written by the transmit
+    // sequencer.
+    bool transmitting() const { return transmitting_; }
+    void setTransmitting(bool on);
+
 signals:
     void audioOffsetChanged(int hz);
     void monitoringChanged(bool on);
     void submodeChanged(Varicode::SubmodeType submode);
     void switchChanged(StationState::Switch which, bool on);
+    void tuningChanged(bool on);
+    void transmittingChanged(bool on);
 
 private:
     Configuration const& configuration_;
@@ -102,4 +118,7 @@ private:
     bool monitoring_ = false;
     Varicode::SubmodeType submode_ = Varicode::Normal;
     std::array<bool, switchCount> switches_{};
+    // The transmitter.
+    bool tuning_ = false;
+    bool transmitting_ = false;
 };

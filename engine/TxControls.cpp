@@ -1,6 +1,7 @@
 #include "engine/TxControls.h"
 
 #include "engine/ApplicationContext.h"
+#include "engine/StationState.h"
 #include "engine/TxSequencer.h"
 #include "modem/VeloxEncode.h"
 #include "settings/Configuration.h"
@@ -28,9 +29,10 @@ TxControls::TxControls(ApplicationContext const& context, TxSequencer& sequencer
 
 void TxControls::tuneClicked(bool checked)
 {
-    if (checked == tuneRequested_)
+    StationState& station = context_.station();
+    if (checked == station.tuning())
         return;
-    tuneRequested_ = checked;
+    station.setTuning(checked);
     if (checked && !sequencer_.tuning()) {
         int const level = panel_.attenuation();
         levelBeforeTune_ = level;
@@ -49,7 +51,6 @@ void TxControls::tuneClicked(bool checked)
         sequencer_.setTuning(true);
     }
     emit tune(checked);
-    emit tuneButtonChecked(checked);
 }
 
 void TxControls::endTuning()
@@ -70,13 +71,13 @@ void TxControls::endTuning()
 
 void TxControls::stopTuning()
 {
-    if (tuneRequested_) {
-        tuneRequested_ = false;
+    StationState& station = context_.station();
+    if (station.tuning()) {
+        station.setTuning(false);
         if (sequencer_.tuning())
             tuneTimer_.start();
         emit tune(false);
     }
-    emit tuneButtonChecked(false);
     sequencer_.setTuning(false);
 }
 

@@ -45,10 +45,9 @@ public:
 
     // The tune button, and every other way of asking for the tune tone (the
     // menu, the JSON API): a request for the state already asked for is
-    // ignored. The button follows through tuneButtonChecked.
+    // ignored. The request is the station's tuning state, which the button
+    // shows.
     void tuneClicked(bool checked);
-    // The tune tone is asked for: what the button shows and the API reports.
-    bool tuneRequested() const { return tuneRequested_; }
     // The tune tone ends: the stop operation, and the output level back to the
     // band's transmit level.
     void endTuning();
@@ -91,8 +90,6 @@ signals:
     void monitorRequested();
     // The modulator's tune tone on or off.
     void tune(bool on);
-    // The tune button is to show `on`, whoever asked for the change.
-    void tuneButtonChecked(bool on);
     // The watchdog fired at `limitMinutes`: the window shows "Idle timeout",
     // turns automatic replies, heartbeats and CQ off, empties the frame queue
     // and tells the operator; when the operator closes the box it puts them
@@ -110,7 +107,6 @@ private:
     QVariantHash& tuneMemory_;
     bool applyingLevel_ = false;
     QTimer tuneTimer_;
-    bool tuneRequested_ = false;
     // The output level when the tune tone started: the level to return to
     // when the band has no transmit level remembered.
     std::optional<int> levelBeforeTune_;

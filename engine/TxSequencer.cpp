@@ -5,6 +5,7 @@
 #include "codec/DecodedText.h"
 #include "core/costas.h"
 #include "engine/ApplicationContext.h"
+#include "engine/StationState.h"
 #include "modem/VeloxEncode.h"
 #include "modem/VeloxSubmode.h"
 #include "settings/Configuration.h"
@@ -22,7 +23,7 @@ constexpr int frameChars = 28;
 } // namespace
 
 TxSequencer::TxSequencer(ApplicationContext const& context, FrameSource& frames, int submode)
-    : context_(context), frames_(frames)
+    : context_(context), state_(context.station()), frames_(frames)
 {
     station_.submode = submode;
     trPeriod_ = VELOX::Submode::period(submode);
@@ -38,7 +39,7 @@ void TxSequencer::tick(qint64 nowMs, Station const& station)
 {
     station_ = station;
     trPeriod_ = VELOX::Submode::period(station.submode);
-    if (transmitting_ || autoTx_ || tuning_) {
+    if (state_.transmitting() || autoTx_ || tuning_) {
         if (!refuseToSendIn30mWSPRBand())
             prepareSending(nowMs);
     }
@@ -91,7 +92,7 @@ void TxSequencer::prepareSending(qint64 nowMs)
         if (!tuning_)
             emit transmitLineDue();
         lastTxStartTime_ = driftedCurrentDateTimeUtc();
-        transmitting_ = true;
+        state_.setTransmitting(true);
         transmitDisplay(true);
         emit statusChanged();
     }
@@ -138,7 +139,7 @@ bool TxSequencer::encodeFrame()
 
 void TxSequencer::transmitDisplay(bool transmitting)
 {
-    if (transmitting && transmitting == transmitting_) {
+    if (transmitting && state_.transmitting()) {
         emit transmitLookRequested();
         txPeriodActive_ = true;
     }
@@ -167,7 +168,7 @@ void TxSequencer::emitTones()
 
 void TxSequencer::startTx()
 {
-    if (transmitting_)
+    if (state_.transmitting())
         restartTxFrame_ = true;
     if (!autoTx_)
         autoTxMode(true);
@@ -181,7 +182,7 @@ void TxSequencer::stopTx()
         QStringLiteral("Last Tx: ") +
         DecodedText(currentTxText_.trimmed(), currentTxBits_, station_.submode).message());
     txPeriodActive_ = false;
-    transmitting_ = false;
+    state_.setTransmitting(false);
     pttAsserted_ = 0;
     lastTxStopTime_ = driftedCurrentDateTimeUtc();
     if (!frames_.prepareNextMessageFrame()) {
@@ -216,7 +217,7 @@ void TxSequencer::pttReported()
 
 bool TxSequencer::refuseToSendIn30mWSPRBand()
 {
-    if (!transmitting_ && !autoTx_ && !tuning_)
+    if (!state_.transmitting() && !autoTx_ && !tuning_)
         return false;
     double const f = double(station_.dial) + station_.audioOffset;
     if (f < guardBandLow || f > guardBandHigh)
@@ -232,7 +233,7 @@ bool TxSequencer::refuseToSendIn30mWSPRBand()
     if (autoTx_)
         autoTxMode(false);
     emit loopsCancelRequested();
-    if (pttAsserted_ == 1 || transmitting_)
+    if (pttAsserted_ == 1 || state_.transmitting())
         stopTx();
     if (f != lastGuardBandFreq_) {
         lastGuardBandFreq_ = f;

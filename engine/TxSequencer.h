@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 class ApplicationContext;
+class StationState;
 
 // Turns the frames of the message being sent into one transmission per
 // period, driven by the window's 100 ms tick: keys push-to-talk just before
@@ -88,7 +89,6 @@ public:
 
     bool autoTx() const { return autoTx_; }
     bool tuning() const { return tuning_; }
-    bool transmitting() const { return transmitting_; }
     bool txPeriodActive() const { return txPeriodActive_; }
     int pttAsserted() const { return pttAsserted_; }
     bool txWhenReady() const { return txWhenReady_; }
@@ -145,6 +145,8 @@ private:
     void stopKeepingLoops();
 
     ApplicationContext const& context_;
+    // Whether a transmission is keyed is the station's, written here only.
+    StationState& state_;
     FrameSource& frames_;
     Station station_;
     int trPeriod_ = 15;
@@ -158,7 +160,6 @@ private:
     bool txPeriodActive_ = false;
     bool txPeriodActivePrev_ = false;
     bool txWhenReady_ = false;
-    bool transmitting_ = false;
     bool cancelLoopsOnStop_ = true;
     double lastGuardBandFreq_ = 0.;
     QDateTime lastTxStartTime_;

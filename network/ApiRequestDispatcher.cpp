@@ -293,7 +293,7 @@ bool ApiRequestDispatcher::ping(Message const&)
 
 bool ApiRequestDispatcher::getPtt(Message const& request)
 {
-    bool const ptt = window_.transmitting();
+    bool const ptt = station_.transmitting();
     reply(request, "RIG.PTT_STATUS", QString{},
           {{"PTT", ptt}, {"MESSAGE", ptt ? window_.currentMessage() : QString{}}});
     return true;
@@ -302,7 +302,7 @@ bool ApiRequestDispatcher::getPtt(Message const& request)
 bool ApiRequestDispatcher::setTune(Message const& request)
 {
     window_.setTune(flag(request));
-    reply(request, "RIG.SET_TUNE", QString{}, {{"value", window_.tuning()}});
+    reply(request, "RIG.SET_TUNE", QString{}, {{"value", station_.tuning()}});
     return true;
 }
 
@@ -675,7 +675,7 @@ bool ApiRequestDispatcher::sendMessage(Message const& request)
 bool ApiRequestDispatcher::getQueueDepth(Message const& request)
 {
     int depth = static_cast<int>(records_.queue.size());
-    if (depth == 0 && window_.transmitting())
+    if (depth == 0 && station_.transmitting())
         depth = 1;
     reply(request, "TX.QUEUE_DEPTH", QString{}, {{"DEPTH", depth}});
     return true;

@@ -22,11 +22,9 @@ public:
     virtual void sendApiMessage(QString const& type, QString const& value, Params const& params) = 0;
 
     // Rig and window.
-    virtual bool transmitting() const = 0;
     virtual QString currentMessage() const = 0; // the frame on the air
     virtual quint64 dialFrequency() const = 0;  // Hz
     virtual void setTune(bool on) = 0;
-    virtual bool tuning() const = 0;
     virtual void haltTx() = 0;
     virtual void setDialFrequency(int hz) = 0;  // retunes and refreshes the dial display
     virtual void changeOffset(int hz) = 0;      // may be ignored while transmitting

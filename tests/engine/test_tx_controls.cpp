@@ -3,6 +3,7 @@
 
 #include "engine/TxControls.h"
 
+#include "engine/StationState.h"
 #include "engine/TxSequencer.h"
 #include "tests/engine/StationConfiguration.h"
 #include "tests/support/PinnedClock.h"
@@ -64,9 +65,8 @@ TEST(TuneTone, LevelMemory)
     c.slider = 40;
     c.controls.tuneClicked(false);
     // The tone ends 250 ms later.
-    QSignalSpy unchecked{&c.controls, &TxControls::tuneButtonChecked};
-    ASSERT_TRUE(unchecked.wait());
-    EXPECT_FALSE(c.sequencer.tuning());
+    EXPECT_TRUE(c.sequencer.tuning());
+    waitUntil([&] { return !c.sequencer.tuning(); });
     EXPECT_EQ(c.tuneMemory.value("20m").toInt(), 40);
     EXPECT_EQ(c.slider, 100);
     ASSERT_EQ(tones.size(), 2);
@@ -94,7 +94,8 @@ TEST(TuneTone, ARequestFromAnywhereShowsOnTheButtonAndOneClickEndsIt)
 {
     Controls c;
     bool button = false;
-    QObject::connect(&c.controls, &TxControls::tuneButtonChecked, [&](bool on) { button = on; });
+    QObject::connect(&c.station.context().station(), &StationState::tuningChanged,
+                     [&](bool on) { button = on; });
     QStringList ptt;
     QObject::connect(&c.sequencer, &TxSequencer::networkMessage,
                      [&](QString const& type, QString const& value) {
@@ -105,13 +106,13 @@ TEST(TuneTone, ARequestFromAnywhereShowsOnTheButtonAndOneClickEndsIt)
 
     c.controls.tuneClicked(true); // as the API asks
     EXPECT_TRUE(button);
-    EXPECT_TRUE(c.controls.tuneRequested());
+    EXPECT_TRUE(c.station.context().station().tuning());
     c.sequencer.tick(c.clock.now, station);
     EXPECT_EQ(ptt, QStringList{"on"});
 
     c.controls.tuneClicked(!button); // the click unchecks the checked button
     EXPECT_FALSE(button);
-    EXPECT_FALSE(c.controls.tuneRequested());
+    EXPECT_FALSE(c.station.context().station().tuning());
     waitUntil([&] { return !c.sequencer.tuning(); });
     c.sequencer.tick(c.clock.now + 100, station);
     waitUntil([&] { return ptt.size() == 2; });

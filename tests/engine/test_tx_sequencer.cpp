@@ -3,6 +3,7 @@
 
 #include "engine/TxSequencer.h"
 
+#include "engine/StationState.h"
 #include "modem/VeloxSubmode.h"
 
 #include "tests/engine/StationConfiguration.h"
@@ -113,6 +114,7 @@ public:
     }
 
     int releases() const { return int(log.all.filter("stopTx2 frames left").size()); }
+    bool transmitting() const { return station.context().station().transmitting(); }
 
     LoggedMessages log{"mainwindow.velox", true};
     PinnedClock clock;
@@ -169,7 +171,7 @@ TEST(TxSequencing, PeriodsOfEachSubmode)
                                        {c.stop2, "PTT off"},
                                    }));
         EXPECT_FALSE(timeline.sequencer.autoTx());
-        EXPECT_FALSE(timeline.sequencer.transmitting());
+        EXPECT_FALSE(timeline.transmitting());
         EXPECT_EQ(timeline.sequencer.lastTxStopTime(), utcAt(12, 0, 0).addMSecs(c.stop2));
     }
 }
@@ -216,7 +218,7 @@ TEST(TxSequencing, TuningKeysAtOnce)
     timeline.runUntil(5300);
     EXPECT_EQ(timeline.events, (std::vector<TxEvent>{{5100, "PTT on"}, {5200, "modulator"}}));
     EXPECT_EQ(timeline.sequencer.currentTxText(), "TUNE");
-    EXPECT_TRUE(timeline.sequencer.transmitting());
+    EXPECT_TRUE(timeline.transmitting());
 }
 
 // With hold-PTT, push-to-talk stays on between the frames of a message and the
@@ -274,7 +276,7 @@ TEST(TxSequencing, GuardBand)
         timeline.send({frame1});
         timeline.runUntil(15000);
         EXPECT_EQ(timeline.sequencer.autoTx(), !c.refused);
-        EXPECT_EQ(timeline.sequencer.transmitting(), !c.refused);
+        EXPECT_EQ(timeline.transmitting(), !c.refused);
         EXPECT_EQ(warnings.size(), c.refused ? 1 : 0);
         EXPECT_EQ(loops.isEmpty(), !c.refused);
         bool const keyed = std::any_of(timeline.events.begin(), timeline.events.end(),
@@ -308,7 +310,7 @@ TEST(TxSequencing, GuardBandEndsATransmission)
     timeline.tx.audioOffset = 1000;
     timeline.runUntil(16100);
     EXPECT_EQ(timeline.events.back(), (TxEvent{16100, "PTT off"}));
-    EXPECT_FALSE(timeline.sequencer.transmitting());
+    EXPECT_FALSE(timeline.transmitting());
     EXPECT_FALSE(timeline.sequencer.autoTx());
 }
 
@@ -336,7 +338,7 @@ TEST(TxSequencing, LoopsSurviveTheEndOfAMessageOnly)
 
     timeline.send({frame1, frame2});
     timeline.runUntil(45000);
-    ASSERT_TRUE(timeline.sequencer.transmitting());
+    ASSERT_TRUE(timeline.transmitting());
     timeline.sequencer.stopOperation();
     EXPECT_EQ(loops.size(), 1);
 }
@@ -353,7 +355,7 @@ TEST(TxSequencing, UnencodableFrameEndsTheMessage)
         timeline.events,
         (std::vector<TxEvent>{
             {14800, "PTT on"}, {14800, "stop"}, {14800, "message finished"}, {14800, "PTT off"}}));
-    EXPECT_FALSE(timeline.sequencer.transmitting());
+    EXPECT_FALSE(timeline.transmitting());
     EXPECT_FALSE(timeline.sequencer.autoTx());
     EXPECT_EQ(timeline.log.warnings.size(), 1);
 }

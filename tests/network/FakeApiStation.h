@@ -44,10 +44,8 @@ public:
     }
 
     std::vector<SentMessage> sent;
-    bool isTransmitting = false;
     QString frame;
     quint64 dial = 14078000;
-    bool tune = false;
     int halts = 0;
     std::vector<int> dialsSet;
     int raised = 0;
@@ -67,11 +65,10 @@ public:
     {
         sent.push_back({type, value, params});
     }
-    bool transmitting() const override { return isTransmitting; }
     QString currentMessage() const override { return frame; }
     quint64 dialFrequency() const override { return dial; }
-    void setTune(bool on) override { tune = on; }
-    bool tuning() const override { return tune; }
+    // As the window's transmit controls: the request is the model's tuning.
+    void setTune(bool on) override { model_.setTuning(on); }
     void haltTx() override { ++halts; }
     void setDialFrequency(int hz) override { dialsSet.push_back(hz); dial = hz; }
     void changeOffset(int hz) override { model_.moveAudioOffset(hz); }
@@ -98,7 +95,7 @@ public:
     QString composeText() const override { return compose; }
     void setComposeText(QString const& text) override
     {
-        if (!isTransmitting)
+        if (!model_.transmitting())
             compose = text;
     }
     bool queueMessage(QString const& text) override

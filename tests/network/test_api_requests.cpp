@@ -112,7 +112,7 @@ QString stationState(ApiTestStation const& t)
 {
     FakeApiStation const& s = t.window;
     Configuration& c = *const_cast<StationConfiguration&>(t.configuration);
-    QStringList state{QString::number(s.tune),
+    QStringList state{QString::number(t.model.tuning()),
                       QString::number(s.dial),
                       QString::number(s.dialsSet.size()),
                       QString::number(t.model.audioOffset()),
@@ -137,9 +137,9 @@ TEST_F(ApiRequests, FlagsReadStrictlyInAnyCase)
              {"true", true}, {"TRUE", true}, {"1", true}, {"on", true}, {"On", true},
              {"yes", true}, {"YES", true}, {"false", false}, {"False", false}, {"0", false},
              {"off", false}, {"OFF", false}, {"no", false}, {"No", false}}) {
-        station.tune = !on;
+        model.setTuning(!on);
         SentMessage const reply = ask("RIG.SET_TUNE", value);
-        EXPECT_EQ(station.tune, on) << value.toStdString();
+        EXPECT_EQ(model.tuning(), on) << value.toStdString();
         EXPECT_EQ(reply.params.value("value").toBool(), on) << value.toStdString();
     }
     // JSON true and false, and the numbers 1 and 0, as the value.
@@ -248,7 +248,7 @@ TEST_F(ApiRequests, PttStatusShowsTheFrameOnlyWhileTransmitting)
     EXPECT_EQ(idle.type, "RIG.PTT_STATUS");
     EXPECT_FALSE(idle.params.value("PTT").toBool());
     EXPECT_EQ(idle.params.value("MESSAGE").toString(), "");
-    station.isTransmitting = true;
+    model.setTransmitting(true);
     SentMessage busy = ask("RIG.GET_PTT");
     EXPECT_TRUE(busy.params.value("PTT").toBool());
     EXPECT_EQ(busy.params.value("MESSAGE").toString(), "K1ABC: HELLO");
@@ -469,14 +469,14 @@ TEST_F(ApiRequests, TextsAreCutToTheirLast1024Characters)
     EXPECT_TRUE(text.endsWith(QString(1000, 'b')));
 
     station.compose = "KEEP";
-    station.isTransmitting = true;
+    model.setTransmitting(true);
     EXPECT_EQ(ask("TX.SET_TEXT", "NEW").value, "KEEP");
 }
 
 TEST_F(ApiRequests, QueueDepthCountsTheTransmissionUnderWay)
 {
     EXPECT_EQ(ask("TX.GET_QUEUE_DEPTH").params.value("DEPTH").toInt(), 0);
-    station.isTransmitting = true;
+    model.setTransmitting(true);
     EXPECT_EQ(ask("TX.GET_QUEUE_DEPTH").params.value("DEPTH").toInt(), 1);
     for (QString text : {"ONE", "TWO", "THREE"})
         test.queue.enqueueMessage(100, text, 1500, {});
