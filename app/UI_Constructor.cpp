@@ -140,7 +140,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
                                                                                  Varicode::Normal},
       m_txControls{m_context, m_txSequencer,
                    TxControls::Panel{[this] { return ui->outAttenuation->value(); },
-                                     [this] { return m_currentBand; }},
+                                     [this] { return m_station.band(); }},
                    m_pwrBandTxMemory, m_pwrBandTuneMemory}
 {
     registerWindowTypes();
@@ -248,12 +248,12 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
 void UI_Constructor::finishConstruction()
 {
     startAudioStreams(true, true, true);
-    emit transmitFrequency(m_station.audioOffset() + m_XIT);
+    emit transmitFrequency(m_station.audioOffset() + m_station.xit());
 
     enable_DXCC_entity(m_config.DXCC());
     m_config.transceiver_online();
     setupVELOX();
-    emit transmitFrequency(m_station.audioOffset() + m_XIT);
+    emit transmitFrequency(m_station.audioOffset() + m_station.xit());
     statusChanged();
 
     m_minuteTimer.setSingleShot(true);
@@ -385,9 +385,5 @@ void UI_Constructor::createStatusBar()
         ui->statusBar, m_station.submode(), m_station.isOn(StationState::Switch::AutoReply));
     // The typing speed shows once there is one to show.
     m_statusBarWidgets->wpmLabel()->hide();
-    bool const transmitting_split =
-        m_rigState.ptt && m_rigState.split == Transceiver::SplitState::on;
-    m_statusBarWidgets->setFrequency(
-        (transmitting_split ? m_rigState.tx_frequency : m_rigState.frequency) +
-        m_station.audioOffset());
+    m_statusBarWidgets->setFrequency(m_station.dialFrequency() + m_station.audioOffset());
 }

@@ -564,13 +564,13 @@ private:
     // Rig.
     void displayDialFrequency();
     void buildFrequencyMenu(QMenu* menu);
-    // The retune rule of DialControl: dial (0: the current one) and the
-    // station's transmitting and monitoring state.
+    // The station model's retune rule: dial (0: the current one).
     void setRig(Radio::Frequency f = 0);
     Radio::Frequency dialFrequency() const;
-    DialControl::Station dialStation() const;
     void rigFailure(QString const& reason);
-    void updateCurrentBand();
+    // The station moved to another band: each band keeps its own activity,
+    // and the API clients and a NORVIK server are told.
+    void bandChanged(QString const& band, QString const& previous);
     // The station's status to the NORVIK logger while its protocol is on;
     // `decoding` as the caller counts it.
     void publishNorvikStatus(bool decoding);
@@ -713,37 +713,11 @@ private:
     QTimer m_minuteTimer;
     QTimer m_refreshTextTimer;
 
-    // Dial, offset, submode and rig state. The dial and the rig's last report
-    // are kept by the dial control; the members below name its values.
-    class DialRig : public DialControl::Rig
-    {
-    public:
-        explicit DialRig(Configuration& config) : config_(config) {}
-        bool splitMode() const override { return config_.split_mode(); }
-        bool txQsyAllowed() const override { return config_.tx_qsy_allowed(); }
-        bool bringOnline() override { return config_.transceiver_online(); }
-        bool isOnline() const override { return config_.is_transceiver_online(); }
-        void tune(Radio::Frequency dial) override { config_.transceiver_frequency(dial); }
-        void tuneTx(Radio::Frequency dial) override { config_.transceiver_tx_frequency(dial); }
-
-    private:
-        Configuration& config_;
-    };
-    DialRig m_dialRig{m_config};
-    DialControl m_dial{m_dialRig};
-    Radio::Frequency& m_freqNominal = m_dial.frequencies().nominal;
-    Radio::Frequency& m_freqTxNominal = m_dial.frequencies().txNominal;
-    int& m_XIT = m_dial.frequencies().xit;
-    Transceiver::TransceiverState const& m_rigState = m_dial.rigState();
+    // The rig's failures, band hopping and the offsets in use; the dial, XIT
+    // and band are the station model's.
     RigFailurePolicy m_rigFailures;
     BandHop m_bandHop;
     OffsetBookkeeping m_offsets{m_receivedActivity.bandActivity};
-    Radio::Frequency m_lastDialFreq = 14078000;
-    QString m_currentBand;
-    Radio::Frequency m_reportedDialFreq = 0;
-    // Drift-corrected seconds since the epoch of the last recorded dial change
-    // (0: none yet); spotting waits for the dial to settle after it.
-    qint64 m_dialFreqChangedAt = 0;
     QVariantHash m_pwrBandTxMemory;
     QVariantHash m_pwrBandTuneMemory;
     QByteArray m_geometryNoControls;
@@ -812,7 +786,7 @@ private:
         m_context,          m_commandHost,  m_receivedActivity, m_callActivity.calls,
         m_heartbeatRateLimit, m_inboxStorage, m_txMessageQueue,   m_autoreplyConfirmation};
     WindowApiStation m_apiStation{
-        *this, {*ui, m_station, m_txSequencer, m_dial, *m_wideGraph, *m_hbLoop, m_hbInterval}};
+        *this, {*ui, m_station, m_txSequencer, *m_wideGraph, *m_hbLoop, m_hbInterval}};
     ApiRequestDispatcher m_apiRequests{m_context,
                                        {m_receivedActivity, m_callActivity.calls, m_txMessageQueue,
                                         m_autoreplyConfirmation, m_inboxStorage},

@@ -464,15 +464,7 @@ void UI_Constructor::on_monitorButton_clicked(bool checked)
 
     if (checked && !wasMonitoring) {
         if (m_config.monitor_last_used()) {
-            if (m_lastDialFreq != 0) {
-                m_freqNominal = m_lastDialFreq;
-                m_freqTxNominal = m_lastDialFreq - m_XIT;
-            }
-            if (m_config.transceiver_online()) {
-                if (m_config.split_mode())
-                    m_config.transceiver_tx_frequency(m_freqTxNominal);
-                m_config.transceiver_frequency(m_freqNominal);
-            }
+            setRig(m_station.monitoredDial());
             setXIT(m_station.audioOffset());
         }
         announceAudioOffset();

@@ -105,7 +105,7 @@ void UI_Constructor::on_the_minute()
 
 TxSequencer::Station UI_Constructor::txStation() const
 {
-    return {m_station.submode(), m_txDelay, m_freqNominal, m_station.audioOffset()};
+    return {m_station.submode(), m_txDelay, m_station.dial(), m_station.audioOffset()};
 }
 
 void UI_Constructor::processTxQueue()
@@ -190,8 +190,8 @@ void UI_Constructor::transmit()
         return;
     }
     qCDebug(mainwindow_velox) << "Asking the modulator to emit audio.";
-    emit sendMessage(double(m_XIT + m_station.audioOffset()), m_station.submode(), m_txDelay,
-                     m_soundOutput, m_config.audio_output_channel());
+    emit sendMessage(double(m_station.xit() + m_station.audioOffset()), m_station.submode(),
+                     m_txDelay, m_soundOutput, m_config.audio_output_channel());
     ui->signal_meter_widget->setValue(0, 0);
 }
 

@@ -46,15 +46,15 @@ void UI_Constructor::connectLogging()
 
 void UI_Constructor::writeAllTxt(QString const& line)
 {
-    if (auto const failure = m_textLogs.appendReceived(line, m_decodeScheduler.lastPeriodDate(),
-                                                       m_freqNominal,
-                                                       m_decodeScheduler.allTxtHeader()))
+    if (auto const failure =
+            m_textLogs.appendReceived(line, m_decodeScheduler.lastPeriodDate(), m_station.dial(),
+                                      m_decodeScheduler.allTxtHeader()))
         VELOXMessageBox::warning_message(this, tr("File Open Error"), *failure);
 }
 
 void UI_Constructor::writeMsgTxt(QString const& text, int snr, int offset)
 {
-    if (auto const failure = m_textLogs.appendDirected(text, snr, offset, m_freqNominal))
+    if (auto const failure = m_textLogs.appendDirected(text, snr, offset, m_station.dial()))
         VELOXMessageBox::warning_message(this, tr("File Open Error"), *failure);
 }
 
@@ -74,7 +74,7 @@ void UI_Constructor::write_transmit_entry(QString const& fileName)
                                         m_txSequencer.currentTxBits(), m_station.submode()}
                                 .message();
     reportTextLogFailureLater(
-        m_textLogs.appendTransmit(fileName, message, m_freqNominal, m_txSequencer.trPeriod()));
+        m_textLogs.appendTransmit(fileName, message, m_station.dial(), m_txSequencer.trPeriod()));
 }
 
 void UI_Constructor::acceptQSO(QDateTime const& QSO_date_off, QString const& call,
@@ -87,9 +87,9 @@ void UI_Constructor::acceptQSO(QDateTime const& QSO_date_off, QString const& cal
                                QByteArray const& ADIF, QVariantMap const& additionalFields)
 {
     m_contactFanOut->fanOut(LoggedContact{QSO_date_off, call, grid, dial_freq, mode, submode,
-                                         rpt_sent, rpt_received, comments, name, QSO_date_on,
-                                         operator_call, my_call, my_grid, ADIF, additionalFields},
-                           m_freqNominal);
+                                          rpt_sent, rpt_received, comments, name, QSO_date_on,
+                                          operator_call, my_call, my_grid, ADIF, additionalFields},
+                            m_station.dial());
     clearCallsignSelected();
     displayCallActivity();
     m_qsoStartTime = QDateTime{};
@@ -145,7 +145,7 @@ void UI_Constructor::on_logQSOButton_clicked()
     if (heard != m_callActivity.calls.cend() && heard->snr >= -49)
         m_lastReportSent = Varicode::formatReportSNR(heard->snr);
     m_logDlg->initLogQSO(call.trimmed(), grid.trimmed(), QStringLiteral("VELOX"), m_lastReportSent,
-                         QString{}, m_qsoStartTime, end, m_freqNominal + m_station.audioOffset(),
+                         QString{}, m_qsoStartTime, end, m_station.dial() + m_station.audioOffset(),
                          m_config.my_callsign(), m_config.my_grid(), op, comments);
 }
 

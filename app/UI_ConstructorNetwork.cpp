@@ -151,7 +151,7 @@ void UI_Constructor::processSpots()
         return;
     }
     if (queue.isEmpty() || !SpotReports::dialSettled(driftedCurrentMSecsSinceEpoch() / 1000,
-                                                     m_dialFreqChangedAt, m_station.period()))
+                                                     m_station.dialChangedAt(), m_station.period()))
         return;
     QSet<QString> const blacklist = m_config.spot_blacklist();
     while (!queue.isEmpty()) {

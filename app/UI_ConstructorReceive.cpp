@@ -44,7 +44,7 @@ DecodeScheduler::Station UI_Constructor::decodeStation() const
     bool const filter = m_wideGraph->filterEnabled();
     station.lowHz = filter ? m_wideGraph->filterMinimum() : 0;
     station.highHz = filter ? m_wideGraph->filterMaximum() : 5000;
-    station.dial = m_freqNominal;
+    station.dial = m_station.dial();
     return station;
 }
 

@@ -35,19 +35,14 @@ constexpr int bandHopCountdownSeconds = 30;
 
 } // namespace
 
-DialControl::Station UI_Constructor::dialStation() const
-{
-    return {m_station.transmitting(), m_station.monitoring()};
-}
-
 Radio::Frequency UI_Constructor::dialFrequency() const
 {
-    return m_dial.dialFrequency();
+    return m_station.dialFrequency();
 }
 
 void UI_Constructor::setRig(Radio::Frequency f)
 {
-    m_dial.setRig(f, dialStation());
+    m_station.retune(f);
 }
 
 void UI_Constructor::displayDialFrequency()
@@ -55,8 +50,8 @@ void UI_Constructor::displayDialFrequency()
     auto const dial = dialFrequency();
     int offset = m_station.audioOffset();
     ui->currentFreq->setText(Radio::pretty_frequency_MHz_string(dial));
-    if (m_dial.splitOn() && m_station.transmitting())
-        offset += m_XIT;
+    if (m_station.splitOn() && m_station.transmitting())
+        offset += m_station.xit();
     if (m_offsetSlider)
         m_offsetSlider->slider()->setValue(offset);
     m_statusBarWidgets->setFrequency(dial + offset);
@@ -80,13 +75,13 @@ void UI_Constructor::announceAudioOffset()
 {
     // The waterfall recomputes the XIT through setXIT before it moves.
     m_wideGraph->setFreq(m_station.audioOffset());
-    emit transmitFrequency(m_station.audioOffset() + m_XIT);
+    emit transmitFrequency(m_station.audioOffset() + m_station.xit());
     statusUpdate();
 }
 
 void UI_Constructor::setXIT(int offset)
 {
-    auto const change = m_dial.setXit(offset, dialStation());
+    auto const change = m_station.setXit(offset);
     if (change == DialControl::XitChange::Refused) {
         qCWarning(mainwindow_velox)
             << "Ignoring change of audio freq to" << offset << "as currently transmitting.";
@@ -94,13 +89,14 @@ void UI_Constructor::setXIT(int offset)
     }
     if (change == DialControl::XitChange::SetAndTxDialSent)
         qCDebug(mainwindow_velox) << "For incoming AF" << offset << "setting tx HF to"
-                                  << m_freqTxNominal << "and new AF to" << offset + m_XIT;
-    emit transmitFrequency(offset + m_XIT);
+                                  << m_station.txDial() << "and new AF to"
+                                  << offset + m_station.xit();
+    emit transmitFrequency(offset + m_station.xit());
 }
 
 void UI_Constructor::qsy(int hzDelta)
 {
-    setRig(DialControl::shifted(m_freqNominal, hzDelta));
+    setRig(DialControl::shifted(m_station.dial(), hzDelta));
     changeFreq(m_wideGraph->centerFreq());
     shiftActivityOffsets(m_receivedActivity.bandActivity, m_callActivity.calls, hzDelta);
     displayBandActivity();
@@ -111,12 +107,12 @@ void UI_Constructor::qsy(int hzDelta)
 
 void UI_Constructor::on_dialFreqUpButton_clicked()
 {
-    setRig(DialControl::shifted(m_freqNominal, dialStepHz));
+    setRig(DialControl::shifted(m_station.dial(), dialStepHz));
 }
 
 void UI_Constructor::on_dialFreqDownButton_clicked()
 {
-    setRig(DialControl::shifted(m_freqNominal, -dialStepHz));
+    setRig(DialControl::shifted(m_station.dial(), -dialStepHz));
 }
 
 void UI_Constructor::on_readFreq_clicked()
@@ -129,6 +125,7 @@ void UI_Constructor::on_readFreq_clicked()
 
 void UI_Constructor::rigOpen()
 {
+    m_station.rigHeardFrom();
     update_dynamic_property(ui->readFreq, "state", "warning");
     ui->readFreq->setText("CAT");
     ui->readFreq->setEnabled(true);
@@ -145,7 +142,7 @@ void UI_Constructor::onDriftChanged(qint64)
 void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState const& state)
 {
     qCDebug(mainwindow_velox) << "UI_Constructor::handle_transceiver_update:" << state;
-    auto const outcome = m_dial.follow(state);
+    auto const outcome = m_station.followRig(state);
     // The modulator starts once the rig reports push-to-talk on (with HoldPTT,
     // at every report).
     if (m_config.hold_ptt() || outcome.pttTurnedOn)
@@ -156,14 +153,11 @@ void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState con
         if (m_config.transmit_off_at_startup())
             on_stopTxButton_clicked();
     }
-    if (outcome.receiveDial != 0 && m_station.monitoring())
-        m_lastDialFreq = outcome.receiveDial;
+    m_station.keepMonitoredDial(outcome.receiveDial);
     if (outcome.dialChangeToRecord) {
-        m_reportedDialFreq = state.frequency;
-        m_dialFreqChangedAt = driftedCurrentMSecsSinceEpoch() / 1000;
-        m_bandHop.dialMoved(m_freqNominal);
+        m_bandHop.dialMoved(m_station.dial());
         if (state.frequency < frequencyLineLimit)
-            reportTextLogFailureLater(m_textLogs.appendFrequency("ALL.TXT", m_freqNominal));
+            reportTextLogFailureLater(m_textLogs.appendFrequency("ALL.TXT", m_station.dial()));
         if (m_config.spot_to_reporting_networks()) {
             spotSetLocal();
             pskSetLocal();
@@ -171,25 +165,20 @@ void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState con
                 aprsSetLocal();
         }
         statusUpdate();
-        m_wideGraph->setDialFreq(float(m_freqNominal / 1e6));
+        m_wideGraph->setDialFreq(float(m_station.dial() / 1e6));
     }
-    updateCurrentBand();
+    m_station.updateBand();
+    m_station.rigHeardFrom();
     displayDialFrequency();
     update_dynamic_property(ui->readFreq, "state", "ok");
     ui->readFreq->setEnabled(false);
     ui->readFreq->setText(state.split == Transceiver::SplitState::on ? "CAT/S" : "CAT");
 }
 
-void UI_Constructor::updateCurrentBand()
+void UI_Constructor::bandChanged(QString const& band, QString const& previous)
 {
-    // Not before the rig was first opened, reported or failed.
-    if (!ui->readFreq->property("state").isValid())
-        return;
-    auto const band = m_config.bands()->find(dialFrequency());
-    if (band == m_currentBand)
-        return;
-    cacheActivity(m_currentBand);
-    if (m_config.reset_activity() || !m_currentBand.isEmpty())
+    cacheActivity(previous);
+    if (m_config.reset_activity() || !previous.isEmpty())
         clearActivity();
     m_wideGraph->setBand(band);
     qCDebug(mainwindow_velox) << "setting band" << band;
@@ -203,9 +192,8 @@ void UI_Constructor::updateCurrentBand()
                             {"DIAL", QVariant(quint64(dial))},
                             {"OFFSET", QVariant(quint64(m_station.audioOffset()))}});
     }
-    m_currentBand = band;
     m_txControls.bandChanged();
-    restoreActivity(m_currentBand);
+    restoreActivity(band);
 }
 
 void UI_Constructor::publishNorvikStatus(bool decoding)
@@ -231,6 +219,7 @@ void UI_Constructor::on_outAttenuation_valueChanged(int value)
 
 void UI_Constructor::handle_transceiver_failure(QString const& reason)
 {
+    m_station.rigHeardFrom();
     update_dynamic_property(ui->readFreq, "state", "error");
     ui->readFreq->setEnabled(true);
     on_stopTxButton_clicked();

@@ -61,7 +61,7 @@ void UI_Constructor::readSettings()
     ui->actionModeVELOXHB->setChecked(common.subModeHB);
     ui->actionHeartbeatAcknowledgements->setChecked(common.subModeHBAck);
     ui->actionModeMultiDecoder->setChecked(common.subModeMultiDecode);
-    m_lastDialFreq = common.dialFreq;
+    m_station.setMonitoredDial(common.dialFreq);
     setFreq(0);
     setFreq(common.freq);
     ui->outAttenuation->setValue(common.outAttenuation);
@@ -123,7 +123,7 @@ void UI_Constructor::writeSettings()
     common.subModeHB = m_station.isOn(StationState::Switch::Heartbeat);
     common.subModeHBAck = m_station.isOn(StationState::Switch::HeartbeatAcks);
     common.subModeMultiDecode = m_station.isOn(StationState::Switch::MultiDecode);
-    common.dialFreq = m_lastDialFreq;
+    common.dialFreq = m_station.monitoredDial();
     common.outAttenuation = ui->outAttenuation->value();
     common.pwrBandTxMemory = m_pwrBandTxMemory;
     common.pwrBandTuneMemory = m_pwrBandTuneMemory;

@@ -331,6 +331,7 @@ void UI_Constructor::connectRigAndApiSettings()
             &UI_Constructor::handle_transceiver_update);
     connect(&m_config, &Configuration::transceiver_failure, this,
             &UI_Constructor::handle_transceiver_failure);
+    connect(&m_station, &StationState::bandChanged, this, &UI_Constructor::bandChanged);
     connect(&m_config, &Configuration::udp_server_name_changed, this, [this](QString const& name) {
         m_messageClient->set_server_name(name);
         applyUdpApiPort(m_config.norvik_protocol_enabled(), m_config.norvik_server_name(),

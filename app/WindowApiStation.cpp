@@ -5,7 +5,6 @@
 #include "engine/StationState.h"
 #include "engine/TxSequencer.h"
 #include "modem/TxLoop.h"
-#include "rig/DialControl.h"
 #include "ui_UI_Constructor.h"
 #include "waterfall/WideGraph.h"
 
@@ -27,7 +26,7 @@ QString WindowApiStation::currentMessage() const
 
 quint64 WindowApiStation::dialFrequency() const
 {
-    return parts_.dial.dialFrequency();
+    return parts_.station.dialFrequency();
 }
 
 void WindowApiStation::setTune(bool on)

@@ -4,7 +4,6 @@
 
 #include <QObject>
 
-class DialControl;
 class StationState;
 class TxLoop;
 class TxSequencer;
@@ -29,7 +28,6 @@ public:
         Ui_UI_Constructor const& form;
         StationState const& station;
         TxSequencer const& sequencer;
-        DialControl const& dial;
         WideGraph& waterfall;
         TxLoop& heartbeatLoop;
         int& heartbeatInterval; // minutes

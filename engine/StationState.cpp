@@ -1,15 +1,36 @@
 #include "engine/StationState.h"
 
+#include "base/DriftingDateTime.h"
 #include "modem/VeloxSubmode.h"
+#include "settings/Bands.h"
 #include "settings/Configuration.h"
 
 #include <algorithm>
 #include <utility>
 
-StationState::StationState(Configuration const& configuration, QObject* parent)
-    : QObject{parent}, configuration_{configuration}
+// The rig as the dial control reaches it: through the settings.
+class StationState::Rig : public DialControl::Rig
+{
+public:
+    explicit Rig(Configuration& configuration) : configuration_{configuration} {}
+    bool splitMode() const override { return configuration_.split_mode(); }
+    bool txQsyAllowed() const override { return configuration_.tx_qsy_allowed(); }
+    bool bringOnline() override { return configuration_.transceiver_online(); }
+    bool isOnline() const override { return configuration_.is_transceiver_online(); }
+    void tune(Radio::Frequency dial) override { configuration_.transceiver_frequency(dial); }
+    void tuneTx(Radio::Frequency dial) override { configuration_.transceiver_tx_frequency(dial); }
+
+private:
+    Configuration& configuration_;
+};
+
+StationState::StationState(Configuration& configuration, QObject* parent)
+    : QObject{parent},
+      configuration_{configuration}, rig_{std::make_unique<Rig>(configuration)}, dial_{*rig_}
 {
 }
+
+StationState::~StationState() = default;
 
 void StationState::setSendingQuery(std::function<bool()> sending)
 {
@@ -106,4 +127,39 @@ void StationState::setTransmitting(bool on)
         return;
     transmitting_ = on;
     emit transmittingChanged(on);
+}
+
+bool StationState::retune(Radio::Frequency dial)
+{
+    return dial_.setRig(dial, {transmitting_, monitoring_});
+}
+
+DialControl::XitChange StationState::setXit(int offset)
+{
+    return dial_.setXit(offset, {transmitting_, monitoring_});
+}
+
+DialControl::ReportOutcome StationState::followRig(Transceiver::TransceiverState const& report)
+{
+    auto const outcome = dial_.follow(report);
+    if (outcome.dialChangeToRecord)
+        dialChangedAt_ = driftedCurrentMSecsSinceEpoch() / 1000;
+    return outcome;
+}
+
+void StationState::keepMonitoredDial(Radio::Frequency receiveDial)
+{
+    if (receiveDial != 0 && monitoring_)
+        monitoredDial_ = receiveDial;
+}
+
+void StationState::updateBand()
+{
+    if (!rigHeard_)
+        return;
+    auto band = configuration_.bands()->find(dialFrequency());
+    if (band == band_)
+        return;
+    auto const previous = std::exchange(band_, std::move(band));
+    emit bandChanged(band_, previous);
 }

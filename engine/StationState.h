@@ -7,13 +7,16 @@
 //
 // GUI thread only. Reached through ApplicationContext::station().
 
+#include "base/Radio.h"
 #include "base/SubmodeType.h"
+#include "rig/DialControl.h"
 
 #include <QObject>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class Configuration;
 
@@ -22,7 +25,9 @@ class StationState : public QObject
     Q_OBJECT
 
 public:
-    explicit StationState(Configuration const& configuration, QObject* parent = nullptr);
+    // The rig is retuned through the settings' rig requests.
+    explicit StationState(Configuration& configuration, QObject* parent = nullptr);
+    ~StationState() override;
 
     // Whether a message is on its way (keyed, or frames counted for it); the
     // owner of the transmit queue installs it. Until then nothing is sent.
@@ -103,6 +108,48 @@ public:
     bool transmitting() const { return transmitting_; }
     void setTransmitting(bool on);
 
+    // Dial, XIT and band. The dial rules are DialControl's, applied to the
+    // station's transmitting and monitoring.
+
+    // The dial the station works on (0 until the rig first reports or is
+    // retuned), the transmit dial and the XIT in Hz.
+    Radio::Frequency dial() const { return dial_.frequencies().nominal; }
+    Radio::Frequency txDial() const { return dial_.frequencies().txNominal; }
+    int xit() const { return dial_.frequencies().xit; }
+    // The frequency the rig reports in use: the transmit dial while keyed in
+    // split, else the receive dial.
+    Radio::Frequency dialFrequency() const { return dial_.dialFrequency(); }
+    // The rig's last report has split on.
+    bool splitOn() const { return dial_.splitOn(); }
+
+    // The dial becomes `dial` (0: stays) and the rig is retuned by the
+    // dial's rule; true when the rig was sent the dial.
+    bool retune(Radio::Frequency dial = 0);
+    // The XIT for the audio offset, by the dial's rule.
+    DialControl::XitChange setXit(int offset);
+    // Takes a rig report in; a dial change to record is timed.
+    DialControl::ReportOutcome followRig(Transceiver::TransceiverState const& report);
+
+    // The receive dial last followed while monitoring, kept in the settings:
+    // where monitoring starts when the settings ask to start on the last dial.
+    Radio::Frequency monitoredDial() const { return monitoredDial_; }
+    void setMonitoredDial(Radio::Frequency dial) { monitoredDial_ = dial; }
+    // A report's receive dial (0: none) becomes the monitored dial while
+    // monitoring.
+    void keepMonitoredDial(Radio::Frequency receiveDial);
+    // Drift-corrected seconds since the epoch of the last recorded dial change
+    // (0: none yet); spotting waits for the dial to settle after it.
+    qint64 dialChangedAt() const { return dialChangedAt_; }
+
+    // The band plan's name for the dial in use; empty until it is first set.
+    QString band() const { return band_; }
+    // The rig was opened, reported or failed: from then on the band follows
+    // the dial in use.
+    void rigHeardFrom() { rigHeard_ = true; }
+    // The band becomes the one of the dial in use (once the rig was heard
+    // from); bandChanged when it differs.
+    void updateBand();
+
 signals:
     void audioOffsetChanged(int hz);
     void monitoringChanged(bool on);
@@ -110,8 +157,12 @@ signals:
     void switchChanged(StationState::Switch which, bool on);
     void tuningChanged(bool on);
     void transmittingChanged(bool on);
+    // `previous` is the band the station leaves (empty at the first band).
+    void bandChanged(QString const& band, QString const& previous);
 
 private:
+    class Rig;
+
     Configuration const& configuration_;
     std::function<bool()> sending_;
     int audioOffset_ = 1500;
@@ -121,4 +172,12 @@ private:
     // The transmitter.
     bool tuning_ = false;
     bool transmitting_ = false;
+
+    // Dial, XIT and band.
+    std::unique_ptr<Rig> rig_;
+    DialControl dial_;
+    Radio::Frequency monitoredDial_ = 14078000;
+    qint64 dialChangedAt_ = 0;
+    QString band_;
+    bool rigHeard_ = false;
 };

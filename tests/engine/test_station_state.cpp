@@ -159,3 +159,65 @@ TEST(StationState, TheSubmodeIsOneOfTheFiveAndSetsThePeriod)
     EXPECT_EQ(changes[0][0].value<Varicode::SubmodeType>(), Varicode::Slow);
     EXPECT_EQ(changes[3][0].value<Varicode::SubmodeType>(), Varicode::Ultra);
 }
+
+namespace {
+
+Transceiver::TransceiverState rigAt(Radio::Frequency dial)
+{
+    Transceiver::TransceiverState state;
+    state.online = true;
+    state.frequency = dial;
+    return state;
+}
+
+} // namespace
+
+TEST(StationState, TheBandFollowsTheDialOnceTheRigWasHeardFromAndAnnouncesOnlyAChange)
+{
+    StationConfiguration config;
+    StationState& station = config.context().station();
+    QSignalSpy changes{&station, &StationState::bandChanged};
+
+    // The first report of a rig not heard from before sets no band.
+    station.followRig(rigAt(14078000));
+    station.updateBand();
+    EXPECT_TRUE(station.band().isEmpty());
+    station.rigHeardFrom();
+
+    struct Step
+    {
+        Radio::Frequency dial;
+        char const* band;
+        char const* previous; // nullptr: no announcement
+    };
+    for (auto const& step : {Step{14078000, "20m", ""}, Step{14080000, "20m", nullptr},
+                             Step{7078000, "40m", "20m"}, Step{14078000, "20m", "40m"}}) {
+        SCOPED_TRACE(step.dial);
+        changes.clear();
+        station.followRig(rigAt(step.dial));
+        station.updateBand();
+        EXPECT_EQ(station.band(), step.band);
+        if (!step.previous) {
+            EXPECT_TRUE(changes.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(changes.size(), 1);
+        EXPECT_EQ(changes[0][0].toString(), step.band);
+        EXPECT_EQ(changes[0][1].toString(), step.previous);
+    }
+}
+
+TEST(StationState, TheMonitoredDialIsTheReceiveDialFollowedWhileMonitoring)
+{
+    StationConfiguration config;
+    StationState& station = config.context().station();
+    EXPECT_EQ(station.monitoredDial(), 14078000u);
+
+    station.keepMonitoredDial(7078000);
+    EXPECT_EQ(station.monitoredDial(), 14078000u);
+    station.setMonitoring(true);
+    station.keepMonitoredDial(0);
+    EXPECT_EQ(station.monitoredDial(), 14078000u);
+    station.keepMonitoredDial(7078000);
+    EXPECT_EQ(station.monitoredDial(), 7078000u);
+}
