@@ -6,16 +6,6 @@
 
 ModeController::ModeController(ApplicationContext const& context) : context_{context} {}
 
-bool ModeController::canSendHeartbeat(int submode)
-{
-    return submode == Varicode::Normal || submode == Varicode::Fast || submode == Varicode::Slow;
-}
-
-bool ModeController::heartbeatWanted(int submode, bool heartbeatChecked)
-{
-    return heartbeatChecked && canSendHeartbeat(submode);
-}
-
 int ModeController::filterMinimumBandwidth(int submode)
 {
     return VELOX::Submode::bandwidth(submode) + 2 * VELOX::Submode::rxThreshold(submode);

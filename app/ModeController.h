@@ -6,10 +6,10 @@
 
 class ApplicationContext;
 
-// The rules of the Mode menu: what depends on the submode (heartbeats, the
-// waterfall's least filter width, the spectrum block size) and the captions
-// that show the choice. The submode and the switches are the station model's;
-// the main window applies what this class answers.
+// The rules of the Mode menu: what depends on the submode (the waterfall's
+// least filter width, the spectrum block size) and the captions that show the
+// choice. The submode, the switches and whether heartbeats are possible are
+// the station model's; the main window applies what this class answers.
 class ModeController
 {
 public:
@@ -29,10 +29,6 @@ public:
 
     explicit ModeController(ApplicationContext const& context);
 
-    // Normal, Fast and Slow carry heartbeats; Turbo and Ultra do not.
-    static bool canSendHeartbeat(int submode);
-    // Heartbeat networking is in force: chosen and possible in the submode.
-    static bool heartbeatWanted(int submode, bool heartbeatChecked);
     // The narrowest receive filter of the waterfall: the signal's bandwidth and
     // the receive threshold on either side, Hz.
     static int filterMinimumBandwidth(int submode);

@@ -285,7 +285,7 @@ void UI_Constructor::finishConstruction()
         submodes->addAction(action);
 
     prepareMonitorControls();
-    if (canCurrentModeSendHeartbeat() && m_station.isOn(StationState::Switch::Heartbeat))
+    if (m_station.heartbeatNetworking())
         prepareHeartbeatMode(true);
 
     installFormEventHandlers();

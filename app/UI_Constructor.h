@@ -472,7 +472,6 @@ private:
     void postNotice(QString const& text);
 
     // Mode.
-    bool canCurrentModeSendHeartbeat() const;
     ModeController::Options modeOptions() const;
     void updateModeButtonText();
     void setDetectorPeriod(unsigned seconds);

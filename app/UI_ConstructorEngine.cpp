@@ -144,7 +144,7 @@ bool UI_Constructor::QueueStation::transmitting() const
 
 int UI_Constructor::QueueStation::txFrameCount() const
 {
-    return window_.m_frameQueue.frameCount();
+    return window_.m_frameQueue.txFrameCount();
 }
 
 QDateTime UI_Constructor::QueueStation::lastTxStartTime() const
@@ -329,7 +329,7 @@ void UI_Constructor::updateTxButtonDisplay()
 {
     auto const button =
         TxControls::txButton(m_station.period(), m_lastGuiSecond, int(m_frameQueue.frames().size()),
-                             m_frameQueue.frameCount(), m_composeFrameCount.composeFrameCount(),
+                             m_frameQueue.txFrameCount(), m_composeFrameCount.composeFrameCount(),
                              m_station.transmitting(), m_txSequencer.tuning(),
                              m_station.isOn(StationState::Switch::TransmitterEnabled));
     ui->startTxButton->setText(button.text);

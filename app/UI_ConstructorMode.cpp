@@ -17,8 +17,7 @@
 void UI_Constructor::setupVELOX()
 {
     int const submode = m_station.submode();
-    prepareHeartbeatMode(
-        ModeController::heartbeatWanted(submode, m_station.isOn(StationState::Switch::Heartbeat)));
+    prepareHeartbeatMode(m_station.heartbeatNetworking());
     updateModeButtonText();
 
     m_wideGraph->setSubMode(submode);
@@ -79,8 +78,7 @@ void UI_Constructor::on_actionModeVELOXUltra_triggered()
 void UI_Constructor::on_actionModeVELOXHB_toggled(bool checked)
 {
     m_station.setOn(StationState::Switch::Heartbeat, checked);
-    prepareHeartbeatMode(canCurrentModeSendHeartbeat() &&
-                         m_station.isOn(StationState::Switch::Heartbeat));
+    prepareHeartbeatMode(m_station.heartbeatNetworking());
     displayBandActivity();
     displayCallActivity();
     setupVELOX();
@@ -89,8 +87,7 @@ void UI_Constructor::on_actionModeVELOXHB_toggled(bool checked)
 void UI_Constructor::on_actionHeartbeatAcknowledgements_toggled(bool checked)
 {
     m_station.setOn(StationState::Switch::HeartbeatAcks, checked);
-    prepareHeartbeatMode(canCurrentModeSendHeartbeat() &&
-                         m_station.isOn(StationState::Switch::Heartbeat));
+    prepareHeartbeatMode(m_station.heartbeatNetworking());
     displayBandActivity();
     displayCallActivity();
     setupVELOX();
@@ -107,15 +104,9 @@ void UI_Constructor::on_actionModeMultiDecoder_toggled(bool checked)
 void UI_Constructor::on_actionModeAutoreply_toggled(bool checked)
 {
     m_station.setOn(StationState::Switch::AutoReply, checked);
-    prepareHeartbeatMode(canCurrentModeSendHeartbeat() &&
-                         m_station.isOn(StationState::Switch::Heartbeat));
+    prepareHeartbeatMode(m_station.heartbeatNetworking());
     m_statusBarWidgets->setAutoReply(m_station.isOn(StationState::Switch::AutoReply));
     setupVELOX();
-}
-
-bool UI_Constructor::canCurrentModeSendHeartbeat() const
-{
-    return ModeController::canSendHeartbeat(m_station.submode());
 }
 
 void UI_Constructor::prepareHeartbeatMode(bool enabled)
@@ -126,7 +117,7 @@ void UI_Constructor::prepareHeartbeatMode(bool enabled)
         ui->hbMacroButton->setChecked(false);
     }
     ui->actionHeartbeat->setEnabled(enabled);
-    ui->actionModeVELOXHB->setEnabled(canCurrentModeSendHeartbeat());
+    ui->actionModeVELOXHB->setEnabled(m_station.heartbeatsPossible());
     ui->actionHeartbeatAcknowledgements->setEnabled(
         enabled && m_station.isOn(StationState::Switch::AutoReply));
     updateHBButtonDisplay();

@@ -1,6 +1,5 @@
 #include "app/WindowApiStation.h"
 
-#include "app/ModeController.h"
 #include "app/UI_Constructor.h"
 #include "engine/StationState.h"
 #include "engine/TxSequencer.h"
@@ -154,9 +153,4 @@ bool WindowApiStation::queueMessage(QString const& text)
 void WindowApiStation::setSubmode(int submode)
 {
     window_.setSubmode(submode);
-}
-
-bool WindowApiStation::canSendHeartbeat() const
-{
-    return ModeController::canSendHeartbeat(parts_.station.submode());
 }

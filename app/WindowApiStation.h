@@ -63,7 +63,6 @@ public:
     void setComposeText(QString const& text) override;
     bool queueMessage(QString const& text) override;
     void setSubmode(int submode) override;
-    bool canSendHeartbeat() const override;
 
 signals:
     // The tune button's click, checked or not.

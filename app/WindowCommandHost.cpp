@@ -1,6 +1,5 @@
 #include "app/WindowCommandHost.h"
 
-#include "app/ModeController.h"
 #include "app/UI_Constructor.h"
 #include "engine/BeaconSender.h"
 #include "engine/OffsetBookkeeping.h"
@@ -119,8 +118,7 @@ void WindowCommandHost::spotAprsGrid(int dial, int offset, int snr, QString cons
 
 bool WindowCommandHost::heartbeatAcknowledgementsOn() const
 {
-    return ModeController::canSendHeartbeat(parts_.station.submode()) &&
-           parts_.station.isOn(StationState::Switch::Heartbeat) &&
+    return parts_.station.heartbeatNetworking() &&
            parts_.station.isOn(StationState::Switch::HeartbeatAcks);
 }
 

@@ -104,6 +104,16 @@ int StationState::period() const
     return VELOX::Submode::period(submode_);
 }
 
+bool StationState::heartbeatsPossible() const
+{
+    return submode_ == Varicode::Normal || submode_ == Varicode::Fast || submode_ == Varicode::Slow;
+}
+
+bool StationState::heartbeatNetworking() const
+{
+    return heartbeatsPossible() && isOn(Switch::Heartbeat);
+}
+
 void StationState::setOn(Switch which, bool on)
 {
     auto& current = switches_[std::size_t(which)];

@@ -74,6 +74,14 @@ public:
     // The submode's period in seconds: the length of one transmission slot.
     int period() const;
 
+    // Heartbeats.
+    // The current submode carries heartbeats: Normal, Fast and Slow do, Turbo
+    // and Ultra do not.
+    bool heartbeatsPossible() const;
+    // Heartbeat networking is in force: its switch on, in a submode that
+    // carries heartbeats.
+    bool heartbeatNetworking() const;
+
     // The operator's switches. Each mirrors a checkable control of the window
     // in both directions; what the station does is decided by reading them
     // here. All are off until the window binds its controls.

@@ -67,7 +67,6 @@ public:
 
     // Frames counted since the last reset or type-ahead rebuild: above 0 while
     // a message is queued for transmit.
-    int frameCount() const { return frameCount_; }
     int txFrameCount() const override { return frameCount_; }
     int framesSent() const { return framesSent_; }
     QList<Frame> const& frames() const { return frames_; }

@@ -425,7 +425,7 @@ bool ApiRequestDispatcher::getConfig(Message const& request)
            {"MONITOR", station_.isOn(S::Monitor)},
            {"TX_ENABLED", station_.isOn(S::TransmitterEnabled)},
            {"SPEED", int(station_.submode())},
-           {"CAN_HB", window_.canSendHeartbeat()},
+           {"CAN_HB", station_.heartbeatsPossible()},
            {"AUTOREPLY_CONFIRMATION", configuration_.autoreply_confirmation()},
            {"MY_GROUPS", configuration_.my_groups().values()},
            {"AVOID_ALLCALL", configuration_.avoid_allcall()}});

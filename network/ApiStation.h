@@ -54,5 +54,4 @@ public:
     virtual bool queueMessage(QString const& text) = 0;
     // Makes the submode current when the number names one; any other is refused.
     virtual void setSubmode(int submode) = 0;
-    virtual bool canSendHeartbeat() const = 0;
 };

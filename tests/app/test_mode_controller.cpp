@@ -96,14 +96,9 @@ TEST(ModeRulesOfSubmodes, WhatEachSubmodeAllows)
     struct Case
     {
         int submode;
-        bool heartbeats;
         int filter;
     };
-    for (auto const& c : {Case{0, true, 70}, Case{1, true, 112}, Case{2, false, 224},
-                          Case{4, true, 45}, Case{8, false, 350}}) {
-        EXPECT_EQ(ModeController::canSendHeartbeat(c.submode), c.heartbeats) << c.submode;
-        EXPECT_EQ(ModeController::heartbeatWanted(c.submode, true), c.heartbeats) << c.submode;
-        EXPECT_FALSE(ModeController::heartbeatWanted(c.submode, false));
+    for (auto const& c : {Case{0, 70}, Case{1, 112}, Case{2, 224}, Case{4, 45}, Case{8, 350}}) {
         EXPECT_EQ(ModeController::filterMinimumBandwidth(c.submode), c.filter) << c.submode;
     }
 }

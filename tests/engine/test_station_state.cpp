@@ -221,3 +221,26 @@ TEST(StationState, TheMonitoredDialIsTheReceiveDialFollowedWhileMonitoring)
     station.keepMonitoredDial(7078000);
     EXPECT_EQ(station.monitoredDial(), 7078000u);
 }
+
+// Heartbeats are possible in Normal, Fast and Slow only, and networking needs
+// the switch as well; both follow a change of submode.
+TEST(StationState, HeartbeatsGoWithTheSubmodeAndTheSwitch)
+{
+    StationConfiguration config;
+    StationState& station = config.context().station();
+    struct Case
+    {
+        Varicode::SubmodeType submode;
+        bool possible;
+    };
+    for (bool const on : {false, true}) {
+        station.setOn(StationState::Switch::Heartbeat, on);
+        for (auto const& c : {Case{Varicode::Normal, true}, Case{Varicode::Fast, true},
+                              Case{Varicode::Turbo, false}, Case{Varicode::Slow, true},
+                              Case{Varicode::Ultra, false}}) {
+            station.setSubmode(c.submode);
+            EXPECT_EQ(station.heartbeatsPossible(), c.possible) << c.submode;
+            EXPECT_EQ(station.heartbeatNetworking(), on && c.possible) << c.submode << on;
+        }
+    }
+}

@@ -116,7 +116,7 @@ TEST_F(FrameQueue, EditingDuringFrameTwoOfFourReplacesTheRestByDataFrames)
     ASSERT_TRUE(next());
     QString const sent = box.edit.sentText();
     EXPECT_EQ(sent, "W9XYZ: Q1AAA: HELLO ");
-    EXPECT_EQ(queue.frameCount(), 4);
+    EXPECT_EQ(queue.txFrameCount(), 4);
 
     box.retypeUnsent("GOODBYE MY FRIEND SEE YOU LATER");
     std::vector<std::pair<QString, int>> rest;
@@ -239,7 +239,7 @@ TEST_F(FrameQueue, AsTheSequencersSourceItFramesItsOwnBoxAndEchoesEachFrame)
 TEST_F(FrameQueue, NothingToSend)
 {
     EXPECT_FALSE(next());
-    EXPECT_EQ(queue.frameCount(), 0);
+    EXPECT_EQ(queue.txFrameCount(), 0);
     EXPECT_EQ(queue.popMessageFrame(), TxFrameQueue::Frame{});
 }
 

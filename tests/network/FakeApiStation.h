@@ -107,11 +107,6 @@ public:
     }
     // As the window: the model refuses a number that names no submode.
     void setSubmode(int s) override { model_.setSubmode(s); }
-    bool canSendHeartbeat() const override
-    {
-        auto const mode = model_.submode();
-        return mode == Varicode::Normal || mode == Varicode::Fast || mode == Varicode::Slow;
-    }
 
 private:
     Configuration& configuration_;
