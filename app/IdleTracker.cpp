@@ -1,6 +1,6 @@
 #include "app/IdleTracker.h"
 
-#include "engine/TxControls.h"
+#include "engine/StationState.h"
 
 #include <QChildEvent>
 #include <QEvent>
@@ -8,7 +8,10 @@
 
 Q_LOGGING_CATEGORY(idletracker_velox, "idletracker.velox", QtWarningMsg)
 
-IdleTracker::IdleTracker(QObject* parent) : QObject{parent} {}
+IdleTracker::IdleTracker(StationState& station, QObject* parent)
+    : QObject{parent}, m_station{station}
+{
+}
 
 void IdleTracker::watch(QObject* object)
 {
@@ -26,31 +29,6 @@ void IdleTracker::unwatch(QObject* object)
         object->removeEventFilter(this);
 }
 
-int IdleTracker::minutePassed()
-{
-    return ++m_idleMinutes;
-}
-
-void IdleTracker::resetIdle()
-{
-    if (m_idleMinutes == 0)
-        return;
-    qCDebug(idletracker_velox) << "idle for" << m_idleMinutes << "minutes; activity resets it";
-    m_idleMinutes = 0;
-}
-
-void IdleTracker::setWatchdogFired(bool fired)
-{
-    m_watchdogFired = fired;
-}
-
-void IdleTracker::followWatchdog(TxControls& controls)
-{
-    connect(&controls, &TxControls::watchdogFired, this, [this] { setWatchdogFired(true); });
-    connect(this, &IdleTracker::watchdogCleared, &controls,
-            [&controls] { controls.txWatchdog(false); });
-}
-
 void IdleTracker::setTooltipsShown(bool shown)
 {
     m_tooltipsShown = shown;
@@ -61,11 +39,10 @@ bool IdleTracker::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::KeyPress:
-        resetIdle();
-        if (m_watchdogFired) {
-            m_watchdogFired = false;
-            emit watchdogCleared();
-        }
+        if (m_station.idleMinutes() != 0)
+            qCDebug(idletracker_velox)
+                << "idle for" << m_station.idleMinutes() << "minutes; activity resets it";
+        m_station.operatorActive();
         break;
     case QEvent::ChildAdded:
         watch(static_cast<QChildEvent*>(event)->child());

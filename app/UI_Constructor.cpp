@@ -167,7 +167,6 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     bindStationSwitches();
     connect(ui->actionShow_Tooltips, &QAction::toggled, &m_idleTracker,
             &IdleTracker::setTooltipsShown);
-    m_idleTracker.followWatchdog(m_txControls);
 
     m_baseCall = Radio::base_callsign(m_config.my_callsign());
     m_opCall = m_config.opCall();

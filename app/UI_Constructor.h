@@ -526,7 +526,6 @@ private:
     ComposeMacros::Values buildMacroValues() const;
     TxFrameQueue::Inputs frameInputs() const;
     bool isMessageQueuedForTransmit() const;
-    bool ensureNotIdle();
     bool ensureCreateMessageReady(QString const& text);
     void composeTextCounted(QString const& receivedText, int frames);
 
@@ -644,7 +643,7 @@ private:
     ApplicationContext m_context;
     StationState& m_station = m_context.station();
     ModeController m_modeController;
-    IdleTracker m_idleTracker;
+    IdleTracker m_idleTracker{m_station};
     // HTTPS requests of the window: certificate problems are put to the operator.
     NetworkAccessManager m_networkAccessManager{this};
     // The message engine's receive side. The containers of the received
@@ -777,10 +776,10 @@ private:
 
     // Directed-command processing and the JSON API's requests, over the
     // window's parts above: built last, when every part they read exists.
-    WindowCommandHost m_commandHost{
-        *this,
-        {*ui, m_station, m_receivedActivity, m_rxTextPane, m_txControls, m_frameQueue, m_beacons,
-         m_offsets, *m_cqLoop, m_prevSelectedCallsign, [this] { return buildMacroValues(); }}};
+    WindowCommandHost m_commandHost{*this,
+                                    {*ui, m_station, m_receivedActivity, m_rxTextPane, m_frameQueue,
+                                     m_beacons, m_offsets, *m_cqLoop, m_prevSelectedCallsign,
+                                     [this] { return buildMacroValues(); }}};
     CommandProcessor m_commandProcessor{
         m_context,          m_commandHost,  m_receivedActivity, m_callActivity.calls,
         m_heartbeatRateLimit, m_inboxStorage, m_txMessageQueue,   m_autoreplyConfirmation};

@@ -20,7 +20,7 @@ ComposeMacros::Values UI_Constructor::buildMacroValues() const
     auto const heard = m_callActivity.calls.constFind(selected);
     bool const known = !selected.isEmpty() && heard != m_callActivity.calls.cend();
     return ComposeMacros::buildMacroValues(m_config, QCoreApplication::applicationVersion(),
-                                           m_idleTracker.idleMinutes(), known ? &*heard : nullptr);
+                                           m_station.idleMinutes(), known ? &*heard : nullptr);
 }
 
 TxFrameQueue::Inputs UI_Constructor::frameInputs() const
@@ -99,15 +99,6 @@ void UI_Constructor::restoreMessage()
     addMessageText(Varicode::rstrip(m_frameQueue.lastTxMessage()), true, false);
 }
 
-bool UI_Constructor::ensureNotIdle()
-{
-    int const limit = m_config.watchdog();
-    if (limit == 0 || m_idleTracker.idleMinutes() < limit)
-        return true;
-    m_txControls.txWatchdog(true);
-    return false;
-}
-
 bool UI_Constructor::ensureCreateMessageReady(QString const& text)
 {
     if (text.isEmpty())
@@ -116,7 +107,7 @@ bool UI_Constructor::ensureCreateMessageReady(QString const& text)
         on_stopTxButton_clicked();
         return false;
     }
-    if (!ensureNotIdle()) {
+    if (!m_txControls.ensureNotIdle()) {
         on_stopTxButton_clicked();
         return false;
     }

@@ -46,11 +46,11 @@ void UI_Constructor::guiUpdate()
             m_statusBarWidgets->setState(1, GuiTick::transmitLabel(text, tuning));
             showTransmitting();
         } else if (m_station.monitoring()) {
-            if (m_txControls.idleTimeoutShown())
+            if (m_station.idleTimedOut())
                 m_statusBarWidgets->setState(3, tr("Idle timeout"));
             else
                 m_statusBarWidgets->setState(2, m_decoderBusy ? tr("Decoding") : tr("Receiving"));
-        } else if (!m_txControls.idleTimeoutShown()) {
+        } else if (!m_station.idleTimedOut()) {
             m_statusBarWidgets->setState(-1, QString{});
         }
         if (!m_station.monitoring())
@@ -100,7 +100,7 @@ void UI_Constructor::on_the_minute()
         m_minuteTimer.setSingleShot(true);
         m_minuteTimer.start(*wait);
     }
-    m_txControls.minuteTick([this] { return m_idleTracker.minutePassed(); });
+    m_txControls.minuteTick();
 }
 
 TxSequencer::Station UI_Constructor::txStation() const
@@ -209,7 +209,7 @@ void UI_Constructor::showTransmitting()
 
 void UI_Constructor::showReceivingAgain()
 {
-    if (!m_txControls.idleTimeoutShown())
+    if (!m_station.idleTimedOut())
         m_statusBarWidgets->setState(-1, QString{});
     m_station.setOn(StationState::Switch::Monitor, true);
     m_wideGraph->setPaused(false);

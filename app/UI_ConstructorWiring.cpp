@@ -551,7 +551,7 @@ void UI_Constructor::connectTransmit()
             [this] { on_monitorButton_clicked(true); });
     connect(&m_txControls, &TxControls::tune, this, [this](bool on) { emit tune(on); });
     connect(&m_txControls, &TxControls::watchdogFired, this, &UI_Constructor::showIdleTimeout);
-    connect(&m_txControls, &TxControls::statusChanged, this, &UI_Constructor::statusUpdate);
+    connect(&m_station, &StationState::idleTimedOutChanged, this, &UI_Constructor::statusUpdate);
 }
 
 void UI_Constructor::connectTablesAndInbox()

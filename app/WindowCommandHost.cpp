@@ -5,7 +5,6 @@
 #include "engine/OffsetBookkeeping.h"
 #include "engine/ReceivedActivity.h"
 #include "engine/StationState.h"
-#include "engine/TxControls.h"
 #include "engine/TxFrameQueue.h"
 #include "modem/TxLoop.h"
 #include "ui_UI_Constructor.h"
@@ -120,11 +119,6 @@ bool WindowCommandHost::heartbeatAcknowledgementsOn() const
 {
     return parts_.station.heartbeatNetworking() &&
            parts_.station.isOn(StationState::Switch::HeartbeatAcks);
-}
-
-bool WindowCommandHost::txWatchdogFired() const
-{
-    return parts_.controls.idleTimeoutShown();
 }
 
 bool WindowCommandHost::composeBoxEmpty() const

@@ -12,7 +12,6 @@ class BeaconSender;
 class OffsetBookkeeping;
 class ReceivedTextPane;
 class StationState;
-class TxControls;
 class TxFrameQueue;
 class TxLoop;
 class UI_Constructor;
@@ -37,7 +36,6 @@ public:
         ReceivedActivity const& activity;
         // Made once the form is set up, before any command is processed.
         std::unique_ptr<ReceivedTextPane> const& receivedText;
-        TxControls const& controls;
         TxFrameQueue const& frames;
         BeaconSender const& beacons;
         OffsetBookkeeping const& offsets;
@@ -64,7 +62,6 @@ public:
     void spotAprsGrid(int dial, int offset, int snr, QString const& callsign,
                       QString const& grid) override;
     bool heartbeatAcknowledgementsOn() const override;
-    bool txWatchdogFired() const override;
     bool composeBoxEmpty() const override;
     QString lastTxMessage() const override;
     bool cancelCqLoop() override;

@@ -48,7 +48,6 @@ public:
     // The submode can send heartbeats, the heartbeat mode and heartbeat
     // acknowledgements are on.
     virtual bool heartbeatAcknowledgementsOn() const = 0;
-    virtual bool txWatchdogFired() const = 0;
     // The operator has no text in the compose box.
     virtual bool composeBoxEmpty() const = 0;
     // The text most recently started for transmission.

@@ -169,7 +169,7 @@ bool CommandProcessor::filtered(DirectedCommand const& c)
             return true;
         }
     }
-    if (host_.txWatchdogFired()) {
+    if (station_.idleTimedOut()) {
         qCDebug(commands_velox) << "skipping command for idle timeout" << from;
         return true;
     }

@@ -173,3 +173,22 @@ void StationState::updateBand()
     auto const previous = std::exchange(band_, std::move(band));
     emit bandChanged(band_, previous);
 }
+
+int StationState::countIdleMinute()
+{
+    return ++idleMinutes_;
+}
+
+void StationState::operatorActive()
+{
+    idleMinutes_ = 0;
+    setIdleTimedOut(false);
+}
+
+void StationState::setIdleTimedOut(bool on)
+{
+    if (idleTimedOut_ == on)
+        return;
+    idleTimedOut_ = on;
+    emit idleTimedOutChanged(on);
+}

@@ -115,6 +115,19 @@ public:
     // sequencer.
     bool transmitting() const { return transmitting_; }
     void setTransmitting(bool on);
+    // Minutes without the operator's activity (a press of a key or a mouse
+    // button in the window), counted by the transmit controls' minute tick
+    // while the idle watchdog is set.
+    int idleMinutes() const { return idleMinutes_; }
+    // One more minute; returns the new count.
+    int countIdleMinute();
+    // The operator is at the station: the count starts again from 0 and an
+    // idle timeout is over.
+    void operatorActive();
+    // The idle watchdog has stopped the transmitter ("Idle timeout"): set
+    // and cleared by the transmit controls, cleared by the operator's activity.
+    bool idleTimedOut() const { return idleTimedOut_; }
+    void setIdleTimedOut(bool on);
 
     // Dial, XIT and band. The dial rules are DialControl's, applied to the
     // station's transmitting and monitoring.
@@ -165,6 +178,7 @@ signals:
     void switchChanged(StationState::Switch which, bool on);
     void tuningChanged(bool on);
     void transmittingChanged(bool on);
+    void idleTimedOutChanged(bool on);
     // `previous` is the band the station leaves (empty at the first band).
     void bandChanged(QString const& band, QString const& previous);
 
@@ -180,6 +194,8 @@ private:
     // The transmitter.
     bool tuning_ = false;
     bool transmitting_ = false;
+    int idleMinutes_ = 0;
+    bool idleTimedOut_ = false;
 
     // Dial, XIT and band.
     std::unique_ptr<Rig> rig_;

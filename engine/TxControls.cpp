@@ -110,24 +110,31 @@ void TxControls::requestLevel(int value)
     applyingLevel_ = false;
 }
 
-void TxControls::minuteTick(std::function<int()> const& countIdleMinute)
+void TxControls::minuteTick()
+{
+    StationState& station = context_.station();
+    int const limit = context_.configuration().watchdog();
+    if (limit == 0) {
+        station.setIdleTimedOut(false);
+        return;
+    }
+    int const idle = station.countIdleMinute();
+    qCDebug(controls_velox) << "increment idle to" << idle << "minutes";
+    if (!station.idleTimedOut() && idle >= limit)
+        txWatchdog(true);
+}
+
+bool TxControls::ensureNotIdle()
 {
     int const limit = context_.configuration().watchdog();
-    if (limit != 0) {
-        int const idle = countIdleMinute();
-        qCDebug(controls_velox) << "increment idle to" << idle << "minutes";
-        if (!idleTimeoutShown_ && idle >= limit)
-            txWatchdog(true);
-    } else if (idleTimeoutShown_) {
-        idleTimeoutShown_ = false;
-        emit statusChanged();
-    }
+    if (limit == 0 || context_.station().idleMinutes() < limit)
+        return true;
+    txWatchdog(true);
+    return false;
 }
 
 void TxControls::txWatchdog(bool triggered)
 {
-    bool const changed = idleTimeoutShown_ != triggered;
-    idleTimeoutShown_ = triggered;
     if (triggered) {
         if (sequencer_.tuning())
             stopTuning();
@@ -136,8 +143,9 @@ void TxControls::txWatchdog(bool triggered)
         sequencer_.stopTx();
         emit watchdogFired(context_.configuration().watchdog());
     }
-    if (changed)
-        emit statusChanged();
+    // Announced once the transmitter has stopped: the status then reported
+    // is the stopped station's.
+    context_.station().setIdleTimedOut(triggered);
 }
 
 std::optional<int> TxControls::minuteTimerRealignment(int offMs)

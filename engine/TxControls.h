@@ -63,11 +63,15 @@ public:
     // keep that memory. Levels the controls set themselves are not.
     void levelChanged(int value);
 
-    // The minute tick: counts an idle minute through `countIdleMinute` (which
-    // returns the new count) while the watchdog is set, and fires it at the limit.
-    void minuteTick(std::function<int()> const& countIdleMinute);
+    // The minute tick: counts the station's idle minute while the watchdog is
+    // set, and fires it at the limit.
+    void minuteTick();
+    // True while the operator has not been idle for the watchdog's limit;
+    // else the watchdog fires, and a message is not to be started.
+    bool ensureNotIdle();
+    // The watchdog fired (stopping the transmitter) or is cleared: the
+    // station's idle timeout.
     void txWatchdog(bool triggered);
-    bool idleTimeoutShown() const { return idleTimeoutShown_; }
 
     // The wait of the minute timer when a tick was `offMs` away from the whole
     // minute (ms_minute_error): none while it is within a second.
@@ -95,7 +99,6 @@ signals:
     // and tells the operator; when the operator closes the box it puts them
     // back and calls txWatchdog(false).
     void watchdogFired(int limitMinutes);
-    void statusChanged();
 
 private:
     void requestLevel(int value);
@@ -110,5 +113,4 @@ private:
     // The output level when the tune tone started: the level to return to
     // when the band has no transmit level remembered.
     std::optional<int> levelBeforeTune_;
-    bool idleTimeoutShown_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "app/IdleTracker.h"
 
+#include "engine/StationState.h"
 #include "engine/TxControls.h"
 #include "engine/TxSequencer.h"
 #include "tests/engine/StationConfiguration.h"
@@ -29,24 +30,26 @@ protected:
         layout->addWidget(button);
         tracker.watch(&top);
         for (int i = 0; i < 3; ++i)
-            tracker.minutePassed();
+            model.countIdleMinute();
     }
 
+    StationConfiguration station{{{"TxIdleWatchdog", 1}}};
+    StationState& model = station.context().station();
     QWidget top;
     QPushButton* button = new QPushButton{"Send"};
-    IdleTracker tracker;
+    IdleTracker tracker{model};
 };
 
 TEST_F(IdleTracking, APressAnywhereIsActivityAMoveIsNot)
 {
-    ASSERT_EQ(tracker.idleMinutes(), 3);
+    ASSERT_EQ(model.idleMinutes(), 3);
     QTest::mouseMove(button, {3, 3});
-    EXPECT_EQ(tracker.idleMinutes(), 3);
+    EXPECT_EQ(model.idleMinutes(), 3);
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(tracker.idleMinutes(), 0);
-    EXPECT_EQ(tracker.minutePassed(), 1);
+    EXPECT_EQ(model.idleMinutes(), 0);
+    EXPECT_EQ(model.countIdleMinute(), 1);
     QTest::keyClick(&top, Qt::Key_A);
-    EXPECT_EQ(tracker.idleMinutes(), 0);
+    EXPECT_EQ(model.idleMinutes(), 0);
 }
 
 TEST_F(IdleTracking, WidgetsAddedLaterAreWatchedAndRemovedOnesAreNot)
@@ -55,21 +58,21 @@ TEST_F(IdleTracking, WidgetsAddedLaterAreWatchedAndRemovedOnesAreNot)
     auto* const edit = new QLineEdit{inner};
     top.layout()->addWidget(inner);
     QTest::keyClick(edit, Qt::Key_B);
-    EXPECT_EQ(tracker.idleMinutes(), 0);
+    EXPECT_EQ(model.idleMinutes(), 0);
 
-    tracker.minutePassed();
+    model.countIdleMinute();
     inner->setParent(nullptr);
     QTest::keyClick(edit, Qt::Key_C);
-    EXPECT_EQ(tracker.idleMinutes(), 1);
+    EXPECT_EQ(model.idleMinutes(), 1);
     delete inner;
 }
 
 TEST_F(IdleTracking, ActivityClearsAFiredWatchdogOnce)
 {
-    QSignalSpy cleared{&tracker, &IdleTracker::watchdogCleared};
-    tracker.setWatchdogFired(true);
+    model.setIdleTimedOut(true);
+    QSignalSpy cleared{&model, &StationState::idleTimedOutChanged};
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_FALSE(tracker.watchdogFired());
+    EXPECT_FALSE(model.idleTimedOut());
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(cleared.count(), 1);
 }
@@ -87,7 +90,6 @@ struct NoFrames : TxSequencer::FrameSource
 TEST_F(IdleTracking, AClickClearsTheFiredTransmitWatchdog)
 {
     PinnedClock clock{utcAt(12, 0, 0)};
-    StationConfiguration station{{{"TxIdleWatchdog", 1}}};
     NoFrames frames;
     TxSequencer sequencer{station.context(), frames, 0};
     QVariantHash txMemory;
@@ -95,17 +97,14 @@ TEST_F(IdleTracking, AClickClearsTheFiredTransmitWatchdog)
     TxControls controls{station.context(), sequencer,
                         TxControls::Panel{[] { return 100; }, [] { return "20m"; }}, txMemory,
                         tuneMemory};
-    tracker.followWatchdog(controls);
-    controls.minuteTick([this] { return tracker.minutePassed(); });
-    ASSERT_TRUE(controls.idleTimeoutShown());
-    EXPECT_TRUE(tracker.watchdogFired());
+    controls.minuteTick();
+    ASSERT_TRUE(model.idleTimedOut());
 
-    QSignalSpy status{&controls, &TxControls::statusChanged};
+    QSignalSpy status{&model, &StationState::idleTimedOutChanged};
     QTest::mouseMove(button, {3, 3});
-    EXPECT_TRUE(controls.idleTimeoutShown());
+    EXPECT_TRUE(model.idleTimedOut());
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_FALSE(controls.idleTimeoutShown());
-    EXPECT_FALSE(tracker.watchdogFired());
+    EXPECT_FALSE(model.idleTimedOut());
     EXPECT_EQ(status.count(), 1);
 }
 
@@ -129,7 +128,8 @@ TEST(IdleTrackingOfTooltips, TooltipsAreSwallowedWhileSwitchedOff)
     QWidget widget;
     ToolTipSpy spy;
     widget.installEventFilter(&spy);
-    IdleTracker tracker;
+    StationConfiguration station;
+    IdleTracker tracker{station.context().station()};
     tracker.watch(&widget);
     auto showTooltip = [&widget] {
         QHelpEvent event{QEvent::ToolTip, {2, 2}, widget.mapToGlobal(QPoint{2, 2})};

@@ -51,7 +51,6 @@ public:
         aprsSpots << callsign + " " + grid;
     }
     bool heartbeatAcknowledgementsOn() const override { return heartbeatAcks; }
-    bool txWatchdogFired() const override { return watchdogFired; }
     bool composeBoxEmpty() const override { return compose.isEmpty(); }
     QString lastTxMessage() const override { return lastTx; }
     bool cancelCqLoop() override { return std::exchange(cqLoopActive, false); }
@@ -65,8 +64,7 @@ public:
     QStringList heardGraph, shown, notified, newMessages, directedTxt, events, spots, aprsSpots;
     QMap<QString, QVariant> lastParams;
     QString selected, compose, lastTx;
-    bool openBufferToMe = false, heartbeatAcks = true, watchdogFired = false,
-         cqLoopActive = false;
+    bool openBufferToMe = false, heartbeatAcks = true, cqLoopActive = false;
     int hbOffset = -1;
     int txQueueRuns = 0;
 };

@@ -338,7 +338,7 @@ TEST_F(CommandProcessorTest, AnswersEachDirectedCommandWithItsReply)
          {}},
         {"idle timeout",
          {},
-         [](CommandStation& s) { s.host.watchdogFired = true; },
+         [](CommandStation& s) { s.model().setIdleTimedOut(true); },
          directed("Q1AAA", "W9XYZ", " SNR?"),
          {}},
         {"operator typing",

@@ -40,6 +40,7 @@ public:
 
     PinnedClock clock{utcAt(12, 0, 0)};
     StationConfiguration station;
+    StationState& model = station.context().station();
     NoFrames frames;
     TxSequencer sequencer{station.context(), frames, 0};
     int slider = 100;
@@ -94,8 +95,7 @@ TEST(TuneTone, ARequestFromAnywhereShowsOnTheButtonAndOneClickEndsIt)
 {
     Controls c;
     bool button = false;
-    QObject::connect(&c.station.context().station(), &StationState::tuningChanged,
-                     [&](bool on) { button = on; });
+    QObject::connect(&c.model, &StationState::tuningChanged, [&](bool on) { button = on; });
     QStringList ptt;
     QObject::connect(&c.sequencer, &TxSequencer::networkMessage,
                      [&](QString const& type, QString const& value) {
@@ -106,13 +106,13 @@ TEST(TuneTone, ARequestFromAnywhereShowsOnTheButtonAndOneClickEndsIt)
 
     c.controls.tuneClicked(true); // as the API asks
     EXPECT_TRUE(button);
-    EXPECT_TRUE(c.station.context().station().tuning());
+    EXPECT_TRUE(c.model.tuning());
     c.sequencer.tick(c.clock.now, station);
     EXPECT_EQ(ptt, QStringList{"on"});
 
     c.controls.tuneClicked(!button); // the click unchecks the checked button
     EXPECT_FALSE(button);
-    EXPECT_FALSE(c.station.context().station().tuning());
+    EXPECT_FALSE(c.model.tuning());
     waitUntil([&] { return !c.sequencer.tuning(); });
     c.sequencer.tick(c.clock.now + 100, station);
     waitUntil([&] { return ptt.size() == 2; });
@@ -134,35 +134,39 @@ TEST(TuneTone, RepeatedRequestIgnored)
 }
 
 // At the limit the watchdog fires once, stops automatic transmission, and
-// fires again only after the operator closed its box; with the limit at 0
-// nothing is counted.
+// fires again only after the operator closed its box; a message started at the
+// limit is refused and fires it too. With the limit at 0 nothing is counted
+// and an idle timeout shown is over.
 TEST(IdleWatchdog, FiresAtTheLimitOnce)
 {
     Controls c{{{"TxIdleWatchdog", 60}}};
     QSignalSpy fired{&c.controls, &TxControls::watchdogFired};
-    int idle = 0;
-    auto const count = [&] { return ++idle; };
     c.sequencer.autoTxMode(true);
     for (int minute = 1; minute < 60; ++minute)
-        c.controls.minuteTick(count);
+        c.controls.minuteTick();
     EXPECT_TRUE(fired.isEmpty());
-    c.controls.minuteTick(count);
+    EXPECT_TRUE(c.controls.ensureNotIdle());
+    c.controls.minuteTick();
     ASSERT_EQ(fired.size(), 1);
     EXPECT_EQ(fired.front().at(0).toInt(), 60);
-    EXPECT_TRUE(c.controls.idleTimeoutShown());
+    EXPECT_TRUE(c.model.idleTimedOut());
     EXPECT_FALSE(c.sequencer.autoTx());
-    c.controls.minuteTick(count);
+    c.controls.minuteTick();
     EXPECT_EQ(fired.size(), 1);
     c.controls.txWatchdog(false);
-    c.controls.minuteTick(count);
+    c.controls.minuteTick();
     EXPECT_EQ(fired.size(), 2);
+    EXPECT_FALSE(c.controls.ensureNotIdle());
+    EXPECT_EQ(fired.size(), 3);
 
     Controls off{{{"TxIdleWatchdog", 0}}};
     QSignalSpy offFired{&off.controls, &TxControls::watchdogFired};
-    int counted = 0;
+    off.model.setIdleTimedOut(true);
     for (int minute = 0; minute < 100; ++minute)
-        off.controls.minuteTick([&] { return ++counted; });
-    EXPECT_EQ(counted, 0);
+        off.controls.minuteTick();
+    EXPECT_EQ(off.model.idleMinutes(), 0);
+    EXPECT_FALSE(off.model.idleTimedOut());
+    EXPECT_TRUE(off.controls.ensureNotIdle());
     EXPECT_TRUE(offFired.isEmpty());
 }
 
