@@ -212,8 +212,6 @@ signals:
     void transmitFrequency(double frequency) const;
     void endTransmitMessage(bool quick = false) const;
     void tune(bool on = true) const;
-    void sendMessage(double frequency, int submode, double txDelay, SoundOutput* stream,
-                     AudioDevice::Channel channel) const;
     void outAttenuationChanged(double dB) const;
     void submodeChanged(Varicode::SubmodeType submode) const;
     void messageAdded(int id) const;
@@ -511,7 +509,6 @@ private:
     // idle watchdog's box.
     TxSequencer::Station txStation() const;
     void startTx();
-    void transmit();
     void showTransmitting();
     void showReceivingAgain();
     void showIdleTimeout(int limitMinutes);

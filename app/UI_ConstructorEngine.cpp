@@ -182,19 +182,6 @@ void UI_Constructor::startTx()
     update_dynamic_property(ui->extFreeTextMsgEdit, "transmitting", true);
 }
 
-void UI_Constructor::transmit()
-{
-    if (m_modulator->state() != Modulator::Idle) {
-        qCDebug(mainwindow_velox)
-            << "Not asking the modulator to emit audio as modulator isn't idle.";
-        return;
-    }
-    qCDebug(mainwindow_velox) << "Asking the modulator to emit audio.";
-    emit sendMessage(double(m_station.xit() + m_station.audioOffset()), m_station.submode(),
-                     m_txDelay, m_soundOutput, m_config.audio_output_channel());
-    ui->signal_meter_widget->setValue(0, 0);
-}
-
 void UI_Constructor::showTransmitting()
 {
     ui->signal_meter_widget->setValue(0, 0);

@@ -161,7 +161,6 @@ void UI_Constructor::connectAudio()
     connect(this, &UI_Constructor::transmitFrequency, m_modulator, &Modulator::setAudioFrequency);
     connect(this, &UI_Constructor::endTransmitMessage, m_modulator, &Modulator::stop);
     connect(this, &UI_Constructor::tune, m_modulator, &Modulator::tune);
-    connect(this, &UI_Constructor::sendMessage, m_modulator, &Modulator::start);
     connect(&m_audioThread, &QThread::finished, m_modulator, &QObject::deleteLater);
 
     connect(this, &UI_Constructor::startAudioInputStream, m_soundInput, &SoundInput::start);
@@ -496,7 +495,10 @@ void UI_Constructor::connectTransmit()
         setRig();
         setXIT(m_station.audioOffset());
     });
-    connect(sequencer, &TxSequencer::transmitRequested, this, &UI_Constructor::transmit);
+    // The sequencer starts the modulator itself once the rig keyed.
+    sequencer->setModulator(m_modulator, m_soundOutput);
+    connect(sequencer, &TxSequencer::transmitRequested, ui->signal_meter_widget,
+            [this] { ui->signal_meter_widget->setValue(0, 0); });
     connect(sequencer, &TxSequencer::modulatorStopRequested, this,
             [this] { emit endTransmitMessage(false); });
     connect(sequencer, &TxSequencer::transmitLookRequested, this,

@@ -6,6 +6,7 @@
 #include "core/costas.h"
 #include "engine/ApplicationContext.h"
 #include "engine/StationState.h"
+#include "modem/Modulator.h"
 #include "modem/VeloxEncode.h"
 #include "modem/VeloxSubmode.h"
 #include "settings/Configuration.h"
@@ -208,11 +209,37 @@ void TxSequencer::stopTx2()
     emitPTT(false);
 }
 
+void TxSequencer::setModulator(Modulator* modulator, SoundOutput* stream)
+{
+    modulator_ = modulator;
+    stream_ = stream;
+}
+
 void TxSequencer::pttReported()
 {
     if (txWhenReady_ && pttAsserted_ != 0)
-        emit transmitRequested();
+        startModulator();
     txWhenReady_ = false;
+}
+
+void TxSequencer::startModulator()
+{
+    if (modulator_ && modulator_->state() != Modulator::Idle) {
+        qCDebug(sequencer_velox)
+            << "Not asking the modulator to emit audio as modulator isn't idle.";
+        return;
+    }
+    emit transmitRequested();
+    if (!modulator_)
+        return;
+    qCDebug(sequencer_velox) << "Asking the modulator to emit audio.";
+    QMetaObject::invokeMethod(modulator_,
+                              [modulator = modulator_, stream = stream_,
+                               frequency = double(state_.xit() + state_.audioOffset()),
+                               submode = int(state_.submode()), delay = station_.txDelay,
+                               channel = context_.configuration().audio_output_channel()] {
+                                  modulator->start(frequency, submode, delay, stream, channel);
+                              });
 }
 
 bool TxSequencer::refuseToSendIn30mWSPRBand()

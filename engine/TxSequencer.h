@@ -9,6 +9,8 @@
 #include <QVariantMap>
 
 class ApplicationContext;
+class Modulator;
+class SoundOutput;
 class StationState;
 
 // Turns the frames of the message being sent into one transmission per
@@ -21,8 +23,9 @@ class StationState;
 // band. Also the stop operation and automatic transmission, which every path
 // that ends sending goes through.
 //
-// GUI thread only. What the window must do (its look, the compose box, the rig
-// and the modulator) is asked for by the signals below.
+// GUI thread only. The modulator is started directly; what the window must do
+// (its look, the compose box, the rig and stopping the modulator) is asked for
+// by the signals below.
 class TxSequencer : public QObject
 {
     Q_OBJECT
@@ -72,8 +75,12 @@ public:
     void stopTx();
     // The delayed release of push-to-talk.
     void stopTx2();
+    // The modulator that sends the tones, into `stream`; it lives on the audio
+    // thread. Until it is set a transmission is only announced.
+    void setModulator(Modulator* modulator, SoundOutput* stream);
     // The rig reported push-to-talk on (every report while hold-PTT is on):
-    // the modulator is asked for once per keying.
+    // the modulator, when idle, is started once per keying at the station's
+    // audio offset plus XIT.
     void pttReported();
     void emitPTT(bool on);
     // True (and transmissions cancelled) while the transmit frequency lies in
@@ -105,7 +112,7 @@ signals:
     // Retune the rig to the nominal frequencies and set the XIT: push-to-talk
     // is about to be keyed.
     void retuneRequested();
-    // The modulator is to send the tones (when it is idle).
+    // The modulator was asked to send the tones.
     void transmitRequested();
     // The modulator is to stop.
     void modulatorStopRequested();
@@ -141,6 +148,7 @@ private:
     bool encodeFrame();
     void transmitDisplay(bool transmitting);
     void emitTones();
+    void startModulator();
     // Runs the stop operation without cancelling the loops.
     void stopKeepingLoops();
 
@@ -148,6 +156,8 @@ private:
     // Whether a transmission is keyed is the station's, written here only.
     StationState& state_;
     FrameSource& frames_;
+    Modulator* modulator_ = nullptr;
+    SoundOutput* stream_ = nullptr;
     Station station_;
     int trPeriod_ = 15;
     QTimer stopTx2Timer_;

@@ -4,6 +4,7 @@
 #include "engine/TxSequencer.h"
 
 #include "engine/StationState.h"
+#include "modem/Modulator.h"
 #include "modem/VeloxSubmode.h"
 
 #include "tests/engine/StationConfiguration.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -219,6 +221,27 @@ TEST(TxSequencing, TuningKeysAtOnce)
     EXPECT_EQ(timeline.events, (std::vector<TxEvent>{{5100, "PTT on"}, {5200, "modulator"}}));
     EXPECT_EQ(timeline.sequencer.currentTxText(), "TUNE");
     EXPECT_TRUE(timeline.transmitting());
+}
+
+// The rig's report of push-to-talk starts the modulator itself; one still
+// sending is not started again.
+TEST(TxSequencing, TheRigsReportStartsAnIdleModulator)
+{
+    for (bool const busy : {false, true}) {
+        SCOPED_TRACE(busy);
+        TxTimeline timeline{0};
+        Modulator modulator;
+        timeline.sequencer.setModulator(&modulator, nullptr);
+        if (busy)
+            modulator.start(1000, Varicode::Normal, 0.2, nullptr, AudioDevice::Mono);
+        timeline.runUntil(14000);
+        timeline.send({frame1});
+        timeline.runUntil(15000);
+        auto const starts =
+            std::count(timeline.events.begin(), timeline.events.end(), TxEvent{14900, "modulator"});
+        EXPECT_EQ(starts, busy ? 0 : 1);
+        EXPECT_NE(modulator.state(), Modulator::Idle);
+    }
 }
 
 // With hold-PTT, push-to-talk stays on between the frames of a message and the
