@@ -135,13 +135,9 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
       m_heartbeatRateLimit{m_context, hbBlockingPath()}, m_activityPass{m_receivedActivity},
       m_frameQueue{m_context}, m_composeFrameCount{m_context}, m_beacons{m_context, *m_hbLoop,
                                                                          *m_cqLoop},
-      m_decodeScheduler{m_context, m_detector->mutex(), dec_data}, m_txSequencer{m_context,
-                                                                                 m_frameQueue,
-                                                                                 Varicode::Normal},
-      m_txControls{m_context, m_txSequencer,
-                   TxControls::Panel{[this] { return ui->outAttenuation->value(); },
-                                     [this] { return m_station.band(); }},
-                   m_pwrBandTxMemory, m_pwrBandTuneMemory}
+      m_decodeScheduler{m_context, m_detector->mutex(), dec_data},
+      m_txSequencer{m_context, m_frameQueue, Varicode::Normal}, m_txControls{m_context,
+                                                                             m_txSequencer}
 {
     registerWindowTypes();
     m_rigErrorMessageBox.setWindowTitle(tr("Rig Control Error"));

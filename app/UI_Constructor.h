@@ -105,7 +105,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QVariant>
-#include <QVariantHash>
 #include <QVariantMap>
 
 #include <functional>
@@ -713,8 +712,6 @@ private:
     RigFailurePolicy m_rigFailures;
     BandHop m_bandHop;
     OffsetBookkeeping m_offsets{m_receivedActivity.bandActivity};
-    QVariantHash m_pwrBandTxMemory;
-    QVariantHash m_pwrBandTuneMemory;
     QByteArray m_geometryNoControls;
 
     // Run state.

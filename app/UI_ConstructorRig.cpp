@@ -192,7 +192,6 @@ void UI_Constructor::bandChanged(QString const& band, QString const& previous)
                             {"DIAL", QVariant(quint64(dial))},
                             {"OFFSET", QVariant(quint64(m_station.audioOffset()))}});
     }
-    m_txControls.bandChanged();
     restoreActivity(band);
 }
 

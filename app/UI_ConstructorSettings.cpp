@@ -64,9 +64,9 @@ void UI_Constructor::readSettings()
     m_station.setMonitoredDial(common.dialFreq);
     setFreq(0);
     setFreq(common.freq);
-    ui->outAttenuation->setValue(common.outAttenuation);
-    m_pwrBandTxMemory = common.pwrBandTxMemory;
-    m_pwrBandTuneMemory = common.pwrBandTuneMemory;
+    m_station.setOutputLevel(common.outAttenuation);
+    m_station.setBandLevels(StationState::LevelMemory::Transmit, common.pwrBandTxMemory);
+    m_station.setBandLevels(StationState::LevelMemory::Tune, common.pwrBandTuneMemory);
     m_tableOptions.setSortByMap(common.sortBy);
     m_tableOptions.setShowColumns(common.showColumns);
     m_hbInterval = common.hbInterval;
@@ -124,9 +124,9 @@ void UI_Constructor::writeSettings()
     common.subModeHBAck = m_station.isOn(StationState::Switch::HeartbeatAcks);
     common.subModeMultiDecode = m_station.isOn(StationState::Switch::MultiDecode);
     common.dialFreq = m_station.monitoredDial();
-    common.outAttenuation = ui->outAttenuation->value();
-    common.pwrBandTxMemory = m_pwrBandTxMemory;
-    common.pwrBandTuneMemory = m_pwrBandTuneMemory;
+    common.outAttenuation = m_station.outputLevel();
+    common.pwrBandTxMemory = m_station.bandLevels(StationState::LevelMemory::Transmit);
+    common.pwrBandTuneMemory = m_station.bandLevels(StationState::LevelMemory::Tune);
     common.sortBy = m_tableOptions.sortBy();
     common.showColumns = m_tableOptions.showColumns();
     common.hbInterval = m_hbInterval;

@@ -436,6 +436,12 @@ void UI_Constructor::bindStationSwitches()
     // tuning, whoever asked for the change.
     ui->tuneButton->setChecked(m_station.tuning());
     connect(&m_station, &StationState::tuningChanged, ui->tuneButton, &QAbstractButton::setChecked);
+    // The output level slider the same way: its changes go to the transmit
+    // controls (on_outAttenuation_valueChanged), and it shows the model's
+    // level, which starts as the form's.
+    m_station.setOutputLevel(ui->outAttenuation->value());
+    connect(&m_station, &StationState::outputLevelChanged, ui->outAttenuation,
+            &QAbstractSlider::setValue);
 
     // The submode: each Mode action's triggered handler hands its submode to
     // the model, and the actions show the model's submode, now and after each
@@ -547,8 +553,6 @@ void UI_Constructor::connectTransmit()
                 &UI_Constructor::sendNetworkMessage));
     connect(sequencer, &TxSequencer::statusChanged, this, &UI_Constructor::statusUpdate);
 
-    connect(&m_txControls, &TxControls::attenuationRequested, this,
-            [this](int value) { ui->outAttenuation->setValue(value); });
     connect(&m_txControls, &TxControls::monitorRequested, this,
             [this] { on_monitorButton_clicked(true); });
     connect(&m_txControls, &TxControls::tune, this, [this](bool on) { emit tune(on); });

@@ -192,3 +192,35 @@ void StationState::setIdleTimedOut(bool on)
     idleTimedOut_ = on;
     emit idleTimedOutChanged(on);
 }
+
+void StationState::setOutputLevel(int level)
+{
+    if (outputLevel_ == level)
+        return;
+    outputLevel_ = level;
+    emit outputLevelChanged(level);
+}
+
+std::optional<int> StationState::bandLevel(LevelMemory memory, QString const& band) const
+{
+    auto const& levels = bandLevels(memory);
+    auto const level = levels.constFind(band);
+    if (level == levels.cend())
+        return std::nullopt;
+    return level->toInt();
+}
+
+void StationState::rememberBandLevel(LevelMemory memory, QString const& band, int level)
+{
+    bandLevels_[std::size_t(memory)][band] = level;
+}
+
+QVariantHash const& StationState::bandLevels(LevelMemory memory) const
+{
+    return bandLevels_[std::size_t(memory)];
+}
+
+void StationState::setBandLevels(LevelMemory memory, QVariantHash levels)
+{
+    bandLevels_[std::size_t(memory)] = std::move(levels);
+}

@@ -13,10 +13,12 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantHash>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Configuration;
 
@@ -128,6 +130,18 @@ public:
     // and cleared by the transmit controls, cleared by the operator's activity.
     bool idleTimedOut() const { return idleTimedOut_; }
     void setIdleTimedOut(bool on);
+    // The output level: the attenuation slider's value, tenths of a dB. The
+    // slider shows it; the transmit controls set it.
+    int outputLevel() const { return outputLevel_; }
+    void setOutputLevel(int level);
+    // The output levels remembered per band, one memory for transmitting and
+    // one for tuning. The transmit controls keep them by their rule; the
+    // window's settings restore and store them whole.
+    enum class LevelMemory { Transmit, Tune };
+    std::optional<int> bandLevel(LevelMemory memory, QString const& band) const;
+    void rememberBandLevel(LevelMemory memory, QString const& band, int level);
+    QVariantHash const& bandLevels(LevelMemory memory) const;
+    void setBandLevels(LevelMemory memory, QVariantHash levels);
 
     // Dial, XIT and band. The dial rules are DialControl's, applied to the
     // station's transmitting and monitoring.
@@ -179,6 +193,7 @@ signals:
     void tuningChanged(bool on);
     void transmittingChanged(bool on);
     void idleTimedOutChanged(bool on);
+    void outputLevelChanged(int level);
     // `previous` is the band the station leaves (empty at the first band).
     void bandChanged(QString const& band, QString const& previous);
 
@@ -196,6 +211,8 @@ private:
     bool transmitting_ = false;
     int idleMinutes_ = 0;
     bool idleTimedOut_ = false;
+    int outputLevel_ = 0;
+    std::array<QVariantHash, 2> bandLevels_;
 
     // Dial, XIT and band.
     std::unique_ptr<Rig> rig_;

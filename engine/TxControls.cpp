@@ -17,11 +17,16 @@ Q_LOGGING_CATEGORY(controls_velox, "mainwindow.velox", QtWarningMsg)
 
 } // namespace
 
-TxControls::TxControls(ApplicationContext const& context, TxSequencer& sequencer, Panel panel,
-                       QVariantHash& txMemory, QVariantHash& tuneMemory)
-    : context_(context), sequencer_(sequencer), panel_(std::move(panel)), txMemory_(txMemory),
-      tuneMemory_(tuneMemory)
+namespace {
+
+using LevelMemory = StationState::LevelMemory;
+
+} // namespace
+
+TxControls::TxControls(ApplicationContext const& context, TxSequencer& sequencer)
+    : context_(context), sequencer_(sequencer)
 {
+    connect(&context.station(), &StationState::bandChanged, this, &TxControls::bandChanged);
     tuneTimer_.setSingleShot(true);
     tuneTimer_.setInterval(250);
     connect(&tuneTimer_, &QTimer::timeout, this, &TxControls::endTuning);
@@ -34,13 +39,13 @@ void TxControls::tuneClicked(bool checked)
         return;
     station.setTuning(checked);
     if (checked && !sequencer_.tuning()) {
-        int const level = panel_.attenuation();
+        int const level = station.outputLevel();
         levelBeforeTune_ = level;
         if (context_.configuration().pwrBandTuneMemory()) {
-            QString const band = panel_.band();
-            txMemory_[band] = level;
-            if (tuneMemory_.contains(band))
-                requestLevel(tuneMemory_.value(band).toInt());
+            QString const band = station.band();
+            station.rememberBandLevel(LevelMemory::Transmit, band, level);
+            if (auto const tune = station.bandLevel(LevelMemory::Tune, band))
+                station.setOutputLevel(*tune);
         }
     }
     if (sequencer_.tuning()) {
@@ -59,14 +64,15 @@ void TxControls::endTuning()
     Configuration const& config = context_.configuration();
     if (!config.pwrBandTuneMemory() && !config.pwrBandTxMemory())
         return;
-    QString const band = panel_.band();
-    tuneMemory_[band] = panel_.attenuation();
+    StationState& station = context_.station();
+    QString const band = station.band();
+    station.rememberBandLevel(LevelMemory::Tune, band, station.outputLevel());
     // A band without a remembered transmit level goes back to the level the
     // tune started from, not to no attenuation at all (full drive).
-    if (txMemory_.contains(band))
-        requestLevel(txMemory_.value(band).toInt());
+    if (auto const transmit = station.bandLevel(LevelMemory::Transmit, band))
+        station.setOutputLevel(*transmit);
     else if (levelBeforeTune_)
-        requestLevel(*levelBeforeTune_);
+        station.setOutputLevel(*levelBeforeTune_);
 }
 
 void TxControls::stopTuning()
@@ -85,29 +91,25 @@ void TxControls::bandChanged()
 {
     if (!context_.configuration().pwrBandTxMemory() || sequencer_.tuning())
         return;
-    QString const band = panel_.band();
-    if (txMemory_.contains(band))
-        requestLevel(txMemory_.value(band).toInt());
+    StationState& station = context_.station();
+    QString const band = station.band();
+    if (auto const transmit = station.bandLevel(LevelMemory::Transmit, band))
+        station.setOutputLevel(*transmit);
     else
-        txMemory_[band] = panel_.attenuation();
+        station.rememberBandLevel(LevelMemory::Transmit, band, station.outputLevel());
 }
 
 void TxControls::levelChanged(int value)
 {
-    if (applyingLevel_)
+    StationState& station = context_.station();
+    if (value == station.outputLevel())
         return;
+    station.setOutputLevel(value);
     Configuration const& config = context_.configuration();
     if (sequencer_.tuning() && config.pwrBandTuneMemory())
-        tuneMemory_[panel_.band()] = value;
+        station.rememberBandLevel(LevelMemory::Tune, station.band(), value);
     else if (!sequencer_.tuning() && config.pwrBandTxMemory())
-        txMemory_[panel_.band()] = value;
-}
-
-void TxControls::requestLevel(int value)
-{
-    applyingLevel_ = true;
-    emit attenuationRequested(value);
-    applyingLevel_ = false;
+        station.rememberBandLevel(LevelMemory::Transmit, station.band(), value);
 }
 
 void TxControls::minuteTick()

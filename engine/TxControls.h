@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <QVariantHash>
 
 #include <functional>
 #include <optional>
@@ -12,24 +11,18 @@ class ApplicationContext;
 class TxSequencer;
 
 // The operator's transmit controls around the sequencer: the tune tone with
-// the output level remembered per band for tuning and for transmitting, the
-// idle watchdog that stops transmitting when nobody has touched the program
-// for too long, and the texts of the send button and the typing speed.
+// the station's output level remembered per band for tuning and for
+// transmitting, the idle watchdog that stops transmitting when nobody has
+// touched the program for too long, and the texts of the send button and the
+// typing speed.
 //
-// GUI thread only. The window reads the attenuation slider and the band for
-// it and carries out what the signals ask of its widgets.
+// GUI thread only. The window carries out what the signals ask of its
+// widgets.
 class TxControls : public QObject
 {
     Q_OBJECT
 
 public:
-    // What the controls read of the window when they act.
-    struct Panel
-    {
-        std::function<int()> attenuation; // the output attenuation slider
-        std::function<QString()> band;    // the band of the dial frequency
-    };
-
     // The send button's look.
     struct TxButton
     {
@@ -38,10 +31,7 @@ public:
         bool flat;
     };
 
-    // `txMemory` and `tuneMemory` are the per-band levels the window keeps in
-    // its settings.
-    TxControls(ApplicationContext const& context, TxSequencer& sequencer, Panel panel,
-               QVariantHash& txMemory, QVariantHash& tuneMemory);
+    TxControls(ApplicationContext const& context, TxSequencer& sequencer);
 
     // The tune button, and every other way of asking for the tune tone (the
     // menu, the JSON API): a request for the state already asked for is
@@ -54,13 +44,15 @@ public:
     // The tune tone off at once.
     void stopTuning();
 
-    // The band has changed: outside tuning, with transmit levels remembered
-    // per band, the band's level comes back, or the band first remembers the
-    // level in use.
+    // The station's band has changed (followed from the station): outside
+    // tuning, with transmit levels remembered per band, the band's level
+    // comes back, or the band first remembers the level in use.
     void bandChanged();
-    // The operator set the output level: remembered for the band as its tune
-    // level while tuning, else as its transmit level, each when the settings
-    // keep that memory. Levels the controls set themselves are not.
+    // The output level slider shows `value`. A level the station already has
+    // (the controls' own, the settings') stays as it is; the operator's
+    // becomes the station's and is remembered for the band as its tune level
+    // while tuning, else as its transmit level, each when the settings keep
+    // that memory.
     void levelChanged(int value);
 
     // The minute tick: counts the station's idle minute while the watchdog is
@@ -88,8 +80,6 @@ public:
     static QString textStats(QString const& text, int frames, int period);
 
 signals:
-    // Set the attenuation slider without storing the value in a memory.
-    void attenuationRequested(int value);
     // Start monitoring (the tune tone needs the audio running).
     void monitorRequested();
     // The modulator's tune tone on or off.
@@ -101,14 +91,8 @@ signals:
     void watchdogFired(int limitMinutes);
 
 private:
-    void requestLevel(int value);
-
     ApplicationContext const& context_;
     TxSequencer& sequencer_;
-    Panel panel_;
-    QVariantHash& txMemory_;
-    QVariantHash& tuneMemory_;
-    bool applyingLevel_ = false;
     QTimer tuneTimer_;
     // The output level when the tune tone started: the level to return to
     // when the band has no transmit level remembered.

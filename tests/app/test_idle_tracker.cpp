@@ -92,11 +92,7 @@ TEST_F(IdleTracking, AClickClearsTheFiredTransmitWatchdog)
     PinnedClock clock{utcAt(12, 0, 0)};
     NoFrames frames;
     TxSequencer sequencer{station.context(), frames, 0};
-    QVariantHash txMemory;
-    QVariantHash tuneMemory;
-    TxControls controls{station.context(), sequencer,
-                        TxControls::Panel{[] { return 100; }, [] { return "20m"; }}, txMemory,
-                        tuneMemory};
+    TxControls controls{station.context(), sequencer};
     controls.minuteTick();
     ASSERT_TRUE(model.idleTimedOut());
 

@@ -25,8 +25,19 @@ struct NoFrames : TxSequencer::FrameSource
     int txFrameCount() const override { return 0; }
 };
 
-// The controls over a sequencer, an attenuation slider that follows what the
-// controls ask for and the band memories the window keeps.
+// The station on 20 m, as once the rig reported its dial.
+StationState& on20m(StationState& station)
+{
+    Transceiver::TransceiverState rig;
+    rig.online = true;
+    rig.frequency = 14078000;
+    station.rigHeardFrom();
+    station.followRig(rig);
+    station.updateBand();
+    return station;
+}
+
+// The controls over a sequencer on 20 m, the station's output level at 100.
 class Controls
 {
 public:
@@ -34,42 +45,41 @@ public:
     {
         QObject::connect(&sequencer, &TxSequencer::stopTuningRequested, &controls,
                          &TxControls::stopTuning);
-        QObject::connect(&controls, &TxControls::attenuationRequested, &controls,
-                         [this](int value) { slider = value; });
+        model.setOutputLevel(100);
     }
 
+    std::optional<int> txLevel() const { return model.bandLevel(Memory::Transmit, "20m"); }
+    std::optional<int> tuneLevel() const { return model.bandLevel(Memory::Tune, "20m"); }
+    int level() const { return model.outputLevel(); }
+
+    using Memory = StationState::LevelMemory;
     PinnedClock clock{utcAt(12, 0, 0)};
     StationConfiguration station;
-    StationState& model = station.context().station();
+    StationState& model = on20m(station.context().station());
     NoFrames frames;
     TxSequencer sequencer{station.context(), frames, 0};
-    int slider = 100;
-    QVariantHash txMemory;
-    QVariantHash tuneMemory;
-    TxControls controls{station.context(), sequencer,
-                        TxControls::Panel{[this] { return slider; }, [] { return "20m"; }},
-                        txMemory, tuneMemory};
+    TxControls controls{station.context(), sequencer};
 };
 
-// With the tune memory on, tuning moves the slider to the band's tune level and
+// With the tune memory on, tuning moves the level to the band's tune level and
 // ending it moves it back to the transmit level, each remembered.
 TEST(TuneTone, LevelMemory)
 {
     Controls c{{{"pwrBandTuneMemory", true}}};
-    c.tuneMemory["20m"] = 30;
+    c.model.rememberBandLevel(Controls::Memory::Tune, "20m", 30);
     QSignalSpy tones{&c.controls, &TxControls::tune};
     c.controls.tuneClicked(true);
     EXPECT_TRUE(c.sequencer.tuning());
-    EXPECT_EQ(c.txMemory.value("20m").toInt(), 100);
-    EXPECT_EQ(c.slider, 30);
+    EXPECT_EQ(c.txLevel(), 100);
+    EXPECT_EQ(c.level(), 30);
 
-    c.slider = 40;
+    c.model.setOutputLevel(40);
     c.controls.tuneClicked(false);
     // The tone ends 250 ms later.
     EXPECT_TRUE(c.sequencer.tuning());
     waitUntil([&] { return !c.sequencer.tuning(); });
-    EXPECT_EQ(c.tuneMemory.value("20m").toInt(), 40);
-    EXPECT_EQ(c.slider, 100);
+    EXPECT_EQ(c.tuneLevel(), 40);
+    EXPECT_EQ(c.level(), 100);
     ASSERT_EQ(tones.size(), 2);
     EXPECT_EQ(tones.at(1).at(0).toBool(), false);
 }
@@ -80,11 +90,11 @@ TEST(TuneTone, EndWithoutTransmitLevelKeepsTheLevelBefore)
 {
     Controls c{{{"pwrBandTxMemory", true}}};
     c.controls.tuneClicked(true);
-    c.slider = 0;
+    c.model.setOutputLevel(0);
     c.controls.endTuning();
-    EXPECT_EQ(c.slider, 100);
-    EXPECT_FALSE(c.txMemory.contains("20m"));
-    EXPECT_EQ(c.tuneMemory.value("20m").toInt(), 0);
+    EXPECT_EQ(c.level(), 100);
+    EXPECT_EQ(c.txLevel(), std::nullopt);
+    EXPECT_EQ(c.tuneLevel(), 0);
 }
 
 // The tune state is the controls' own, whoever asks for it (the JSON API does
@@ -231,21 +241,21 @@ TEST(LevelMemory, EachBandKeepsTheOperatorsLevels)
 {
     Controls c{{{"pwrBandTxMemory", true}, {"pwrBandTuneMemory", true}}};
     c.controls.bandChanged();
-    EXPECT_EQ(c.txMemory.value("20m").toInt(), 100);
+    EXPECT_EQ(c.txLevel(), 100);
     c.controls.levelChanged(70);
-    EXPECT_EQ(c.txMemory.value("20m").toInt(), 70);
-    c.slider = 10;
+    EXPECT_EQ(c.txLevel(), 70);
+    c.model.setOutputLevel(10);
     c.controls.bandChanged();
-    EXPECT_EQ(c.slider, 70);
+    EXPECT_EQ(c.level(), 70);
 
-    c.tuneMemory["20m"] = 30;
+    c.model.rememberBandLevel(Controls::Memory::Tune, "20m", 30);
     c.controls.tuneClicked(true);
     c.controls.levelChanged(35);
-    EXPECT_EQ(c.tuneMemory.value("20m").toInt(), 35);
-    EXPECT_EQ(c.txMemory.value("20m").toInt(), 70);
+    EXPECT_EQ(c.tuneLevel(), 35);
+    EXPECT_EQ(c.txLevel(), 70);
     // A band change while tuning leaves the tune level on.
     c.controls.bandChanged();
-    EXPECT_EQ(c.slider, 30);
+    EXPECT_EQ(c.level(), 35);
 }
 
 // The slider reports every value set on it, the controls' own too; those are
@@ -253,14 +263,14 @@ TEST(LevelMemory, EachBandKeepsTheOperatorsLevels)
 TEST(LevelMemory, LevelsTheControlsSetAreNotRemembered)
 {
     Controls c{{{"pwrBandTxMemory", true}}};
-    QObject::connect(&c.controls, &TxControls::attenuationRequested, &c.controls,
+    QObject::connect(&c.model, &StationState::outputLevelChanged, &c.controls,
                      [&c](int value) { c.controls.levelChanged(value); });
     c.controls.tuneClicked(true);
-    c.slider = 0;
+    c.model.setOutputLevel(0);
     c.controls.endTuning();
-    EXPECT_EQ(c.slider, 100);
-    EXPECT_FALSE(c.txMemory.contains("20m"));
+    EXPECT_EQ(c.level(), 100);
+    EXPECT_EQ(c.txLevel(), std::nullopt);
 
     c.controls.levelChanged(60);
-    EXPECT_EQ(c.txMemory.value("20m").toInt(), 60);
+    EXPECT_EQ(c.txLevel(), 60);
 }
