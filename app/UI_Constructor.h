@@ -539,7 +539,7 @@ private:
     void clearCallActivity();
     void showRxTextContextMenu(QPoint const& position);
     void confirmClearAllActivity();
-    void callsignSelectedChanged(QString const& previous, QString const& selected);
+    void showSelectedCallsign(QString const& selected);
     void buildQueryMenu(QMenu* menu, QString const& call);
     void addJumpEntries(QMenu* menu, int offset, std::optional<int> submode,
                         std::optional<float> tdrift);
@@ -723,7 +723,6 @@ private:
     int m_textPaneWidth = 0;
     int m_callPaneWidth = 0;
     int m_waterfallPaneHeight = 0;
-    QString m_prevSelectedCallsign;
 
     // Transmit bookkeeping.
     bool m_hbLoopArmed = true;
@@ -762,17 +761,12 @@ private:
     QAction* m_storeMessageAction = nullptr;
     QAction* m_composeClearAction = nullptr;
     QAction* m_composeRestoreAction = nullptr;
-    // When each callsign was first selected (drift-corrected UTC).
-    QMap<QString, QDateTime> m_callSelectedTime;
-    // The heartbeat button was unchecked by a selection, to be checked again
-    // when the selection becomes empty.
-    bool m_hbPausedBySelection = false;
 
     // Directed-command processing and the JSON API's requests, over the
     // window's parts above: built last, when every part they read exists.
     WindowCommandHost m_commandHost{*this,
                                     {*ui, m_station, m_receivedActivity, m_rxTextPane, m_frameQueue,
-                                     m_beacons, m_offsets, *m_cqLoop, m_prevSelectedCallsign,
+                                     m_beacons, m_offsets, *m_cqLoop,
                                      [this] { return buildMacroValues(); }}};
     CommandProcessor m_commandProcessor{
         m_context,          m_commandHost,  m_receivedActivity, m_callActivity.calls,

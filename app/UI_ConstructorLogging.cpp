@@ -125,9 +125,8 @@ void UI_Constructor::on_logQSOButton_clicked()
 {
     QDateTime const now = driftedCurrentDateTimeUtc();
     QString call = callsignSelected();
-    if (auto const selected = m_callSelectedTime.constFind(call);
-        selected != m_callSelectedTime.cend())
-        m_qsoStartTime = selected.value();
+    if (auto const selected = m_station.firstSelected(call); selected.isValid())
+        m_qsoStartTime = selected;
     if (!m_qsoStartTime.isValid())
         m_qsoStartTime = now;
     QDateTime const end = std::max(now, m_qsoStartTime);

@@ -138,7 +138,7 @@ ModeController::Options UI_Constructor::modeOptions() const
         ui->actionModeVELOXHB->isEnabled() && m_station.isOn(StationState::Switch::Heartbeat);
     options.heartbeatAcks = m_station.isOn(StationState::Switch::HeartbeatAcks);
     options.messageOpen = !m_receivedActivity.messageBuffer.isEmpty();
-    options.callsignSelected = !m_prevSelectedCallsign.isEmpty();
+    options.callsignSelected = !m_station.selectedCallsign().isEmpty();
     return options;
 }
 

@@ -129,36 +129,14 @@ QString UI_Constructor::callsignSelected() const
 void UI_Constructor::tableSelectionChanged(QItemSelection const&, QItemSelection const&)
 {
     currentTextChanged();
-    auto const selected = callsignSelected();
-    if (selected != m_prevSelectedCallsign)
-        callsignSelectedChanged(m_prevSelectedCallsign, selected);
+    m_station.selectCallsign(callsignSelected());
 }
 
-void UI_Constructor::callsignSelectedChanged(QString const&, QString const& selected)
+void UI_Constructor::showSelectedCallsign(QString const& selected)
 {
-    if (!selected.isEmpty()) {
-        if (!m_callSelectedTime.contains(selected))
-            m_callSelectedTime.insert(selected, driftedCurrentDateTimeUtc());
-        if (m_config.heartbeat_qso_pause()) {
-            if (m_station.isOn(StationState::Switch::HeartbeatTimer)) {
-                qCDebug(mainwindow_velox) << "Unchecking hbMacroButton after selection" << selected
-                                          << "but planning to resurrect later";
-                ui->hbMacroButton->setChecked(false);
-                m_hbPausedBySelection = true;
-            }
-            if (m_station.isOn(StationState::Switch::CqTimer)) {
-                qCDebug(mainwindow_velox) << "Unchecking cqMacroButton after selection" << selected;
-                ui->cqMacroButton->setChecked(false);
-            }
-        }
-    } else if (m_hbPausedBySelection) {
-        ui->hbMacroButton->setChecked(true);
-        m_hbPausedBySelection = false;
-    }
     ui->extFreeTextMsgEdit->setPlaceholderText(StationSelection::composeHint(selected));
     if (auto* const renderer = ui->extFreeTextMsgEdit->pillRenderer())
         renderer->setSelectedCallsign(selected);
-    m_prevSelectedCallsign = selected;
     updateButtonDisplay();
     updateTextDisplay();
     statusUpdate();
@@ -166,7 +144,7 @@ void UI_Constructor::callsignSelectedChanged(QString const&, QString const& sele
 
 void UI_Constructor::clearCallsignSelected()
 {
-    m_callSelectedTime.remove(m_prevSelectedCallsign);
+    m_station.forgetSelectionTime();
     ui->tableWidgetCalls->clearSelection();
     ui->tableWidgetRXAll->clearSelection();
 }

@@ -579,6 +579,8 @@ void UI_Constructor::connectTablesAndInbox()
             &UI_Constructor::tableSelectionChanged);
     connect(ui->tableWidgetCalls->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &UI_Constructor::tableSelectionChanged);
+    connect(&m_station, &StationState::selectedCallsignChanged, this,
+            &UI_Constructor::showSelectedCallsign);
     connect(&m_tableOptions, &TableOptions::changed, this, [this] {
         displayBandActivity();
         displayCallActivity();

@@ -34,7 +34,7 @@ void WindowCommandHost::logHeardGraph(QString const& from, QString const& to)
 
 QString WindowCommandHost::callsignSelected() const
 {
-    return parts_.selectedCallsign;
+    return parts_.station.selectedCallsign();
 }
 
 bool WindowCommandHost::hasExistingMessageBufferToMe(int* offset) const

@@ -40,7 +40,6 @@ public:
         BeaconSender const& beacons;
         OffsetBookkeeping const& offsets;
         TxLoop& cqLoop;
-        QString const& selectedCallsign;
         // The compose macros' values as they are now.
         std::function<ComposeMacros::Values()> macroValues;
     };

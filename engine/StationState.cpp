@@ -224,3 +224,37 @@ void StationState::setBandLevels(LevelMemory memory, QVariantHash levels)
 {
     bandLevels_[std::size_t(memory)] = std::move(levels);
 }
+
+void StationState::selectCallsign(QString const& callsign)
+{
+    if (callsign == selectedCallsign_)
+        return;
+    // The switches change while the previous selection still stands: what
+    // they set off reads it.
+    if (!callsign.isEmpty()) {
+        if (!firstSelected_.contains(callsign))
+            firstSelected_.insert(callsign, driftedCurrentDateTimeUtc());
+        if (configuration_.heartbeat_qso_pause()) {
+            if (isOn(Switch::HeartbeatTimer)) {
+                heartbeatPausedBySelection_ = true;
+                setOn(Switch::HeartbeatTimer, false);
+            }
+            setOn(Switch::CqTimer, false);
+        }
+    } else if (heartbeatPausedBySelection_) {
+        setOn(Switch::HeartbeatTimer, true);
+        heartbeatPausedBySelection_ = false;
+    }
+    selectedCallsign_ = callsign;
+    emit selectedCallsignChanged(callsign);
+}
+
+QDateTime StationState::firstSelected(QString const& callsign) const
+{
+    return firstSelected_.value(callsign);
+}
+
+void StationState::forgetSelectionTime()
+{
+    firstSelected_.remove(selectedCallsign_);
+}

@@ -11,6 +11,8 @@
 #include "base/SubmodeType.h"
 #include "rig/DialControl.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariantHash>
@@ -185,6 +187,22 @@ public:
     // from); bandChanged when it differs.
     void updateBand();
 
+    // The selected callsign.
+    // The station picked in the activity tables as last handed in; empty: none.
+    QString const& selectedCallsign() const { return selectedCallsign_; }
+    // A new selection. The first time a callsign is selected is kept (it
+    // starts the contact a log entry records). While the settings pause
+    // heartbeats during a contact, selecting a callsign turns the heartbeat
+    // and CQ repetition off, and clearing the selection turns the heartbeat
+    // repetition back on if the selection turned it off.
+    void selectCallsign(QString const& callsign);
+    // When the callsign was first selected (drift-corrected UTC); invalid when
+    // it never was, or its time was forgotten.
+    QDateTime firstSelected(QString const& callsign) const;
+    // The selected callsign's first-selection time is dropped: a later
+    // selection starts a new contact.
+    void forgetSelectionTime();
+
 signals:
     void audioOffsetChanged(int hz);
     void monitoringChanged(bool on);
@@ -196,6 +214,8 @@ signals:
     void outputLevelChanged(int level);
     // `previous` is the band the station leaves (empty at the first band).
     void bandChanged(QString const& band, QString const& previous);
+    // The selected callsign.
+    void selectedCallsignChanged(QString const& callsign);
 
 private:
     class Rig;
@@ -221,4 +241,9 @@ private:
     qint64 dialChangedAt_ = 0;
     QString band_;
     bool rigHeard_ = false;
+
+    // The selected callsign.
+    QString selectedCallsign_;
+    QHash<QString, QDateTime> firstSelected_;
+    bool heartbeatPausedBySelection_ = false;
 };

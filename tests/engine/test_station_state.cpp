@@ -1,6 +1,7 @@
 #include "engine/StationState.h"
 
 #include "tests/engine/StationConfiguration.h"
+#include "tests/support/PinnedClock.h"
 
 #include <QSignalSpy>
 
@@ -243,4 +244,75 @@ TEST(StationState, HeartbeatsGoWithTheSubmodeAndTheSwitch)
             EXPECT_EQ(station.heartbeatNetworking(), on && c.possible) << c.submode << on;
         }
     }
+}
+
+// While the settings pause heartbeats during a contact, a selection turns the
+// heartbeat and CQ repetition off, and clearing it turns the heartbeat
+// repetition back on; without the pause the switches stay as they are.
+TEST(StationState, ASelectionPausesTheHeartbeatUntilItIsCleared)
+{
+    using Switch = StationState::Switch;
+    for (bool const pause : {true, false}) {
+        SCOPED_TRACE(pause ? "paused in a contact" : "never paused");
+        StationConfiguration config{{{"HeartbeatQSOPause", pause}}};
+        StationState& station = config.context().station();
+        QSignalSpy selections{&station, &StationState::selectedCallsignChanged};
+        station.setOn(Switch::HeartbeatTimer, true);
+        station.setOn(Switch::CqTimer, true);
+
+        station.selectCallsign("Q1AAA");
+        station.selectCallsign("Q1AAA");
+        EXPECT_EQ(station.isOn(Switch::HeartbeatTimer), !pause);
+        EXPECT_EQ(station.isOn(Switch::CqTimer), !pause);
+        station.selectCallsign("Q2BBB");
+        station.selectCallsign("");
+        EXPECT_TRUE(station.isOn(Switch::HeartbeatTimer));
+        EXPECT_EQ(station.isOn(Switch::CqTimer), !pause);
+        EXPECT_EQ(selections.size(), 3);
+        EXPECT_EQ(station.selectedCallsign(), "");
+
+        // A heartbeat repetition that was off is not turned on by clearing.
+        station.setOn(Switch::HeartbeatTimer, false);
+        station.selectCallsign("Q1AAA");
+        station.selectCallsign("");
+        EXPECT_FALSE(station.isOn(Switch::HeartbeatTimer));
+    }
+}
+
+// The first selection of a callsign is kept until forgotten; forgetting while
+// a cleared selection turns the heartbeat back on drops the callsign that was
+// selected, not the empty one.
+TEST(StationState, TheFirstSelectionOfACallsignIsKeptUntilForgotten)
+{
+    PinnedClock clock{utcAt(12, 0, 0)};
+    StationConfiguration config{{{"HeartbeatQSOPause", true}}};
+    StationState& station = config.context().station();
+    station.selectCallsign("Q1AAA");
+    clock.set(utcAt(12, 1, 0));
+    station.selectCallsign("Q2BBB");
+    station.selectCallsign("Q1AAA");
+    EXPECT_EQ(station.firstSelected("Q1AAA"), utcAt(12, 0, 0));
+    EXPECT_EQ(station.firstSelected("Q2BBB"), utcAt(12, 1, 0));
+    EXPECT_FALSE(station.firstSelected("Q3CCC").isValid());
+
+    station.forgetSelectionTime();
+    EXPECT_FALSE(station.firstSelected("Q1AAA").isValid());
+    station.selectCallsign("Q1AAA");
+    EXPECT_FALSE(station.firstSelected("Q1AAA").isValid()) << "still the same selection";
+
+    // The window forgets the selection time whenever the heartbeat repetition
+    // is turned on.
+    QObject::connect(&station, &StationState::switchChanged,
+                     [&](StationState::Switch which, bool on) {
+                         if (which == StationState::Switch::HeartbeatTimer && on)
+                             station.forgetSelectionTime();
+                     });
+    station.selectCallsign("Q2BBB");
+    station.setOn(StationState::Switch::HeartbeatTimer, true);
+    EXPECT_FALSE(station.firstSelected("Q2BBB").isValid());
+    station.selectCallsign("Q2BBB");
+    station.selectCallsign("Q1AAA");
+    station.selectCallsign("");
+    EXPECT_TRUE(station.isOn(StationState::Switch::HeartbeatTimer));
+    EXPECT_FALSE(station.firstSelected("Q1AAA").isValid());
 }
