@@ -78,6 +78,48 @@ void SubmodeDecoder::build_ap_patterns(int own_callsign, const std::vector<int>&
         add_ap_pattern(h, 0);
 }
 
+int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp, bool deep,
+              MessageBits& message, Codeword& codeword)
+{
+    float total = 0, largest = 0;
+    for (float v : base) {
+        total += std::abs(v);
+        largest = std::max(largest, std::abs(v));
+    }
+    if (total <= 0)
+        return -1;
+    const float pin = 4 * largest + 10;
+    Reliabilities pinned = base;
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        if (pattern[i] >= 0)
+            pinned[87 + i] = pattern[i] ? pin : -pin;
+
+    // The corrections a codeword needed against the base set, and their cost.
+    auto corrections = [&](int errors) {
+        if (errors < 0 || !ap_pattern_agrees(message, pattern) || !decoder::crc_ok(message) ||
+            !frame_is_valid(message))
+            return -1;
+        float cost = 0;
+        int count = 0;
+        for (int i = 0; i < kBitCount; ++i) {
+            if ((base[i] > 0) != (codeword[i] != 0)) {
+                ++count;
+                cost += std::abs(base[i]);
+            }
+        }
+        return cost <= 0.12f * total ? count : -1;
+    };
+    if (with_bp) {
+        const int count = corrections(
+            decoder::belief_propagation(pinned, message, codeword, 60, true, nullptr));
+        if (count >= 0)
+            return count;
+    }
+    float distance = 0;
+    return corrections(decoder::ordered_statistics_decode(pinned, message, codeword, 2, &distance,
+                                                          deep, nullptr, nullptr));
+}
+
 std::optional<DecodedFrame> SubmodeDecoder::run_ap_passes(PassContext& context, CandidateWork& work,
                                                           float freq, float start_time,
                                                           int& hard_errors, float& snr)
@@ -85,51 +127,11 @@ std::optional<DecodedFrame> SubmodeDecoder::run_ap_passes(PassContext& context, 
     MessageBits message{};
     Codeword codeword{};
 
-    // Total and largest reliability of a base set, and the cost of the
-    // corrections a codeword needed against it.
-    auto correction = [&](const Reliabilities& base, int& count) {
-        float cost = 0;
-        count = 0;
-        for (int i = 0; i < kBitCount; ++i) {
-            if ((base[i] > 0) != (codeword[i] != 0)) {
-                ++count;
-                cost += std::abs(base[i]);
-            }
-        }
-        return cost;
-    };
-
     auto sweep = [&](const Reliabilities& base, bool with_bp) -> std::optional<DecodedFrame> {
-        float total = 0, largest = 0;
-        for (float v : base) {
-            total += std::abs(v);
-            largest = std::max(largest, std::abs(v));
-        }
-        if (total <= 0)
-            return std::nullopt;
-        const float pin = 4 * largest + 10;
-        const float limit = 0.12f * total;
-        float distance = 0;
         for (const ApPattern& pattern : ap_patterns) {
-            Reliabilities pinned = base;
-            for (std::size_t i = 0; i < pattern.size(); ++i)
-                if (pattern[i] >= 0)
-                    pinned[87 + i] = pattern[i] ? pin : -pin;
-
-            auto accepted = [&](int errors) {
-                if (errors < 0 || !ap_pattern_agrees(message, pattern) ||
-                    !decoder::crc_ok(message) || !frame_is_valid(message))
-                    return false;
-                int count = 0;
-                if (correction(base, count) > limit)
-                    return false;
+            const int count = ap_decode(base, pattern, with_bp, deep, message, codeword);
+            if (count >= 0) {
                 hard_errors = count;
-                return true;
-            };
-            if ((with_bp && accepted(decoder::belief_propagation(pinned, message, codeword, 60,
-                                                                 true, nullptr))) ||
-                accepted(decoder::ordered_statistics_decode(pinned, message, codeword, 2, &distance,
-                                                            false, nullptr, nullptr))) {
                 return accept_frame(context.sync_events, freq, start_time, work.sync_value,
                                     context.handler, message, context.subtract, work, snr);
             }

@@ -56,6 +56,16 @@ bool belief_propagation_accepts(int pass, int hard_errors, float sync_value);
 // commands (25 and 29). CRC and layout are checked separately.
 bool ap_pattern_agrees(const MessageBits& message, const ApPattern& pattern);
 
+// A-priori decoding of one metric set under one pattern, its fixed bits pinned
+// far beyond every metric: belief propagation first when `with_bp`, then
+// ordered statistics, which deep decoding widens by the extended search. A
+// result stands when it agrees with the pattern, passes the CRC and the layout
+// checks, and needed corrections worth at most 0.12 of the set's total
+// reliability. Returns the number of corrected positions, or -1 (message and
+// codeword then hold whatever the last attempt left).
+int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp, bool deep,
+              MessageBits& message, Codeword& codeword);
+
 // An ordered-statistics result stands when its codeword is close to the
 // metrics (best distance) and clearly closer than the runner-up (second),
 // both against the metrics' total reliability. Deep decoding asks for a

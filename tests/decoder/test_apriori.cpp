@@ -1,8 +1,14 @@
+#include "core/callsign_codes.h"
+#include "core/frame_layouts.h"
 #include "decoder/submode_decoder.h"
+
+#include "channel_signal.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <string>
 
 using namespace veloxcore;
 
@@ -160,6 +166,78 @@ TEST(ApAgreement, AnyFixedBitThatDiffersRejects)
         MessageBits m = directed(3, 0);
         m[bit] = !m[bit];
         EXPECT_FALSE(ap_pattern_agrees(m, pattern)) << bit;
+    }
+}
+
+} // namespace
+
+namespace {
+
+int callsign_code(const std::string& callsign)
+{
+    bool portable = false;
+    return int(protocol::varicode::pack_callsign(callsign, &portable));
+}
+
+// A directed frame from K1ABC to W9XYZ, and the pattern that assumes both calls.
+class ApDecode : public ::testing::Test
+{
+protected:
+    ApDecode()
+    {
+        std::string to, command, number;
+        bool compound = false;
+        int consumed = 0;
+        const std::string text = protocol::varicode::pack_directed_message(
+            "W9XYZ SNR?", "K1ABC", &to, &compound, &command, &number, &consumed);
+        sent = channel_signal::encode(channel_signal::frame_message(text, 3));
+        auto decoder = std::make_unique<SubmodeDecoder>(Submode::Normal);
+        decoder->add_ap_pattern(callsign_code("K1ABC"), callsign_code("W9XYZ"));
+        pattern = decoder->ap_patterns.front();
+    }
+
+    Codeword sent{};
+    ApPattern pattern{};
+};
+
+// Three or four wrong signs, stronger than any other position, among the bits
+// the pattern leaves free: they all fall in the basis, beyond the pairs of the
+// plain search; the extended search of deep decoding finds them.
+TEST_F(ApDecode, DeepDecodingCorrectsThreeAndFourStrongErrors)
+{
+    const std::vector<int> cases[] = {{5, 40, 70}, {5, 40, 70, 82}, {2, 33, 150, 171}};
+    for (const auto& wrong : cases) {
+        SCOPED_TRACE(wrong.size());
+        Reliabilities received;
+        for (int v = 0; v < kBitCount; ++v)
+            received[v] = (sent[v] ? 1.0f : -1.0f) * (4.0f + 0.001f * float(v));
+        for (int v : wrong) {
+            if (v >= 87) {
+                ASSERT_LT(pattern[v - 87], 0);
+            }
+            received[v] = (sent[v] ? -1.0f : 1.0f) * 5.0f;
+        }
+        MessageBits message{};
+        Codeword codeword{};
+        EXPECT_EQ(ap_decode(received, pattern, false, false, message, codeword), -1);
+        EXPECT_EQ(ap_decode(received, pattern, false, true, message, codeword), int(wrong.size()));
+        EXPECT_EQ(codeword, sent);
+    }
+}
+
+// Noise alone needs far more correction than a frame may: deep decoding still
+// refuses it.
+TEST_F(ApDecode, DeepDecodingRefusesNoise)
+{
+    std::mt19937 random(5);
+    std::normal_distribution<float> noise(0.0f, 2.0f);
+    for (int n = 0; n < 20; ++n) {
+        Reliabilities received;
+        for (float& v : received)
+            v = noise(random);
+        MessageBits message{};
+        Codeword codeword{};
+        EXPECT_EQ(ap_decode(received, pattern, true, true, message, codeword), -1) << n;
     }
 }
 
