@@ -16,6 +16,7 @@ namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr std::size_t kMaxCandidates = 300;
+constexpr std::size_t kMaxSweepCandidates = 300;
 constexpr int kUpperSearchHz = 4910;
 constexpr int kLowerSearchHz = 100;
 
@@ -141,8 +142,16 @@ std::vector<SubmodeDecoder::Candidate> SubmodeDecoder::find_candidates(int low_h
     const auto& costas = tables_.costas;
     const int lags = 2 * p.lag_limit + 1;
     std::vector<Candidate> primary, secondary;
+    // Deep decoding's last round also sweeps the local maxima over the lags of
+    // every bin, so that a weak frame beside a stronger peak at another time,
+    // or behind a bin's best lag, still gets a candidate. A swept lag must show
+    // its Costas tones above the others' mean in each of the synchronisation
+    // blocks it covers: a strong frame's side peaks at other tones and times,
+    // where single symbols of its arrays coincide, do not.
+    const bool sweep = deep && final_round;
+    std::vector<Candidate> sweep_points;
     primary.reserve(hi_bin - lo_bin + 1);
-    std::vector<float> sync(lags), all_tones(columns);
+    std::vector<float> sync(lags), all_tones(columns), weakest(sweep ? lags : 0);
     auto candidate_at = [&](int bin, int lag, float value) {
         return Candidate{bin * p.bin_hz, (lag + p.start_steps + 2) * p.step_seconds - p.dt_offset_s,
                          value};
@@ -168,6 +177,12 @@ std::vector<SubmodeDecoder::Candidate> SubmodeDecoder::find_candidates(int low_h
                 }
             }
             sync[l] = sync_of(t, u);
+            if (sweep) {
+                weakest[l] = kInfinity;
+                for (int b = 0; b < 3; ++b)
+                    if (u[b] > 0)
+                        weakest[l] = std::min(weakest[l], tone_ratio(t[b], u[b]));
+            }
         }
         int best = -1;
         for (int l = 0; l < lags; ++l)
@@ -189,6 +204,16 @@ std::vector<SubmodeDecoder::Candidate> SubmodeDecoder::find_candidates(int low_h
         }
         if (second >= 0 && std::isfinite(sync[second]))
             secondary.push_back(candidate_at(i, second - p.lag_limit, sync[second]));
+        if (sweep) {
+            sweep_points.push_back(primary.back());
+            for (int l = 0; l < lags; ++l) {
+                if (l == best || !std::isfinite(sync[l]) || !(weakest[l] >= 1))
+                    continue;
+                if ((l > 0 && sync[l] < sync[l - 1]) || (l + 1 < lags && sync[l] < sync[l + 1]))
+                    continue;
+                sweep_points.push_back(candidate_at(i, l - p.lag_limit, sync[l]));
+            }
+        }
     }
 
     // Normalise to the 40th percentile of the best-lag values.
@@ -202,6 +227,8 @@ std::vector<SubmodeDecoder::Candidate> SubmodeDecoder::find_candidates(int low_h
         c.sync /= base;
     for (Candidate& c : secondary)
         c.sync /= base;
+    for (Candidate& c : sweep_points)
+        c.sync /= base;
 
     // Selection: strongest first; each candidate the selection reaches
     // suppresses its weaker neighbours within exclusion_hz.
@@ -212,6 +239,9 @@ std::vector<SubmodeDecoder::Candidate> SubmodeDecoder::find_candidates(int low_h
                          [&](int a, int b) { return list[a].sync > list[b].sync; });
         return order;
     };
+    // Every candidate this round's selection reaches, also those above
+    // max_sync that an earlier round has tried.
+    std::vector<Candidate> reached;
     std::vector<char> marked(primary.size(), 0);
     for (int index : by_sync(primary)) {
         const Candidate& c = primary[index];
@@ -219,6 +249,7 @@ std::vector<SubmodeDecoder::Candidate> SubmodeDecoder::find_candidates(int low_h
             continue;
         if (!std::isfinite(c.sync) || c.sync < min_sync)
             break;
+        reached.push_back(c);
         if (c.sync < max_sync)
             chosen.push_back(c);
         if (chosen.size() == kMaxCandidates)
@@ -240,8 +271,6 @@ std::vector<SubmodeDecoder::Candidate> SubmodeDecoder::find_candidates(int low_h
             for (std::size_t r = q + 1; r < order.size(); ++r)
                 if (std::abs(secondary[order[r]].freq - c.freq) <= p.exclusion_hz)
                     skipped[order[r]] = 1;
-            if (c.sync >= max_sync)
-                continue;
             const bool covered =
                 std::any_of(chosen.begin(), chosen.begin() + from_primary, [&](const Candidate& x) {
                     return std::abs(x.freq - c.freq) <= p.exclusion_hz &&
@@ -249,9 +278,33 @@ std::vector<SubmodeDecoder::Candidate> SubmodeDecoder::find_candidates(int low_h
                 });
             if (covered)
                 continue;
+            reached.push_back(c);
+            if (c.sync >= max_sync)
+                continue;
             chosen.push_back(c);
             if (chosen.size() == kMaxCandidates)
                 break;
+        }
+    }
+    if (sweep) {
+        // Strongest first; a point near one already reached, in frequency and
+        // within a symbol in time, is the same signal.
+        std::vector<Candidate> points = std::move(sweep_points);
+        std::stable_sort(points.begin(), points.end(),
+                         [](const Candidate& a, const Candidate& b) { return a.sync > b.sync; });
+        const std::size_t limit = chosen.size() + kMaxSweepCandidates;
+        for (const Candidate& c : points) {
+            if (c.sync < min_sync || chosen.size() == limit)
+                break;
+            const bool covered =
+                std::any_of(reached.begin(), reached.end(), [&](const Candidate& x) {
+                    return std::abs(x.freq - c.freq) <= p.exclusion_hz &&
+                           std::abs(x.dt - c.dt) < p.symbol_seconds;
+                });
+            if (covered)
+                continue;
+            reached.push_back(c);
+            chosen.push_back(c);
         }
     }
 

@@ -142,6 +142,41 @@ TEST(CandidateSearch, FindsFramesAndOrdersThemByDistanceFromTheAudioOffset)
         }));
 }
 
+// A Normal frame at -22 dB whose noise leaves it no candidate in the plain
+// selection: at its bin a noise peak at another time is stronger, or a stronger
+// neighbour within the exclusion suppresses the bin at every lag. Deep
+// decoding's last round sweeps every lag of every bin and gives it one.
+TEST(CandidateSearch, DeepLastRoundReachesAWeakFrameThePlainSelectionPasses)
+{
+    const Submode submode = Submode::Normal;
+    const SubmodeProfile& p = profile(submode);
+    SignalBlock block;
+    block.add_frame({"ABCDEFGHIJKL", 0, submode, 1500, skyloom::test::frame_start(submode, 0, 0.2),
+                     skyloom::test::tone_amplitude(-22, 100)});
+    block.add_noise(100, 34);
+    auto decoder = std::make_unique<SubmodeDecoder>(submode);
+    ASSERT_TRUE(decoder->load_window(block.samples(), 0, p.max_samples));
+    auto on_frame = [&] {
+        const auto candidates = decoder->find_candidates(0, 5000, 1500);
+        return std::count_if(candidates.begin(), candidates.end(), [&](const auto& c) {
+            return std::abs(c.freq - 1500) <= p.exclusion_hz && std::abs(c.dt - 0.2f) < 0.1f;
+        });
+    };
+    auto last_round = [&] {
+        decoder->final_round = true;
+        decoder->min_sync = 1.2f;
+        decoder->max_sync = 1.5f;
+    };
+    for (bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "deep" : "plain");
+        decoder->deep = deep;
+        decoder->final_round = false;
+        EXPECT_EQ(on_frame(), 0);
+        last_round();
+        EXPECT_EQ(on_frame(), deep ? 1 : 0);
+    }
+}
+
 } // namespace
 
 namespace {
