@@ -11,15 +11,25 @@
 #include "settings/MultiSettings.h"
 #include "tests/support/WaitUntil.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 
 #include <memory>
 
 inline constexpr quint16 loopbackDiscardPort = 9;
+
+// The settings file the window reads and writes: the one the application's name
+// gives in the test configuration location.
+inline QString settingsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
+           QCoreApplication::applicationName() + ".ini";
+}
 
 inline NetworkEndpoints loopbackServices()
 {

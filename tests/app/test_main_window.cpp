@@ -82,11 +82,6 @@ protected:
         QFile::remove(settingsFile());
     }
 
-    static QString settingsFile()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
-               QCoreApplication::applicationName() + ".ini";
-    }
     static void store(QString const& key, QVariant const& value)
     {
         QSettings{settingsFile(), QSettings::IniFormat}.setValue(key, value);

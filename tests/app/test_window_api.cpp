@@ -68,12 +68,6 @@ protected:
         QFile::remove(settingsFile());
     }
 
-    static QString settingsFile()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
-               QCoreApplication::applicationName() + ".ini";
-    }
-
     // Connects to the window's server once it listens (it starts on its own thread).
     void connectClient()
     {

@@ -18,7 +18,6 @@
 #include "widgets/TransmitTextEdit.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QInputDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,7 +28,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -100,12 +98,6 @@ protected:
         window.reset();
         multi.reset();
         QFile::remove(settingsFile());
-    }
-
-    static QString settingsFile()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
-               QCoreApplication::applicationName() + ".ini";
     }
 
     void report(Radio::Frequency dial)

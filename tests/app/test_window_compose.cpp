@@ -13,12 +13,10 @@
 #include "widgets/TransmitTextEdit.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QInputDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -51,12 +49,6 @@ protected:
         window.reset();
         multi.reset();
         QFile::remove(settingsFile());
-    }
-
-    static QString settingsFile()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
-               QCoreApplication::applicationName() + ".ini";
     }
 
     void add(QString const& text, bool clear = false, bool selectFirstPlaceholder = false)

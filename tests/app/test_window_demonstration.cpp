@@ -48,11 +48,6 @@ protected:
         QCoreApplication::setApplicationName(name);
     }
 
-    static QString settingsFile()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
-               QCoreApplication::applicationName() + ".ini";
-    }
     static QString dataDir()
     {
         return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);

@@ -70,11 +70,6 @@ protected:
         QFile::remove(inboxFile());
     }
 
-    static QString settingsFile()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
-               QCoreApplication::applicationName() + ".ini";
-    }
     static QString inboxFile()
     {
         return QDir{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)}

@@ -63,12 +63,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    static QString settingsFile()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
-               QCoreApplication::applicationName() + ".ini";
-    }
-
     static LogQSO* logDialog()
     {
         for (auto* const widget : QApplication::topLevelWidgets())

@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -54,12 +53,6 @@ protected:
         window.reset();
         multi.reset();
         QFile::remove(settingsFile());
-    }
-
-    static QString settingsFile()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
-               QCoreApplication::applicationName() + ".ini";
     }
 
     ScriptedPresenter user;

@@ -15,7 +15,6 @@
 #include "tests/support/WaitUntil.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDynamicPropertyChangeEvent>
 #include <QInputDialog>
 #include <QLabel>
@@ -24,7 +23,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -61,12 +59,6 @@ protected:
         }
         multi = std::make_unique<MultiSettings>();
         window = loopbackWindow(QDir{temporary.path()}, *multi);
-    }
-
-    static QString settingsFile()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
-               QCoreApplication::applicationName() + ".ini";
     }
 
     void report(Transceiver::TransceiverState const& state)

@@ -16,14 +16,12 @@
 #include "tests/support/ScriptedPresenter.h"
 #include "tests/support/WaitUntil.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QMetaObject>
 #include <QNetworkDatagram>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -115,12 +113,6 @@ protected:
         window.reset();
         multi.reset();
         QFile::remove(settingsFile());
-    }
-
-    static QString settingsFile()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
-               QCoreApplication::applicationName() + ".ini";
     }
 
     // K1ABC's line, decoded at 1200 Hz and -7 dB, then the window's passes

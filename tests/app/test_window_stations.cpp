@@ -75,12 +75,6 @@ protected:
         dataDir.removeRecursively();
     }
 
-    static QString settingsFile()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
-               QCoreApplication::applicationName() + ".ini";
-    }
-
     // Types `text` into "Add New Station or Group...".
     void addByHand(QString const& text)
     {

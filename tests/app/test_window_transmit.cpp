@@ -19,7 +19,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
@@ -48,12 +47,6 @@ protected:
         window.reset();
         multi.reset();
         QFile::remove(settingsFile());
-    }
-
-    static QString settingsFile()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
-               QCoreApplication::applicationName() + ".ini";
     }
 
     // The status bar's label whose text starts so, if any.
