@@ -159,9 +159,6 @@ class UI_Constructor : public QMainWindow
     Q_OBJECT
 
 public:
-    // A callable run once a queued message has been sent.
-    using Callback = std::function<void()>;
-
     // Builds the whole running program around the active configuration and
     // starts its threads; it reports to and asks the services at `endpoints`
     // (by default the real ones). Throws std::runtime_error("Fatal
@@ -239,17 +236,12 @@ public slots:
     void statusChanged() { statusUpdate(); }
 
     // Message engine.
-    // False when the transmit queue is full (nothing queued).
-    bool enqueueMessage(int priority, QString text, int offset, UI_Constructor::Callback c);
-    // One attempt to send the top of the transmit queue.
-    void processTxQueue();
     // The compose box: text put in at the cursor (after a separating blank),
     // or at the very start; both leave a message being sent alone.
     void addMessageText(QString text, bool clear = false, bool selectFirstPlaceholder = false);
     void prependMessageText(QString text);
     void resetMessage();
     void resetMessageUI();
-    void resetMessageTransmitQueue();
     // The text of the latest message sent back into the empty compose box.
     void restoreMessage();
     // The compose area's menu builders, which context menus reuse: spelling
@@ -261,10 +253,6 @@ public slots:
     // Puts "<callsign>>" in front of the compose text; the caller owns it.
     QAction* buildRelayAction(QString const& callsign);
     void buildEditMenu(QMenu* menu, QTextEdit* edit);
-    // Holds an automatic reply for the operator's consent (autoreply confirmation).
-    void confirmThenEnqueueMessage(int timeout, int priority, QString message, int offset,
-                                   UI_Constructor::Callback c);
-    void sendHeartbeatAck(QString const& callsign, int snr, QString const& extra);
     bool ensureCallsignSet(bool alert = true);
     void sendCQ(bool repeat = false);
     void sendHB();
@@ -499,7 +487,6 @@ private:
     void processHeartbeatRateLimit(QString const& callsign);
     QString inboxPath() const;
     QString hbBlockingPath() const;
-    bool ensureCanTransmit() const;
     void updateTxButtonDisplay();
     void updateTextStatsDisplay(QString const& text, int frames);
     void updateTextDisplay();
@@ -521,7 +508,6 @@ private:
     // The compose box and the frames of the message being sent.
     ComposeMacros::Values buildMacroValues() const;
     TxFrameQueue::Inputs frameInputs() const;
-    bool isMessageQueuedForTransmit() const;
     bool ensureCreateMessageReady(QString const& text);
     void composeTextCounted(QString const& receivedText, int frames);
 
@@ -766,13 +752,14 @@ private:
     // window's parts above: built last, when every part they read exists.
     WindowCommandHost m_commandHost{*this,
                                     {*ui, m_station, m_receivedActivity, m_rxTextPane, m_frameQueue,
-                                     m_beacons, m_offsets, *m_cqLoop,
+                                     m_beacons, m_offsets, *m_cqLoop, m_txQueueProcessor,
                                      [this] { return buildMacroValues(); }}};
     CommandProcessor m_commandProcessor{
         m_context,          m_commandHost,  m_receivedActivity, m_callActivity.calls,
         m_heartbeatRateLimit, m_inboxStorage, m_txMessageQueue,   m_autoreplyConfirmation};
-    WindowApiStation m_apiStation{
-        *this, {*ui, m_station, m_txSequencer, *m_wideGraph, *m_hbLoop, m_hbInterval}};
+    WindowApiStation m_apiStation{*this,
+                                  {*ui, m_station, m_txSequencer, m_txMessageQueue,
+                                   m_txQueueProcessor, *m_wideGraph, *m_hbLoop, m_hbInterval}};
     ApiRequestDispatcher m_apiRequests{m_context,
                                        {m_receivedActivity, m_callActivity.calls, m_txMessageQueue,
                                         m_autoreplyConfirmation, m_inboxStorage},

@@ -20,8 +20,8 @@ void UI_Constructor::sendHB()
         m_beacons.heartbeat(m_station.audioOffset(), [this](int fmin, int fmax, int bw) {
             return findFreeFreqOffset(fmin, fmax, bw);
         });
-    enqueueMessage(11, heartbeat.text, heartbeat.offset, {});
-    processTxQueue();
+    m_txMessageQueue.enqueueMessage(11, heartbeat.text, heartbeat.offset, {});
+    m_txQueueProcessor.processTxQueue();
 }
 
 void UI_Constructor::sendCQ(bool repeat)

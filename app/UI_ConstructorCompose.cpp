@@ -28,15 +28,10 @@ TxFrameQueue::Inputs UI_Constructor::frameInputs() const
     return {callsignSelected(), buildMacroValues(), m_station.submode()};
 }
 
-bool UI_Constructor::isMessageQueuedForTransmit() const
-{
-    return m_txQueueProcessor.isMessageQueuedForTransmit();
-}
-
 void UI_Constructor::addMessageText(QString text, bool clear, bool selectFirstPlaceholder)
 {
     // Never into the message being sent.
-    if (isMessageQueuedForTransmit())
+    if (m_txQueueProcessor.isMessageQueuedForTransmit())
         return;
     auto* const box = ui->extFreeTextMsgEdit;
     if (clear)
@@ -63,7 +58,7 @@ void UI_Constructor::addMessageText(QString text, bool clear, bool selectFirstPl
 
 void UI_Constructor::prependMessageText(QString text)
 {
-    if (isMessageQueuedForTransmit())
+    if (m_txQueueProcessor.isMessageQueuedForTransmit())
         return;
     // A cursor of its own, so the operator's cursor stays where it is.
     QTextCursor cursor{ui->extFreeTextMsgEdit->document()};
@@ -81,15 +76,10 @@ void UI_Constructor::resetMessageUI()
     m_station.setOn(StationState::Switch::Send, false);
 }
 
-void UI_Constructor::resetMessageTransmitQueue()
-{
-    m_frameQueue.resetMessageTransmitQueue();
-}
-
 void UI_Constructor::resetMessage()
 {
     resetMessageUI();
-    resetMessageTransmitQueue();
+    m_frameQueue.resetMessageTransmitQueue();
 }
 
 void UI_Constructor::restoreMessage()
@@ -103,7 +93,7 @@ bool UI_Constructor::ensureCreateMessageReady(QString const& text)
 {
     if (text.isEmpty())
         return false;
-    if (!ensureCanTransmit() || !ensureCallsignSet(true)) {
+    if (!m_station.isOn(StationState::Switch::TransmitterEnabled) || !ensureCallsignSet(true)) {
         on_stopTxButton_clicked();
         return false;
     }

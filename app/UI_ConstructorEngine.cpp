@@ -81,11 +81,11 @@ void UI_Constructor::guiUpdate()
                 m_commandProcessor.processCommandActivity();
                 processSpots();
             }
-            processTxQueue();
+            m_txQueueProcessor.processTxQueue();
             displayActivity(pass.activityDue);
             updateButtonDisplay();
         }
-        processTxQueue();
+        m_txQueueProcessor.processTxQueue();
     }
     m_guiTimer.start(GuiTick::msToNextTick(driftedCurrentMSecsSinceEpoch()));
 }
@@ -106,11 +106,6 @@ void UI_Constructor::on_the_minute()
 TxSequencer::Station UI_Constructor::txStation() const
 {
     return {m_station.submode(), m_txDelay, m_station.dial(), m_station.audioOffset()};
-}
-
-void UI_Constructor::processTxQueue()
-{
-    m_txQueueProcessor.processTxQueue();
 }
 
 void UI_Constructor::tryRestoreFreqOffset()
@@ -218,7 +213,7 @@ void UI_Constructor::showIdleTimeout(int limitMinutes)
     ui->hbMacroButton->setChecked(false);
     ui->cqMacroButton->setChecked(false);
     m_statusBarWidgets->setAutoReply(false);
-    resetMessageTransmitQueue();
+    m_frameQueue.resetMessageTransmitQueue();
     // From the event loop, so that the minute tick that fired it returns first.
     QTimer::singleShot(0, this, [=, this] {
         VELOXMessageBox box{QMessageBox::Information, QString{}, QMessageBox::Ok, this};
@@ -246,11 +241,6 @@ bool UI_Constructor::ensureCallsignSet(bool alert)
                                : tr("Please enter your callsign in the settings."));
     openSettings(0);
     return false;
-}
-
-bool UI_Constructor::ensureCanTransmit() const
-{
-    return m_station.isOn(StationState::Switch::TransmitterEnabled);
 }
 
 void UI_Constructor::decodeBusy(bool busy)
@@ -284,23 +274,6 @@ void UI_Constructor::on_spotButton_toggled(bool checked)
 {
     m_station.setOn(StationState::Switch::Spotting, checked);
     resetPushButtonToggleText(ui->spotButton);
-}
-
-bool UI_Constructor::enqueueMessage(int priority, QString text, int offset, Callback c)
-{
-    return m_txMessageQueue.enqueueMessage(priority, std::move(text), offset, std::move(c));
-}
-
-void UI_Constructor::confirmThenEnqueueMessage(int timeout, int priority, QString message,
-                                               int offset, Callback c)
-{
-    m_autoreplyConfirmation.confirmThenEnqueueMessage(timeout, priority, std::move(message), offset,
-                                                      std::move(c));
-}
-
-void UI_Constructor::sendHeartbeatAck(QString const& callsign, int snr, QString const& extra)
-{
-    m_commandProcessor.sendHeartbeatAck(callsign, snr, extra);
 }
 
 void UI_Constructor::toggleTx(bool start)

@@ -152,7 +152,7 @@ void UI_Constructor::updateModeButtonText()
 void UI_Constructor::on_menuModeVELOX_aboutToShow()
 {
     // The submode cannot change in the middle of a message.
-    bool const idle = !isMessageQueuedForTransmit() && m_frameQueue.frames().isEmpty();
+    bool const idle = !m_txQueueProcessor.isMessageQueuedForTransmit() && m_frameQueue.frames().isEmpty();
     for (auto* const action :
          {ui->actionModeVELOXNormal, ui->actionModeVELOXFast, ui->actionModeVELOXTurbo,
           ui->actionModeVELOXSlow, ui->actionModeVELOXUltra})

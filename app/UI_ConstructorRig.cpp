@@ -262,7 +262,7 @@ void UI_Constructor::rigFailure(QString const& reason)
 
 void UI_Constructor::tryBandHop()
 {
-    if (!m_config.auto_switch_bands() || isMessageQueuedForTransmit())
+    if (!m_config.auto_switch_bands() || m_txQueueProcessor.isMessageQueuedForTransmit())
         return;
     auto const due = BandHop::due(m_config.stations()->station_list(), driftedCurrentDateTimeUtc());
     if (!due || !m_bandHop.offer(due->frequency, dialFrequency()))
@@ -287,7 +287,7 @@ void UI_Constructor::tryBandHop()
 
 void UI_Constructor::manualBandHop(StationList::Station const& station)
 {
-    if (isMessageQueuedForTransmit())
+    if (m_txQueueProcessor.isMessageQueuedForTransmit())
         return;
     m_bandHop.hopped(station.frequency);
     setRig(station.frequency);

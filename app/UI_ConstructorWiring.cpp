@@ -88,7 +88,7 @@ void UI_Constructor::connectAprsIs()
         [this](QDateTime const& time, QString const& text) {
             m_rxTextPane->writeNoticeTextToUI(time, text);
         },
-        [this](QString const& text) { enqueueMessage(1000, text, -1, {}); },
+        [this](QString const& text) { m_txMessageQueue.enqueueMessage(1000, text, -1, {}); },
         [this](QString const& from_call, QString const& to_call, QString const& messageId) {
             emit aprsClientEnqueueAck(from_call, to_call, messageId);
         },
@@ -180,7 +180,7 @@ void UI_Constructor::connectAudio()
 
 void UI_Constructor::connectWaterfallAndLogDialog()
 {
-    m_station.setSendingQuery([this] { return isMessageQueuedForTransmit(); });
+    m_station.setSendingQuery([this] { return m_txQueueProcessor.isMessageQueuedForTransmit(); });
     connect(m_wideGraph, &WideGraph::f11f12, this, &UI_Constructor::f11f12);
     connect(m_wideGraph, &WideGraph::setXIT, this, &UI_Constructor::setXIT);
     connect(this, &UI_Constructor::finished, m_wideGraph, &QWidget::close);
@@ -615,7 +615,8 @@ void UI_Constructor::installFormEventHandlers()
             if ((event->modifiers() & Qt::ShiftModifier) || ui->extFreeTextMsgEdit->isReadOnly())
                 return false;
             auto const text = ui->extFreeTextMsgEdit->toPlainText().trimmed();
-            if (!text.isEmpty() && ensureCanTransmit() && ensureCallsignSet(true))
+            if (!text.isEmpty() && m_station.isOn(StationState::Switch::TransmitterEnabled) &&
+                ensureCallsignSet(true))
                 toggleTx(true);
             return true;
         }});

@@ -2,6 +2,8 @@
 
 #include "app/UI_Constructor.h"
 #include "engine/StationState.h"
+#include "engine/TxMessageQueue.h"
+#include "engine/TxQueueProcessor.h"
 #include "engine/TxSequencer.h"
 #include "modem/TxLoop.h"
 #include "ui_UI_Constructor.h"
@@ -144,9 +146,9 @@ void WindowApiStation::setComposeText(QString const& text)
 
 bool WindowApiStation::queueMessage(QString const& text)
 {
-    if (!window_.enqueueMessage(100, text, -1, {}))
+    if (!parts_.queue.enqueueMessage(100, text, -1, {}))
         return false;
-    window_.processTxQueue();
+    parts_.queueProcessor.processTxQueue();
     return true;
 }
 

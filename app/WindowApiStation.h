@@ -6,6 +6,8 @@
 
 class StationState;
 class TxLoop;
+class TxMessageQueue;
+class TxQueueProcessor;
 class TxSequencer;
 class UI_Constructor;
 class Ui_UI_Constructor;
@@ -28,6 +30,9 @@ public:
         Ui_UI_Constructor const& form;
         StationState const& station;
         TxSequencer const& sequencer;
+        // The transmit queue and its dispatch: a queued message is served at once.
+        TxMessageQueue& queue;
+        TxQueueProcessor& queueProcessor;
         WideGraph& waterfall;
         TxLoop& heartbeatLoop;
         int& heartbeatInterval; // minutes

@@ -6,6 +6,7 @@
 #include "engine/ReceivedActivity.h"
 #include "engine/StationState.h"
 #include "engine/TxFrameQueue.h"
+#include "engine/TxQueueProcessor.h"
 #include "modem/TxLoop.h"
 #include "ui_UI_Constructor.h"
 #include "views/Addressing.h"
@@ -153,5 +154,5 @@ int WindowCommandHost::heartbeatAckOffset()
 
 void WindowCommandHost::processTxQueue()
 {
-    window_.processTxQueue();
+    parts_.queueProcessor.processTxQueue();
 }

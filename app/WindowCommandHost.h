@@ -14,6 +14,7 @@ class ReceivedTextPane;
 class StationState;
 class TxFrameQueue;
 class TxLoop;
+class TxQueueProcessor;
 class UI_Constructor;
 class Ui_UI_Constructor;
 struct ReceivedActivity;
@@ -40,6 +41,7 @@ public:
         BeaconSender const& beacons;
         OffsetBookkeeping const& offsets;
         TxLoop& cqLoop;
+        TxQueueProcessor& queueProcessor;
         // The compose macros' values as they are now.
         std::function<ComposeMacros::Values()> macroValues;
     };

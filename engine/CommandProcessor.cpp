@@ -44,11 +44,6 @@ bool CommandProcessor::isAllCallIncluded(QString const& to)
     return to.contains("@ALLCALL") || to.contains("@HB");
 }
 
-void CommandProcessor::sendHeartbeatAck(QString const& callsign, int snr, QString const& extra)
-{
-    heartbeats_.sendHeartbeatAck(callsign, snr, extra);
-}
-
 void CommandProcessor::processCommandActivity()
 {
     if (activity_.rxCommandQueue.isEmpty())

@@ -39,9 +39,6 @@ public:
     // puts back at its front.
     void processCommandActivity();
 
-    // Queues a heartbeat acknowledgement (see HeartbeatReplies).
-    void sendHeartbeatAck(QString const& callsign, int snr, QString const& extra);
-
     // "@ALLCALL" or "@HB" in `to`.
     static bool isAllCallIncluded(QString const& to);
 

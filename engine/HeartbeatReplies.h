@@ -38,12 +38,11 @@ public:
     void ack(DirectedCommand& c);
     void remoteCommand(DirectedCommand& c);
 
+private:
+    bool blacklisted(QString const& callsign) const;
     // Queues "<callsign> HEARTBEAT SNR <snr> <extra>" at heartbeat priority,
     // through the operator's confirmation when that is asked for.
     void sendHeartbeatAck(QString const& callsign, int snr, QString const& extra);
-
-private:
-    bool blacklisted(QString const& callsign) const;
 
     Configuration& configuration_;
     StationState const& station_;

@@ -3,6 +3,7 @@
 // transmitter at the lead-in before the next period, the status bar shows the
 // frame on the air, and after the message's last frame the compose box is
 // cleared and the send button released; clearing all activity forgets it.
+// Messages are queued as a client of the JSON API queues them, over loopback.
 
 #include "app/UI_Constructor.h"
 #include "tests/app/LoopbackWindow.h"
@@ -15,11 +16,15 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,16 +33,20 @@
 
 namespace {
 
+using Keys = QMap<QString, QVariant>;
+
 class WindowTransmit : public ::testing::Test
 {
 protected:
-    WindowTransmit()
+    explicit WindowTransmit(Keys const& configuration = {})
     {
         QFile::remove(settingsFile());
         {
             QSettings settings{settingsFile(), QSettings::IniFormat};
             settings.setValue("Configuration/MyCall", "Q1TST");
             settings.setValue("Configuration/MyGrid", "FN42");
+            for (auto key = configuration.cbegin(); key != configuration.cend(); ++key)
+                settings.setValue("Configuration/" + key.key(), key.value());
         }
         window = loopbackWindow(QDir{temporary.path()}, *multi);
     }
@@ -78,6 +87,63 @@ protected:
     QTemporaryDir temporary;
     std::unique_ptr<MultiSettings> multi = std::make_unique<MultiSettings>();
     std::unique_ptr<UI_Constructor> window;
+};
+
+// The window with the JSON API's TCP server on loopback, and a client of it.
+class WindowTransmitQueue : public WindowTransmit
+{
+protected:
+    WindowTransmitQueue() : WindowTransmitQueue(freePort()) {}
+    explicit WindowTransmitQueue(quint16 apiPort) : WindowTransmit(api(apiPort)), port(apiPort) {}
+
+    static quint16 freePort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
+    static Keys api(quint16 port)
+    {
+        return {{"TCPEnabled", true},
+                {"AcceptTCPRequests", true},
+                {"TCPServer", "127.0.0.1"},
+                {"TCPServerPort", port}};
+    }
+
+    // Queues the text as TX.SEND_MESSAGE does, which serves the queue at once,
+    // and returns the depth of the queue then.
+    int queue(QString const& text)
+    {
+        if (client.state() != QAbstractSocket::ConnectedState)
+            waitUntil([this] {
+                if (client.state() == QAbstractSocket::UnconnectedState)
+                    client.connectToHost(QHostAddress::LocalHost, port);
+                return client.state() == QAbstractSocket::ConnectedState;
+            });
+        client.write(QJsonDocument{QJsonObject{{"type", "TX.SEND_MESSAGE"}, {"value", text}}}
+                         .toJson(QJsonDocument::Compact) +
+                     '\n');
+        client.write(R"({"type":"TX.GET_QUEUE_DEPTH","value":"","params":{"_ID":77}})" "\n");
+        for (;;) {
+            waitUntil([this] { return client.canReadLine(); });
+            auto const message = QJsonDocument::fromJson(client.readLine()).object();
+            if (message["type"].toString() == "TX.QUEUE_DEPTH")
+                return message["params"].toObject()["DEPTH"].toInt();
+        }
+    }
+
+    // The clock moves to `time` and the window's tick of that second has run,
+    // which serves the transmit queue.
+    void tickAt(QDateTime const& time)
+    {
+        clock.set(time);
+        auto* const utc = window->findChild<QLabel*>("labUTC");
+        waitUntil([&] { return utc->text().contains(time.toString("HH:mm:ss")); });
+    }
+
+    quint16 const port;
+    QTcpSocket client;
 };
 
 TEST_F(WindowTransmit, SendKeysAtTheLeadInAndEndsAfterTheMessage)
@@ -128,9 +194,9 @@ TEST_F(WindowTransmit, SendKeysAtTheLeadInAndEndsAfterTheMessage)
     EXPECT_FALSE(composeMenuEntry("Restore Previous Message")->isEnabled());
 }
 
-// A relayed message waiting in the transmit queue is placed into the empty
-// compose box and sent at once; nothing is taken while the operator types.
-TEST_F(WindowTransmit, QueuedRelayIsPlacedAndSent)
+// A message waiting in the transmit queue is placed into the empty compose box
+// and sent at once; nothing is taken while the operator types.
+TEST_F(WindowTransmitQueue, QueuedMessageIsPlacedAndSent)
 {
     auto* const enable = window->findChild<QPushButton*>("monitorTxButton");
     auto* const send = window->findChild<QPushButton*>("startTxButton");
@@ -138,16 +204,15 @@ TEST_F(WindowTransmit, QueuedRelayIsPlacedAndSent)
     ASSERT_TRUE(enable && send && box);
     enable->setChecked(true);
 
-    bool taken = false;
-    window->enqueueMessage(1000, "Q1TST: K1ABC MSG HELLO", -1, [&] { taken = true; });
     box->setPlainText("TYPING");
-    window->processTxQueue();
-    EXPECT_FALSE(taken);
+    EXPECT_EQ(queue("Q1TST: K1ABC MSG HELLO"), 1);
     EXPECT_EQ(box->toPlainText(), "TYPING");
 
     box->clear();
-    window->processTxQueue();
-    EXPECT_TRUE(taken);
+    tickAt(utcAt(12, 0, 11));
+    // The message's checksum follows once its first frame is made.
+    EXPECT_TRUE(box->toPlainText().startsWith("Q1TST: K1ABC MSG HELLO"))
+        << box->toPlainText().toStdString();
     EXPECT_TRUE(send->isChecked());
     clock.set(utcAt(12, 0, 14, 850));
     waitUntil([&] { return send->text().startsWith("Sending"); });
@@ -155,7 +220,7 @@ TEST_F(WindowTransmit, QueuedRelayIsPlacedAndSent)
 
 // Halt ends the message on the air and empties the transmit queue: at the
 // lead-ins that follow nothing is taken from the queue and nothing keys.
-TEST_F(WindowTransmit, HaltEmptiesTheQueueAndNothingKeysAgain)
+TEST_F(WindowTransmitQueue, HaltEmptiesTheQueueAndNothingKeysAgain)
 {
     auto* const enable = window->findChild<QPushButton*>("monitorTxButton");
     auto* const send = window->findChild<QPushButton*>("startTxButton");
@@ -163,10 +228,8 @@ TEST_F(WindowTransmit, HaltEmptiesTheQueueAndNothingKeysAgain)
     auto* const box = window->findChild<TransmitTextEdit*>("extFreeTextMsgEdit");
     ASSERT_TRUE(enable && send && halt && box);
     enable->setChecked(true);
-    for (auto const* text : {"Q1TST: ONE", "Q1TST: TWO", "Q1TST: THREE"}) {
-        ASSERT_TRUE(window->enqueueMessage(100, text, -1, {}));
-        window->processTxQueue();
-    }
+    for (auto const* text : {"Q1TST: ONE", "Q1TST: TWO", "Q1TST: THREE"})
+        queue(text);
     clock.set(utcAt(12, 0, 14, 850));
     waitUntil([&] { return send->text().startsWith("Sending"); });
 
@@ -175,8 +238,7 @@ TEST_F(WindowTransmit, HaltEmptiesTheQueueAndNothingKeysAgain)
     waitUntil([&] { return !send->text().startsWith("Sending"); });
     // The station is free: every lead-in from now on finds nothing to take.
     for (int period = 1; period <= 3; ++period) {
-        clock.set(utcAt(12, 0, 14, 850).addSecs(15 * period));
-        window->processTxQueue();
+        tickAt(utcAt(12, 0, 14, 850).addSecs(15 * period));
         EXPECT_FALSE(send->isChecked()) << "period " << period;
         EXPECT_TRUE(box->toPlainText().isEmpty()) << box->toPlainText().toStdString();
     }
