@@ -132,10 +132,10 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
       m_modeController{m_context}, m_receivedAudio{dec_data, m_detector->mutex()},
       m_decodeIntake{m_receivedActivity, m_context}, m_messageAssembler{m_receivedActivity},
       m_rxActivityDisplay{m_receivedActivity, m_context, *m_cqLoop},
-      m_heartbeatRateLimit{m_context, hbBlockingPath()}, m_activityPass{m_receivedActivity},
-      m_frameQueue{m_context}, m_composeFrameCount{m_context}, m_beacons{m_context, *m_hbLoop,
-                                                                         *m_cqLoop},
-      m_decodeScheduler{m_context, m_detector->mutex(), dec_data},
+      m_heartbeatRateLimit{m_context, m_config.dataFilePath(QStringLiteral("hb_blocking.db3"))},
+      m_activityPass{m_receivedActivity}, m_frameQueue{m_context}, m_composeFrameCount{m_context},
+      m_beacons{m_context, *m_hbLoop, *m_cqLoop}, m_decodeScheduler{m_context, m_detector->mutex(),
+                                                                    dec_data},
       m_txSequencer{m_context, m_frameQueue, Varicode::Normal}, m_txControls{m_context,
                                                                              m_txSequencer}
 {
@@ -159,7 +159,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     m_rxTextPane = std::make_unique<ReceivedTextPane>(*ui->textEditRX, m_config);
     styleFormWidgets();
     createStatusBar();
-    add_child_to_event_filter(this);
+    m_idleTracker.watch(this);
     bindStationSwitches();
     connect(ui->actionShow_Tooltips, &QAction::toggled, &m_idleTracker,
             &IdleTracker::setTooltipsShown);
@@ -187,7 +187,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     connectSpotting();
     connectAudio();
     connectWaterfallAndLogDialog();
-    connectApiClient();
+    connect(m_messageClient, &MessageClient::message, this, &UI_Constructor::udpNetworkMessage);
     if (m_config.norvik_protocol_enabled())
         createNorvikClient();
 
@@ -207,7 +207,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     connectRigAndApiSettings();
     connectBandHopping();
     connect(&m_rxActivityDisplay, &RxActivityDisplay::directedOffsetEnded, this,
-            &UI_Constructor::clearOffsetDirected);
+            [this](int offset) { m_offsets.clearDirected(offset); });
     connectDevicesAndConfigurations();
     m_multiSettings->create_menu_actions(this, ui->menuConfig);
     m_configurationsButton =
@@ -223,7 +223,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
 
     readSettings();
 
-    veloxcore::fft::import_wisdom(wisdomFileName().constData());
+    veloxcore::fft::import_wisdom(wisdomFileName(m_config).constData());
 
     m_networkThread.start(QThread::Priority(m_networkThreadPriority));
     m_audioThread.start(QThread::Priority(m_audioThreadPriority));
@@ -249,7 +249,7 @@ void UI_Constructor::finishConstruction()
     m_config.transceiver_online();
     setupVELOX();
     emit transmitFrequency(m_station.audioOffset() + m_station.xit());
-    statusChanged();
+    m_apiRequests.publishStatus();
 
     m_minuteTimer.setSingleShot(true);
     connect(&m_minuteTimer, &QTimer::timeout, this, &UI_Constructor::on_the_minute);
@@ -279,7 +279,7 @@ void UI_Constructor::finishConstruction()
           ui->actionModeVELOXSlow, ui->actionModeVELOXUltra})
         submodes->addAction(action);
 
-    prepareMonitorControls();
+    ui->monitorTxButton->setChecked(!m_config.transmit_off_at_startup());
     if (m_station.heartbeatNetworking())
         prepareHeartbeatMode(true);
 

@@ -154,6 +154,10 @@ Q_DECLARE_LOGGING_CATEGORY(mainwindow_velox)
 // above. 60000 plus it is the first wait of the minute timer.
 int ms_minute_error();
 
+// The FFTW wisdom file in the writable data directory, in the local 8-bit
+// encoding FFTW's file functions take.
+QByteArray wisdomFileName(Configuration const& configuration);
+
 class UI_Constructor : public QMainWindow
 {
     Q_OBJECT
@@ -168,10 +172,6 @@ public:
                    MultiSettings* multi_settings, NetworkEndpoints const& endpoints = {},
                    QWidget* parent = nullptr);
     ~UI_Constructor() override;
-
-    // The FFTW wisdom file in the writable data directory, in the local 8-bit
-    // encoding FFTW's file functions take.
-    QByteArray wisdomFileName() const;
 
 signals:
     void apiSetMaxConnections(int n);
@@ -213,27 +213,19 @@ signals:
     void messageAdded(int id) const;
 
 public slots:
-    void showSoundInError(QString const& errorMsg);
-    void showSoundOutError(QString const& errorMsg);
-    void showStatusMessage(QString const& statusMsg);
-
     void openSettings(int tab = 0);
     void monitor(bool on);
     void tryNotify(QString const& key);
     void setSubmode(int submode);
     void setupVELOX();
     void prepareHeartbeatMode(bool enabled);
-    void prepareMonitorControls();
 
     // Network glue.
-    bool canSendNetworkMessage() const;
     void sendNetworkMessage(QString const& type, QString const& value);
     void sendNetworkMessage(QString const& type, QString const& value,
                             QMap<QString, QVariant> const& params);
     void udpNetworkMessage(Message const& message);
     void tcpNetworkMessage(Message const& message);
-    void statusUpdate();
-    void statusChanged() { statusUpdate(); }
 
     // Message engine.
     // The compose box: text put in at the cursor (after a separating blank),
@@ -261,7 +253,6 @@ public slots:
     void logCallActivity(CallDetail record, bool spot = true);
     // The station picked in the activity tables, or empty.
     QString callsignSelected() const;
-    void logHeardGraph(QString const& from, QString const& to);
     // Keeps the activity of the band the rig leaves, and brings back what was
     // kept of the band it comes to.
     void cacheActivity(QString const& key);
@@ -383,8 +374,6 @@ private slots:
     void handle_transceiver_update(Transceiver::TransceiverState const& state);
     void handle_transceiver_failure(QString const& reason);
     void changeFreq(int offset);
-    // A free audio offset between fmin and fmax on a raster of bw Hz.
-    int findFreeFreqOffset(int fmin, int fmax, int bw);
     void setFreq(int offset);
     // The offset just set goes to the waterfall marker, the modulator and the
     // status.
@@ -420,7 +409,6 @@ private:
     void connectSpotting();
     void connectAudio();
     void connectWaterfallAndLogDialog();
-    void connectApiClient();
     void createNorvikClient();
     void connectDecoder();
     void connectFontsAndColours();
@@ -449,8 +437,6 @@ private:
     void applyPillSettings();
 
     // Actions.
-    void add_child_to_event_filter(QObject* object);
-    void remove_child_from_event_filter(QObject* object);
     static void set_application_font(QFont const& font);
     void startAudioStreams(bool input, bool output, bool notification);
     // A line in the received text that stays, and in the log.
@@ -481,12 +467,8 @@ private:
     // Message engine. on_the_minute is no slot: the form would look for a
     // widget "the" to connect it to.
     void on_the_minute();
-    void decode(qint64 k);
     DecodeScheduler::Station decodeStation() const;
     void decodeDone();
-    void processHeartbeatRateLimit(QString const& callsign);
-    QString inboxPath() const;
-    QString hbBlockingPath() const;
     void updateTxButtonDisplay();
     void updateTextStatsDisplay(QString const& text, int frames);
     void updateTextDisplay();
@@ -503,7 +485,6 @@ private:
     void connectTransmit();
     void updateButtonDisplay();
     void updateHBButtonDisplay();
-    void updateCQButtonDisplay();
 
     // The compose box and the frames of the message being sent.
     ComposeMacros::Values buildMacroValues() const;
@@ -544,9 +525,6 @@ private:
     // Rig.
     void displayDialFrequency();
     void buildFrequencyMenu(QMenu* menu);
-    // The station model's retune rule: dial (0: the current one).
-    void setRig(Radio::Frequency f = 0);
-    Radio::Frequency dialFrequency() const;
     void rigFailure(QString const& reason);
     // The station moved to another band: each band keeps its own activity,
     // and the API clients and a NORVIK server are told.
@@ -556,9 +534,6 @@ private:
     void publishNorvikStatus(bool decoding);
     // The band-hop schedule at the start of a transmit period.
     void tryBandHop();
-    void markOffsetDirected(int offset, bool flag);
-    bool isDirectedOffset(int offset, bool* flag = nullptr);
-    void clearOffsetDirected(int offset);
     void buildHeartbeatMenu(QMenu* menu);
     void buildCQMenu(QMenu* menu);
     void buildRepeatMenu(QMenu* menu, QPushButton* button, bool isLowInterval, int* interval);
@@ -648,7 +623,7 @@ private:
     // The message engine's command side: the queue of automatic messages, the
     // inbox work, the confirmations and directed-command processing.
     TxMessageQueue m_txMessageQueue;
-    InboxStorage m_inboxStorage{m_context, inboxPath()};
+    InboxStorage m_inboxStorage{m_context, m_config.dataFilePath(QStringLiteral("inbox.db3"))};
     AutoreplyConfirmation m_autoreplyConfirmation{m_txMessageQueue};
 
     // The message engine's transmit side: the sequencer reads the frames of
@@ -751,8 +726,9 @@ private:
     // Directed-command processing and the JSON API's requests, over the
     // window's parts above: built last, when every part they read exists.
     WindowCommandHost m_commandHost{*this,
-                                    {*ui, m_station, m_receivedActivity, m_rxTextPane, m_frameQueue,
-                                     m_beacons, m_offsets, *m_cqLoop, m_txQueueProcessor,
+                                    {*ui, m_config, m_station, m_receivedActivity, m_callActivity,
+                                     m_rxTextPane, m_frameQueue, m_beacons, m_offsets, *m_cqLoop,
+                                     m_txQueueProcessor,
                                      [this] { return buildMacroValues(); }}};
     CommandProcessor m_commandProcessor{
         m_context,          m_commandHost,  m_receivedActivity, m_callActivity.calls,

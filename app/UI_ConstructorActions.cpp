@@ -345,7 +345,7 @@ void UI_Constructor::openSettings(int tab)
         if (newCallsign != callsign)
             m_baseCall = Radio::base_callsign(newCallsign);
         if (newCallsign != callsign || m_config.my_grid() != grid)
-            statusUpdate();
+            m_apiRequests.publishStatus();
         m_logBook.init();
         if (layout())
             layout()->update();
@@ -444,7 +444,7 @@ void UI_Constructor::monitor(bool on)
     else if (!m_station.monitoring())
         emit resumeAudioInputStream();
     m_station.setMonitoring(on);
-    statusUpdate();
+    m_apiRequests.publishStatus();
 }
 
 void UI_Constructor::on_monitorButton_clicked(bool checked)
@@ -460,11 +460,11 @@ void UI_Constructor::on_monitorButton_clicked(bool checked)
     else if (!wasMonitoring)
         emit resumeAudioInputStream();
     m_station.setMonitoring(checked);
-    statusUpdate();
+    m_apiRequests.publishStatus();
 
     if (checked && !wasMonitoring) {
         if (m_config.monitor_last_used()) {
-            setRig(m_station.monitoredDial());
+            m_station.retune(m_station.monitoredDial());
             setXIT(m_station.audioOffset());
         }
         announceAudioOffset();
@@ -519,29 +519,4 @@ void UI_Constructor::keyPressEvent(QKeyEvent* event)
     default:
         QMainWindow::keyPressEvent(event);
     }
-}
-
-void UI_Constructor::add_child_to_event_filter(QObject* object)
-{
-    m_idleTracker.watch(object);
-}
-
-void UI_Constructor::remove_child_from_event_filter(QObject* object)
-{
-    m_idleTracker.unwatch(object);
-}
-
-void UI_Constructor::showSoundInError(QString const& errorMsg)
-{
-    VELOXMessageBox::critical_message(this, tr("Error in Sound Input"), errorMsg);
-}
-
-void UI_Constructor::showSoundOutError(QString const& errorMsg)
-{
-    VELOXMessageBox::critical_message(this, tr("Error in Sound Output"), errorMsg);
-}
-
-void UI_Constructor::showStatusMessage(QString const& statusMsg)
-{
-    ui->statusBar->showMessage(statusMsg, 5000);
 }

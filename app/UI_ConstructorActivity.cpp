@@ -17,11 +17,6 @@ void UI_Constructor::logCallActivity(CallDetail record, bool spot)
                                                                 : QStringLiteral("call_new"));
 }
 
-void UI_Constructor::logHeardGraph(QString const& from, QString const& to)
-{
-    m_callActivity.logHeardGraph(m_config.my_callsign(), from, to);
-}
-
 void UI_Constructor::cacheActivity(QString const& key)
 {
     m_bandActivityCache.save(key, {m_callActivity.calls, m_receivedActivity.bandActivity,
@@ -96,7 +91,7 @@ void UI_Constructor::buildColumnLabelMap()
     m_bandTable = std::make_unique<BandActivityTable>(*ui->tableWidgetRXAll, m_receivedActivity,
                                                       m_tableOptions, m_context);
     m_bandTable->setDirectedOffsetQuery(
-        [this](int offset, bool* isAllCall) { return isDirectedOffset(offset, isAllCall); });
+        [this](int offset, bool* isAllCall) { return m_offsets.isDirected(offset, isAllCall); });
     m_callTable = std::make_unique<CallActivityTable>(*ui->tableWidgetCalls, m_callActivity,
                                                       m_tableOptions, m_context);
     m_callTable->setLogLookup(

@@ -18,7 +18,7 @@ void UI_Constructor::sendHB()
 {
     auto const heartbeat =
         m_beacons.heartbeat(m_station.audioOffset(), [this](int fmin, int fmax, int bw) {
-            return findFreeFreqOffset(fmin, fmax, bw);
+            return m_offsets.findFree(fmin, fmax, bw, m_station.audioOffset());
         });
     m_txMessageQueue.enqueueMessage(11, heartbeat.text, heartbeat.offset, {});
     m_txQueueProcessor.processTxQueue();
@@ -61,8 +61,7 @@ void UI_Constructor::on_cqMacroButton_toggled(bool checked)
         sendCQ(false);
         ui->cqMacroButton->setChecked(false);
     }
-    qCDebug(mainwindow_velox) << "updateCQButtonDisplay called via on_cqMacroButton_toggled";
-    updateCQButtonDisplay();
+    ui->cqMacroButton->setText(m_beacons.cqCaption());
 }
 
 void UI_Constructor::on_cqMacroButton_clicked() {}
@@ -71,11 +70,6 @@ void UI_Constructor::updateHBButtonDisplay()
 {
     ui->hbMacroButton->setText(
         m_beacons.hbCaption(m_modeController.heartbeatRepliesWanted(modeOptions())));
-}
-
-void UI_Constructor::updateCQButtonDisplay()
-{
-    ui->cqMacroButton->setText(m_beacons.cqCaption());
 }
 
 void UI_Constructor::buildHeartbeatMenu(QMenu* menu)

@@ -10,7 +10,6 @@
 #include "widgets/TransmitTextEdit.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 void UI_Constructor::joinDemonstrationGroup()
 {
@@ -29,18 +28,17 @@ void UI_Constructor::initializeDummyData()
 
     // The first station hears the second and the third, the third the first.
     auto const stations = DemonstrationData::stations();
-    logHeardGraph(stations.at(0), stations.at(10));
-    logHeardGraph(stations.at(0), stations.at(5));
-    logHeardGraph(stations.at(5), stations.at(0));
+    m_commandHost.logHeardGraph(stations.at(0), stations.at(10));
+    m_commandHost.logHeardGraph(stations.at(0), stations.at(5));
+    m_commandHost.logHeardGraph(stations.at(5), stations.at(0));
 
-    DemonstrationData::exerciseTestInbox(
-        QDir::toNativeSeparators(m_config.writeable_data_dir().absoluteFilePath("test.db3")));
+    DemonstrationData::exerciseTestInbox(m_config.dataFilePath(QStringLiteral("test.db3")));
     joinDemonstrationGroup();
 
     // Each station is heard at an offset of its own, marked as directed.
     for (auto const& record : DemonstrationData::callActivity(now)) {
         logCallActivity(record, false);
-        markOffsetDirected(record.freq, false);
+        m_offsets.markDirected(record.freq, false);
     }
     for (auto const& frame : DemonstrationData::bandActivity(now, m_config.my_callsign()))
         m_receivedActivity.bandActivity[frame.offset].append(frame);

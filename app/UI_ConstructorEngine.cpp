@@ -71,7 +71,7 @@ void UI_Constructor::guiUpdate()
             tryBandHop();
         displayDialFrequency();
         updateHBButtonDisplay();
-        updateCQButtonDisplay();
+        ui->cqMacroButton->setText(m_beacons.cqCaption());
         if (pass.processQueues) {
             if (pass.activityDue) {
                 m_rxActivityDisplay.processRxActivity(m_station.audioOffset());
@@ -186,7 +186,7 @@ void UI_Constructor::showTransmitting()
     m_wideGraph->setPaused(true);
     emit suspendAudioInputStream();
     m_station.setMonitoring(false);
-    statusUpdate();
+    m_apiRequests.publishStatus();
 }
 
 void UI_Constructor::showReceivingAgain()
@@ -198,8 +198,8 @@ void UI_Constructor::showReceivingAgain()
     if (!m_station.monitoring())
         emit resumeAudioInputStream();
     m_station.setMonitoring(true);
-    statusUpdate();
-    statusUpdate();
+    m_apiRequests.publishStatus();
+    m_apiRequests.publishStatus();
 }
 
 void UI_Constructor::showIdleTimeout(int limitMinutes)
@@ -248,7 +248,7 @@ void UI_Constructor::decodeBusy(bool busy)
     m_decoderBusy = busy;
     if (busy)
         m_statusBarWidgets->statusLabel()->setText(tr("Decoding"));
-    statusUpdate();
+    m_apiRequests.publishStatus();
 }
 
 void UI_Constructor::on_monitorButton_toggled(bool checked)

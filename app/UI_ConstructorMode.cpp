@@ -34,7 +34,7 @@ void UI_Constructor::setupVELOX()
     setDetectorPeriod(60);
     updateTextDisplay();
     refreshTextDisplay();
-    statusUpdate();
+    m_apiRequests.publishStatus();
 }
 
 void UI_Constructor::setDetectorPeriod(unsigned seconds)
@@ -122,11 +122,6 @@ void UI_Constructor::prepareHeartbeatMode(bool enabled)
         enabled && m_station.isOn(StationState::Switch::AutoReply));
     updateHBButtonDisplay();
     updateButtonDisplay();
-}
-
-void UI_Constructor::prepareMonitorControls()
-{
-    ui->monitorTxButton->setChecked(!m_config.transmit_off_at_startup());
 }
 
 ModeController::Options UI_Constructor::modeOptions() const

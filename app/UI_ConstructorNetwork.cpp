@@ -17,14 +17,10 @@
 #include "network/UpdateCheck.h"
 #include "widgets/DialogPresenter.h"
 #include "widgets/SelfDestructMessageBox.h"
+#include "widgets/StatusBarWidgets.h"
 #include "widgets/VELOXMessageBox.h"
 #include "widgets/program_title.h"
 #include "ui_UI_Constructor.h"
-
-bool UI_Constructor::canSendNetworkMessage() const
-{
-    return m_config.udpEnabled() || m_config.tcpEnabled();
-}
 
 void UI_Constructor::sendNetworkMessage(QString const& type, QString const& value)
 {
@@ -34,7 +30,7 @@ void UI_Constructor::sendNetworkMessage(QString const& type, QString const& valu
 void UI_Constructor::sendNetworkMessage(QString const& type, QString const& value,
                                         QMap<QString, QVariant> const& params)
 {
-    if (!canSendNetworkMessage())
+    if (!m_config.udpEnabled() && !m_config.tcpEnabled())
         return;
     Message const message{type, value, params};
     if (m_config.udpEnabled())
@@ -223,15 +219,10 @@ void UI_Constructor::on_spotButton_clicked(bool checked)
     prepareSpotting();
 }
 
-void UI_Constructor::statusUpdate()
-{
-    m_apiRequests.publishStatus();
-}
-
 void UI_Constructor::pskReporterError(QString const& reason)
 {
     qCDebug(mainwindow_velox) << "PSK Reporter Error:" << reason;
-    showStatusMessage(tr("Spotting to PSK Reporter unavailable"));
+    m_statusBarWidgets->showNotice(tr("Spotting to PSK Reporter unavailable"));
 }
 
 void UI_Constructor::sendQueuedReports()

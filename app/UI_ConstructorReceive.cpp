@@ -19,12 +19,7 @@ void UI_Constructor::dataSink(qint64 frames)
     ui->signal_meter_widget->setValue(m_receivedAudio.rxLevelDb(), m_receivedAudio.rxPeakDb());
     if (m_station.monitoring())
         m_wideGraph->dataSink(m_receivedAudio.blockSpectrum(), ReceivedAudio::binWidth);
-    decode(frames);
-}
-
-void UI_Constructor::decode(qint64 k)
-{
-    m_decodeScheduler.decode(int(k), decodeStation());
+    m_decodeScheduler.decode(int(frames), decodeStation());
 }
 
 DecodeScheduler::Station UI_Constructor::decodeStation() const
@@ -52,20 +47,4 @@ void UI_Constructor::decodeDone()
 {
     m_decodeScheduler.decodeDone();
     m_receivedActivity.pruneFrameDupeCache(DriftingDateTimeSingleton::currentDateTimeUtc());
-}
-
-void UI_Constructor::processHeartbeatRateLimit(QString const& callsign)
-{
-    m_heartbeatRateLimit.process(callsign);
-}
-
-QString UI_Constructor::inboxPath() const
-{
-    return QDir::toNativeSeparators(m_config.writeable_data_dir().absoluteFilePath("inbox.db3"));
-}
-
-QString UI_Constructor::hbBlockingPath() const
-{
-    return QDir::toNativeSeparators(
-        m_config.writeable_data_dir().absoluteFilePath("hb_blocking.db3"));
 }

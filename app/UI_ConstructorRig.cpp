@@ -35,19 +35,9 @@ constexpr int bandHopCountdownSeconds = 30;
 
 } // namespace
 
-Radio::Frequency UI_Constructor::dialFrequency() const
-{
-    return m_station.dialFrequency();
-}
-
-void UI_Constructor::setRig(Radio::Frequency f)
-{
-    m_station.retune(f);
-}
-
 void UI_Constructor::displayDialFrequency()
 {
-    auto const dial = dialFrequency();
+    auto const dial = m_station.dialFrequency();
     int offset = m_station.audioOffset();
     ui->currentFreq->setText(Radio::pretty_frequency_MHz_string(dial));
     if (m_station.splitOn() && m_station.transmitting())
@@ -76,7 +66,7 @@ void UI_Constructor::announceAudioOffset()
     // The waterfall recomputes the XIT through setXIT before it moves.
     m_wideGraph->setFreq(m_station.audioOffset());
     emit transmitFrequency(m_station.audioOffset() + m_station.xit());
-    statusUpdate();
+    m_apiRequests.publishStatus();
 }
 
 void UI_Constructor::setXIT(int offset)
@@ -96,7 +86,7 @@ void UI_Constructor::setXIT(int offset)
 
 void UI_Constructor::qsy(int hzDelta)
 {
-    setRig(DialControl::shifted(m_station.dial(), hzDelta));
+    m_station.retune(DialControl::shifted(m_station.dial(), hzDelta));
     changeFreq(m_wideGraph->centerFreq());
     shiftActivityOffsets(m_receivedActivity.bandActivity, m_callActivity.calls, hzDelta);
     displayBandActivity();
@@ -107,12 +97,12 @@ void UI_Constructor::qsy(int hzDelta)
 
 void UI_Constructor::on_dialFreqUpButton_clicked()
 {
-    setRig(DialControl::shifted(m_station.dial(), dialStepHz));
+    m_station.retune(DialControl::shifted(m_station.dial(), dialStepHz));
 }
 
 void UI_Constructor::on_dialFreqDownButton_clicked()
 {
-    setRig(DialControl::shifted(m_station.dial(), -dialStepHz));
+    m_station.retune(DialControl::shifted(m_station.dial(), -dialStepHz));
 }
 
 void UI_Constructor::on_readFreq_clicked()
@@ -164,7 +154,7 @@ void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState con
             if (m_config.spot_to_aprs() || m_config.spot_to_aprs_relay())
                 aprsSetLocal();
         }
-        statusUpdate();
+        m_apiRequests.publishStatus();
         m_wideGraph->setDialFreq(float(m_station.dial() / 1e6));
     }
     m_station.updateBand();
@@ -184,7 +174,7 @@ void UI_Constructor::bandChanged(QString const& band, QString const& previous)
     qCDebug(mainwindow_velox) << "setting band" << band;
     publishNorvikStatus(m_decoderBusy || m_station.monitoring());
     if (!m_station.norvikSharesUdpEndpoint()) {
-        auto const dial = dialFrequency();
+        auto const dial = m_station.dialFrequency();
         sendNetworkMessage("RIG.FREQ", "",
                            {{"_ID", QVariant(-1)},
                             {"BAND", QVariant(band)},
@@ -205,8 +195,8 @@ void UI_Constructor::publishNorvikStatus(bool decoding)
                             : QString{};
     auto const transmitting = m_station.transmitting();
     m_norvikMessageMapper->sendStatusUpdate(
-        dialFrequency(), quint64(m_station.audioOffset()), "VELOX", dxCall, m_config.my_callsign(),
-        m_config.my_grid(), dxGrid, true, transmitting, decoding,
+        m_station.dialFrequency(), quint64(m_station.audioOffset()), "VELOX", dxCall,
+        m_config.my_callsign(), m_config.my_grid(), dxGrid, true, transmitting, decoding,
         transmitting ? m_txSequencer.currentTxText() : QString{});
 }
 
@@ -265,7 +255,7 @@ void UI_Constructor::tryBandHop()
     if (!m_config.auto_switch_bands() || m_txQueueProcessor.isMessageQueuedForTransmit())
         return;
     auto const due = BandHop::due(m_config.stations()->station_list(), driftedCurrentDateTimeUtc());
-    if (!due || !m_bandHop.offer(due->frequency, dialFrequency()))
+    if (!due || !m_bandHop.offer(due->frequency, m_station.dialFrequency()))
         return;
     auto const f = due->frequency;
     auto* const box = new SelfDestructMessageBox(
@@ -278,7 +268,7 @@ void UI_Constructor::tryBandHop()
     connect(box, &QDialog::finished, this, [this, box, f](int result) {
         if (result == QMessageBox::Ok) {
             m_bandHop.hopped(f);
-            setRig(f);
+            m_station.retune(f);
         }
         box->deleteLater();
     });
@@ -290,7 +280,7 @@ void UI_Constructor::manualBandHop(StationList::Station const& station)
     if (m_txQueueProcessor.isMessageQueuedForTransmit())
         return;
     m_bandHop.hopped(station.frequency);
-    setRig(station.frequency);
+    m_station.retune(station.frequency);
 }
 
 void UI_Constructor::buildFrequencyMenu(QMenu* menu)
@@ -299,14 +289,14 @@ void UI_Constructor::buildFrequencyMenu(QMenu* menu)
         QInputDialog dialog{this};
         dialog.setWindowTitle(tr("Set a Custom Frequency"));
         dialog.setLabelText(tr("Frequency in MHz:"));
-        dialog.setTextValue(Radio::frequency_MHz_string(dialFrequency()));
+        dialog.setTextValue(Radio::frequency_MHz_string(m_station.dialFrequency()));
         if (m_context.dialogs().run(dialog) != QDialog::Accepted)
             return;
         bool ok = false;
         auto const f =
             Radio::frequency(QVariant(dialog.textValue().toUpper().trimmed()), 6, &ok);
         // Not a number, or none a rig could be tuned to: the dial stays.
-        setRig(ok ? f : 0);
+        m_station.retune(ok ? f : 0);
     });
     menu->addSeparator();
 
@@ -321,26 +311,6 @@ void UI_Constructor::buildFrequencyMenu(QMenu* menu)
                                    row.description.isEmpty() ? QString{}
                                                              : " - " + row.description);
         auto const f = row.frequency;
-        menu->addAction(text, this, [this, f] { setRig(f); });
+        menu->addAction(text, this, [this, f] { m_station.retune(f); });
     }
-}
-
-int UI_Constructor::findFreeFreqOffset(int fmin, int fmax, int bw)
-{
-    return m_offsets.findFree(fmin, fmax, bw, m_station.audioOffset());
-}
-
-void UI_Constructor::markOffsetDirected(int offset, bool flag)
-{
-    m_offsets.markDirected(offset, flag);
-}
-
-bool UI_Constructor::isDirectedOffset(int offset, bool* flag)
-{
-    return m_offsets.isDirected(offset, flag);
-}
-
-void UI_Constructor::clearOffsetDirected(int offset)
-{
-    m_offsets.clearDirected(offset);
 }

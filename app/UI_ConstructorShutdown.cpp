@@ -29,9 +29,9 @@ UI_Constructor::~UI_Constructor()
     // would reach through the buttons are gone: nothing listens to it any more.
     m_cqLoop->disconnect();
     m_hbLoop->disconnect();
-    veloxcore::fft::export_wisdom(wisdomFileName().constData());
+    veloxcore::fft::export_wisdom(wisdomFileName(m_config).constData());
     stopThreads();
-    remove_child_from_event_filter(this);
+    m_idleTracker.unwatch(this);
 }
 
 void UI_Constructor::stopThreads()
@@ -47,9 +47,7 @@ void UI_Constructor::stopThreads()
     m_decoder.quit();
 }
 
-QByteArray UI_Constructor::wisdomFileName() const
+QByteArray wisdomFileName(Configuration const& configuration)
 {
-    return QDir::toNativeSeparators(
-               m_config.writeable_data_dir().absoluteFilePath("skyloom_wisdom.dat"))
-        .toLocal8Bit();
+    return configuration.dataFilePath(QStringLiteral("skyloom_wisdom.dat")).toLocal8Bit();
 }

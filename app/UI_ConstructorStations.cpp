@@ -139,7 +139,7 @@ void UI_Constructor::showSelectedCallsign(QString const& selected)
         renderer->setSelectedCallsign(selected);
     updateButtonDisplay();
     updateTextDisplay();
-    statusUpdate();
+    m_apiRequests.publishStatus();
 }
 
 void UI_Constructor::clearCallsignSelected()

@@ -18,7 +18,7 @@ void UI_Constructor::ensureMessageDock()
 {
     if (m_messageDock)
         return;
-    m_messagePanel = new MessagePanel{inboxPath(), this};
+    m_messagePanel = new MessagePanel{m_inboxStorage.path(), this};
     m_messageDock = new QDockWidget{tr("Message Inbox"), this};
     m_messageDock->setObjectName("messageInboxDock");
     m_messageDock->setWidget(m_messagePanel);

@@ -47,7 +47,7 @@ void UI_Constructor::connectApiServer()
     connect(&m_apiStation, &WindowApiStation::haltClicked, this,
             &UI_Constructor::on_stopTxButton_clicked);
     connect(&m_apiStation, &WindowApiStation::dialRequested, this, [this](quint64 hz) {
-        setRig(hz);
+        m_station.retune(hz);
         displayDialFrequency();
     });
     connect(&m_apiStation, &WindowApiStation::offsetRequested, this, &UI_Constructor::changeFreq);
@@ -144,7 +144,9 @@ void UI_Constructor::connectAudio()
 {
     connect(this, &UI_Constructor::initializeAudioOutputStream, m_soundOutput,
             &SoundOutput::setFormat);
-    connect(m_soundOutput, &SoundOutput::error, this, &UI_Constructor::showSoundOutError);
+    connect(m_soundOutput, &SoundOutput::error, this, [this](QString const& message) {
+        VELOXMessageBox::critical_message(this, tr("Error in Sound Output"), message);
+    });
     connect(m_soundOutput, &SoundOutput::error, &m_config,
             &Configuration::invalidate_audio_output_device);
     connect(this, &UI_Constructor::outAttenuationChanged, m_soundOutput,
@@ -167,7 +169,9 @@ void UI_Constructor::connectAudio()
     connect(this, &UI_Constructor::suspendAudioInputStream, m_soundInput, &SoundInput::suspend);
     connect(this, &UI_Constructor::resumeAudioInputStream, m_soundInput, &SoundInput::resume);
     connect(this, &UI_Constructor::finished, m_soundInput, &SoundInput::stop);
-    connect(m_soundInput, &SoundInput::error, this, &UI_Constructor::showSoundInError);
+    connect(m_soundInput, &SoundInput::error, this, [this](QString const& message) {
+        VELOXMessageBox::critical_message(this, tr("Error in Sound Input"), message);
+    });
     connect(m_soundInput, &SoundInput::error, &m_config,
             &Configuration::invalidate_audio_input_device);
     connect(&m_audioThread, &QThread::finished, m_soundInput, &QObject::deleteLater);
@@ -187,11 +191,6 @@ void UI_Constructor::connectWaterfallAndLogDialog()
     connect(m_logDlg.get(), &LogQSO::acceptQSO, this, &UI_Constructor::acceptQSO);
     connect(this, &UI_Constructor::finished, m_logDlg.get(), &QWidget::close);
     connectLogging();
-}
-
-void UI_Constructor::connectApiClient()
-{
-    connect(m_messageClient, &MessageClient::message, this, &UI_Constructor::udpNetworkMessage);
 }
 
 void UI_Constructor::createNorvikClient()
@@ -271,7 +270,8 @@ void UI_Constructor::connectDecoder()
             });
     connect(&m_decodeIntake, &DecodeIntake::notificationRaised, this, &UI_Constructor::tryNotify);
     connect(&m_decodeIntake, &DecodeIntake::callHeard, this, &UI_Constructor::logCallActivity);
-    connect(&m_decodeIntake, &DecodeIntake::heardGraphEdge, this, &UI_Constructor::logHeardGraph);
+    connect(&m_decodeIntake, &DecodeIntake::heardGraphEdge, &m_commandHost,
+            &WindowCommandHost::logHeardGraph);
     connect(&m_decodeIntake, &DecodeIntake::decodeFinished, this, &UI_Constructor::decodeDone);
     connect(&m_decodeScheduler, &DecodeScheduler::busyChanged, this,
             [this](bool busy, QDateTime const& utcStart, Radio::Frequency dial) {
@@ -362,7 +362,7 @@ void UI_Constructor::connectBandHopping()
 void UI_Constructor::connectDevicesAndConfigurations()
 {
     connect(&m_config, &Configuration::enumerating_audio_devices, this,
-            [this] { showStatusMessage(tr("Enumerating audio devices")); });
+            [this] { m_statusBarWidgets->showNotice(tr("Enumerating audio devices")); });
     connect(m_multiSettings, &MultiSettings::configurationNameChanged, this,
             &UI_Constructor::configurationNameChanged);
 }
@@ -498,7 +498,7 @@ void UI_Constructor::connectTransmit()
     auto* const sequencer = &m_txSequencer;
     connect(sequencer, &TxSequencer::retuneRequested, this, [this] {
         // A retune without a new frequency, then the XIT for the offset.
-        setRig();
+        m_station.retune(0);
         setXIT(m_station.audioOffset());
     });
     // The sequencer starts the modulator itself once the rig keyed.
@@ -551,13 +551,15 @@ void UI_Constructor::connectTransmit()
     connect(sequencer, &TxSequencer::networkMessage, this,
             qOverload<QString const&, QString const&, QMap<QString, QVariant> const&>(
                 &UI_Constructor::sendNetworkMessage));
-    connect(sequencer, &TxSequencer::statusChanged, this, &UI_Constructor::statusUpdate);
+    connect(sequencer, &TxSequencer::statusChanged, this,
+            [this] { m_apiRequests.publishStatus(); });
 
     connect(&m_txControls, &TxControls::monitorRequested, this,
             [this] { on_monitorButton_clicked(true); });
     connect(&m_txControls, &TxControls::tune, this, [this](bool on) { emit tune(on); });
     connect(&m_txControls, &TxControls::watchdogFired, this, &UI_Constructor::showIdleTimeout);
-    connect(&m_station, &StationState::idleTimedOutChanged, this, &UI_Constructor::statusUpdate);
+    connect(&m_station, &StationState::idleTimedOutChanged, this,
+            [this] { m_apiRequests.publishStatus(); });
 }
 
 void UI_Constructor::connectTablesAndInbox()
@@ -572,8 +574,7 @@ void UI_Constructor::connectTablesAndInbox()
     new AutoreplyConfirmationBoxes{m_autoreplyConfirmation, this};
     connect(&m_autoreplyConfirmation, &AutoreplyConfirmation::networkEvent, this,
             [this](QString const& type, QString const& value, QVariantMap const& params) {
-                if (canSendNetworkMessage())
-                    sendNetworkMessage(type, value, params);
+                sendNetworkMessage(type, value, params);
             });
     connect(ui->tableWidgetRXAll->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &UI_Constructor::tableSelectionChanged);

@@ -8,8 +8,10 @@
 #include "engine/TxFrameQueue.h"
 #include "engine/TxQueueProcessor.h"
 #include "modem/TxLoop.h"
+#include "settings/Configuration.h"
 #include "ui_UI_Constructor.h"
 #include "views/Addressing.h"
+#include "views/CallActivity.h"
 #include "views/ReceivedTextPane.h"
 #include "widgets/DialogPresenter.h"
 #include "widgets/SelfDestructMessageBox.h"
@@ -30,7 +32,7 @@ void WindowCommandHost::logCallActivity(CallDetail const& record, bool spot)
 
 void WindowCommandHost::logHeardGraph(QString const& from, QString const& to)
 {
-    window_.logHeardGraph(from, to);
+    parts_.callActivity.logHeardGraph(parts_.configuration.my_callsign(), from, to);
 }
 
 QString WindowCommandHost::callsignSelected() const
@@ -96,8 +98,7 @@ void WindowCommandHost::writeMsgTxt(QString const& line, int snr, int offset)
 void WindowCommandHost::sendNetworkMessage(QString const& type, QString const& value,
                                            QMap<QString, QVariant> const& params)
 {
-    if (window_.canSendNetworkMessage())
-        window_.sendNetworkMessage(type, value, params);
+    window_.sendNetworkMessage(type, value, params);
 }
 
 void WindowCommandHost::spotCmd(CommandDetail const& command)

@@ -9,6 +9,7 @@
 #include <memory>
 
 class BeaconSender;
+class Configuration;
 class OffsetBookkeeping;
 class ReceivedTextPane;
 class StationState;
@@ -17,6 +18,7 @@ class TxLoop;
 class TxQueueProcessor;
 class UI_Constructor;
 class Ui_UI_Constructor;
+struct CallActivity;
 struct ReceivedActivity;
 
 // The main window as directed-command processing sees it: its activity views,
@@ -29,12 +31,15 @@ class WindowCommandHost final : public QObject, public CommandHost
     Q_OBJECT
 
 public:
-    // The window's parts it reads and the CQ loop it stops.
+    // The window's parts it reads, the heard graph it extends and the CQ loop
+    // it stops.
     struct Parts
     {
         Ui_UI_Constructor const& form;
+        Configuration const& configuration;
         StationState const& station;
         ReceivedActivity const& activity;
+        CallActivity& callActivity;
         // Made once the form is set up, before any command is processed.
         std::unique_ptr<ReceivedTextPane> const& receivedText;
         TxFrameQueue const& frames;

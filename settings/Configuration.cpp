@@ -195,6 +195,11 @@ QDir Configuration::writeable_data_dir() const
     return m_->writeable_data_dir_;
 }
 
+QString Configuration::dataFilePath(QString const& name) const
+{
+    return QDir::toNativeSeparators(m_->writeable_data_dir_.absoluteFilePath(name));
+}
+
 QString Configuration::settings_file() const
 {
     return m_->settings_->fileName();

@@ -324,6 +324,8 @@ public:
     bool is_active() const;
 
     QDir writeable_data_dir() const;
+    // The file `name` in the writable data directory, with native separators.
+    QString dataFilePath(QString const& name) const;
     // The path of the settings file the store works on.
     QString settings_file() const;
     QDir temp_dir() const;

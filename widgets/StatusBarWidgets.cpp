@@ -99,13 +99,13 @@ void resetPushButtonToggleText(QPushButton* button)
 }
 
 StatusBarWidgets::StatusBarWidgets(QStatusBar* bar, int submode, bool autoReply)
-    : m_statusLabel{makeLabel(bar, 150, status_label_style_sheet(0))}, m_lastTxLabel{makeLabel(
-                                                                           bar, 150, blueStyle())},
-      m_configurationLabel{makeLabel(bar, 80, blueStyle())}, m_submodeLabel{makeLabel(bar, 80,
+    : m_bar{bar}, m_statusLabel{makeLabel(bar, 150, status_label_style_sheet(0))},
+      m_lastTxLabel{makeLabel(bar, 150, blueStyle())}, m_configurationLabel{makeLabel(bar, 80,
                                                                                       blueStyle())},
-      m_frequencyLabel{makeLabel(bar, 110, blueStyle())}, m_autoReplyLabel{makeLabel(bar, 110,
-                                                                                     blueStyle())},
-      m_progressBar{new QProgressBar{bar}}, m_wpmLabel{makeLabel(bar, 120, blueStyle())}
+      m_submodeLabel{makeLabel(bar, 80, blueStyle())}, m_frequencyLabel{makeLabel(bar, 110,
+                                                                                  blueStyle())},
+      m_autoReplyLabel{makeLabel(bar, 110, blueStyle())}, m_progressBar{new QProgressBar{bar}},
+      m_wpmLabel{makeLabel(bar, 120, blueStyle())}
 {
     m_statusLabel->setText(QStringLiteral("Receiving"));
     m_configurationLabel->hide();
@@ -154,4 +154,9 @@ void StatusBarWidgets::setPeriodProgress(bool running, qint64 driftedMSecsSinceE
     }
     m_progressBar->setMaximum(periodSeconds);
     m_progressBar->setValue(int(driftedMSecsSinceEpoch / 1000 % periodSeconds));
+}
+
+void StatusBarWidgets::showNotice(QString const& text)
+{
+    m_bar->showMessage(text, 5000);
 }

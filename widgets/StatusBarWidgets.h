@@ -57,8 +57,11 @@ public:
     // While monitoring or transmitting the bar shows the seconds into the
     // current period of periodSeconds; otherwise it rests at 0.
     void setPeriodProgress(bool running, qint64 driftedMSecsSinceEpoch, int periodSeconds);
+    // A passing notice in the bar, shown for five seconds.
+    void showNotice(QString const& text);
 
 private:
+    QStatusBar* m_bar;
     QLabel* m_statusLabel;
     QLabel* m_lastTxLabel;
     QLabel* m_configurationLabel;

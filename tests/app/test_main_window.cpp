@@ -559,7 +559,9 @@ TEST_F(MainWindow, ClosingTellsTheApiListenerAndStopsTheThreadsInOrder)
             },
             Qt::DirectConnection);
     }
-    auto const wisdom = QString::fromLocal8Bit(window->wisdomFileName());
+    auto const wisdom =
+        QDir{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)}.filePath(
+            "skyloom_wisdom.dat");
     QFile::remove(wisdom);
     // The client knows its server's address once the event loop has run.
     waitUntil([this] { return !window->findChild<MessageClient*>()->server_host().isNull(); });
