@@ -480,8 +480,6 @@ private:
     void showTransmitting();
     void showReceivingAgain();
     void showIdleTimeout(int limitMinutes);
-    // Back to the offset a queued message was sent away from.
-    void tryRestoreFreqOffset();
     void connectTransmit();
     void updateButtonDisplay();
     void updateHBButtonDisplay();
@@ -630,27 +628,8 @@ private:
     // the message being sent from the frame queue above.
     TxSequencer m_txSequencer;
     TxControls m_txControls;
-    // The window as the dispatch of the transmit message queue sees it.
-    class QueueStation : public TxQueueProcessor::Station
-    {
-    public:
-        explicit QueueStation(UI_Constructor& window) : window_(window) {}
-        int audioOffset() const override;
-        bool frameQueueHoldsFrames() const override;
-        bool composeHasText() const override;
-        bool transmitting() const override;
-        int txFrameCount() const override;
-        QDateTime lastTxStartTime() const override;
-        bool autoreplyOn() const override;
-        void addMessageText(QString const& text, bool clear, bool selectFirstPlaceholder) override;
-        void changeFreq(int offset) override;
-        void toggleTx(bool on) override;
-
-    private:
-        UI_Constructor& window_;
-    };
-    QueueStation m_queueStation{*this};
-    TxQueueProcessor m_txQueueProcessor{m_txMessageQueue, m_queueStation};
+    // The dispatch of the transmit message queue into the compose box.
+    TxQueueProcessor m_txQueueProcessor{m_context, m_txMessageQueue, m_frameQueue, m_txSequencer};
 
     // Network clients and servers.
     MessageClient* m_messageClient = nullptr;

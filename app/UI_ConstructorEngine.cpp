@@ -108,66 +108,6 @@ TxSequencer::Station UI_Constructor::txStation() const
     return {m_station.submode(), m_txDelay, m_station.dial(), m_station.audioOffset()};
 }
 
-void UI_Constructor::tryRestoreFreqOffset()
-{
-    int const previous = m_txQueueProcessor.previousFreqOffset();
-    if (previous == 0)
-        return;
-    m_txQueueProcessor.clearPreviousFreqOffset();
-    changeFreq(previous);
-}
-
-int UI_Constructor::QueueStation::audioOffset() const
-{
-    return window_.m_station.audioOffset();
-}
-
-bool UI_Constructor::QueueStation::frameQueueHoldsFrames() const
-{
-    return !window_.m_frameQueue.frames().isEmpty();
-}
-
-bool UI_Constructor::QueueStation::composeHasText() const
-{
-    return !window_.ui->extFreeTextMsgEdit->toPlainText().isEmpty();
-}
-
-bool UI_Constructor::QueueStation::transmitting() const
-{
-    return window_.m_station.transmitting();
-}
-
-int UI_Constructor::QueueStation::txFrameCount() const
-{
-    return window_.m_frameQueue.txFrameCount();
-}
-
-QDateTime UI_Constructor::QueueStation::lastTxStartTime() const
-{
-    return window_.m_txSequencer.lastTxStartTime();
-}
-
-bool UI_Constructor::QueueStation::autoreplyOn() const
-{
-    return window_.m_station.isOn(StationState::Switch::AutoReply);
-}
-
-void UI_Constructor::QueueStation::addMessageText(QString const& text, bool clear,
-                                                  bool selectFirstPlaceholder)
-{
-    window_.addMessageText(text, clear, selectFirstPlaceholder);
-}
-
-void UI_Constructor::QueueStation::changeFreq(int offset)
-{
-    window_.changeFreq(offset);
-}
-
-void UI_Constructor::QueueStation::toggleTx(bool on)
-{
-    window_.toggleTx(on);
-}
-
 void UI_Constructor::startTx()
 {
     if (!ensureCreateMessageReady(ui->extFreeTextMsgEdit->toPlainText()) ||

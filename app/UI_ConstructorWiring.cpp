@@ -490,6 +490,15 @@ void UI_Constructor::connectTransmit()
     // compose box and echoes each frame it hands out in the received text.
     m_frameQueue.setComposeBox(std::make_unique<TransmitTextComposeBox>(*ui->extFreeTextMsgEdit),
                                [this] { return frameInputs(); });
+    // The queue of automatic messages puts each one it takes into the compose
+    // box, and the offset it moves the station to is shown and sent on.
+    m_txQueueProcessor.setCompose(
+        {[this] { return !ui->extFreeTextMsgEdit->toPlainText().isEmpty(); },
+         [this](QString const& text) { addMessageText(text, true, false); }});
+    connect(&m_txQueueProcessor, &TxQueueProcessor::offsetMoved, this, [this] {
+        announceAudioOffset();
+        displayDialFrequency();
+    });
     connect(&m_frameQueue, &TxFrameQueue::textDisplayed, m_rxTextPane.get(),
             &ReceivedTextPane::displayTextForFreq);
     connect(&m_frameQueue, &TxFrameQueue::framesChanged, this,
@@ -525,7 +534,8 @@ void UI_Constructor::connectTransmit()
         m_txQueueProcessor.messageAbandoned();
         resetMessage();
     });
-    connect(sequencer, &TxSequencer::messageEnded, this, &UI_Constructor::tryRestoreFreqOffset);
+    connect(sequencer, &TxSequencer::messageEnded, &m_txQueueProcessor,
+            &TxQueueProcessor::restoreOffset);
     connect(&m_txQueueProcessor, &TxQueueProcessor::messageDropped, this,
             [this](QString const& text, int offset) {
                 postNotice(tr("A queued message for an audio offset of %1 Hz cannot be sent "

@@ -1,6 +1,10 @@
 #include "engine/TxQueueProcessor.h"
 
 #include "base/DriftingDateTime.h"
+#include "engine/ApplicationContext.h"
+#include "engine/StationState.h"
+#include "engine/TxFrameQueue.h"
+#include "engine/TxSequencer.h"
 
 #include <QLoggingCategory>
 
@@ -19,14 +23,20 @@ bool alwaysKeyed(TxMessageQueue::QueuedMessage const& entry)
 
 } // namespace
 
-TxQueueProcessor::TxQueueProcessor(TxMessageQueue& queue, Station& station)
-    : queue_(queue), station_(station)
+TxQueueProcessor::TxQueueProcessor(ApplicationContext const& context, TxMessageQueue& queue,
+                                   TxFrameQueue const& frames, TxSequencer const& sequencer)
+    : station_(context.station()), queue_(queue), frames_(frames), sequencer_(sequencer)
 {
+}
+
+void TxQueueProcessor::setCompose(Compose compose)
+{
+    compose_ = std::move(compose);
 }
 
 bool TxQueueProcessor::isMessageQueuedForTransmit() const
 {
-    return station_.transmitting() || station_.txFrameCount() > 0;
+    return station_.transmitting() || frames_.txFrameCount() > 0;
 }
 
 void TxQueueProcessor::processTxQueue()
@@ -44,28 +54,27 @@ void TxQueueProcessor::processTxQueue()
         }
         break;
     }
-    if (queue_.isEmpty())
+    if (queue_.isEmpty() || !compose_.hasText)
         return;
 
     auto const& top = queue_.top();
     int const offset = top.offset == -1 ? station_.audioOffset() : top.offset;
     if (offset <= 0)
         return; // until the current offset is a real one
-    if (station_.frameQueueHoldsFrames() || station_.composeHasText() || station_.transmitting() ||
-        station_.txFrameCount() > 0)
+    if (!frames_.frames().isEmpty() || compose_.hasText() || isMessageQueuedForTransmit())
         return;
-    if (top.priority <= 10 && station_.lastTxStartTime().secsTo(driftedCurrentDateTimeUtc()) < 31)
+    if (top.priority <= 10 && sequencer_.lastTxStartTime().secsTo(driftedCurrentDateTimeUtc()) < 31)
         return;
 
     auto entry = queue_.pop();
-    station_.addMessageText(entry.message, true, false);
-    if (alwaysKeyed(entry) || station_.autoreplyOn()) {
+    compose_.replaceText(entry.message);
+    if (alwaysKeyed(entry) || station_.isOn(StationState::Switch::AutoReply)) {
         if (previousFreqOffset_ == 0)
             previousFreqOffset_ = station_.audioOffset();
-        station_.changeFreq(offset);
+        moveOffset(offset);
         // Set before the send button starts the message, which may end at once.
         pendingOnAir_ = std::move(entry.onAir);
-        station_.toggleTx(true);
+        station_.setOn(StationState::Switch::Send, true);
     } else {
         // Left in the compose box for the operator: sent or not is theirs to
         // decide, and a message they send is theirs.
@@ -84,4 +93,16 @@ void TxQueueProcessor::messageSent()
 void TxQueueProcessor::messageAbandoned()
 {
     pendingOnAir_ = {};
+}
+
+void TxQueueProcessor::restoreOffset()
+{
+    if (int const previous = std::exchange(previousFreqOffset_, 0))
+        moveOffset(previous);
+}
+
+void TxQueueProcessor::moveOffset(int hz)
+{
+    if (station_.moveAudioOffset(hz))
+        emit offsetMoved();
 }

@@ -2,15 +2,28 @@
 
 #include "engine/TxMessageQueue.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QString>
+
+#include <functional>
+
+class ApplicationContext;
+class StationState;
+class TxFrameQueue;
+class TxSequencer;
 
 // Takes the top of the queue of automatic messages into the compose box once
 // the station is free, and presses send for it when the rules allow: a relayed
 // message always, heartbeats and acknowledgements always, anything else only
 // while automatic replies are on. A message's delivery hook runs once all of
-// it has gone out on the air, never merely because it left the queue.
+// it has gone out on the air, never merely because it left the queue. A
+// message sent on an offset of its own moves the station there; the offset it
+// left is kept to return to once the message has ended.
+//
+// The station is free when the station model is not transmitting, the frame
+// queue holds and counts no frames and the compose box is empty; entries of
+// priority 10 or lower also wait 31 s after the sequencer last started a
+// transmission.
 //
 // GUI thread only.
 class TxQueueProcessor : public QObject
@@ -18,36 +31,25 @@ class TxQueueProcessor : public QObject
     Q_OBJECT
 
 public:
-    // What the processor reads and does of the window.
-    class Station
+    // The compose box, which the window's compose view holds. Until it is set
+    // nothing is taken.
+    struct Compose
     {
-    public:
-        virtual ~Station() = default;
-        virtual int audioOffset() const = 0;
-        // The frame queue still holds frames of a message.
-        virtual bool frameQueueHoldsFrames() const = 0;
-        virtual bool composeHasText() const = 0;
-        virtual bool transmitting() const = 0;
-        virtual int txFrameCount() const = 0;
-        // Drift-corrected.
-        virtual QDateTime lastTxStartTime() const = 0;
-        virtual bool autoreplyOn() const = 0;
-        virtual void addMessageText(QString const& text, bool clear,
-                                    bool selectFirstPlaceholder) = 0;
-        virtual void changeFreq(int offset) = 0;
-        virtual void toggleTx(bool on) = 0;
+        // The operator has text in the box.
+        std::function<bool()> hasText;
+        // The box's text becomes `text`.
+        std::function<void(QString const&)> replaceText;
     };
 
-    TxQueueProcessor(TxMessageQueue& queue, Station& station);
+    TxQueueProcessor(ApplicationContext const& context, TxMessageQueue& queue,
+                     TxFrameQueue const& frames, TxSequencer const& sequencer);
+
+    void setCompose(Compose compose);
 
     // One attempt to take the top entry.
     void processTxQueue();
     // A message is on its way: transmitting, or frames counted for it.
     bool isMessageQueuedForTransmit() const;
-
-    // The offset to return to after a message sent on another one; 0: none.
-    int previousFreqOffset() const { return previousFreqOffset_; }
-    void clearPreviousFreqOffset() { previousFreqOffset_ = 0; }
 
     // The message being sent went out in full: the delivery hook of the entry
     // it came from runs.
@@ -55,15 +57,27 @@ public:
     // The message being sent was stopped or cleared before it went out: its
     // hook is dropped.
     void messageAbandoned();
+    // The message has ended: the station goes back to the offset a queued
+    // message was sent away from, if any, as far as the offset may move.
+    void restoreOffset();
 
 signals:
     // An entry that can never be sent (its own offset is 0 Hz or below) was
     // taken off the queue so that the entries below it are not held back.
     void messageDropped(QString const& text, int offset);
+    // The station's audio offset was moved for a message, or back after it:
+    // what shows it and the modulator are to follow.
+    void offsetMoved();
 
 private:
+    void moveOffset(int hz);
+
+    StationState& station_;
     TxMessageQueue& queue_;
-    Station& station_;
+    TxFrameQueue const& frames_;
+    TxSequencer const& sequencer_;
+    Compose compose_;
+    // The offset to return to after a message sent on another one; 0: none.
     int previousFreqOffset_ = 0;
     TxMessageQueue::Callback pendingOnAir_;
 };

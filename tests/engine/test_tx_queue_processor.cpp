@@ -1,8 +1,13 @@
 // Taking automatic messages from the queue into the compose box, against a
-// pinned clock and a recording stand-in for the window.
+// pinned clock, a station model, a frame queue and a sequencer of their own and
+// a recording compose box.
 
 #include "engine/TxQueueProcessor.h"
 
+#include "engine/StationState.h"
+#include "engine/TxFrameQueue.h"
+#include "engine/TxSequencer.h"
+#include "tests/engine/StationConfiguration.h"
 #include "tests/support/LoggedMessages.h"
 #include "tests/support/PinnedClock.h"
 
@@ -13,40 +18,51 @@
 
 namespace {
 
-class RecordingStation : public TxQueueProcessor::Station
+// A station with its transmit queue and the processor over it, on an offset of
+// 1200 Hz with automatic replies on. The journal records each offset the
+// processor moves to and each press of send, with the compose text then.
+class QueueStation
 {
 public:
-    int audioOffset() const override { return offset; }
-    bool frameQueueHoldsFrames() const override { return framesQueued; }
-    bool composeHasText() const override { return !compose.isEmpty(); }
-    bool transmitting() const override { return onAir; }
-    int txFrameCount() const override { return frameCount; }
-    QDateTime lastTxStartTime() const override { return lastTxStart; }
-    bool autoreplyOn() const override { return autoreply; }
-    void addMessageText(QString const& text, bool clear, bool selectFirstPlaceholder) override
+    QueueStation()
     {
-        EXPECT_TRUE(clear);
-        EXPECT_FALSE(selectFirstPlaceholder);
-        compose = text;
-    }
-    void changeFreq(int hz) override
-    {
-        journal << QString{"offset %1"}.arg(hz);
-        offset = hz;
-    }
-    void toggleTx(bool on) override
-    {
-        EXPECT_TRUE(on);
-        journal << "send " + compose;
+        processor.setCompose({[this] { return !compose.isEmpty(); },
+                              [this](QString const& text) { compose = text; }});
+        QObject::connect(&processor, &TxQueueProcessor::offsetMoved,
+                         [this] { journal << QString{"offset %1"}.arg(model.audioOffset()); });
+        QObject::connect(&model, &StationState::switchChanged,
+                         [this](StationState::Switch which, bool on) {
+                             if (which == StationState::Switch::Send && on)
+                                 journal << "send " + compose;
+                         });
+        model.setSendingQuery([this] { return processor.isMessageQueuedForTransmit(); });
+        model.setAudioOffset(1200);
+        model.setOn(StationState::Switch::AutoReply, true);
     }
 
-    int offset = 1200;
-    bool framesQueued = false;
+    // What the end of a message leaves: an empty compose box, send released.
+    void messageGone()
+    {
+        compose.clear();
+        model.setOn(StationState::Switch::Send, false);
+    }
+
+    // A transmission (the tune tone) started now and is over.
+    void transmitted()
+    {
+        sequencer.setTuning(true);
+        sequencer.tick(driftedCurrentMSecsSinceEpoch(), {});
+        sequencer.setTuning(false);
+        model.setTransmitting(false);
+    }
+
+    StationConfiguration configuration;
+    StationState& model = configuration.context().station();
+    TxFrameQueue frames{configuration.context()};
+    TxSequencer sequencer{configuration.context(), frames, 0};
+    TxMessageQueue queue;
+    TxQueueProcessor processor{configuration.context(), queue, frames, sequencer};
     QString compose;
-    bool onAir = false;
-    int frameCount = 0;
-    QDateTime lastTxStart = utcAt(11, 0, 0);
-    bool autoreply = true;
     QStringList journal;
 };
 
@@ -58,25 +74,25 @@ protected:
                  TxMessageQueue::Callback callback = {}, TxMessageQueue::Callback onAir = {})
     {
         clock.advance(2);
-        queue.enqueueMessage(priority, text, offset, std::move(callback), std::move(onAir));
+        station.queue.enqueueMessage(priority, text, offset, std::move(callback), std::move(onAir));
     }
 
     // Takes every entry, each sent and gone before the next is taken.
     QStringList drain()
     {
         QStringList taken;
-        while (!queue.isEmpty()) {
-            processor.processTxQueue();
+        while (!station.queue.isEmpty()) {
+            station.processor.processTxQueue();
             taken << station.compose;
-            station.compose.clear();
+            station.messageGone();
         }
         return taken;
     }
 
     PinnedClock clock{utcAt(12, 0, 0)};
-    TxMessageQueue queue;
-    RecordingStation station;
-    TxQueueProcessor processor{queue, station};
+    QueueStation station;
+    TxMessageQueue& queue = station.queue;
+    TxQueueProcessor& processor = station.processor;
 };
 
 TEST_F(QueueProcessing, OrderOfLeaving)
@@ -117,27 +133,39 @@ TEST_F(QueueProcessing, OrderOfLeaving)
 // compose box, not even a relayed message.
 TEST_F(QueueProcessing, WaitsForAFreeStation)
 {
-    enqueue(1000, "RELAY");
     struct Case
     {
         char const* what;
-        std::function<void(RecordingStation&)> busy;
+        std::function<void(QueueStation&)> busy;
     };
     for (auto const& c : {
-             Case{"compose text", [](RecordingStation& s) { s.compose = "TYPING"; }},
-             Case{"frames queued", [](RecordingStation& s) { s.framesQueued = true; }},
-             Case{"transmitting", [](RecordingStation& s) { s.onAir = true; }},
-             Case{"frames counted", [](RecordingStation& s) { s.frameCount = 2; }},
-             Case{"no offset", [](RecordingStation& s) { s.offset = 0; }},
+             Case{"compose text", [](QueueStation& s) { s.compose = "TYPING"; }},
+             Case{"frames queued",
+                  [](QueueStation& s) { s.frames.appendMessage("CQ CQ", false, {}, nullptr); }},
+             Case{"frames counted",
+                  [](QueueStation& s) {
+                      s.frames.appendMessage("CQ CQ", false, {}, nullptr);
+                      while (!s.frames.frames().isEmpty())
+                          s.frames.popMessageFrame();
+                  }},
+             Case{"transmitting", [](QueueStation& s) { s.model.setTransmitting(true); }},
+             Case{"no offset", [](QueueStation& s) { s.model.setAudioOffset(0); }},
          }) {
         SCOPED_TRACE(c.what);
-        RecordingStation busy;
+        QueueStation busy;
+        busy.queue.enqueueMessage(1000, "RELAY", -1, {});
         c.busy(busy);
-        TxQueueProcessor blocked{queue, busy};
-        blocked.processTxQueue();
-        EXPECT_EQ(queue.size(), 1u);
+        busy.processor.processTxQueue();
+        EXPECT_EQ(busy.queue.size(), 1u);
         EXPECT_TRUE(busy.journal.isEmpty());
     }
+    QueueStation unwired;
+    unwired.processor.setCompose({});
+    unwired.queue.enqueueMessage(1000, "RELAY", -1, {});
+    unwired.processor.processTxQueue();
+    EXPECT_EQ(unwired.queue.size(), 1u) << "taken before the compose box was set";
+
+    enqueue(1000, "RELAY");
     processor.processTxQueue();
     EXPECT_TRUE(queue.isEmpty());
 }
@@ -146,10 +174,16 @@ TEST_F(QueueProcessing, WaitsForAFreeStation)
 TEST_F(QueueProcessing, LowPriorityWaitsAfterATransmission)
 {
     enqueue(10, "LOW");
-    station.lastTxStart = driftedCurrentDateTimeUtc().addMSecs(-30999);
+    processor.processTxQueue();
+    EXPECT_TRUE(queue.isEmpty()) << "none started in the last 31 s";
+    station.messageGone();
+
+    station.transmitted();
+    enqueue(10, "LOW");
+    clock.advance(30999 - 2);
     processor.processTxQueue();
     EXPECT_EQ(queue.size(), 1u);
-    station.lastTxStart = driftedCurrentDateTimeUtc().addMSecs(-31000);
+    clock.advance(1);
     processor.processTxQueue();
     EXPECT_TRUE(queue.isEmpty());
 }
@@ -176,7 +210,7 @@ TEST_F(QueueProcessing, WhatIsKeyed)
          }) {
         SCOPED_TRACE(c.text.toStdString());
         station.journal.clear();
-        station.autoreply = c.autoreply;
+        station.model.setOn(StationState::Switch::AutoReply, c.autoreply);
         bool called = false;
         enqueue(c.priority, c.text, 900, [&] { called = true; });
         processor.processTxQueue();
@@ -185,26 +219,30 @@ TEST_F(QueueProcessing, WhatIsKeyed)
         EXPECT_EQ(station.journal, c.keyed ? keyed : QStringList{});
         // The callback runs either way.
         EXPECT_TRUE(called);
-        station.compose.clear();
-        station.offset = 1200;
+        station.messageGone();
+        processor.restoreOffset();
     }
 }
 
 // An entry with offset -1 goes out on the offset current when it is taken;
-// the offset it left is kept to return to, and a second message does not
-// overwrite it.
+// the offset it left is kept to return to, a second message does not
+// overwrite it, and once the message has ended the station returns to it.
 TEST_F(QueueProcessing, Offsets)
 {
     enqueue(1000, "FIRST", 700);
     enqueue(1000, "SECOND", -1);
-    station.offset = 1500;
+    station.model.setAudioOffset(1500);
     processor.processTxQueue();
     EXPECT_EQ(station.journal, (QStringList{"offset 1500", "send SECOND"}));
-    EXPECT_EQ(processor.previousFreqOffset(), 1500);
-    station.compose.clear();
+    station.messageGone();
     processor.processTxQueue();
-    EXPECT_EQ(station.offset, 700);
-    EXPECT_EQ(processor.previousFreqOffset(), 1500);
+    EXPECT_EQ(station.model.audioOffset(), 700);
+
+    station.journal.clear();
+    processor.restoreOffset();
+    processor.restoreOffset();
+    EXPECT_EQ(station.journal, QStringList{"offset 1500"});
+    EXPECT_EQ(station.model.audioOffset(), 1500);
 }
 
 // A stored message counts as delivered only once its message has gone out on
@@ -223,15 +261,15 @@ TEST_F(QueueProcessing, DeliveryOnlyOnceOnTheAir)
     processor.messageSent();
     EXPECT_EQ(delivered, 1);
 
-    station.compose.clear();
+    station.messageGone();
     enqueue(100, "STOPPED", -1, {}, onAir);
     processor.processTxQueue();
     processor.messageAbandoned();
     processor.messageSent();
     EXPECT_EQ(delivered, 1);
 
-    station.compose.clear();
-    station.autoreply = false;
+    station.messageGone();
+    station.model.setOn(StationState::Switch::AutoReply, false);
     enqueue(100, "UNSENT", -1, {}, onAir);
     processor.processTxQueue();
     EXPECT_EQ(station.compose, "UNSENT");
@@ -258,10 +296,10 @@ TEST_F(QueueProcessing, UnsendableOffsetIsDropped)
 TEST_F(QueueProcessing, QueuedForTransmit)
 {
     EXPECT_FALSE(processor.isMessageQueuedForTransmit());
-    station.frameCount = 1;
+    station.frames.appendMessage("CQ CQ", false, {}, nullptr);
     EXPECT_TRUE(processor.isMessageQueuedForTransmit());
-    station.frameCount = 0;
-    station.onAir = true;
+    station.frames.resetMessageTransmitQueue();
+    station.model.setTransmitting(true);
     EXPECT_TRUE(processor.isMessageQueuedForTransmit());
 }
 
