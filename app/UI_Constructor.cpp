@@ -312,7 +312,10 @@ void UI_Constructor::finishConstruction()
     displayActivity(true);
 
     m_refreshTextTimer.setSingleShot(true);
-    connect(&m_refreshTextTimer, &QTimer::timeout, this, &UI_Constructor::refreshTextDisplay);
+    connect(&m_refreshTextTimer, &QTimer::timeout, this, [this] {
+        m_composeFrameCount.count(ui->extFreeTextMsgEdit->toPlainText(), callsignSelected(),
+                                  m_station.submode());
+    });
     qCDebug(mainwindow_velox)
         << "Main window constructor has done all connect (aka plumbing) work.";
 

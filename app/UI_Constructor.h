@@ -360,7 +360,6 @@ private slots:
     void dataSink(qint64 frames);
     void decodeBusy(bool busy);
     void toggleTx(bool start);
-    void refreshTextDisplay();
     void currentTextChanged();
 
     // Activity views.
@@ -496,8 +495,6 @@ private:
     void refreshInboxCounts();
     void buildColumnLabelMap();
     void displayActivity(bool force);
-    void displayBandActivity();
-    void displayCallActivity();
     void clearActivity();
     void clearBandActivity();
     void clearRXActivity();

@@ -98,7 +98,7 @@ void UI_Constructor::on_actionShow_Band_Activity_triggered(bool show)
 
 void UI_Constructor::on_actionShow_Band_Heartbeats_and_ACKs_triggered(bool)
 {
-    displayBandActivity();
+    m_bandTable->display();
 }
 
 void UI_Constructor::on_actionShow_Call_Activity_triggered(bool show)
@@ -195,14 +195,6 @@ void UI_Constructor::on_menuWindow_aboutToShow()
     m_tableOptions.buildShowColumnsMenu(bandColumns, "band");
     auto* const callColumns = emptySubmenu(ui->actionShow_Call_Activity_Columns, ui->menuBar);
     m_tableOptions.buildShowColumnsMenu(callColumns, "call");
-
-    bool const band = ui->actionShow_Band_Activity->isChecked();
-    ui->actionSort_Band_Activity->setEnabled(band);
-    ui->actionShow_Band_Activity_Columns->setEnabled(band);
-    ui->actionShow_Band_Heartbeats_and_ACKs->setEnabled(band);
-    bool const call = ui->actionShow_Call_Activity->isChecked();
-    ui->actionSort_Call_Activity->setEnabled(call);
-    ui->actionShow_Call_Activity_Columns->setEnabled(call);
 }
 
 void UI_Constructor::on_menuControl_aboutToShow()
@@ -356,8 +348,8 @@ void UI_Constructor::openSettings(int tab)
         startAudioStreams(m_config.restart_audio_input(), m_config.restart_audio_output(),
                           m_config.restart_notification_audio_output());
         displayDialFrequency();
-        displayBandActivity();
-        displayCallActivity();
+        m_bandTable->display();
+        m_callTable->display();
         m_statusBarWidgets->lastTxLabel()->clear();
         setupVELOX();
         m_config.transceiver_online();
@@ -493,8 +485,8 @@ void UI_Constructor::initialize_fonts()
     set_application_font(m_config.text_font());
     setTextEditFont(ui->textEditRX, m_config.rx_text_font());
     setTextEditFont(ui->extFreeTextMsgEdit, m_config.tx_text_font());
-    displayBandActivity();
-    displayCallActivity();
+    m_bandTable->display();
+    m_callTable->display();
 }
 
 void UI_Constructor::set_application_font(QFont const& font)

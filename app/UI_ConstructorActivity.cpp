@@ -33,8 +33,8 @@ void UI_Constructor::restoreActivity(QString const& key)
         m_callActivity.heardGraphIncoming = kept->heardGraphIncoming;
         m_callActivity.heardGraphOutgoing = kept->heardGraphOutgoing;
     }
-    displayBandActivity();
-    displayCallActivity();
+    m_bandTable->display();
+    m_callTable->display();
     m_displayPending = false;
 }
 
@@ -49,8 +49,8 @@ void UI_Constructor::clearActivity()
     clearBandActivity();
     clearRXActivity();
     clearCallActivity();
-    displayBandActivity();
-    displayCallActivity();
+    m_bandTable->display();
+    m_callTable->display();
     m_displayPending = false;
     m_offsets.clear();
 }
@@ -61,7 +61,7 @@ void UI_Constructor::clearBandActivity()
     m_receivedActivity.bandActivity.clear();
     ui->tableWidgetRXAll->setRowCount(0);
     m_decodeIntake.resetDriftAverage();
-    displayBandActivity();
+    m_bandTable->display();
 }
 
 void UI_Constructor::clearRXActivity()
@@ -83,7 +83,7 @@ void UI_Constructor::clearCallActivity()
     bool showMarkerColumn = false;
     m_callTable->createGroupCallsignTableRows({}, m_inboxStorage.inboxCounts(), showMarkerColumn);
     m_decodeIntake.resetDriftAverage();
-    displayCallActivity();
+    m_callTable->display();
 }
 
 void UI_Constructor::buildColumnLabelMap()
@@ -92,8 +92,15 @@ void UI_Constructor::buildColumnLabelMap()
                                                       m_tableOptions, m_context);
     m_bandTable->setDirectedOffsetQuery(
         [this](int offset, bool* isAllCall) { return m_offsets.isDirected(offset, isAllCall); });
+    // Bound before the window's settings are read: the form leaves the action
+    // unchecked, as the table starts.
+    connect(ui->actionShow_Band_Heartbeats_and_ACKs, &QAction::toggled, this,
+            [this](bool shown) { m_bandTable->setShowHeartbeats(shown); });
     m_callTable = std::make_unique<CallActivityTable>(*ui->tableWidgetCalls, m_callActivity,
                                                       m_tableOptions, m_context);
+    m_callTable->setInboxCounts([this] { return m_inboxStorage.inboxCounts(); });
+    connect(&m_station, &StationState::selectedCallsignChanged, this,
+            [this](QString const& call) { m_callTable->setSelectedCall(call); });
     m_callTable->setLogLookup(
         {[this](QString const& call) { return m_logBook.hasWorkedBefore(call, QString{}); },
          [this](QString const& call, QString& grid, QString& date, QString& name,
@@ -108,17 +115,7 @@ void UI_Constructor::displayActivity(bool force)
 {
     if (!force && !m_displayPending)
         return;
-    displayBandActivity();
-    displayCallActivity();
+    m_bandTable->display();
+    m_callTable->display();
     m_displayPending = false;
-}
-
-void UI_Constructor::displayBandActivity()
-{
-    m_bandTable->display(ui->actionShow_Band_Heartbeats_and_ACKs->isChecked());
-}
-
-void UI_Constructor::displayCallActivity()
-{
-    m_callTable->display(callsignSelected(), m_inboxStorage.inboxCounts());
 }

@@ -118,12 +118,6 @@ void UI_Constructor::currentTextChanged()
     updateTextDisplay();
 }
 
-void UI_Constructor::refreshTextDisplay()
-{
-    m_composeFrameCount.count(ui->extFreeTextMsgEdit->toPlainText(), callsignSelected(),
-                              m_station.submode());
-}
-
 void UI_Constructor::composeTextCounted(QString const& receivedText, int frames)
 {
     if (m_config.spellcheck())

@@ -91,7 +91,7 @@ void UI_Constructor::acceptQSO(QDateTime const& QSO_date_off, QString const& cal
                                           operator_call, my_call, my_grid, ADIF, additionalFields},
                             m_station.dial());
     clearCallsignSelected();
-    displayCallActivity();
+    m_callTable->display();
     m_qsoStartTime = QDateTime{};
 }
 

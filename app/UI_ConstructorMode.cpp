@@ -33,7 +33,9 @@ void UI_Constructor::setupVELOX()
     // The shared block always holds a minute of audio.
     setDetectorPeriod(60);
     updateTextDisplay();
-    refreshTextDisplay();
+    // The compose text is counted again in the new submode, without the wait
+    // after typing.
+    m_refreshTextTimer.start(0);
     m_apiRequests.publishStatus();
 }
 
@@ -79,8 +81,8 @@ void UI_Constructor::on_actionModeVELOXHB_toggled(bool checked)
 {
     m_station.setOn(StationState::Switch::Heartbeat, checked);
     prepareHeartbeatMode(m_station.heartbeatNetworking());
-    displayBandActivity();
-    displayCallActivity();
+    m_bandTable->display();
+    m_callTable->display();
     setupVELOX();
 }
 
@@ -88,16 +90,16 @@ void UI_Constructor::on_actionHeartbeatAcknowledgements_toggled(bool checked)
 {
     m_station.setOn(StationState::Switch::HeartbeatAcks, checked);
     prepareHeartbeatMode(m_station.heartbeatNetworking());
-    displayBandActivity();
-    displayCallActivity();
+    m_bandTable->display();
+    m_callTable->display();
     setupVELOX();
 }
 
 void UI_Constructor::on_actionModeMultiDecoder_toggled(bool checked)
 {
     m_station.setOn(StationState::Switch::MultiDecode, checked);
-    displayBandActivity();
-    displayCallActivity();
+    m_bandTable->display();
+    m_callTable->display();
     setupVELOX();
 }
 

@@ -89,8 +89,8 @@ void UI_Constructor::qsy(int hzDelta)
     m_station.retune(DialControl::shifted(m_station.dial(), hzDelta));
     changeFreq(m_wideGraph->centerFreq());
     shiftActivityOffsets(m_receivedActivity.bandActivity, m_callActivity.calls, hzDelta);
-    displayBandActivity();
-    displayCallActivity();
+    m_bandTable->display();
+    m_callTable->display();
     // Both tables were just redrawn.
     m_displayPending = false;
 }

@@ -152,13 +152,13 @@ void UI_Constructor::clearCallsignSelected()
 void UI_Constructor::on_tableWidgetRXAll_cellClicked(int, int)
 {
     ui->tableWidgetCalls->selectionModel()->clearSelection();
-    displayCallActivity();
+    m_callTable->display();
 }
 
 void UI_Constructor::on_tableWidgetCalls_cellClicked(int, int)
 {
     ui->tableWidgetRXAll->selectionModel()->clearSelection();
-    displayBandActivity();
+    m_bandTable->display();
 }
 
 void UI_Constructor::on_tableWidgetRXAll_cellDoubleClicked(int row, int column)

@@ -39,11 +39,11 @@ void UI_Constructor::ensureMessageDock()
     connect(m_messagePanel, &MessagePanel::replyMessage, this, [this](QString const& text) {
         addMessageText(text, true, true);
         refreshInboxCounts();
-        displayCallActivity();
+        m_callTable->display();
     });
     connect(m_messagePanel, &MessagePanel::countsUpdated, this, [this] {
         refreshInboxCounts();
-        displayCallActivity();
+        m_callTable->display();
     });
 }
 

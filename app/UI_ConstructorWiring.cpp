@@ -592,9 +592,16 @@ void UI_Constructor::connectTablesAndInbox()
             &UI_Constructor::tableSelectionChanged);
     connect(&m_station, &StationState::selectedCallsignChanged, this,
             &UI_Constructor::showSelectedCallsign);
+    // The activity menus' entries are offered while their table is shown;
+    // the form shows both tables and enables the entries.
+    for (auto* const entry : {ui->actionSort_Band_Activity, ui->actionShow_Band_Activity_Columns,
+                              ui->actionShow_Band_Heartbeats_and_ACKs})
+        connect(ui->actionShow_Band_Activity, &QAction::toggled, entry, &QAction::setEnabled);
+    for (auto* const entry : {ui->actionSort_Call_Activity, ui->actionShow_Call_Activity_Columns})
+        connect(ui->actionShow_Call_Activity, &QAction::toggled, entry, &QAction::setEnabled);
     connect(&m_tableOptions, &TableOptions::changed, this, [this] {
-        displayBandActivity();
-        displayCallActivity();
+        m_bandTable->display();
+        m_callTable->display();
     });
 }
 

@@ -96,7 +96,7 @@ void WindowApiStation::sendHeartbeat()
 
 QString WindowApiStation::selectedCallsign() const
 {
-    return window_.callsignSelected();
+    return parts_.station.selectedCallsign();
 }
 
 QString WindowApiStation::receivedText() const

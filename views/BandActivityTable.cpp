@@ -122,7 +122,7 @@ int BandActivityTable::rowOfOffset(int offset) const
     return -1;
 }
 
-void BandActivityTable::display(bool showHeartbeats)
+void BandActivityTable::display()
 {
     auto const& config = context_.configuration();
     QDateTime const now = driftedCurrentDateTimeUtc();
@@ -142,7 +142,7 @@ void BandActivityTable::display(bool showHeartbeats)
         if (frames.isEmpty())
             continue;
         auto const row =
-            composeBandRow(frames, offset == selected, aging, now, showHeartbeats, eot);
+            composeBandRow(frames, offset == selected, aging, now, showHeartbeats_, eot);
         if (!row.text.isEmpty())
             appendRow(offset, row, offset == selected);
     }

@@ -59,7 +59,10 @@ public:
     // and whether it was to everyone (default: never).
     void setDirectedOffsetQuery(std::function<bool(int offset, bool* isAllCall)> query);
 
-    void display(bool showHeartbeats);
+    // Whether heartbeats and their acknowledgements are shown (default: no).
+    void setShowHeartbeats(bool shown) { showHeartbeats_ = shown; }
+
+    void display();
 
     // The offset of the first selected row, or -1.
     int selectedOffset() const;
@@ -74,5 +77,6 @@ private:
     TableOptions const& options_;
     ApplicationContext const& context_;
     std::function<bool(int, bool*)> directedOffset_;
+    bool showHeartbeats_ = false;
     QMap<int, QString> headerLabels_;
 };

@@ -86,8 +86,17 @@ int CallActivityTable::rowOfCall(QString const& call) const
     return -1;
 }
 
-void CallActivityTable::display(QString const& selectedCall, QMap<QString, int> const& inboxCounts)
+void CallActivityTable::setInboxCounts(std::function<QMap<QString, int>()> counts)
 {
+    inboxCounts_ = std::move(counts);
+}
+
+void CallActivityTable::display()
+{
+    // Taken now: the selection goes while the rows are rebuilt, and comes back
+    // with the row of the call selected here.
+    QString const selectedCall = selectedCall_;
+    auto const inboxCounts = inboxCounts_ ? inboxCounts_() : QMap<QString, int>{};
     auto const& config = context_.configuration();
     applyHeaderLabels(table_, headerLabels_, options_);
     table_.setFont(config.table_font());

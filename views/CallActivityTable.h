@@ -37,8 +37,14 @@ public:
     // The tooltip of a callsign or group cell (default: none).
     void setCallDetailText(std::function<QString(QString const&)> text);
 
+    // The station's selected callsign, group or "@ALLCALL", whose row display()
+    // selects (default: none).
+    void setSelectedCall(QString const& call) { selectedCall_ = call; }
+    // The waiting messages per callsign or group (default: none).
+    void setInboxCounts(std::function<QMap<QString, int>()> counts);
+
     // A locator learnt from the log is written into the station's record.
-    void display(QString const& selectedCall, QMap<QString, int> const& inboxCounts);
+    void display();
 
     // Sets the header's station count and appends the "@ALLCALL" and group
     // rows; a group with waiting messages sets `showMarkerColumn`.
@@ -63,5 +69,7 @@ private:
     ApplicationContext const& context_;
     LogLookup log_;
     std::function<QString(QString const&)> callDetailText_;
+    QString selectedCall_;
+    std::function<QMap<QString, int>()> inboxCounts_;
     QMap<int, QString> headerLabels_;
 };

@@ -11,12 +11,15 @@
 #include "tests/support/ScriptedPresenter.h"
 #include "tests/support/WaitUntil.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -43,8 +46,9 @@ using Keys = QMap<QString, QVariant>;
 class WindowApi : public ::testing::Test
 {
 protected:
-    // Starts the window with the API on loopback and `configuration` besides.
-    explicit WindowApi(Keys const& configuration = {})
+    // Starts the window with the API on loopback, `configuration` and the
+    // other settings `keys` besides.
+    explicit WindowApi(Keys const& configuration = {}, Keys const& keys = {})
     {
         QFile::remove(settingsFile());
         QSettings settings{settingsFile(), QSettings::IniFormat};
@@ -56,6 +60,8 @@ protected:
         settings.setValue("Configuration/TCPServerPort", port);
         for (auto key = configuration.cbegin(); key != configuration.cend(); ++key)
             settings.setValue("Configuration/" + key.key(), key.value());
+        for (auto key = keys.cbegin(); key != keys.cend(); ++key)
+            settings.setValue(key.key(), key.value());
         settings.sync();
         window = loopbackWindow(QDir{temporary.path()}, *multi);
         QCoreApplication::processEvents();
@@ -235,6 +241,52 @@ TEST_F(WindowApi, AMessageTheInboxCannotStoreIsAnErrorWithTheReason)
 }
 
 // An APRS-IS stand-in on loopback, listening before the window starts.
+class WindowApiWithStations : public WindowApi
+{
+protected:
+    // Two stations heard in an earlier run stand in the call table.
+    WindowApiWithStations()
+        : WindowApi{{},
+                    {{"CallActivity/Q1AAA", QVariantMap{{"freq", 1600}, {"submode", 0}}},
+                     {"CallActivity/Q1AAB", QVariantMap{{"freq", 1700}, {"submode", 0}}}}}
+    {
+    }
+
+    void select(QString const& callsign)
+    {
+        auto* const calls = window->findChild<QTableWidget*>("tableWidgetCalls");
+        for (int row = 0; row < calls->rowCount(); ++row)
+            if (calls->item(row, 0)->data(Qt::UserRole).toString() == callsign)
+                calls->selectRow(row);
+    }
+    QString selected()
+    {
+        return ask(R"({"type":"RX.GET_CALL_SELECTED","value":"","params":{"_ID":12}})")["value"]
+            .toString();
+    }
+};
+
+// The API's selected callsign is the station's: it follows each selection in
+// the call table, keeps it while the table is rebuilt, and goes with the
+// deselect button and with the cleared call activity.
+TEST_F(WindowApiWithStations, TheSelectedCallsignFollowsTheCallTable)
+{
+    connectClient();
+    EXPECT_EQ(selected(), "");
+    select("Q1AAA");
+    EXPECT_EQ(selected(), "Q1AAA");
+    select("Q1AAB");
+    EXPECT_EQ(selected(), "Q1AAB");
+    // Opening the control menu rebuilds the call table.
+    emit window->findChild<QMenu*>("menuControl")->aboutToShow();
+    EXPECT_EQ(selected(), "Q1AAB");
+    window->findChild<QPushButton*>("deselectButton")->click();
+    EXPECT_EQ(selected(), "");
+    select("Q1AAA");
+    window->findChild<QAction*>("actionClear_Call_Activity")->trigger();
+    EXPECT_EQ(selected(), "");
+}
+
 struct AprsStandIn
 {
     AprsStandIn() { server.listen(QHostAddress::LocalHost, 0); }

@@ -100,6 +100,7 @@ protected:
         table.setSelectionBehavior(QAbstractItemView::SelectRows);
         table.setSelectionMode(QAbstractItemView::SingleSelection);
         band = std::make_unique<BandActivityTable>(table, activity, options, config.context());
+        band->setShowHeartbeats(true);
     }
 
     void add(int offset, QString const& text, int snr = -10, float tdrift = 0.f,
@@ -129,7 +130,7 @@ TEST_F(BandActivityTableTest, CellsFollowTheLabelOption)
     add(1500, "Q1AAA: HELLO ", -12, -0.0125f, Varicode::Turbo);
     add(1700, "Q1AAB: HI ", 61);
     activity.bandActivity[1900]; // no frames, no row
-    band->display(true);
+    band->display();
     ASSERT_EQ(table.rowCount(), 2);
     EXPECT_EQ(cell(0, 0), "1500 Hz");
     EXPECT_EQ(table.item(0, 0)->data(Qt::UserRole).toInt(), 1500);
@@ -146,7 +147,7 @@ TEST_F(BandActivityTableTest, CellsFollowTheLabelOption)
 
     options.setShowColumn("all", "minimal_labels", true);
     options.setShowColumn("band", "tdrift", true);
-    band->display(true);
+    band->display();
     EXPECT_EQ(cell(0, 0), "1500");
     EXPECT_EQ(cell(0, 3), "-12");
     EXPECT_EQ(table.horizontalHeaderItem(0)->text(), "Off");
@@ -155,14 +156,14 @@ TEST_F(BandActivityTableTest, CellsFollowTheLabelOption)
     EXPECT_FALSE(table.isColumnHidden(3));
 
     options.setShowColumn("all", "minimal_labels", false);
-    band->display(true);
+    band->display();
     EXPECT_EQ(table.horizontalHeaderItem(0)->text(), "Offset") << "the full text comes back";
 }
 
 TEST_F(BandActivityTableTest, ASubmodeThatNamesNoneShowsNoSpeed)
 {
     add(1500, "Q1AAA: HELLO ", -12, 0.f, 3);
-    band->display(true);
+    band->display();
     ASSERT_EQ(table.rowCount(), 1);
     EXPECT_EQ(cell(0, 4), "");
 }
@@ -174,7 +175,7 @@ TEST_F(BandActivityTableTest, RowColoursByPrecedence)
     add(700, "Q1AAA: Q1ME CQ ");
     add(900, "Q1AAA: Q1ME HELLO ");
     add(1100, "Q1AAA: CQCQ ");
-    band->display(true);
+    band->display();
     EXPECT_EQ(background(0), c.color_primary_highlight());
     EXPECT_EQ(background(1), c.color_CQ());
     EXPECT_EQ(background(2), c.color_MyCall());
@@ -184,7 +185,7 @@ TEST_F(BandActivityTableTest, RowColoursByPrecedence)
         *allCall = offset == 500;
         return offset == 500 || offset == 1100;
     });
-    band->display(true);
+    band->display();
     EXPECT_EQ(background(3), c.color_MyCall());
     EXPECT_EQ(background(0), c.color_primary_highlight());
 }
@@ -193,18 +194,18 @@ TEST_F(BandActivityTableTest, TheSelectedOffsetStaysSelectedWhileItHasARow)
 {
     add(500, "Q1AAA: HELLO ");
     add(700, "Q1AAB: HELLO ");
-    band->display(true);
+    band->display();
     table.selectRow(1);
     EXPECT_EQ(band->selectedOffset(), 700);
 
     options.setSortBy("bandActivity", "-offset");
-    band->display(true);
+    band->display();
     EXPECT_EQ(band->selectedOffset(), 700);
     EXPECT_EQ(table.selectedItems().first()->row(), 0);
     EXPECT_EQ(band->rowOfOffset(500), 1);
 
     activity.bandActivity.remove(700);
-    band->display(true);
+    band->display();
     EXPECT_EQ(band->selectedOffset(), -1);
     EXPECT_EQ(band->rowOfOffset(700), -1);
 }

@@ -38,6 +38,7 @@ protected:
         calls.reset();
         config = std::make_unique<StationConfiguration>(values);
         calls = std::make_unique<CallActivityTable>(table, activity, options, config->context());
+        calls->setInboxCounts([this] { return inbox; });
     }
 
     CallDetail& add(QString const& call, int secondsAgo = 0)
@@ -51,7 +52,11 @@ protected:
         return activity.calls[call];
     }
 
-    void display(QString const& selected = {}) { calls->display(selected, inbox); }
+    void display(QString const& selected = {})
+    {
+        calls->setSelectedCall(selected);
+        calls->display();
+    }
 
     QStringList rows() const
     {
