@@ -75,6 +75,10 @@ for path in window_sources:
             forwarders.append(f'{path}: {match.group(1)}')
         i = end + 1
 
+# The form connects on_<object>_<signal> slots by name: their names are fixed,
+# so such a slot stays even when its body is one call.
+form_slots = [f for f in forwarders if re.search(r': on_\w+_\w+$', f)]
+
 # Widget state read to decide behaviour. UI_ConstructorSettings.cpp only saves
 # and restores the window's own settings, so its reads are binding code.
 checked = {}
@@ -98,6 +102,7 @@ rows = [
     ('data members', kinds.get('member', 0)),
     ('UI_Constructor*.cpp files', len(window_sources)),
     ('one-line forwarders', len(forwarders)),
+    ('  of them slots the form connects by name', len(form_slots)),
     ('friend classes', len(re.findall(r'^\s*friend class', header, re.M))),
     ('  lines reaching in: WindowApiStation.cpp', reach('app/WindowApiStation.cpp')),
     ('  lines reaching in: WindowCommandHost.cpp', reach('app/WindowCommandHost.cpp')),
