@@ -131,6 +131,8 @@ std::optional<TxFrameQueue::Echo> TxFrameQueue::prepareNextMessageFrame(ComposeB
 
 bool TxFrameQueue::prepareNextMessageFrame()
 {
+    if (!box_)
+        return false;
     auto const echo = prepareNextMessageFrame(*box_, inputs_());
     if (echo)
         emit textDisplayed(echo->text, context_.station().audioOffset(),

@@ -100,7 +100,7 @@ public:
     std::optional<Echo> prepareNextMessageFrame(ComposeBox& box, Inputs const& inputs);
     // The same over the compose box set, echoing the frame at the station's
     // audio offset and the drift-corrected time; false (nothing echoed) when
-    // the message has ended.
+    // the message has ended or no box is set.
     bool prepareNextMessageFrame() override;
 
     // Forgets the queued frames and what was sent of the current message.

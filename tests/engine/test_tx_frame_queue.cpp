@@ -241,6 +241,10 @@ TEST_F(FrameQueue, NothingToSend)
     EXPECT_FALSE(next());
     EXPECT_EQ(queue.txFrameCount(), 0);
     EXPECT_EQ(queue.popMessageFrame(), TxFrameQueue::Frame{});
+
+    // As the sequencer's source before a compose box is set.
+    TxSequencer::FrameSource& source = queue;
+    EXPECT_FALSE(source.prepareNextMessageFrame());
 }
 
 TEST(StuckKey, RepeatedCharacters)
