@@ -89,6 +89,8 @@ void SubmodeDecoder::coherent_metrics(CandidateWork& work) const
     const double noise = double(work.noise_base) * profile_.symbol_bin_noise;
     if (!(noise > 0) || !std::isfinite(best)) {
         work.metrics_coherent.fill(0);
+        work.metrics_coherent_llr.fill(0);
+        work.coherent_tones.fill(0);
         return;
     }
 
@@ -167,10 +169,14 @@ void SubmodeDecoder::coherent_metrics(CandidateWork& work) const
 
     for (int k = 0; k < 58; ++k) {
         const double* l = likelihood[k].data();
-        work.metrics_coherent[3 * k] = float(log_sum(l, 4, true) - log_sum(l, 4, false));
-        work.metrics_coherent[3 * k + 1] = float(log_sum(l, 2, true) - log_sum(l, 2, false));
-        work.metrics_coherent[3 * k + 2] = float(log_sum(l, 1, true) - log_sum(l, 1, false));
+        const double top = *std::max_element(l, l + 8);
+        for (int t = 0; t < 8; ++t)
+            work.coherent_tones[8 * k + t] = float(l[t] - top);
+        work.metrics_coherent_llr[3 * k] = float(log_sum(l, 4, true) - log_sum(l, 4, false));
+        work.metrics_coherent_llr[3 * k + 1] = float(log_sum(l, 2, true) - log_sum(l, 2, false));
+        work.metrics_coherent_llr[3 * k + 2] = float(log_sum(l, 1, true) - log_sum(l, 1, false));
     }
+    work.metrics_coherent = work.metrics_coherent_llr;
     normalise_metrics(work.metrics_coherent, work.scale_factor);
 }
 

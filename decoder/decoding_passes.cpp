@@ -154,6 +154,9 @@ std::optional<DecodedFrame> SubmodeDecoder::run_passes(PassContext& context, Can
     if (deep && work.hard_sync >= 9) {
         note(13);
         coherent_metrics(work);
+        if (auto f = judge(13, Decoder::BeliefPropagation,
+                           bp(work.metrics_coherent_llr, 60, true, &work.coherent_tones)))
+            return f;
         if (auto f = judge(13, Decoder::OrderedStatistics,
                            ordered_statistics(work.metrics_coherent, nullptr, deep, message,
                                               codeword, final_round)))

@@ -131,8 +131,11 @@ public:
         int fading_sync = 0;
         float neighbour_ratio = 0;
 
-        // Deep decoding's coherent metrics.
+        // Deep decoding's coherent metrics: normalised, and as log-likelihoods
+        // with the tone table they come from.
         Reliabilities metrics_coherent{};
+        Reliabilities metrics_coherent_llr{};
+        ToneMetrics coherent_tones{};
     };
 
     explicit SubmodeDecoder(Submode submode);
@@ -176,7 +179,8 @@ public:
 
     // Metrics that score each data tone against the phasor the Costas symbols
     // show (the frame keeps its phase from symbol to symbol), normalised to the
-    // candidate's scale; for deep decoding.
+    // candidate's scale, and the same as log-likelihoods over the noise with
+    // their tone table; for deep decoding.
     void coherent_metrics(CandidateWork& work) const;
 
     // A-priori patterns.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <complex>
 #include <memory>
 #include <utility>
@@ -181,6 +182,37 @@ TEST(CoherentMetrics, ToneOutOfPhaseCountsAgainst)
     decoder->coherent_metrics(work);
     for (int b = 0; b < 3; ++b)
         EXPECT_EQ(work.metrics_coherent[b] > 0, ((tones[m] >> (2 - b)) & 1) == 1) << "bit " << b;
+}
+
+} // namespace
+
+namespace {
+
+// The log-likelihoods belief propagation works on are over the noise: the sent
+// tone's phasor (2 on unit noise, 8 in log-likelihood) leads the empty tones
+// by 8 / noise, and each bit carries log((e^(8 / noise) + 3) / 4).
+TEST(CoherentMetrics, LogLikelihoodsScaleWithTheNoise)
+{
+    const Submode submode = Submode::Normal;
+    auto decoder = std::make_unique<SubmodeDecoder>(submode);
+    const std::array<int, 79> tones = frame_tones(submode);
+    for (double noise : {1.0, 2.0, 8.0}) {
+        SCOPED_TRACE(noise);
+        SubmodeDecoder::CandidateWork work = coherent_frame(submode, tones, 0.1, 0.2);
+        work.noise_base *= float(noise);
+        decoder->coherent_metrics(work);
+        const double bit = std::log((std::exp(8 / noise) + 3) / 4);
+        for (int k = 0; k < 58; ++k) {
+            const int sent = tones[data_symbol(k)];
+            for (int t = 0; t < 8; ++t)
+                ASSERT_NEAR(work.coherent_tones[8 * k + t], t == sent ? 0.0 : -8 / noise, 0.05)
+                    << k << " " << t;
+            for (int b = 0; b < 3; ++b)
+                ASSERT_NEAR(work.metrics_coherent_llr[3 * k + b],
+                            ((sent >> (2 - b)) & 1) ? bit : -bit, 0.05)
+                    << "bit " << 3 * k + b;
+        }
+    }
 }
 
 } // namespace
