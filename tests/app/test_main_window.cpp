@@ -691,9 +691,12 @@ TEST_F(MainWindow, TheFrequencyAndClockPaneHasItsBackground)
 // A minute of synthesised signals in noise, turned into spectra block by block
 // as the receive side computes them, reaches the waterfall panel through its
 // intake and draw ticks: the columns of the signals stand out from the noise.
+// The clock stands still inside a period, so no period's time label is drawn
+// over the noise bands however long the drawing takes.
 TEST_F(MainWindow, TheWaterfallShowsTheSignalsItIsFed)
 {
     using namespace skyloom::test;
+    PinnedClock clock{utcAt(12, 0, 5)};
     auto const sheet = qApp->styleSheet();
     qApp->setStyleSheet(application_style_sheet());
     build();
