@@ -494,6 +494,8 @@ private:
     // Recounts the messages waiting per sender and group from the inbox.
     void refreshInboxCounts();
     void buildColumnLabelMap();
+    // Redraws both activity tables when a redraw is due, or at once with
+    // `force`; none is due afterwards.
     void displayActivity(bool force);
     void clearActivity();
     void clearBandActivity();

@@ -348,8 +348,7 @@ void UI_Constructor::openSettings(int tab)
         startAudioStreams(m_config.restart_audio_input(), m_config.restart_audio_output(),
                           m_config.restart_notification_audio_output());
         displayDialFrequency();
-        m_bandTable->display();
-        m_callTable->display();
+        displayActivity(true);
         m_statusBarWidgets->lastTxLabel()->clear();
         setupVELOX();
         m_config.transceiver_online();
@@ -485,8 +484,7 @@ void UI_Constructor::initialize_fonts()
     set_application_font(m_config.text_font());
     setTextEditFont(ui->textEditRX, m_config.rx_text_font());
     setTextEditFont(ui->extFreeTextMsgEdit, m_config.tx_text_font());
-    m_bandTable->display();
-    m_callTable->display();
+    displayActivity(true);
 }
 
 void UI_Constructor::set_application_font(QFont const& font)

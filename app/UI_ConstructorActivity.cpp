@@ -33,9 +33,7 @@ void UI_Constructor::restoreActivity(QString const& key)
         m_callActivity.heardGraphIncoming = kept->heardGraphIncoming;
         m_callActivity.heardGraphOutgoing = kept->heardGraphOutgoing;
     }
-    m_bandTable->display();
-    m_callTable->display();
-    m_displayPending = false;
+    displayActivity(true);
 }
 
 void UI_Constructor::clearActivity()
@@ -49,9 +47,7 @@ void UI_Constructor::clearActivity()
     clearBandActivity();
     clearRXActivity();
     clearCallActivity();
-    m_bandTable->display();
-    m_callTable->display();
-    m_displayPending = false;
+    displayActivity(true);
     m_offsets.clear();
 }
 

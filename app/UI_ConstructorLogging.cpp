@@ -168,6 +168,6 @@ void UI_Constructor::on_actionErase_skyloom_log_adi_triggered()
         VELOXMessageBox::query_message(this, tr("Confirm Erase"),
                                        tr("Are you sure you want to erase file skyloom_log.adi?")))
         return;
-    QFile::remove(m_config.writeable_data_dir().absoluteFilePath(QStringLiteral("skyloom_log.adi")));
+    QFile::remove(m_config.dataFilePath(QStringLiteral("skyloom_log.adi")));
     m_logBook.init();
 }

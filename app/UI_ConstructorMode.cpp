@@ -81,8 +81,7 @@ void UI_Constructor::on_actionModeVELOXHB_toggled(bool checked)
 {
     m_station.setOn(StationState::Switch::Heartbeat, checked);
     prepareHeartbeatMode(m_station.heartbeatNetworking());
-    m_bandTable->display();
-    m_callTable->display();
+    displayActivity(true);
     setupVELOX();
 }
 
@@ -90,16 +89,14 @@ void UI_Constructor::on_actionHeartbeatAcknowledgements_toggled(bool checked)
 {
     m_station.setOn(StationState::Switch::HeartbeatAcks, checked);
     prepareHeartbeatMode(m_station.heartbeatNetworking());
-    m_bandTable->display();
-    m_callTable->display();
+    displayActivity(true);
     setupVELOX();
 }
 
 void UI_Constructor::on_actionModeMultiDecoder_toggled(bool checked)
 {
     m_station.setOn(StationState::Switch::MultiDecode, checked);
-    m_bandTable->display();
-    m_callTable->display();
+    displayActivity(true);
     setupVELOX();
 }
 
@@ -149,7 +146,8 @@ void UI_Constructor::updateModeButtonText()
 void UI_Constructor::on_menuModeVELOX_aboutToShow()
 {
     // The submode cannot change in the middle of a message.
-    bool const idle = !m_txQueueProcessor.isMessageQueuedForTransmit() && m_frameQueue.frames().isEmpty();
+    bool const idle =
+        !m_txQueueProcessor.isMessageQueuedForTransmit() && m_frameQueue.frames().isEmpty();
     for (auto* const action :
          {ui->actionModeVELOXNormal, ui->actionModeVELOXFast, ui->actionModeVELOXTurbo,
           ui->actionModeVELOXSlow, ui->actionModeVELOXUltra})

@@ -89,10 +89,7 @@ void UI_Constructor::qsy(int hzDelta)
     m_station.retune(DialControl::shifted(m_station.dial(), hzDelta));
     changeFreq(m_wideGraph->centerFreq());
     shiftActivityOffsets(m_receivedActivity.bandActivity, m_callActivity.calls, hzDelta);
-    m_bandTable->display();
-    m_callTable->display();
-    // Both tables were just redrawn.
-    m_displayPending = false;
+    displayActivity(true);
 }
 
 void UI_Constructor::on_dialFreqUpButton_clicked()

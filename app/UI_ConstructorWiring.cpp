@@ -599,10 +599,7 @@ void UI_Constructor::connectTablesAndInbox()
         connect(ui->actionShow_Band_Activity, &QAction::toggled, entry, &QAction::setEnabled);
     for (auto* const entry : {ui->actionSort_Call_Activity, ui->actionShow_Call_Activity_Columns})
         connect(ui->actionShow_Call_Activity, &QAction::toggled, entry, &QAction::setEnabled);
-    connect(&m_tableOptions, &TableOptions::changed, this, [this] {
-        m_bandTable->display();
-        m_callTable->display();
-    });
+    connect(&m_tableOptions, &TableOptions::changed, this, [this] { displayActivity(true); });
 }
 
 void UI_Constructor::installFormEventHandlers()
