@@ -5,9 +5,11 @@
 // left over and theta the tone-proportional turn of symbol transforms that
 // start a fraction of a sample off the symbol boundary. The 21 Costas symbols
 // give a first a, phi, omega and theta; the data symbols, weighted by how
-// likely each tone is under that model, then refine omega, theta and phi once.
-// Each data tone is scored against the resulting phasor, which weak signals need
-// about 1 dB less for than power alone.
+// likely each tone is under that model, then refine omega, theta and phi, twice:
+// the second time the weights come from the sharper model of the first, which
+// decodes a few more of the weakest frames. Each data tone is scored against
+// the resulting phasor, which weak signals need about 1 dB less for than power
+// alone.
 
 #include "core/costas.h"
 #include "decoder/submode_decoder.h"
@@ -33,6 +35,7 @@ constexpr int kOmegaAliases = 4;
 constexpr double kOmegaStep = 0.004;
 constexpr double kThetaStep = 0.03;
 constexpr int kRefineReach = 6;
+constexpr int kRefinements = 2;
 
 // log(sum of exp(l[t])) over the tones whose bit `mask` is `set`.
 double log_sum(const double l[8], int mask, bool set)
@@ -108,64 +111,67 @@ void SubmodeDecoder::coherent_metrics(CandidateWork& work) const
     };
     score();
 
-    // Refinement: every symbol as a pilot, a data symbol as the mix of its tones
-    // by their likelihood, searched on a fine grid around the first model.
-    std::array<std::array<double, 8>, 58> weight;
-    for (int k = 0; k < 58; ++k) {
-        const double top = *std::max_element(likelihood[k].begin(), likelihood[k].end());
-        double sum = 0;
-        for (int t = 0; t < 8; ++t)
-            sum += weight[k][t] = std::exp(likelihood[k][t] - top);
-        for (double& w : weight[k])
-            w /= sum;
-    }
-    constexpr int kGrid = 2 * kRefineReach + 1;
-    // Each symbol's pilot with every theta of the grid taken out.
-    std::vector<std::array<cdouble, kGrid>> pilots(kSymbolCount);
-    for (int m = 0; m < kSymbolCount; ++m)
-        pilots[m].fill(0);
-    for (int c = 0; c < kGrid; ++c) {
-        const double th = theta + (c - kRefineReach) * kThetaStep;
-        for (int b = 0; b < 3; ++b)
-            for (int j = 0; j < 7; ++j)
-                pilots[kCostasStart[b] + j][c] = pilot(b, j) * std::polar(1.0, -th * costas[b][j]);
-        for (int k = 0; k < 58; ++k)
+    for (int refinement = 0; refinement < kRefinements; ++refinement) {
+        // Every symbol as a pilot, a data symbol as the mix of its tones by their
+        // likelihood, searched on a fine grid around the model so far.
+        std::array<std::array<double, 8>, 58> weight;
+        for (int k = 0; k < 58; ++k) {
+            const double top = *std::max_element(likelihood[k].begin(), likelihood[k].end());
+            double sum = 0;
             for (int t = 0; t < 8; ++t)
-                pilots[data_symbol(k)][c] += weight[k][t] *
-                                             cdouble(work.symbol_bins[t][data_symbol(k)]) *
-                                             std::polar(1.0, -th * t);
-    }
-    double refined_best = -1, refined_omega = omega, refined_theta = theta;
-    cdouble refined_sum = 0;
-    for (int a = 0; a < kGrid; ++a) {
-        const double om = omega + (a - kRefineReach) * kOmegaStep;
-        std::array<cdouble, kGrid> sums;
-        sums.fill(0);
-        for (int m = 0; m < kSymbolCount; ++m) {
-            const cdouble turn = std::polar(1.0, -om * m);
-            for (int c = 0; c < kGrid; ++c)
-                sums[c] += pilots[m][c] * turn;
+                sum += weight[k][t] = std::exp(likelihood[k][t] - top);
+            for (double& w : weight[k])
+                w /= sum;
         }
+        constexpr int kGrid = 2 * kRefineReach + 1;
+        // Each symbol's pilot with every theta of the grid taken out.
+        std::vector<std::array<cdouble, kGrid>> pilots(kSymbolCount);
+        for (int m = 0; m < kSymbolCount; ++m)
+            pilots[m].fill(0);
         for (int c = 0; c < kGrid; ++c) {
-            if (std::abs(sums[c]) > refined_best) {
-                refined_best = std::abs(sums[c]);
-                refined_omega = om;
-                refined_theta = theta + (c - kRefineReach) * kThetaStep;
-                refined_sum = sums[c];
+            const double th = theta + (c - kRefineReach) * kThetaStep;
+            for (int b = 0; b < 3; ++b)
+                for (int j = 0; j < 7; ++j)
+                    pilots[kCostasStart[b] + j][c] =
+                        pilot(b, j) * std::polar(1.0, -th * costas[b][j]);
+            for (int k = 0; k < 58; ++k)
+                for (int t = 0; t < 8; ++t)
+                    pilots[data_symbol(k)][c] += weight[k][t] *
+                                                 cdouble(work.symbol_bins[t][data_symbol(k)]) *
+                                                 std::polar(1.0, -th * t);
+        }
+        double refined_best = -1, refined_omega = omega, refined_theta = theta;
+        cdouble refined_sum = 0;
+        for (int a = 0; a < kGrid; ++a) {
+            const double om = omega + (a - kRefineReach) * kOmegaStep;
+            std::array<cdouble, kGrid> sums;
+            sums.fill(0);
+            for (int m = 0; m < kSymbolCount; ++m) {
+                const cdouble turn = std::polar(1.0, -om * m);
+                for (int c = 0; c < kGrid; ++c)
+                    sums[c] += pilots[m][c] * turn;
+            }
+            for (int c = 0; c < kGrid; ++c) {
+                if (std::abs(sums[c]) > refined_best) {
+                    refined_best = std::abs(sums[c]);
+                    refined_omega = om;
+                    refined_theta = theta + (c - kRefineReach) * kThetaStep;
+                    refined_sum = sums[c];
+                }
             }
         }
+        omega = refined_omega;
+        theta = refined_theta;
+        // The amplitude from the Costas symbols alone, which the data symbols' mix
+        // would bias; the phase from all.
+        cdouble costas_sum = 0;
+        for (int b = 0; b < 3; ++b)
+            for (int j = 0; j < 7; ++j)
+                costas_sum += pilot(b, j) * std::polar(1.0, -omega * (kCostasStart[b] + j) -
+                                                                theta * costas[b][j]);
+        reference = std::polar(std::abs(costas_sum) / 21.0, std::arg(refined_sum));
+        score();
     }
-    omega = refined_omega;
-    theta = refined_theta;
-    // The amplitude from the Costas symbols alone, which the data symbols' mix
-    // would bias; the phase from all.
-    cdouble costas_sum = 0;
-    for (int b = 0; b < 3; ++b)
-        for (int j = 0; j < 7; ++j)
-            costas_sum += pilot(b, j) *
-                          std::polar(1.0, -omega * (kCostasStart[b] + j) - theta * costas[b][j]);
-    reference = std::polar(std::abs(costas_sum) / 21.0, std::arg(refined_sum));
-    score();
 
     for (int k = 0; k < 58; ++k) {
         const double* l = likelihood[k].data();
