@@ -111,6 +111,10 @@ void SubmodeDecoder::coherent_metrics(CandidateWork& work) const
     };
     score();
 
+    constexpr int kGrid = 2 * kRefineReach + 1;
+    // Each symbol's pilot with every theta of the grid taken out; one buffer
+    // for every refinement.
+    std::vector<std::array<cdouble, kGrid>> pilots(kSymbolCount);
     for (int refinement = 0; refinement < kRefinements; ++refinement) {
         // Every symbol as a pilot, a data symbol as the mix of its tones by their
         // likelihood, searched on a fine grid around the model so far.
@@ -123,11 +127,8 @@ void SubmodeDecoder::coherent_metrics(CandidateWork& work) const
             for (double& w : weight[k])
                 w /= sum;
         }
-        constexpr int kGrid = 2 * kRefineReach + 1;
-        // Each symbol's pilot with every theta of the grid taken out.
-        std::vector<std::array<cdouble, kGrid>> pilots(kSymbolCount);
-        for (int m = 0; m < kSymbolCount; ++m)
-            pilots[m].fill(0);
+        for (auto& pilot_row : pilots)
+            pilot_row.fill(0);
         for (int c = 0; c < kGrid; ++c) {
             const double th = theta + (c - kRefineReach) * kThetaStep;
             for (int b = 0; b < 3; ++b)
