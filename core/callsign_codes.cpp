@@ -258,9 +258,10 @@ std::uint16_t pack_grid(const std::string& locator)
 
 std::string unpack_grid(std::uint16_t code)
 {
-    if (code >= nbasegrid)
+    if (code > nbasegrid)
         return {};
-    const int dlong = 2 * (code / 180) - 178;
+    // One past the last square wraps round to the first: 32400 reads as "RA90", as 0 does.
+    const int dlong = 2 * (code / 180) - (code == nbasegrid ? 538 : 178);
     const int nlong = static_cast<int>((180 - dlong) * 60 / 5.0);
     const int nlat = (code % 180) * 24;
     return {static_cast<char>('A' + nlong / 240), static_cast<char>('A' + nlat / 240),

@@ -46,7 +46,7 @@ std::string unpack_alphanumeric22(std::uint32_t value, bool* flag,
 // nmaxgrid when the trimmed text is shorter than four characters or its first four are
 // not a Maidenhead square.
 std::uint16_t pack_grid(const std::string& locator);
-// Empty for codes that are not a grid (nbasegrid and above).
+// Empty above nbasegrid; nbasegrid itself reads as "RA90", the square of code 0.
 std::string unpack_grid(std::uint16_t code);
 
 // Longitude in degrees West, latitude in degrees North, of the subsquare's centre.

@@ -19,8 +19,9 @@ constexpr std::uint32_t kCallsign28Mask = (1u << 28) - 1;
 constexpr std::uint16_t kCqFlag = 0x8000;
 constexpr std::uint16_t kGridMask = 0x7FFF;
 constexpr char kUnfitCallsign[] = "<....>";
-// The command bytes that pack_cmd can give: 0..127 and the two SNR ranges up to 255.
-constexpr std::uint16_t kLastCommandNumber = nusergrid + 255;
+// Numbers from nusergrid up carry a command byte, the low byte of number - nusergrid: above
+// nusergrid + 255, which no packer writes, it wraps round (32680 reads as byte 14).
+constexpr std::uint16_t kLastCommandNumber = nmaxgrid - 1;
 
 struct BackendState
 {
@@ -207,7 +208,7 @@ std::vector<std::string> unpack_compound_message(const std::string& frame, std::
     if (parts.empty() || (t != FrameCompound && t != FrameCompoundDirected))
         return {};
 
-    if (n < nbasegrid) {
+    if (n <= nbasegrid) {
         // Appending to a named string rather than writing `" " + text` keeps
         // GCC 12's -Wrestrict false positive out of optimised builds.
         std::string grid(1, ' ');

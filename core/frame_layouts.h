@@ -85,9 +85,11 @@ std::vector<std::string> unpack_heartbeat_message(const std::string& frame, std:
 // A compound line ("`Q1ABC/P FN30", "`QA/Q1ABC SNR -12"). *consumed is 0 when no frame is
 // made.
 std::string pack_compound_message(const std::string& text, int* consumed);
-// {callsign, "", then " " + grid, or the command and, for SNR commands, its number}. In the
-// codec's dialect commands are named as tables::command_text names them there, and a command
-// byte that names no command still gives its (empty) part.
+// {callsign, "", then " " + grid for numbers up to nbasegrid, or from nusergrid to
+// nmaxgrid - 1 the command of the low byte of number - nusergrid and, for SNR commands, its
+// number; no further part for the other numbers}. In the codec's dialect commands are named
+// as tables::command_text names them there, and a command byte that names no command still
+// gives its (empty) part.
 std::vector<std::string> unpack_compound_message(const std::string& frame, std::uint8_t* type,
                                                  std::uint16_t* number, std::uint8_t* extra,
                                                  Dialect dialect = Dialect::Protocol);

@@ -128,8 +128,8 @@ TEST(GridCode, Vectors)
     EXPECT_EQ(unpackGrid(nmaxgrid), "");
     EXPECT_EQ(unpackGrid(32401), "");
     EXPECT_EQ(unpackGrid(0), "RA90");
-    // 32,400 is one past the last grid code: no square, not a second "RA90".
-    EXPECT_EQ(unpackGrid(32400), "");
+    // One past the last grid code wraps round to the first square.
+    EXPECT_EQ(unpackGrid(32400), "RA90");
     EXPECT_EQ(unpackGrid(32399), "AR09");
     for (quint16 code = 0; code < nbasegrid; ++code)
         ASSERT_EQ(packGrid(unpackGrid(code)), code);

@@ -132,13 +132,18 @@ TEST(CompoundFrame, NumbersOutsideGridsAndCommands)
     EXPECT_EQ(unpackCompoundMessage(packCompoundFrame("Q1ABC", 1, 0, 0), nullptr, nullptr),
               (QStringList{"Q1ABC", "", " RA90"}));
     EXPECT_EQ(unpackCompoundMessage(packCompoundFrame("Q1ABC", 1, 32400, 0), nullptr, nullptr),
-              (QStringList{"Q1ABC", ""}));
+              (QStringList{"Q1ABC", "", " RA90"}));
     EXPECT_EQ(unpackCompoundMessage(packCompoundFrame("Q1ABC", 1, 32405, 0), nullptr, nullptr),
               (QStringList{"Q1ABC", ""}));
     // A command byte that names no command still gives its (empty) piece.
     EXPECT_EQ(
         unpackCompoundMessage(packCompoundFrame("Q1ABC", 2, 32410 + 100, 0), nullptr, nullptr),
         (QStringList{"Q1ABC", "", ""}));
+    // Past 32665 the command byte wraps round.
+    EXPECT_EQ(unpackCompoundMessage(packCompoundFrame("Q1ABC", 2, 32680, 0), nullptr, nullptr),
+              (QStringList{"Q1ABC", "", " ACK"}));
+    EXPECT_EQ(unpackCompoundMessage(packCompoundFrame("Q1ABC", 1, 32766, 0), nullptr, nullptr),
+              (QStringList{"Q1ABC", "", ""}));
 }
 
 TEST(CompoundFrame, RefusedLines)

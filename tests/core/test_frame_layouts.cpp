@@ -189,23 +189,39 @@ TEST(CompoundMessage, RefusedLines)
     }
 }
 
-// Numbers that no packer writes carry neither a grid nor a command.
+// The number field read beyond what the packers write: 32400 is the first square again, the
+// numbers up to 32409 and from 32767 carry nothing, and from 32410 on the command byte is the
+// low byte of the distance, so the range past 32665 wraps round to the first commands.
 TEST(CompoundMessage, NumbersOutsideTheCodes)
 {
     const std::uint64_t call = pack_alphanumeric50("Q1ABC");
-    for (std::uint16_t number : {32400, 32405, 32409, 32666, 32766, 32767, 40000}) {
-        EXPECT_EQ(
-            unpack_compound_message(compound_layout(1, call, number, 0), nullptr, nullptr, nullptr),
-            (Parts{"Q1ABC", ""}))
-            << number;
+    struct Case
+    {
+        std::uint16_t number;
+        Parts parts;
+    };
+    const Case cases[] = {
+        {32399, {"Q1ABC", "", " AR09"}},
+        {32400, {"Q1ABC", "", " RA90"}},
+        {32401, {"Q1ABC", ""}},
+        {32409, {"Q1ABC", ""}},
+        {32410 + 14, {"Q1ABC", "", " ACK"}},
+        {32410 + 127, {"Q1ABC", ""}}, // a command code without a text
+        {32665, {"Q1ABC", "", " HEARTBEAT SNR", "+32"}},
+        {32666, {"Q1ABC", "", " SNR?"}},
+        {32680, {"Q1ABC", "", " ACK"}},
+        {32766, {"Q1ABC", ""}},
+        {32767, {"Q1ABC", ""}},
+        {40000, {"Q1ABC", ""}},
+    };
+    for (const auto& c : cases) {
+        for (std::uint64_t type : {1, 2}) {
+            EXPECT_EQ(unpack_compound_message(compound_layout(type, call, c.number, 0), nullptr,
+                                              nullptr, nullptr),
+                      c.parts)
+                << c.number << " type " << type;
+        }
     }
-    EXPECT_EQ(
-        unpack_compound_message(compound_layout(2, call, 32399, 0), nullptr, nullptr, nullptr),
-        (Parts{"Q1ABC", "", " AR09"}));
-    EXPECT_EQ(unpack_compound_message(compound_layout(1, call, 32410 + 127, 0), nullptr, nullptr,
-                                      nullptr),
-              (Parts{"Q1ABC", ""}))
-        << "a command code without a text";
 }
 
 TEST(DirectedMessage, PacksAndUnpacks)
