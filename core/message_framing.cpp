@@ -14,7 +14,8 @@ bool starts_with(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Puts the selected callsign in front of a line that does not address anyone itself.
+// Puts the selected callsign in front of a line that does not address anyone itself; an
+// empty line becomes the callsign and a blank, which calls the station.
 std::string address_line(const std::string& line, const std::string& selected_call)
 {
     const bool base =
@@ -25,7 +26,7 @@ std::string address_line(const std::string& line, const std::string& selected_ca
                             : !base;
     if (!prefix)
         return line;
-    return selected_call + (line.front() == ' ' ? "" : " ") + line;
+    return selected_call + (starts_with(line, " ") ? "" : " ") + line;
 }
 
 // The codec hands over Latin-1 bytes and sums every text in UTF-8.
@@ -85,8 +86,6 @@ MessageFrames build_message_frames(const std::string& mycall_text, const std::st
     if (line.size() > mycall.size() && starts_with(line, mycall) &&
         (line[mycall.size()] == ':' || line[mycall.size()] == ' '))
         line = detail::trim_left(line.substr(mycall.size() + 1));
-    if (line.empty())
-        return {};
 
     if (!selected_call.empty() && !starts_with(line, selected_call) && !force_data &&
         !starts_with(line, "`"))

@@ -24,10 +24,11 @@ enum FrameBits : int {
 
 // The frames of one typed line in transmission order, each with its frame bits. The line
 // and the callsigns are taken in capitals, and a character that no frame can carry goes as
-// "?". Empty for an empty line (after a leading "mycall:"), and when a compound recipient
-// cannot be carried: the rest would go out addressed to nobody.
+// "?". Empty for an empty line (after a leading "mycall:") when no callsign is selected,
+// and when a compound recipient cannot be carried: the rest would go out addressed to nobody.
 //
-// selected_call is put in front of a line that does not address anyone; force_identify puts
+// selected_call is put in front of a line that does not address anyone, and an empty line
+// becomes selected_call and a blank, a call of that station; force_identify puts
 // "mycall: " in front of free text that does not name the sender; force_data sends
 // everything as (fast) data; a submode other than 0 uses fast-data frames for free text.
 // In the codec's dialect heartbeat lines are read as whole words (detail::parse_heartbeat),

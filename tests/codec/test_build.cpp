@@ -61,6 +61,13 @@ TEST(BuildMessageFrames, OwnCallsignPrefixAndIdentification)
     EXPECT_TRUE(build("").isEmpty());
     EXPECT_TRUE(build("Q2DEF:").isEmpty());
     EXPECT_TRUE(build("Q2DEF:   ").isEmpty());
+    // With a station selected, nothing more than that calls it.
+    for (const char* text : {"", "Q2DEF:", "Q2DEF:   "}) {
+        const FrameList frames = build(text, "Q1ABC");
+        EXPECT_EQ(flags(frames), (QList<int>{FirstFrame | LastFrame})) << text;
+        EXPECT_EQ(types(frames), (QList<int>{FrameDirected})) << text;
+        EXPECT_EQ(received(frames), (QStringList{"Q2DEF: Q1ABC  "})) << text;
+    }
 }
 
 TEST(BuildMessageFrames, SelectedCallsignIsPutInFront)

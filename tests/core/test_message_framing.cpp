@@ -76,13 +76,21 @@ TEST(MessageFraming, FlagsMarkFirstLastAndFastFrames)
     }
 }
 
-TEST(MessageFraming, EmptyLinesSendNothing)
+// An empty line sends nothing, except to a selected station: that one is called with its
+// callsign and a blank.
+TEST(MessageFraming, EmptyLinesCallTheSelectedStation)
 {
     Framing framing;
     EXPECT_TRUE(framing("").empty());
     EXPECT_TRUE(framing("Q1ABC: ").empty());
     framing.selected = "Q2XYZ";
-    EXPECT_TRUE(framing("").empty()) << "nothing typed, nothing sent to the selected station";
+    const Framing unaddressed;
+    for (const char* text : {"", "Q1ABC: ", "Q1ABC "}) {
+        EXPECT_EQ(framing(text), unaddressed("Q2XYZ ")) << text;
+        EXPECT_EQ(framing(text), (Lines{"3 directed:Q1ABC|Q2XYZ|  "})) << text;
+    }
+    framing.force_data = true;
+    EXPECT_TRUE(framing("").empty());
 }
 
 TEST(MessageFraming, WhatNoFrameCanCarryGoesAsQuestionMarks)
