@@ -73,8 +73,8 @@ void UI_Constructor::write_transmit_entry(QString const& fileName)
     QString const message = DecodedText{m_txSequencer.currentTxText(),
                                         m_txSequencer.currentTxBits(), m_station.submode()}
                                 .message();
-    reportTextLogFailureLater(
-        m_textLogs.appendTransmit(fileName, message, m_station.dial(), m_txSequencer.trPeriod()));
+    reportTextLogFailureLater(m_textLogs.appendTransmit(fileName, message, m_station.dial(),
+                                                        m_txSequencer.txPeriodStart()));
 }
 
 void UI_Constructor::acceptQSO(QDateTime const& QSO_date_off, QString const& call,

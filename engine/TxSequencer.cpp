@@ -56,6 +56,10 @@ void TxSequencer::prepareSending(qint64 nowMs)
     double const lead = period - station_.txDelay;
     bool const inWindow =
         (t >= 0 && t < VELOX::Submode::txDuration(submode)) || t >= lead || tuning_;
+    // A keying in the lead-in is for the period about to start.
+    qint64 const periodMs = qint64{period} * 1000;
+    txPeriodStart_ = QDateTime::fromMSecsSinceEpoch(
+        nowMs - nowMs % periodMs + (t >= lead ? periodMs : 0), Qt::UTC);
 
     QString const frameText = frames_.nextFrameText();
     if (frameText.trimmed().isEmpty() && !tuning_)

@@ -106,7 +106,9 @@ public:
     QString txSentChars() const { return txSentChars_; }
     QDateTime lastTxStartTime() const { return lastTxStartTime_; }
     QDateTime lastTxStopTime() const { return lastTxStopTime_; }
-    int trPeriod() const { return trPeriod_; }
+    // The start of the period that a frame keyed or encoded at the last step
+    // is on the air in.
+    QDateTime txPeriodStart() const { return txPeriodStart_; }
 
 signals:
     // Retune the rig to the nominal frequencies and set the XIT: push-to-talk
@@ -174,6 +176,7 @@ private:
     double lastGuardBandFreq_ = 0.;
     QDateTime lastTxStartTime_;
     QDateTime lastTxStopTime_;
+    QDateTime txPeriodStart_;
     QString currentTxText_;
     int currentTxBits_ = 0;
     QString txSentChars_;

@@ -65,15 +65,13 @@ TextLogs::Failure TextLogs::appendReceived(QString const& line, QDate const& per
 }
 
 TextLogs::Failure TextLogs::appendTransmit(QString const& fileName, QString const& message,
-                                           Radio::Frequency dial, int periodSeconds) const
+                                           Radio::Frequency dial,
+                                           QDateTime const& periodStart) const
 {
     if (!enabled_())
         return {};
-    QDateTime start = driftedCurrentDateTimeUtc();
-    if (periodSeconds > 0)
-        start = start.addSecs(-(start.time().second() % periodSeconds));
-    return append(fileName, {start.toString(stampFormat) + "  Transmitting " + allTxtMHz(dial) +
-                             " MHz  VELOX:  " + message});
+    return append(fileName, {periodStart.toString(stampFormat) + "  Transmitting " +
+                             allTxtMHz(dial) + " MHz  VELOX:  " + message});
 }
 
 TextLogs::Failure TextLogs::appendFrequency(QString const& fileName, Radio::Frequency dial) const

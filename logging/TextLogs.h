@@ -3,6 +3,7 @@
 #include "base/Radio.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QString>
 
@@ -32,10 +33,10 @@ public:
     // says a line of `periodDate` needs one.
     Failure appendReceived(QString const& line, QDate const& periodDate, Radio::Frequency dial,
                            AllTxtDateHeader& header) const;
-    // "<period start>  Transmitting <MHz> MHz  VELOX:  <message>"; the time is
-    // put back to the start of the current transmit period of `periodSeconds`.
+    // "<period start>  Transmitting <MHz> MHz  VELOX:  <message>", stamped with
+    // the start of the period that the frame is on the air in.
     Failure appendTransmit(QString const& fileName, QString const& message, Radio::Frequency dial,
-                           int periodSeconds) const;
+                           QDateTime const& periodStart) const;
     // "<now>  <MHz> MHz  VELOX" for a new dial frequency.
     Failure appendFrequency(QString const& fileName, Radio::Frequency dial) const;
     // One tab-separated line of "DIRECTED.TXT": time, dial, offset, SNR, text.

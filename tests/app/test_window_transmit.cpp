@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -155,6 +156,10 @@ TEST_F(WindowTransmit, SendKeysAtTheLeadInAndEndsAfterTheMessage)
     auto* const heartbeat = window->findChild<QPushButton*>("hbMacroButton");
     auto* const reply = window->findChild<QPushButton*>("replyMacroButton");
     ASSERT_TRUE(heartbeat && reply);
+    QFile allTxt{
+        QDir{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)}.filePath(
+            "ALL.TXT")};
+    allTxt.remove();
     enable->setChecked(true);
     box->setPlainText("CQ");
     send->setChecked(true);
@@ -176,6 +181,13 @@ TEST_F(WindowTransmit, SendKeysAtTheLeadInAndEndsAfterTheMessage)
     waitUntil([&] { return statusLabel("Tx: ") != nullptr; });
     EXPECT_TRUE(statusLabel("Tx: ")->text().contains("CQ"))
         << statusLabel("Tx: ")->text().toStdString();
+    // ALL.TXT has it in the period it is on the air in, not in the lead-in's.
+    ASSERT_TRUE(allTxt.open(QIODevice::ReadOnly | QIODevice::Text));
+    auto const transmitted = QString::fromUtf8(allTxt.readAll()).split('\n').filter("Transmitting");
+    allTxt.close();
+    ASSERT_EQ(transmitted.size(), 1);
+    EXPECT_TRUE(transmitted.front().startsWith("2026-12-12 12:00:15  Transmitting "))
+        << transmitted.front().toStdString();
 
     // Past the transmit part of the period the message, one frame, has ended.
     clock.set(utcAt(12, 0, 28, 500));

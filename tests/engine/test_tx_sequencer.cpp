@@ -276,6 +276,39 @@ TEST(TxSequencing, RestartWhileOnTheAir)
               (std::vector<TxEvent>{{16100, "tones " + frame2}, {16100, "ALL.TXT"}}));
 }
 
+// A transmit line is stamped with the start of the period its frame is on the
+// air in: the next one for a keying in the lead-in, the current one for a late
+// start or a frame encoded into the running transmission.
+TEST(TxSequencing, TransmitLinesCarryThePeriodOnTheAir)
+{
+    struct Case
+    {
+        int submode;
+        qint64 lateMs; // a ready time that still starts late
+    };
+    for (auto const& c :
+         {Case{0, 2100}, Case{1, 1400}, Case{2, 900}, Case{4, 4500}, Case{8, 600}}) {
+        SCOPED_TRACE(c.submode);
+        qint64 const p = VELOX::Submode::period(c.submode) * 1000;
+        QDateTime const start = utcAt(12, 0, 0);
+        TxTimeline timeline{c.submode, start};
+        std::vector<QDateTime> stamps;
+        QObject::connect(&timeline.sequencer, &TxSequencer::transmitLineDue, &timeline.sequencer,
+                         [&] { stamps.push_back(timeline.sequencer.txPeriodStart()); });
+        // Two frames keyed in the lead-ins, then one started late, then a
+        // second frame sent while that one is on the air.
+        timeline.runUntil(p - 1000);
+        timeline.send({frame1, frame2});
+        timeline.runUntil(4 * p + c.lateMs);
+        timeline.send({frame1});
+        timeline.runUntil(4 * p + c.lateMs + 100);
+        timeline.send({frame2});
+        timeline.runUntil(4 * p + c.lateMs + 200);
+        EXPECT_EQ(stamps, (std::vector<QDateTime>{start.addMSecs(p), start.addMSecs(2 * p),
+                                                  start.addMSecs(4 * p), start.addMSecs(4 * p)}));
+    }
+}
+
 // Both ends of the guard band are refused, one hertz outside them is not; the
 // warning shows once per frequency, automatic transmission, the loops and a
 // transmission on the air all end.

@@ -59,21 +59,14 @@ TEST_F(TextLogsTest, ErasingAllTxtRemovesItAndMakesTheHeaderDueAgain)
               (QStringList{u"2026-12-12 23:59:37  7.078 MHz  VELOX"_s, u"after"_s}));
 }
 
-TEST_F(TextLogsTest, TransmitLineStartsAtTheCurrentPeriod)
+// The line carries the period the frame is on the air in, whenever it is
+// written: here in the lead-in of the next day's first period.
+TEST_F(TextLogsTest, TransmitLineCarriesItsPeriod)
 {
-    struct Case
-    {
-        int period;
-        QString seconds;
-    };
-    for (auto const& c : {Case{15, u"30"_s}, Case{10, u"30"_s}, Case{6, u"36"_s}}) {
-        QFile::remove(dir.filePath(u"ALL.TXT"_s));
-        EXPECT_FALSE(logs.appendTransmit(u"ALL.TXT"_s, u"K1ABC: HELLO"_s, 0, c.period));
-        EXPECT_EQ(lines(u"ALL.TXT"_s),
-                  QStringList{"2026-12-12 23:59:" + c.seconds +
-                              "  Transmitting 0 MHz  VELOX:  K1ABC: HELLO"})
-            << c.period;
-    }
+    QDateTime const period{QDate(2026, 12, 13), QTime(0, 0, 0), Qt::UTC};
+    EXPECT_FALSE(logs.appendTransmit(u"ALL.TXT"_s, u"K1ABC: HELLO"_s, 0, period));
+    EXPECT_EQ(lines(u"ALL.TXT"_s),
+              QStringList{u"2026-12-13 00:00:00  Transmitting 0 MHz  VELOX:  K1ABC: HELLO"_s});
 }
 
 TEST_F(TextLogsTest, FrequencyAndDirectedLines)
@@ -94,7 +87,7 @@ TEST_F(TextLogsTest, SwitchedOffWritesNothing)
 {
     enabled = false;
     EXPECT_FALSE(logs.appendReceived(u"x"_s, QDate{2026, 12, 12}, 0, header));
-    EXPECT_FALSE(logs.appendTransmit(u"ALL.TXT"_s, u"x"_s, 0, 15));
+    EXPECT_FALSE(logs.appendTransmit(u"ALL.TXT"_s, u"x"_s, 0, utcAt(23, 59, 30)));
     EXPECT_FALSE(logs.appendFrequency(u"ALL.TXT"_s, 0));
     EXPECT_FALSE(logs.appendDirected(u"x"_s, 0, 0, 0));
     EXPECT_TRUE(QDir{dir.path()}.isEmpty());
@@ -113,7 +106,7 @@ TEST_F(TextLogsTest, FailedOpenIsReportedAndKeepsTheHeaderDue)
                                     "\" for append: "))
         << failure->toStdString();
     EXPECT_TRUE(header.pending(today));
-    EXPECT_TRUE(logs.appendTransmit(u"ALL.TXT"_s, u"x"_s, 0, 15));
+    EXPECT_TRUE(logs.appendTransmit(u"ALL.TXT"_s, u"x"_s, 0, utcAt(23, 59, 30)));
     EXPECT_TRUE(logs.appendFrequency(u"ALL.TXT"_s, 0));
     EXPECT_TRUE(logs.appendDirected(u"x"_s, 0, 0, 0));
 }
@@ -122,7 +115,7 @@ TEST_F(TextLogsTest, AWriteThatDoesNotReachTheFileIsReported)
 {
     // The device takes the open but refuses every byte.
     TextLogs const full{QDir{u"/dev"_s}, [] { return true; }};
-    auto const failure = full.appendTransmit(u"full"_s, u"x"_s, 0, 15);
+    auto const failure = full.appendTransmit(u"full"_s, u"x"_s, 0, utcAt(23, 59, 30));
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->startsWith(u"Cannot write \"/dev/full\": "_s)) << failure->toStdString();
 }
