@@ -113,9 +113,21 @@ TEST(TesselDictionary, ExtendedCharactersAreWordsOfTheirOwn)
             EXPECT_LT(chars.at(i - 1), chars.at(i));
         }
     }
-    EXPECT_TRUE(chars.contains(QChar(0xC0)));
-    EXPECT_TRUE(chars.contains(QChar(0xBF)));
-    EXPECT_TRUE(chars.contains(QChar(u'\n')));
+    // Beyond printable ASCII, which the transmit editor admits anyway, these are
+    // what a station may type: the line feed, 0x1A, the inverted marks and the
+    // Latin-1 capitals without the multiplication sign. Every station admits the
+    // same, whatever else its word list holds.
+    QString beyondAscii;
+    for (const QChar c : chars) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            beyondAscii.append(c);
+    }
+    QString expected = QStringLiteral("\n\x1A\u00A1\u00BF");
+    for (char16_t c = 0xC0; c <= 0xDE; ++c) {
+        if (c != 0xD7)
+            expected.append(QChar(c));
+    }
+    EXPECT_EQ(beyondAscii, expected);
     // Letters begin many words.
     EXPECT_FALSE(chars.contains(u'E'));
     EXPECT_FALSE(chars.contains(u'Q'));
