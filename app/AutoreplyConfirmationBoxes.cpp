@@ -29,7 +29,6 @@ void AutoreplyConfirmationBoxes::show(int id, QString const& message, int timeou
         QMessageBox::No,
         false,
         window_};
-    box->setModal(false);
     boxes_.insert(id, box);
     connect(box, &QDialog::finished, this, [this, box, id] {
         boxes_.remove(id);

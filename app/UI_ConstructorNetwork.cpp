@@ -271,7 +271,6 @@ void UI_Constructor::checkVersion(bool alertOnUpToDate)
                 if (!box)
                     return;
                 box->setTextFormat(Qt::RichText);
-                box->setModal(false);
                 box->setAttribute(Qt::WA_DeleteOnClose);
                 DialogPresenter::current().show(*box);
             });

@@ -11,6 +11,9 @@ SelfDestructMessageBox::SelfDestructMessageBox(int seconds, QString const& title
     : QMessageBox{icon, title, text, buttons, parent, flags}, m_countInText{countInText},
       m_remaining{seconds}, m_text{text}, m_timer{this}
 {
+    // A message box is application-modal from its construction; this one
+    // leaves every window usable while it counts down.
+    setModal(false);
     m_timer.setInterval(1000);
     setDefaultButton(defaultButton);
     connect(&m_timer, &QTimer::timeout, this, &SelfDestructMessageBox::tick);

@@ -5,7 +5,8 @@
 
 // A non-blocking message box that counts down once a second and presses its
 // default button when the count runs out, so that a question raised by
-// automatic operation never waits for an operator who is away. The remaining
+// automatic operation never waits for an operator who is away. It is not
+// modal: the windows behind it take input while it is shown. The remaining
 // seconds are shown in the text (in place of its lowest unfilled "%n"
 // placeholder) or on the default button's caption. Create it on the heap, show
 // it without exec() and react to the button that gets pressed, by the operator

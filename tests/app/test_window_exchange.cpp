@@ -23,6 +23,7 @@
 #include "tests/support/WaitUntil.h"
 #include "tests/support/velox_signal.h"
 #include "views/MessagePanel.h"
+#include "widgets/SelfDestructMessageBox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -185,6 +186,12 @@ TEST_F(WindowExchange, AMessageEndsUnreadInTheInbox)
     auto const [id, message] = inbox.firstUnreadFrom(peer);
     EXPECT_GT(id, 0);
     EXPECT_EQ(message.params().value("TEXT").toString(), "HELLO");
+
+    // Its notice leaves the window usable.
+    auto* const notice = window->findChild<SelfDestructMessageBox*>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->windowTitle(), "New Message Received");
+    EXPECT_EQ(notice->windowModality(), Qt::NonModal);
 
     // The message panel lists it, marked unread.
     auto* const panel = window->findChild<MessagePanel*>();

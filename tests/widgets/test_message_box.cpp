@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -181,6 +183,42 @@ TEST(SelfDestructMessageBox, OneSecondPressesAtOnce)
     EXPECT_EQ(presses.pressed, QList{QMessageBox::Yes});
     EXPECT_FALSE(timerRunning(box));
     EXPECT_FALSE(box.isVisible());
+}
+
+TEST(SelfDestructMessageBox, LeavesTheWindowBehindItUsable)
+{
+    // A window with a button, and the notice over it for its whole count-down.
+    QWidget window;
+    auto* const button = new QPushButton{"Halt", &window};
+    window.resize(200, 100);
+    button->setGeometry(10, 10, 100, 30);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    auto* const box =
+        new SelfDestructMessageBox{300,
+                                   "New Message Received",
+                                   "A new message was received at 12:00:15 UTC from K1ABC",
+                                   QMessageBox::Information,
+                                   QMessageBox::Ok,
+                                   QMessageBox::Ok,
+                                   false,
+                                   &window};
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // A click on the window arrives as the operator's would: through the
+    // window system, which a modal box would keep it from.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      button->geometry().center());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(box->isVisible());
+    box->close();
 }
 
 TEST(VELOXMessageBox, AboutBoxesAreTitledWithTheProgramTitle)
