@@ -628,7 +628,8 @@ private:
     TxSequencer m_txSequencer;
     TxControls m_txControls;
     // The dispatch of the transmit message queue into the compose box.
-    TxQueueProcessor m_txQueueProcessor{m_context, m_txMessageQueue, m_frameQueue, m_txSequencer};
+    TxQueueProcessor m_txQueueProcessor{m_context, m_txMessageQueue, m_frameQueue, m_txSequencer,
+                                        m_receivedActivity};
 
     // Network clients and servers.
     MessageClient* m_messageClient = nullptr;

@@ -277,6 +277,7 @@ void UI_Constructor::connectDecoder()
             [this](bool busy, QDateTime const& utcStart, Radio::Frequency dial) {
                 if (busy)
                     m_decodeIntake.setDecoderRun(utcStart, dial);
+                m_receivedActivity.decoding = busy;
                 decodeBusy(busy);
             });
     connect(&m_decodeScheduler, &DecodeScheduler::decoderStalled, this, [this](int seconds) {

@@ -10,7 +10,6 @@
 #include "modem/TxLoop.h"
 #include "settings/Configuration.h"
 #include "ui_UI_Constructor.h"
-#include "views/Addressing.h"
 #include "views/CallActivity.h"
 #include "views/ReceivedTextPane.h"
 #include "widgets/DialogPresenter.h"
@@ -42,8 +41,7 @@ QString WindowCommandHost::callsignSelected() const
 
 bool WindowCommandHost::hasExistingMessageBufferToMe(int* offset) const
 {
-    return ::hasExistingMessageBufferToMe(parts_.activity.messageBuffer, parts_.station.callsign(),
-                                          offset);
+    return parts_.activity.hasExistingMessageBufferToMe(parts_.station.callsign(), offset);
 }
 
 void WindowCommandHost::displayDirected(CommandDetail const& command, QString const& line)

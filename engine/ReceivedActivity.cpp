@@ -1,5 +1,6 @@
 #include "engine/ReceivedActivity.h"
 
+#include "base/Radio.h"
 #include "modem/VeloxSubmode.h"
 
 #include <optional>
@@ -65,4 +66,18 @@ void ReceivedActivity::pruneFrameDupeCache(QDateTime const& utcNow)
     frameDupeCache.removeIf([&](auto const& entry) {
         return entry.value().secsTo(utcNow) > VELOX::Submode::period(entry.key().submode);
     });
+}
+
+bool ReceivedActivity::hasExistingMessageBufferToMe(QString const& myCallsign, int* offset) const
+{
+    auto const base = Radio::base_callsign(myCallsign);
+    for (auto it = messageBuffer.cbegin(); it != messageBuffer.cend(); ++it) {
+        auto const& cmd = it->cmd;
+        if (cmd.utc.isValid() && (cmd.to == myCallsign || cmd.to == base)) {
+            if (offset)
+                *offset = it.key();
+            return true;
+        }
+    }
+    return false;
 }

@@ -39,12 +39,20 @@ struct ReceivedActivity
     QList<CommandDetail> rxCommandQueue;
     // Open multi-frame messages, at most one per offset.
     QMap<int, MessageBuffer> messageBuffer;
+    // A decoder run is under way: frames it has still to report may begin a
+    // message. Set while the decode scheduler counts the decoder busy.
+    bool decoding = false;
 
     // Whether a message is being assembled at `offset`, or else at the lowest
     // offset within the submode's receive threshold of it. With `move`, a buffer
     // found nearby is moved to `offset`. The offset where it was found goes to
     // `previousOffset` (when given); unchanged when there is none.
     bool hasExistingMessageBuffer(int submode, int offset, bool move, int* previousOffset = nullptr);
+    // Whether a message to the own station (full or base callsign, compared
+    // case-sensitively) is being assembled: its directed frame has arrived.
+    // The lowest such offset goes to `offset` (when given), which is left alone
+    // when there is none.
+    bool hasExistingMessageBufferToMe(QString const& myCallsign, int* offset = nullptr) const;
 
     // When there is no band activity at `offset`, the list at the lowest offset
     // within the receive threshold moves there (at most one).

@@ -2,6 +2,7 @@
 
 #include "base/DriftingDateTime.h"
 #include "engine/ApplicationContext.h"
+#include "engine/ReceivedActivity.h"
 #include "engine/StationState.h"
 #include "engine/TxFrameQueue.h"
 #include "engine/TxSequencer.h"
@@ -24,8 +25,10 @@ bool alwaysKeyed(TxMessageQueue::QueuedMessage const& entry)
 } // namespace
 
 TxQueueProcessor::TxQueueProcessor(ApplicationContext const& context, TxMessageQueue& queue,
-                                   TxFrameQueue const& frames, TxSequencer const& sequencer)
-    : station_(context.station()), queue_(queue), frames_(frames), sequencer_(sequencer)
+                                   TxFrameQueue const& frames, TxSequencer const& sequencer,
+                                   ReceivedActivity const& activity)
+    : station_(context.station()), queue_(queue), frames_(frames), sequencer_(sequencer),
+      activity_(activity)
 {
 }
 
@@ -37,6 +40,11 @@ void TxQueueProcessor::setCompose(Compose compose)
 bool TxQueueProcessor::isMessageQueuedForTransmit() const
 {
     return station_.transmitting() || frames_.txFrameCount() > 0;
+}
+
+bool TxQueueProcessor::heldForReceiving() const
+{
+    return activity_.decoding || activity_.hasExistingMessageBufferToMe(station_.callsign());
 }
 
 void TxQueueProcessor::processTxQueue()
@@ -54,7 +62,7 @@ void TxQueueProcessor::processTxQueue()
         }
         break;
     }
-    if (queue_.isEmpty() || !compose_.hasText)
+    if (queue_.isEmpty() || !compose_.hasText || heldForReceiving())
         return;
 
     auto const& top = queue_.top();

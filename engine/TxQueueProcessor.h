@@ -9,6 +9,7 @@
 
 class ApplicationContext;
 class StationState;
+struct ReceivedActivity;
 class TxFrameQueue;
 class TxSequencer;
 
@@ -24,6 +25,12 @@ class TxSequencer;
 // queue holds and counts no frames and the compose box is empty; entries of
 // priority 10 or lower also wait 31 s after the sequencer last started a
 // transmission.
+//
+// Nothing is taken while a multi-frame message to this station is being
+// received, nor while a decoder run is under way (a message may begin in the
+// frames it has still to report): the station cannot hear while it sends, so
+// an automatic message keyed over an incoming one would lose it. The entries
+// wait in the queue; none is dropped for it.
 //
 // GUI thread only.
 class TxQueueProcessor : public QObject
@@ -42,7 +49,8 @@ public:
     };
 
     TxQueueProcessor(ApplicationContext const& context, TxMessageQueue& queue,
-                     TxFrameQueue const& frames, TxSequencer const& sequencer);
+                     TxFrameQueue const& frames, TxSequencer const& sequencer,
+                     ReceivedActivity const& activity);
 
     void setCompose(Compose compose);
 
@@ -50,6 +58,9 @@ public:
     void processTxQueue();
     // A message is on its way: transmitting, or frames counted for it.
     bool isMessageQueuedForTransmit() const;
+    // The queue waits for what is being received: a message to this station,
+    // or a decoder run.
+    bool heldForReceiving() const;
 
     // The message being sent went out in full: the delivery hook of the entry
     // it came from runs.
@@ -76,6 +87,7 @@ private:
     TxMessageQueue& queue_;
     TxFrameQueue const& frames_;
     TxSequencer const& sequencer_;
+    ReceivedActivity const& activity_;
     Compose compose_;
     // The offset to return to after a message sent on another one; 0: none.
     int previousFreqOffset_ = 0;

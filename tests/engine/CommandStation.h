@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // The window's side of directed-command processing as plain values, recording
 // what processing did to it.
 class FakeCommandHost : public CommandHost
@@ -31,6 +33,8 @@ public:
     QString callsignSelected() const override { return selected; }
     bool hasExistingMessageBufferToMe(int* offset) const override
     {
+        if (bufferToMe)
+            return bufferToMe(offset);
         *offset = 1500;
         return openBufferToMe;
     }
@@ -65,6 +69,9 @@ public:
     QMap<QString, QVariant> lastParams;
     QString selected, compose, lastTx;
     bool openBufferToMe = false, heartbeatAcks = true, cqLoopActive = false;
+    // The window's rule over the message buffers, when a test wires one in
+    // place of openBufferToMe.
+    std::function<bool(int*)> bufferToMe;
     int hbOffset = -1;
     int txQueueRuns = 0;
 };

@@ -51,4 +51,24 @@ TEST(ReceivedActivity, AcceptedFramesAreForgottenOnceOlderThanTheirPeriod)
     EXPECT_EQ(kept, (QStringList{"NORMAL-15S", "SLOW-30S", "ULTRA-4.9S"}));
 }
 
+TEST(ReceivedActivity, AMessageToTheOwnStationIsFoundAtItsLowestOffset)
+{
+    ReceivedActivity activity;
+    auto& buffers = activity.messageBuffer;
+    buffers[900].cmd.to = "Q1ME"; // its directed frame has not arrived: no time
+    buffers[1200].cmd.to = "Q1OTHER";
+    buffers[1200].cmd.utc = QDateTime{QDate{2026, 12, 12}, QTime{12, 0}, Qt::UTC};
+    int offset = -1;
+    EXPECT_FALSE(activity.hasExistingMessageBufferToMe("Q1ME", &offset));
+    EXPECT_EQ(offset, -1);
+
+    buffers[1500].cmd.to = "Q1ME";
+    buffers[1500].cmd.utc = buffers[1200].cmd.utc;
+    buffers[1400].cmd.to = "Q1ME";
+    buffers[1400].cmd.utc = buffers[1200].cmd.utc;
+    EXPECT_TRUE(activity.hasExistingMessageBufferToMe("Q1ME/P", &offset));
+    EXPECT_EQ(offset, 1400);
+    EXPECT_TRUE(activity.hasExistingMessageBufferToMe("Q1ME"));
+}
+
 } // namespace

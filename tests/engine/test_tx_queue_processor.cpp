@@ -4,6 +4,7 @@
 
 #include "engine/TxQueueProcessor.h"
 
+#include "engine/ReceivedActivity.h"
 #include "engine/StationState.h"
 #include "engine/TxFrameQueue.h"
 #include "engine/TxSequencer.h"
@@ -61,7 +62,8 @@ public:
     TxFrameQueue frames{configuration.context()};
     TxSequencer sequencer{configuration.context(), frames, 0};
     TxMessageQueue queue;
-    TxQueueProcessor processor{configuration.context(), queue, frames, sequencer};
+    ReceivedActivity activity;
+    TxQueueProcessor processor{configuration.context(), queue, frames, sequencer, activity};
     QString compose;
     QStringList journal;
 };
@@ -129,8 +131,20 @@ TEST_F(QueueProcessing, OrderOfLeaving)
     EXPECT_EQ(drain(), (QStringList{"HIGH", "MID", "LOW"}));
 }
 
-// Nothing is taken while the station is busy or the operator has text in the
-// compose box, not even a relayed message.
+// A multi-frame message to (own callsign) `to` whose directed frame arrived
+// at 1500 Hz.
+void messageArriving(QueueStation& s, QString const& to)
+{
+    auto& buffer = s.activity.messageBuffer[1500];
+    buffer.cmd.from = "Q1AAA";
+    buffer.cmd.to = to;
+    buffer.cmd.cmd = " MSG";
+    buffer.cmd.utc = driftedCurrentDateTimeUtc();
+}
+
+// Nothing is taken while the station is busy, the operator has text in the
+// compose box or the station is receiving what it cannot hear while it sends,
+// not even a relayed message.
 TEST_F(QueueProcessing, WaitsForAFreeStation)
 {
     struct Case
@@ -150,6 +164,8 @@ TEST_F(QueueProcessing, WaitsForAFreeStation)
                   }},
              Case{"transmitting", [](QueueStation& s) { s.model.setTransmitting(true); }},
              Case{"no offset", [](QueueStation& s) { s.model.setAudioOffset(0); }},
+             Case{"decoder run", [](QueueStation& s) { s.activity.decoding = true; }},
+             Case{"message to the station", [](QueueStation& s) { messageArriving(s, "W9XYZ"); }},
          }) {
         SCOPED_TRACE(c.what);
         QueueStation busy;
@@ -165,6 +181,8 @@ TEST_F(QueueProcessing, WaitsForAFreeStation)
     unwired.processor.processTxQueue();
     EXPECT_EQ(unwired.queue.size(), 1u) << "taken before the compose box was set";
 
+    // A message to another station is no reason to wait.
+    messageArriving(station, "Q1BBB");
     enqueue(1000, "RELAY");
     processor.processTxQueue();
     EXPECT_TRUE(queue.isEmpty());

@@ -123,23 +123,4 @@ TEST(Addressing, WhoATextIsFor)
     EXPECT_FALSE(isMyCallIncluded("Q1AAA: q1me SNR?", "Q1ME"));
 }
 
-TEST(Addressing, AMessageToTheOwnStationIsFoundAtItsLowestOffset)
-{
-    QMap<int, MessageBuffer> buffers;
-    buffers[900].cmd.to = "Q1ME"; // its directed frame has not arrived: no time
-    buffers[1200].cmd.to = "Q1OTHER";
-    buffers[1200].cmd.utc = utcAt(12, 0, 0);
-    int offset = -1;
-    EXPECT_FALSE(hasExistingMessageBufferToMe(buffers, "Q1ME", &offset));
-    EXPECT_EQ(offset, -1);
-
-    buffers[1500].cmd.to = "Q1ME";
-    buffers[1500].cmd.utc = utcAt(12, 0, 0);
-    buffers[1400].cmd.to = "Q1ME";
-    buffers[1400].cmd.utc = utcAt(12, 0, 0);
-    EXPECT_TRUE(hasExistingMessageBufferToMe(buffers, "Q1ME/P", &offset));
-    EXPECT_EQ(offset, 1400);
-    EXPECT_TRUE(hasExistingMessageBufferToMe(buffers, "Q1ME", nullptr));
-}
-
 } // namespace
