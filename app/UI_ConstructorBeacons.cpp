@@ -9,6 +9,7 @@
 #include "modem/TxLoop.h"
 #include "ui_UI_Constructor.h"
 #include "widgets/DialogPresenter.h"
+#include "widgets/StatusBarWidgets.h"
 
 #include <QActionGroup>
 #include <QInputDialog>
@@ -37,6 +38,9 @@ void UI_Constructor::sendCQ(bool repeat)
 
 void UI_Constructor::on_hbMacroButton_toggled(bool checked)
 {
+    // Bold through the button's own font, so that its size is measured in it:
+    // a caption drawn bolder than it was measured is cut at both ends.
+    resetPushButtonToggleText(ui->hbMacroButton);
     m_station.setOn(StationState::Switch::HeartbeatTimer, checked);
     qCDebug(mainwindow_velox) << "on_hbMacroButton_toggled(" << checked << ")";
     if (checked && m_config.heartbeat_qso_pause())
@@ -53,6 +57,7 @@ void UI_Constructor::on_hbMacroButton_clicked() {}
 
 void UI_Constructor::on_cqMacroButton_toggled(bool checked)
 {
+    resetPushButtonToggleText(ui->cqMacroButton);
     m_station.setOn(StationState::Switch::CqTimer, checked);
     qCDebug(mainwindow_velox) << "on_cqMacroButton_toggled(" << checked << ")";
     if (checked)

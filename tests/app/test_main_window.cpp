@@ -41,6 +41,7 @@
 #include <QMenuBar>
 #include <QMutex>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
@@ -48,6 +49,7 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -601,6 +603,46 @@ TEST_F(MainWindow, ANorvikClientOnTheApiAddressSilencesTheApiVisibly)
                     ->toPlainText()
                     .contains(QString{"the NORVIK client uses its address 127.0.0.1:%1"}.arg(
                         server.port())));
+}
+
+// The heartbeat and CQ buttons' captions, with the longest countdowns of
+// their loops, show whole at the window's usual size, in the bold of a
+// checked button.
+TEST_F(MainWindow, TheBeaconCaptionsFitTheirButtons)
+{
+    auto const sheet = qApp->styleSheet();
+    qApp->setStyleSheet(application_style_sheet());
+    store("Common/SubModeHB", true);
+    store("Common/SubModeHBAck", true);
+    store("Common/HBInterval", 60);
+    store("Common/CQInterval", 15);
+    store("Configuration/AutoreplyOnAtStartup", true);
+    build();
+    window->resize(1280, 800);
+    window->show();
+    waitUntil([this] { return window->windowHandle()->isExposed(); });
+
+    // The countdowns start a few seconds above the interval: four and three digits.
+    for (auto const& [name, caption] : {std::pair{"hbMacroButton", R"(HB \+ ACK \(36\d\d\))"},
+                                        std::pair{"cqMacroButton", R"(CQ \(9\d\d\))"}}) {
+        auto* const button = child<QPushButton>(name);
+        button->setChecked(true);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(QRegularExpression{caption}.match(button->text()).hasMatch())
+            << button->text().toStdString();
+
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.state |= QStyle::State_On;
+        option.text = button->text();
+        int const room =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+        auto font = button->font();
+        font.setBold(true);
+        EXPECT_LE(QFontMetrics{font}.horizontalAdvance(button->text()), room)
+            << name << ", " << button->width() << " pixels wide";
+    }
+    qApp->setStyleSheet(sheet);
 }
 
 // A window may be any size from its minimum up: nothing of the form lies
