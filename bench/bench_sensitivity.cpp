@@ -40,7 +40,14 @@ constexpr double kSigma = 300;
 constexpr char kOwnCall[] = "K1OWN";
 
 // How a trial's frame is made and decoded.
-enum class Setup { Plain, Deep, DirectedPlain, DirectedApriori, DirectedAprioriDeep };
+enum class Setup {
+    Plain,
+    Deep,
+    DirectedPlain,
+    DirectedApriori,
+    DirectedAprioriDeep,
+    DirectedHeardDeep
+};
 
 struct SetupInfo
 {
@@ -56,17 +63,25 @@ constexpr SetupInfo kSetups[] = {
     {Setup::DirectedPlain, "directed", "to own call, no a-priori", -1},
     {Setup::DirectedApriori, "apriori", "to own call, a-priori", 1},
     {Setup::DirectedAprioriDeep, "apdeep", "to own call, a-priori, deep", 2},
+    {Setup::DirectedHeardDeep, "apheard", "to own call, sender heard, deep", 2},
 };
 
 bool directed(Setup setup)
 {
     return setup == Setup::DirectedPlain || setup == Setup::DirectedApriori ||
-           setup == Setup::DirectedAprioriDeep;
+           setup == Setup::DirectedAprioriDeep || setup == Setup::DirectedHeardDeep;
 }
 
 bool deep(Setup setup)
 {
-    return setup == Setup::Deep || setup == Setup::DirectedAprioriDeep;
+    return setup == Setup::Deep || setup == Setup::DirectedAprioriDeep ||
+           setup == Setup::DirectedHeardDeep;
+}
+
+bool apriori(Setup setup)
+{
+    return setup == Setup::DirectedApriori || setup == Setup::DirectedAprioriDeep ||
+           setup == Setup::DirectedHeardDeep;
 }
 
 // White noise alone, or a fading channel before it.
@@ -115,8 +130,9 @@ std::string random_callsign(std::mt19937& random)
     return call;
 }
 
-// A single-frame directed message (first and last frame) from a random station.
-FrameSignal directed_frame(std::mt19937& random, const std::string& to)
+// A single-frame directed message (first and last frame) from a random station,
+// whose call is left in `from` when given.
+FrameSignal directed_frame(std::mt19937& random, const std::string& to, std::string* from = nullptr)
 {
     static const char* commands[] = {"SNR?",     "ACK",  "INFO?",  "GRID?",
                                      "HEARING?", "QSL?", "SNR -12"};
@@ -126,10 +142,14 @@ FrameSignal directed_frame(std::mt19937& random, const std::string& to)
         std::string to_out, command, number;
         bool compound = false;
         int consumed = 0;
+        const std::string sender = random_callsign(random);
         const std::string text = protocol::varicode::pack_directed_message(
-            line, random_callsign(random), &to_out, &compound, &command, &number, &consumed);
-        if (text.size() == 12)
+            line, sender, &to_out, &compound, &command, &number, &consumed);
+        if (text.size() == 12) {
+            if (from)
+                *from = sender;
             return {text, 3};
+        }
     }
 }
 
@@ -191,8 +211,9 @@ Outcome run_trial(const Trial& trial)
     const SubmodeProfile& p = profile(trial.submode);
     const bool to_own_call = directed(trial.setup);
     FrameSignal frame;
+    std::string sender;
     if (to_own_call || std::bernoulli_distribution(0.5)(random))
-        frame = to_own_call ? directed_frame(random, kOwnCall)
+        frame = to_own_call ? directed_frame(random, kOwnCall, &sender)
                             : directed_frame(random, random_callsign(random));
     else
         frame = data_frame(random);
@@ -233,9 +254,17 @@ Outcome run_trial(const Trial& trial)
     state.submodes = Varicode::submodeBit(p.submode);
     state.count[Varicode::submodeIndex(p.submode)] = p.max_samples;
     state.deep_decode = deep(trial.setup);
-    if (trial.setup == Setup::DirectedApriori || trial.setup == Setup::DirectedAprioriDeep) {
-        bool portable = false;
+    bool portable = false;
+    if (apriori(trial.setup))
         state.own_callsign = int(protocol::varicode::pack_callsign(kOwnCall, &portable));
+    if (trial.setup == Setup::DirectedHeardDeep) {
+        // The sender among 16 heard stations, drawn apart so that the
+        // reception stays that of the other directed set-ups.
+        std::mt19937 heard_random(trial.seed ^ 0x2545f491u);
+        const int place = std::uniform_int_distribution<int>(0, 15)(heard_random);
+        for (int h = 0; h < 16; ++h)
+            state.heard_callsigns.push_back(int(protocol::varicode::pack_callsign(
+                h == place ? sender : random_callsign(heard_random), &portable)));
     }
 
     Outcome outcome;
@@ -319,9 +348,6 @@ void sensitivity(const Selection& selection)
         for (const ChannelInfo* channel : selection.channels) {
             const int channel_index = int(channel - kChannels);
             for (const SetupInfo* info : selection.setups) {
-                // The gain of a-priori decoding is judged on Normal only.
-                if (directed(info->setup) && submode != Submode::Normal)
-                    continue;
                 // From the start point, 1-dB steps down until the rate is well
                 // below one half and up until it is above nine in ten.
                 std::map<double, double> rates;
@@ -581,7 +607,7 @@ int main(int argc, char** argv)
                          "[--setups LIST] [--windows N] [sensitivity] [snr] [false] [speed]\n"
                          "  lists are comma-separated: submodes normal,fast,turbo,slow,ultra;\n"
                          "  channels white,good,moderate,poor (default all but good);\n"
-                         "  setups plain,deep,directed,apriori,apdeep\n",
+                         "  setups plain,deep,directed,apriori,apdeep,apheard\n",
                          argv[0]);
             return 2;
         }
