@@ -1,6 +1,7 @@
 #include "network/ApiRequestDispatcher.h"
 
 #include "base/DriftingDateTime.h"
+#include "base/Flag.h"
 #include "codec/Varicode.h"
 #include "engine/ApplicationContext.h"
 #include "engine/AutoreplyConfirmation.h"
@@ -56,19 +57,8 @@ QString lastCharacters(QString const& text)
     return text.right(1024);
 }
 
-// A flag as requests spell it, in any case: true, 1, on or yes; false, 0, off
-// or no. A JSON true or false arrives here as its text.
-std::optional<bool> readFlag(QString const& text)
-{
-    QString const word = text.toLower();
-    if (word == "true" || word == "1" || word == "on" || word == "yes")
-        return true;
-    if (word == "false" || word == "0" || word == "off" || word == "no")
-        return false;
-    return std::nullopt;
-}
-
-// The request's value as a flag; dispatch() has refused a value that is none.
+// The request's value as a flag (a JSON true or false arrives as its text);
+// dispatch() has refused a value that is none.
 bool flag(Message const& request)
 {
     return readFlag(request.value()).value_or(false);

@@ -93,8 +93,10 @@ public:
         Setting<QStringList> secondary_highlight_words{
             *this, "SecondaryHighlightWords", {}, {"secondaryHighlightLineEdit", Shown::words}};
         // Minutes, 0 never.
-        Setting<int> callsign_aging{*this, "CallsignAging", 0, {"callsign_aging_spin_box"}};
-        Setting<int> activity_aging{*this, "ActivityAging", 2, {"activity_aging_spin_box"}};
+        Setting<int> callsign_aging{
+            *this, "CallsignAging", 0, {"callsign_aging_spin_box"}, {0, 1440}};
+        Setting<int> activity_aging{
+            *this, "ActivityAging", 2, {"activity_aging_spin_box"}, {0, 1440}};
 
         // Texts
         Setting<QString> eot{*this, "EOTCharacter", QString{QChar{0x2662}}, {"eot_line_edit"}};
@@ -145,7 +147,7 @@ public:
 
         // Audio and files
         // Seconds from PTT on to audio.
-        Setting<double> txDelay{*this, "TxDelay", 0.2, {"sbTxDelay"}};
+        Setting<double> txDelay{*this, "TxDelay", 0.2, {"sbTxDelay"}, {0.1, 0.5}};
         Setting<QDir> save_directory{*this, "SaveDir", default_save_directory()};
         AudioDeviceSetting audio_input_device{*this, QAudioDevice::Input, "SoundInId",
                                               "SoundInName"};
@@ -240,10 +242,11 @@ public:
         Setting<bool> avoid_allcall{*this, "AvoidAllcall", false, {"avoid_allcall_check_box"}};
         Setting<bool> spellcheck{*this, "Spellcheck", true, {"spellcheck_check_box"}};
         // Minutes, 0 never.
-        Setting<int> heartbeat{*this, "TxBeacon", 30, {"heartbeat_spin_box"}};
-        Setting<int> watchdog{*this, "TxIdleWatchdog", 60, {"tx_watchdog_spin_box"}};
+        Setting<int> heartbeat{*this, "TxBeacon", 30, {"heartbeat_spin_box"}, {0, 1440}};
+        Setting<int> watchdog{*this, "TxIdleWatchdog", 60, {"tx_watchdog_spin_box"}, {0, 1440}};
         Setting<bool> TX_messages{*this, "Tx2QSO", true};
-        Setting<int> poll_interval{*this, "Polling", 0}; // seconds
+        // Seconds; 0, the default, polls never.
+        Setting<int> poll_interval{*this, "Polling", 0, Range<int>{1, 99}};
         Setting<TransceiverFactory::SplitMode> split_mode{*this, "SplitMode",
                                                           TransceiverFactory::split_mode_none};
         Setting<QString> opCall{*this, "OpCall", {}, {"opCallEntry"}};
@@ -253,33 +256,33 @@ public:
         Setting<QString> aprs_server_name{
             *this, "aprsServer", "rotate.aprs2.net", {"aprs_server_line_edit"}};
         Setting<port_type> aprs_server_port{
-            *this, "aprsServerPort", 14580, {"aprs_server_port_spin_box"}};
+            *this, "aprsServerPort", 14580, {"aprs_server_port_spin_box"}, {0, 65534}};
         Setting<QString> udp_server_name{*this, "UDPServer", "127.0.0.1", {"udp_server_line_edit"}};
         Setting<port_type> udp_server_port{
-            *this, "UDPServerPort", 2242, {"udp_server_port_spin_box"}};
+            *this, "UDPServerPort", 2242, {"udp_server_port_spin_box"}, {0, 65535}};
         Setting<bool> norvik_protocol_enabled{
             *this, "NorvikProtocolEnabled", false, {"norvik_enable_check_box"}};
         Setting<QString> norvik_server_name{
             *this, "NorvikServer", "127.0.0.1", {"norvik_server_line_edit"}};
         Setting<port_type> norvik_server_port{
-            *this, "NorvikServerPort", 2237, {"norvik_server_port_spin_box"}};
-        Setting<int> norvik_TTL{*this, "NorvikTTL", 1, {"norvik_TTL_spin_box"}};
+            *this, "NorvikServerPort", 2237, {"norvik_server_port_spin_box"}, {0, 65534}};
+        Setting<int> norvik_TTL{*this, "NorvikTTL", 1, {"norvik_TTL_spin_box"}, {1, 255}};
         Setting<bool> norvik_accept_requests{
             *this, "NorvikAcceptRequests", false, {"norvik_accept_requests_check_box"}};
         Setting<QStringList> norvik_interface_names{*this, "NorvikInterfaces"};
         Setting<QString> tcp_server_name{*this, "TCPServer", "127.0.0.1", {"tcp_server_line_edit"}};
         Setting<port_type> tcp_server_port{
-            *this, "TCPServerPort", 2442, {"tcp_server_port_spin_box"}};
+            *this, "TCPServerPort", 2442, {"tcp_server_port_spin_box"}, {0, 65534}};
         Setting<QString> juniper_server_name{
             *this, "JuniperServer", "127.0.0.1", {"juniper_server_name_line_edit"}};
         Setting<port_type> juniper_server_port{
-            *this, "JuniperServerPort", 1100, {"juniper_server_port_spin_box"}};
+            *this, "JuniperServerPort", 1100, {"juniper_server_port_spin_box"}, {0, 65535}};
         Setting<bool> broadcast_to_juniper{
             *this, "BroadcastToJuniper", false, {"enable_juniper_broadcast_check_box"}};
         Setting<QString> cobalt_server_name{
             *this, "CobaltServer", "127.0.0.1", {"cobalt_server_name_line_edit"}};
         Setting<port_type> cobalt_server_port{
-            *this, "CobaltServerPort", 2333, {"cobalt_server_port_spin_box"}};
+            *this, "CobaltServerPort", 2333, {"cobalt_server_port_spin_box"}, {0, 65535}};
         Setting<bool> broadcast_to_cobalt{
             *this, "BroadcastToCobalt", false, {"enable_cobalt_broadcast_check_box"}};
         Setting<bool> accept_udp_requests{
@@ -289,14 +292,20 @@ public:
         Setting<bool> udpEnabled{*this, "UDPEnabled", false, {"udpEnable"}};
         Setting<bool> tcpEnabled{*this, "TCPEnabled", false, {"tcpEnable"}};
         Setting<int> tcp_max_connections{
-            *this, "TCPMaxConnections", 1, {"tcp_max_connections_spin_box"}};
+            *this, "TCPMaxConnections", 1, {"tcp_max_connections_spin_box"}, {1, 100}};
 
         // Frequency calibration of the rig, and power memories
         // The intercept in Hz, the slope in parts per million.
-        Setting<double> calibration_intercept{
-            *this, "CalibrationIntercept", 0., {"calibration_intercept_spin_box"}};
-        Setting<double> calibration_slope_ppm{
-            *this, "CalibrationSlopePPM", 0., {"calibration_slope_ppm_spin_box"}};
+        Setting<double> calibration_intercept{*this,
+                                              "CalibrationIntercept",
+                                              0.,
+                                              {"calibration_intercept_spin_box"},
+                                              {-99999.99, 99999.99}};
+        Setting<double> calibration_slope_ppm{*this,
+                                              "CalibrationSlopePPM",
+                                              0.,
+                                              {"calibration_slope_ppm_spin_box"},
+                                              {-999.9999, 999.9999}};
         Setting<bool> pwrBandTxMemory{*this, "pwrBandTxMemory", false, {"checkBoxPwrBandTxMemory"}};
         Setting<bool> pwrBandTuneMemory{
             *this, "pwrBandTuneMemory", false, {"checkBoxPwrBandTuneMemory"}};

@@ -23,8 +23,9 @@ void NotificationSounds::read(QSettings& settings)
     settings.beginGroup(path());
     for (auto const& event : settings.childGroups()) {
         settings.beginGroup(event);
-        sounds_[event] = {settings.value(enabled_key, false).toBool(),
-                          settings.value(path_key, QString{}).toString()};
+        sounds_[event] = {
+            read_flag(settings.value(enabled_key, false), false, event + '/' + enabled_key),
+            settings.value(path_key, QString{}).toString()};
         settings.endGroup();
     }
     settings.endGroup();

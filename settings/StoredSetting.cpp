@@ -1,5 +1,7 @@
 #include "settings/StoredSetting.h"
 
+#include "base/Flag.h"
+
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QSettings>
@@ -29,11 +31,23 @@ bool StoredSetting::is_stored_in(QSettings const& settings) const
     return settings.contains(path());
 }
 
-void StoredSetting::warn_unusable(QVariant const& stored, QString const& replacement) const
+void StoredSetting::warn_unusable(QVariant const& stored, QVariant const& replacement,
+                                  QString const& subkey) const
 {
+    auto const shown = replacement.metaType() == QMetaType::fromType<QStringList>()
+                           ? replacement.toStringList().join(", ")
+                           : replacement.toString();
     qCWarning(storedsetting_velox).nospace()
-        << "settings key " << path() << " holds " << stored << ", which it cannot take; using "
-        << replacement << " instead";
+        << "settings key " << (subkey.isEmpty() ? path() : path() + '/' + subkey) << " holds "
+        << stored << ", which it cannot take; using " << shown << " instead";
+}
+
+bool StoredSetting::read_flag(QVariant const& stored, bool fallback, QString const& subkey) const
+{
+    if (auto const flag = readFlag(stored.toString()))
+        return *flag;
+    warn_unusable(stored, fallback, subkey);
+    return fallback;
 }
 
 QVariant StoredSetting::stored_value(QSettings const& settings, QVariant const& absent) const

@@ -13,7 +13,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -54,11 +56,15 @@ public:
 
     // A setting that a widget edits, with its value as the widget's property
     // holds it; taking an edited value back says whether the setting changed.
+    // A number's binding carries the lowest and highest value the widget
+    // offers; they are null for other settings.
     struct Binding
     {
         WidgetBinding widget;
         std::function<QVariant()> value;
         std::function<bool(QVariant const&)> take;
+        QVariant lowest{};
+        QVariant highest{};
     };
     // The settings bound to widgets, in the order of their declaration.
     QList<Binding> const& bindings() const { return bindings_; }
@@ -88,8 +94,13 @@ public:
     virtual void read(QSettings& settings) = 0;
     virtual void write(QSettings& settings) const = 0;
 
-    // Logs that the stored value is none the setting can hold, and what is used instead.
-    void warn_unusable(QVariant const& stored, QString const& replacement) const;
+    // Logs that the stored value is none the setting can hold, and what is used
+    // instead; `subkey` names a key below the setting's own.
+    void warn_unusable(QVariant const& stored, QVariant const& replacement,
+                       QString const& subkey = {}) const;
+    // The stored value as a flag (readFlag); `fallback`, with a warning, when it
+    // is none.
+    bool read_flag(QVariant const& stored, bool fallback, QString const& subkey = {}) const;
 
     // Counts the changes of the value in use that were set, so that a change
     // can be told from an earlier count without keeping the value.
@@ -109,36 +120,67 @@ private:
     unsigned revision_{0};
 };
 
+// Numbers other than truth values. The setting reads them itself, as it knows
+// the range they must lie in.
+template <typename T>
+concept StoredNumber = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+
+// The lowest and the highest value a number setting takes: those its widget in
+// the settings dialog offers.
+template <typename T> struct Range
+{
+    T lowest;
+    T highest;
+};
+
 // How a value of type T sits in the settings file: the variant written, and the
 // value read back from what is stored (`fallback` where that is no T).
 //
-// Plain values (truth values, numbers, texts, text lists, bytes) are converted as
-// the settings library converts them, so a text that is no number reads as 0.
-// Registered value types (the model lists) are taken only as what was written.
+// Texts, text lists and bytes are converted as the settings library converts
+// them; what does not convert (a list of several texts for one text, a
+// rectangle, a value that did not load) gives the default with a logged
+// warning. Registered value types (the model lists) are taken only as what was
+// written.
 template <typename T> struct SettingForm
 {
-    static constexpr bool converted = std::is_arithmetic_v<T> || std::is_same_v<T, QString> ||
+    static constexpr bool converted = std::is_same_v<T, QString> ||
                                       std::is_same_v<T, QStringList> ||
                                       std::is_same_v<T, QByteArray>;
 
     static QVariant write(T const& value) { return QVariant::fromValue(value); }
-    static T read(QVariant const& stored, T const& fallback, StoredSetting const&)
+    static T read(QVariant const& stored, T const& fallback, StoredSetting const& setting)
     {
-        if constexpr (converted)
-            return stored.value<T>();
-        else
+        static_assert(!StoredNumber<T>, "a number setting reads its value itself");
+        if constexpr (converted) {
+            // The settings library writes an empty list as no value.
+            if constexpr (std::is_same_v<T, QStringList>)
+                if (!stored.isValid())
+                    return {};
+            QVariant value = stored;
+            if (value.convert(QMetaType::fromType<T>()))
+                return value.value<T>();
+            setting.warn_unusable(stored, write(fallback));
+            return fallback;
+        } else {
             return stored.metaType() == QMetaType::fromType<T>() ? stored.value<T>() : fallback;
+        }
     }
 };
 
-// Network ports: written as int, read as an unsigned number narrowed to 16 bits.
+// Switches are read as strictly as the API reads flags.
+template <> struct SettingForm<bool>
+{
+    static QVariant write(bool on) { return on; }
+    static bool read(QVariant const& stored, bool fallback, StoredSetting const& setting)
+    {
+        return setting.read_flag(stored, fallback);
+    }
+};
+
+// Network ports are written as int.
 template <> struct SettingForm<quint16>
 {
     static QVariant write(quint16 port) { return int{port}; }
-    static quint16 read(QVariant const& stored, quint16, StoredSetting const&)
-    {
-        return static_cast<quint16>(stored.toUInt());
-    }
 };
 
 // Colours are written as colour values but read through their text, so that a
@@ -216,13 +258,23 @@ struct SettingForm<E>
 enum class SettingAccess { ReadWrite, ReadOnly };
 
 // A setting of type T with its default and the value in use.
+//
+// A number is read from a number or its text. A text that is no number, and
+// for whole-number types one that is no whole number, gives the default; a
+// number outside the setting's range gives the nearest end of the range. Both
+// are logged as warnings, and the value in use is what is written back.
 template <typename T> class Setting final : public StoredSetting
 {
+    struct NoRange
+    {
+    };
+    using Limits = std::conditional_t<StoredNumber<T>, Range<T>, NoRange>;
+
 public:
     Setting(SettingsGroup& group, QString key, T default_value = T{},
             SettingAccess access = SettingAccess::ReadWrite)
         : StoredSetting{group, std::move(key)}, default_{default_value},
-          value_{std::move(default_value)}, access_{access}
+          value_{std::move(default_value)}, access_{access}, range_{whole_range()}
     {
     }
 
@@ -234,8 +286,28 @@ public:
                                 [this](QVariant const& edited) { return set(edited.value<T>()); }});
     }
 
+    // A number whose widget `widget` names offers `range`.
+    Setting(SettingsGroup& group, QString key, T default_value, WidgetBinding widget,
+            Range<T> range) requires StoredNumber<T>
+        : Setting{group, std::move(key), std::move(default_value), widget}
+    {
+        range_ = range;
+        group.bindings_.back().lowest = SettingForm<T>::write(range.lowest);
+        group.bindings_.back().highest = SettingForm<T>::write(range.highest);
+    }
+
+    // A number that the settings dialog edits by a widget of its own, which
+    // offers `range`.
+    Setting(SettingsGroup& group, QString key, T default_value,
+            Range<T> range) requires StoredNumber<T>
+        : Setting{group, std::move(key), std::move(default_value)}
+    {
+        range_ = range;
+    }
+
     T const& operator()() const { return value_; }
     T const& default_value() const { return default_; }
+    Range<T> const& range() const requires StoredNumber<T> { return range_; }
 
     // Takes a new value; true when it differs from the one in use.
     bool set(T value)
@@ -249,8 +321,11 @@ public:
 
     void read(QSettings& settings) override
     {
-        value_ = SettingForm<T>::read(stored_value(settings, SettingForm<T>::write(default_)),
-                                      default_, *this);
+        auto const stored = stored_value(settings, SettingForm<T>::write(default_));
+        if constexpr (StoredNumber<T>)
+            value_ = read_number(stored);
+        else
+            value_ = SettingForm<T>::read(stored, default_, *this);
     }
 
     void write(QSettings& settings) const override
@@ -260,9 +335,41 @@ public:
     }
 
 private:
+    static Limits whole_range()
+    {
+        if constexpr (StoredNumber<T>)
+            return {std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max()};
+        else
+            return {};
+    }
+
+    T read_number(QVariant const& stored) const
+    {
+        bool is_number = false;
+        double const number = stored.toDouble(&is_number);
+        if (!is_number || std::isnan(number) ||
+            (std::is_integral_v<T> && std::trunc(number) != number)) {
+            warn_unusable(stored, SettingForm<T>::write(default_));
+            return default_;
+        }
+        // The default is taken whatever the range: a setting may start with a
+        // value the dialog does not offer (no rig polling, for one).
+        if (number == static_cast<double>(default_))
+            return default_;
+        if (number < static_cast<double>(range_.lowest) ||
+            number > static_cast<double>(range_.highest)) {
+            T const nearest =
+                number < static_cast<double>(range_.lowest) ? range_.lowest : range_.highest;
+            warn_unusable(stored, SettingForm<T>::write(nearest));
+            return nearest;
+        }
+        return static_cast<T>(number);
+    }
+
     T const default_;
     T value_;
     SettingAccess const access_;
+    [[no_unique_address]] Limits range_;
 };
 
 // A key that is written with the value of another setting, for readers of the

@@ -19,6 +19,7 @@
 #include <QFontDatabase>
 #include <QMediaDevices>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -41,6 +42,13 @@ SettingsDialog::SettingsDialog(Configuration& configuration, QWidget* parent)
 {
     ui_->setupUi(this);
     bindings_ = std::make_unique<WidgetBindings>(stored(), *this);
+    {
+        // The radio page's poll interval is no bound widget; its range is the
+        // setting's all the same. The page is filled later.
+        QSignalBlocker const quiet{ui_->CAT_poll_interval_spin_box};
+        auto const polling = stored().poll_interval.range();
+        ui_->CAT_poll_interval_spin_box->setRange(polling.lowest, polling.highest);
+    }
     notifications_ =
         new NotificationTable{ui_->notifications_check_box, ui_->notifications_table_widget, this};
     connect(notifications_, &NotificationTable::test_requested, &config_,
@@ -74,10 +82,6 @@ SettingsDialog::SettingsDialog(Configuration& configuration, QWidget* parent)
         font.setCapitalization(QFont::AllUppercase);
         edit->setFont(font);
     }
-
-    for (auto* port : {ui_->udp_server_port_spin_box, ui_->juniper_server_port_spin_box,
-                       ui_->cobalt_server_port_spin_box})
-        port->setRange(0, 65535);
 
     using TF = TransceiverFactory;
     set_ids(ui_->CAT_data_bits_button_group,

@@ -58,6 +58,11 @@ WidgetBindings::WidgetBindings(SettingsGroup& group, QObject const& form)
                 << "no widget with a user property named" << binding.widget.widget;
             continue;
         }
+        // The range a number's widget offers is declared with the setting.
+        if (binding.lowest.isValid()) {
+            widget->setProperty("minimum", binding.lowest);
+            widget->setProperty("maximum", binding.highest);
+        }
         bound_.append({&binding, widget, property, buttons});
     }
 }

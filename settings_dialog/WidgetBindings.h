@@ -15,9 +15,9 @@ class QObject;
 class WidgetBindings
 {
 public:
-    // Finds the widgets under `form`; a binding whose widget the form lacks, or
-    // whose widget is no button group and has no user property, is logged and
-    // left out.
+    // Finds the widgets under `form` and gives a number's widget the range its
+    // setting declares; a binding whose widget the form lacks, or whose widget
+    // is no button group and has no user property, is logged and left out.
     WidgetBindings(SettingsGroup& group, QObject const& form);
 
     // Shows every bound setting's value in its widget.

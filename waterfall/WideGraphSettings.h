@@ -22,7 +22,7 @@ public:
 
     void read(QSettings& settings) override
     {
-        m_value = stored_value(settings, int{m_default}).toBool();
+        m_value = read_flag(stored_value(settings, int{m_default}), m_default);
     }
     void write(QSettings& settings) const override { store(settings, int{m_value}); }
 

@@ -111,6 +111,37 @@ protected:
         settings_->sync();
     }
 
+    // A hand-edited or damaged value of `key` (a path below the group, with "/"):
+    // what the store writes back for it, and whether reading it logged one
+    // warning that names the key (or none).
+    struct ReadBack
+    {
+        char const* key;
+        char const* stored;
+        char const* written;
+        bool warns;
+    };
+    void expect_read_back(ReadBack const& c)
+    {
+        auto const where = QString{"%1=%2"}.arg(c.key, c.stored).toStdString();
+        write_text("[Configuration]\n" + QByteArray{c.key}.replace('/', '\\') + '=' + c.stored +
+                   '\n');
+        WarningLog const warnings;
+        open();
+        close();
+        auto const written = file_keys().value(c.key);
+        EXPECT_EQ(written.metaType() == QMetaType::fromType<QStringList>()
+                      ? written.toStringList().join(", ")
+                      : written.toString(),
+                  QString{c.written})
+            << where;
+        ASSERT_EQ(warnings.lines().size(), c.warns ? 1 : 0) << where;
+        if (c.warns) {
+            EXPECT_TRUE(warnings.lines().front().contains(QString{"Configuration/"} + c.key))
+                << warnings.lines().front().toStdString();
+        }
+    }
+
     // Marks a stored key so that the next write of the settings shows.
     void mark_written_state() { settings_->setValue("Configuration/MyCall", "MARKER"); }
     bool written() { return settings_->value("Configuration/MyCall").toString() != "MARKER"; }
@@ -352,6 +383,7 @@ TEST_F(ConfigurationTest, EveryKeyRoundTripsThroughReadAndWrite)
     write_file(written_keys);
     write_file({{"WindowGeometry", QByteArray{"geometry"}},
                 {"FrequenciesForRegionModes_01", "legacy left alone"}});
+    WarningLog const warnings;
     open();
     close();
 
@@ -366,6 +398,7 @@ TEST_F(ConfigurationTest, EveryKeyRoundTripsThroughReadAndWrite)
     open();
     close();
     EXPECT_EQ(file_bytes(), before);
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join('\n').toStdString();
 }
 
 // Files written before must read the same, so each kind of value keeps the form
@@ -399,6 +432,11 @@ TEST_F(ConfigurationTest, EachKindOfValueKeepsItsWrittenForm)
     for (auto const* key : {"WindowGeometry", "FrequenciesForRegionModes_01", "SoundInId",
                             "SoundInName", "SoundOutId", "NotificationSoundOutName"})
         EXPECT_FALSE(stored.contains(key)) << key;
+
+    // The defaults as written read back without a warning.
+    WarningLog const warnings;
+    open();
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join('\n').toStdString();
 }
 
 TEST_F(ConfigurationTest, ReadValuesReachTheAccessors)
@@ -514,6 +552,97 @@ TEST_F(ConfigurationTest, EnumeratedValueThatNamesNoEnumeratorGivesTheDefault)
         EXPECT_TRUE(warnings.lines().front().contains(QString{"Configuration/"} + c.key))
             << warnings.lines().front().toStdString();
     }
+}
+
+// A switch must not turn on what a hand-edited file turns off: the API server,
+// spotting, the update check, held PTT.
+TEST_F(ConfigurationTest, StoredSwitchesReadOnlyTheFlagWords)
+{
+    write_text("[Configuration]\nTCPEnabled=true\nAcceptTCPRequests=off\n");
+    auto& c = open();
+    EXPECT_TRUE(c.tcpEnabled());
+    EXPECT_FALSE(c.accept_tcp_requests());
+
+    ReadBack const cases[] = {
+        {"AcceptTCPRequests", "off", "false", false},
+        {"AcceptTCPRequests", "No", "false", false},
+        {"AcceptTCPRequests", "YES", "true", false},
+        {"AcceptTCPRequests", "garbage", "false", true},
+        {"AcceptUDPRequests", "", "false", true},
+        {"PSKReporter", "off", "false", false},
+        {"PSKReporter", "2", "true", true},
+        {"CheckForUpdates", "0", "false", false},
+        {"CheckForUpdates", "disabled", "true", true},
+        {"HoldPTT", "On", "true", false},
+        {"HoldPTT", "nein", "false", true},
+        {"TCPEnabled", "1", "true", false},
+        {"Notifications/cq/enabled", "off", "false", false},
+        {"Notifications/cq/enabled", "sometimes", "false", true},
+    };
+    for (auto const& c : cases)
+        expect_read_back(c);
+}
+
+// A stored number is kept in the range the settings dialog offers for it; the
+// default is taken also where it lies outside (0, no rig polling).
+TEST_F(ConfigurationTest, StoredNumbersAreKeptInTheDialogsRange)
+{
+    write_text("[Configuration]\nPolling=-2147483649\nTxIdleWatchdog=2147483647\nTxDelay=inf\n");
+    auto& c = open();
+    EXPECT_EQ(c.stored_rig_parameters().poll_interval, 1);
+    EXPECT_EQ(c.watchdog(), 1440);
+    EXPECT_EQ(c.txDelay(), 0.5);
+
+    ReadBack const cases[] = {
+        {"Polling", "-2147483649", "1", true},
+        {"Polling", "100", "99", true},
+        {"Polling", "0", "0", false},
+        {"Polling", "7", "7", false},
+        {"Polling", "2.5", "0", true},
+        {"Polling", "often", "0", true},
+        {"Polling", "1, 2", "0", true},
+        {"TxIdleWatchdog", "2147483648", "1440", true},
+        {"TxBeacon", "-5", "0", true},
+        {"TxBeacon", "1e30", "1440", true},
+        {"CallsignAging", "99999999999999999999999", "1440", true},
+        {"TCPMaxConnections", "0", "1", true},
+        {"NorvikTTL", "256", "255", true},
+        {"TxDelay", "inf", "0.5", true},
+        {"TxDelay", "-inf", "0.1", true},
+        {"TxDelay", "0.05", "0.1", true},
+        {"TxDelay", "nan", "0.2", true},
+        {"TxDelay", "0.3", "0.3", false},
+        {"UDPServerPort", "70000", "65535", true},
+        {"TCPServerPort", "65535", "65534", true},
+        {"CobaltServerPort", "-1", "0", true},
+        {"CalibrationSlopePPM", "-1e6", "-999.9999", true},
+        {"CATSerialRate", "fast", "4800", true},
+    };
+    for (auto const& c : cases)
+        expect_read_back(c);
+}
+
+// A text or a list that cannot be read is its default, with a warning; what the
+// store itself writes (an empty text, an empty list) reads back as it was.
+TEST_F(ConfigurationTest, DamagedTextsAndListsGiveTheirDefaults)
+{
+    write_text("[Configuration]\nMyCall=K1ABC, W2\nMacros=@Rect(1 2 3 4)\n");
+    auto& c = open();
+    EXPECT_TRUE(c.my_callsign().isEmpty());
+    EXPECT_EQ(c.macros()->stringList(), QStringList{"TNX 73 GL"});
+
+    ReadBack const cases[] = {
+        {"MyCall", "K1ABC, W2", "", true},
+        {"MyCall", "@Rect(1 2 3 4)", "", true},
+        {"MyCall", "", "", false},
+        {"MyGrid", "@ByteArray(FN42)", "FN42", false},
+        {"Macros", "@Rect(1 2 3 4)", "TNX 73 GL", true},
+        {"Macros", R"(@Variant(\0\0\0\x2\0\0\0\0\x5))", "TNX 73 GL", true},
+        {"Macros", "@Invalid()", "", false},
+        {"Macros", "73, QRZ?", "73, QRZ?", false},
+    };
+    for (auto const& c : cases)
+        expect_read_back(c);
 }
 
 TEST_F(ConfigurationTest, LegacyWorkingFrequenciesAreMigratedOnce)

@@ -322,8 +322,9 @@ TEST_F(ConfigurationRigTest, CalibrationThatLeavesTheFrequencyRangeGivesNoFreque
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.intercept);
-        auto& configuration =
-            open({{"CalibrationIntercept", c.intercept}, {"CalibrationSlopePPM", c.slope_ppm}});
+        // Beyond what the settings file and the dialog hold.
+        auto& configuration = open();
+        configuration.set_calibration({c.intercept, c.slope_ppm});
         QSignalSpy reports{&configuration, &Configuration::transceiver_update};
         configuration.transceiver_frequency(14078000);
         EXPECT_EQ(request(0).first.frequency, c.sent);
