@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -26,14 +27,20 @@ namespace {
 // stops within a fraction of it.
 constexpr std::chrono::seconds rig_stop_grace{5};
 
+// How often settings the file did not take are written again.
+constexpr std::chrono::seconds save_retry_interval{2};
+
 } // namespace
 
 Configuration::impl::impl(Configuration* self, QDir const& temp_directory, QSettings* settings,
                           QWidget* parent)
     : QObject{parent}, self_{self},
       parent_widget_{parent}, settings_{settings}, temp_dir_{temp_directory},
-      writeable_data_dir_{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)}
+      writeable_data_dir_{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)},
+      save_retry_{new QTimer{this}}
 {
+    save_retry_->setInterval(save_retry_interval);
+    connect(save_retry_, &QTimer::timeout, this, &impl::save_settings);
     make_data_directories();
     read_settings();
     transceiver_thread_ = new QThread{this};
@@ -327,28 +334,25 @@ QStringListModel const* Configuration::macros() const
 
 void Configuration::set_spot_to_reporting_networks(bool on)
 {
-    if (stored_.spot_to_reporting_networks.set(on))
-        m_->write_settings();
+    m_->write_changes(stored_.spot_to_reporting_networks.set(on));
 }
 
 void Configuration::set_spot_to_aprs_relay(bool on)
 {
-    if (!stored_.spot_to_aprs_relay.set(on))
-        return;
-    Q_EMIT spot_to_aprs_relay_changed(on);
-    m_->write_settings();
+    bool const changed = stored_.spot_to_aprs_relay.set(on);
+    if (changed)
+        Q_EMIT spot_to_aprs_relay_changed(on);
+    m_->write_changes(changed);
 }
 
 void Configuration::set_autoreply_confirmation(bool on)
 {
-    if (stored_.autoreply_confirmation.set(on))
-        m_->write_settings();
+    m_->write_changes(stored_.autoreply_confirmation.set(on));
 }
 
 void Configuration::set_avoid_allcall(bool avoid)
 {
-    if (stored_.avoid_allcall.set(avoid))
-        m_->write_settings();
+    m_->write_changes(stored_.avoid_allcall.set(avoid));
 }
 
 void Configuration::addGroup(QString const& group)
@@ -384,18 +388,16 @@ void Configuration::setMyGroups(QStringList const& groups)
 
 void Configuration::addToHbBlacklist(QString const& call)
 {
-    if (stored_.hb_blacklist().contains(call))
-        return;
-    stored_.hb_blacklist.set(stored_.hb_blacklist() + QStringList{call});
-    m_->write_settings();
+    bool const known = stored_.hb_blacklist().contains(call);
+    m_->write_changes(!known &&
+                      stored_.hb_blacklist.set(stored_.hb_blacklist() + QStringList{call}));
 }
 
 void Configuration::add_to_rx_callsign_blocklist(QString const& call)
 {
-    if (stored_.rx_callsign_blocklist().contains(call))
-        return;
-    stored_.rx_callsign_blocklist.set(stored_.rx_callsign_blocklist() + QStringList{call});
-    m_->write_settings();
+    bool const known = stored_.rx_callsign_blocklist().contains(call);
+    m_->write_changes(!known && stored_.rx_callsign_blocklist.set(stored_.rx_callsign_blocklist() +
+                                                                  QStringList{call}));
 }
 
 void Configuration::set_dynamic_location(QString const& grid)

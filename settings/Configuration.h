@@ -500,7 +500,8 @@ public:
     QStringListModel* macros();
     QStringListModel const* macros() const;
 
-    // Writes the settings only when the value changes.
+    // These and the two list additions below write the settings when the value
+    // changes, or when an earlier write left them unsaved.
     void set_spot_to_reporting_networks(bool);
     // Announced as well, for the relay to start or stop at once.
     void set_spot_to_aprs_relay(bool);

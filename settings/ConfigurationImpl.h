@@ -14,6 +14,7 @@
 
 class QMessageBox;
 class QThread;
+class QTimer;
 
 // The store behind the Configuration facade: it reads and writes the stored
 // settings, and holds the data models, the run-time values that are never
@@ -34,7 +35,11 @@ public:
     // Writes every setting and flushes the file. The first write the file does
     // not take after one it took is reported to the operator, in a box that
     // does not wait; settings_write_failure() says why until a write succeeds.
+    // Until then the store tries again every few seconds, and on every later
+    // write_changes.
     void write_settings();
+    // Writes the settings when `changed`, or when they are not saved yet.
+    void write_changes(bool changed);
     // The same without the box, for the store's last write as it closes.
     bool save_settings();
     // Runs `edit`, announces what it changed, and writes the settings.
@@ -108,6 +113,7 @@ public:
     bool frequency_calibration_disabled_{false};
     QString settings_write_failure_;
     QPointer<QMessageBox> settings_write_failure_box_;
+    QTimer* save_retry_;
 
 private:
     void make_data_directories();

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -134,6 +135,12 @@ void Configuration::impl::write_settings()
     report_settings_write_failure();
 }
 
+void Configuration::impl::write_changes(bool changed)
+{
+    if (changed || !settings_write_failure_.isEmpty())
+        write_settings();
+}
+
 void Configuration::impl::take_lists()
 {
     auto& s = stored();
@@ -170,10 +177,13 @@ bool Configuration::impl::save_settings()
     s.write(*settings_);
     if (flushed(*settings_)) {
         settings_write_failure_.clear();
+        save_retry_->stop();
         return true;
     }
     settings_write_failure_ = tr("The settings file \"%1\" cannot be written")
                                   .arg(QDir::toNativeSeparators(settings_->fileName()));
+    if (!save_retry_->isActive())
+        save_retry_->start();
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/BlockedFolder.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -884,6 +886,66 @@ TEST_F(ConfigurationTest, ASettingsFileThatTakesNoWritesIsReportedOnceUntilOneSu
     BlockedFolder const blocked{folder};
     c.set_avoid_allcall(true);
     EXPECT_EQ(user_.shown().size(), 2u) << "a new failure is reported again";
+    configuration_.reset();
+}
+
+// The box promises that the settings are saved once the file can be written
+// again: a request that repeats a value in memory saves them, and so does the
+// store by itself a little later.
+TEST_F(ConfigurationTest, UnsavedSettingsAreWrittenOnceTheFileTakesThem)
+{
+    QString const folder = directory_.filePath("settings");
+    ASSERT_TRUE(QDir{folder}.mkpath("."));
+    QString const file = folder + "/skyloom.ini";
+    settings_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    configuration_ =
+        std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(), &parent_);
+    auto& c = *configuration_;
+    auto const file_text = [&file] {
+        QFile written{file};
+        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray{};
+    };
+
+    struct Case
+    {
+        char const* what;
+        std::function<void()> repeat;
+    } const repeats[] = {
+        {"avoid allcall", [&c] { c.set_avoid_allcall(c.avoid_allcall()); }},
+        {"autoreply confirmation",
+         [&c] { c.set_autoreply_confirmation(c.autoreply_confirmation()); }},
+        {"reporting networks",
+         [&c] {
+             c.set_spot_to_reporting_networks(c.stored_settings().spot_to_reporting_networks());
+         }},
+        {"APRS relay",
+         [&c] { c.set_spot_to_aprs_relay(c.stored_settings().spot_to_aprs_relay()); }},
+        {"heartbeat blacklist", [&c] { c.addToHbBlacklist("K1ABC"); }},
+        {"receive blocklist", [&c] { c.add_to_rx_callsign_blocklist("K1ABC"); }},
+    };
+    c.addToHbBlacklist("K1ABC");
+    c.add_to_rx_callsign_blocklist("K1ABC");
+    int count = 0;
+    for (auto const& repeat : repeats) {
+        QByteArray const groups = "@G" + QByteArray::number(++count);
+        {
+            BlockedFolder const blocked{folder};
+            c.setMyGroups({QString{groups}});
+            ASSERT_FALSE(c.settings_write_failure().isEmpty()) << repeat.what;
+        }
+        repeat.repeat();
+        EXPECT_TRUE(c.settings_write_failure().isEmpty()) << repeat.what;
+        EXPECT_TRUE(file_text().contains("MyGroups=@" + groups)) << repeat.what;
+    }
+
+    {
+        BlockedFolder const blocked{folder};
+        c.set_avoid_allcall(!c.avoid_allcall());
+    }
+    waitUntil([&c] { return c.settings_write_failure().isEmpty(); });
+    EXPECT_TRUE(
+        file_text().contains(c.avoid_allcall() ? "AvoidAllcall=true" : "AvoidAllcall=false"));
+    EXPECT_EQ(user_.shown().size(), std::size(repeats) + 1) << "each failure reported once";
     configuration_.reset();
 }
 
