@@ -26,19 +26,37 @@ float total_reliability(const Reliabilities& metrics)
     return sum;
 }
 
+// What an ordered-statistics search left: the corrected positions (-1 when it
+// found no basis), the metrics' total reliability and the distances of the
+// best codeword and the runner-up.
+struct SearchResult
+{
+    int errors;
+    float total, best, second;
+};
+
 // Ordered statistics with the ordering refined by a few message-passing
-// iterations; -1 unless the best codeword is both close to the metrics and
-// clearly closer than the runner-up.
+// iterations.
+SearchResult search_codeword(const Reliabilities& metrics, const ToneMetrics* tones,
+                             MessageBits& message, Codeword& codeword)
+{
+    SearchResult r{-1, total_reliability(metrics), 0, 0};
+    Reliabilities refined;
+    decoder::refine_reliabilities(metrics, 3, 0.6f, refined, tones);
+    r.errors = decoder::ordered_statistics_decode(metrics, message, codeword, 2, &r.best, true,
+                                                  &r.second, &refined);
+    return r;
+}
+
+// -1 unless the best codeword is both close to the metrics and clearly closer
+// than the runner-up.
 int ordered_statistics(const Reliabilities& metrics, const ToneMetrics* tones, bool deep,
                        MessageBits& message, Codeword& codeword, bool last_round = false)
 {
-    const float total = total_reliability(metrics);
-    Reliabilities refined;
-    decoder::refine_reliabilities(metrics, 3, 0.6f, refined, tones);
-    float best = 0, second = 0;
-    const int errors = decoder::ordered_statistics_decode(metrics, message, codeword, 2, &best,
-                                                          true, &second, &refined);
-    return ordered_statistics_accepts(errors, total, best, second, deep, last_round) ? errors : -1;
+    const SearchResult r = search_codeword(metrics, tones, message, codeword);
+    return ordered_statistics_accepts(r.errors, r.total, r.best, r.second, deep, last_round)
+               ? r.errors
+               : -1;
 }
 
 } // namespace
@@ -57,6 +75,13 @@ bool ordered_statistics_accepts(int hard_errors, float total, float best, float 
     return hard_errors >= 0 && total > 0 && best <= closest * total && second - best >= gap * total;
 }
 
+bool fading_codeword_accepts(int hard_errors, float total, float best, int fading_sync,
+                             int trusted_sync)
+{
+    return hard_errors >= 0 && total > 0 && best <= 0.065f * total && trusted_sync > 0 &&
+           fading_sync >= trusted_sync;
+}
+
 bool SubmodeDecoder::near_repeat(float freq, float start_time, const std::string& text) const
 {
     bool doubtful = false;
@@ -73,6 +98,24 @@ bool SubmodeDecoder::near_repeat(float freq, float start_time, const std::string
         }
     }
     return doubtful;
+}
+
+int SubmodeDecoder::fading_ordered_statistics(CandidateWork& work, float freq, MessageBits& message,
+                                              Codeword& codeword) const
+{
+    fading_demodulate(work, freq);
+    const bool spread = work.neighbour_ratio >= 0.2f && work.fading_sync >= 9;
+    const int trusted = profile_.trusted_fading_sync;
+    const bool synchronised = deep && trusted > 0 && work.fading_sync >= trusted;
+    if (!spread && !synchronised)
+        return -1;
+    const ToneMetrics* tones = deep && profile_.tone_table_in_refine ? &work.tone_table : nullptr;
+    const SearchResult r = search_codeword(work.metrics_fading, tones, message, codeword);
+    const bool accepted =
+        (spread && ordered_statistics_accepts(r.errors, r.total, r.best, r.second, deep)) ||
+        (synchronised &&
+         fading_codeword_accepts(r.errors, r.total, r.best, work.fading_sync, trusted));
+    return accepted ? r.errors : -1;
 }
 
 std::optional<DecodedFrame> SubmodeDecoder::run_passes(PassContext& context, CandidateWork& work,
@@ -187,15 +230,9 @@ std::optional<DecodedFrame> SubmodeDecoder::run_passes(PassContext& context, Can
     }
     if (!final_round) {
         note(11);
-        fading_demodulate(work, freq);
-        if (work.neighbour_ratio >= 0.2f && work.fading_sync >= 9) {
-            const ToneMetrics* tones =
-                deep && profile_.tone_table_in_refine ? &work.tone_table : nullptr;
-            if (auto f =
-                    judge(11, Decoder::OrderedStatistics,
-                          ordered_statistics(work.metrics_fading, tones, deep, message, codeword)))
-                return f;
-        }
+        if (auto f = judge(11, Decoder::OrderedStatistics,
+                           fading_ordered_statistics(work, freq, message, codeword)))
+            return f;
     }
 
     if (!ap_patterns.empty() && work.hard_sync >= 9) {

@@ -77,6 +77,18 @@ int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp,
 bool ordered_statistics_accepts(int hard_errors, float total, float best, float second,
                                 bool deep = false, bool last_round = false);
 
+// A fading-model codeword of deep decoding stands without a margin over the
+// runner-up when the candidate's fading sync count reaches the submode's
+// trusted one (none when that is 0) and the codeword is close to the metrics
+// (0.065 of the total reliability, as ordered statistics asks elsewhere); the
+// CRC stays the check against a wrong codeword of a real signal. In 2,000
+// noise-only windows per submode, 2 of Normal's 63,819 first-round candidates
+// showed 14 and none more, and none of Fast's 19,094, Turbo's 48,895 or Ultra's
+// 60,189 more than 12, while faded Normal frames whose right codeword lost to
+// the margin showed 13 to 18; hence 14.
+bool fading_codeword_accepts(int hard_errors, float total, float best, int fading_sync,
+                             int trusted_sync);
+
 class alignas(64) SubmodeDecoder
 {
 public:
@@ -176,6 +188,13 @@ public:
     // table, the model's sync count and its neighbour ratio. Runs at most once
     // per candidate; freq is the refined frequency.
     void fading_demodulate(CandidateWork& work, float freq) const;
+
+    // The fading pass: ordered statistics on the fading metrics of a candidate
+    // whose energy spreads into the neighbouring bins (the usual acceptance) or,
+    // under deep decoding, whose fading sync count the profile trusts (its own). The
+    // corrected positions of an accepted codeword, or -1.
+    int fading_ordered_statistics(CandidateWork& work, float freq, MessageBits& message,
+                                  Codeword& codeword) const;
 
     // Metrics that score each data tone against the phasor the Costas symbols
     // show (the frame keeps its phase from symbol to symbol), normalised to the

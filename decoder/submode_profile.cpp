@@ -33,6 +33,7 @@ struct ProfileBase
     bool spread_model;
     int spread_max_lag;
     bool tone_table_in_refine;
+    int trusted_fading_sync;
     bool normal_rules;
 };
 
@@ -116,6 +117,7 @@ SubmodeProfile derive(const ProfileBase& b)
     p.spread_model = b.spread_model;
     p.spread_max_lag = b.spread_max_lag;
     p.tone_table_in_refine = b.tone_table_in_refine;
+    p.trusted_fading_sync = b.trusted_fading_sync;
     p.near_duplicate_keeps_same_text = b.normal_rules;
     p.heard_list_skips_zero_and_own = !b.normal_rules;
     return p;
@@ -125,12 +127,12 @@ using protocol::CostasType;
 
 // clang-format off
 constexpr ProfileBase kBases[5] = {
-    // name     submode          costas               sps   dt    max     lag  excl block   ds  span taper c  r  dB    filt  retry  weak   spread lag  table  normal
-    {"Normal", Submode::Normal, CostasType::ORIGINAL, 1920, 0.5f, 180000, 62,  4,   192000, 60, 2812, 100, 8, 4, -40, 2880, true,  true,  true,  2,   true,  true},
-    {"Fast",   Submode::Fast,   CostasType::MODIFIED, 1200, 0.2f, 120000, 144, 8,   120000, 60, 2000, 100, 5, 2, -39, 1800, false, false, false, 0,   true,  false},
-    {"Turbo",  Submode::Turbo,  CostasType::MODIFIED, 600,  0.1f, 72000,  172, 12,  72000,  50, 1440, 120, 3, 1, -38, 700,  false, false, false, 0,   false, false},
-    {"Slow",   Submode::Slow,   CostasType::MODIFIED, 3840, 0.5f, 360000, 32,  2,   360960, 120, 2528, 94, 8, 4, -42, 5760, true,  true,  true,  4,   true,  false},
-    {"Ultra",  Submode::Ultra,  CostasType::MODIFIED, 384,  0.1f, 48000,  250, 20,  48000,  32, 948,  125, 3, 1, -36, 700,  false, false, false, 0,   false, false},
+    // name     submode          costas               sps   dt    max     lag  excl block   ds  span taper c  r  dB    filt  retry  weak   spread lag  table  trust normal
+    {"Normal", Submode::Normal, CostasType::ORIGINAL, 1920, 0.5f, 180000, 62,  4,   192000, 60, 2812, 100, 8, 4, -40, 2880, true,  true,  true,  2,   true,  14,   true},
+    {"Fast",   Submode::Fast,   CostasType::MODIFIED, 1200, 0.2f, 120000, 144, 8,   120000, 60, 2000, 100, 5, 2, -39, 1800, false, false, false, 0,   true,  14,   false},
+    {"Turbo",  Submode::Turbo,  CostasType::MODIFIED, 600,  0.1f, 72000,  172, 12,  72000,  50, 1440, 120, 3, 1, -38, 700,  false, false, false, 0,   false, 14,   false},
+    {"Slow",   Submode::Slow,   CostasType::MODIFIED, 3840, 0.5f, 360000, 32,  2,   360960, 120, 2528, 94, 8, 4, -42, 5760, true,  true,  true,  4,   true,  0,    false},
+    {"Ultra",  Submode::Ultra,  CostasType::MODIFIED, 384,  0.1f, 48000,  250, 20,  48000,  32, 948,  125, 3, 1, -36, 700,  false, false, false, 0,   false, 14,   false},
 };
 // clang-format on
 

@@ -69,6 +69,12 @@ struct SubmodeProfile
     bool spread_model;
     int spread_max_lag;
     bool tone_table_in_refine;
+    // Costas symbols of 21 whose tone the fading model scores highest, from
+    // which deep decoding keeps a candidate's fading codeword without a margin
+    // over the runner-up; calibrated on each submode's noise-only windows, and
+    // 0 (always the margin) where that calibration is still to be made (Slow,
+    // whose windows cost the most to scan).
+    int trusted_fading_sync;
 
     // Where the Normal instance keeps its own rules: an ordered-statistics frame
     // near an earlier report stands when that report has the same text and is

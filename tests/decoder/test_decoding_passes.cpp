@@ -67,6 +67,41 @@ INSTANTIATE_TEST_SUITE_P(
                       OsdCase{10, 1000, 50, 60, true, true, true},
                       OsdCase{10, 1000, 58, 69, false, true, true}));
 
+struct FadingCase
+{
+    const char* name;
+    int errors;
+    float best;
+    int fading_sync;
+    bool accepted;
+};
+
+class FadingCodewordLimits : public ::testing::TestWithParam<FadingCase>
+{
+};
+
+// Metrics of total reliability 1000, Normal's trusted sync count; the
+// runner-up plays no part.
+TEST_P(FadingCodewordLimits, Apply)
+{
+    const FadingCase& c = GetParam();
+    const int trusted = profile(Submode::Normal).trusted_fading_sync;
+    EXPECT_EQ(fading_codeword_accepts(c.errors, 1000, c.best, c.fading_sync, trusted), c.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Syncs, FadingCodewordLimits,
+    ::testing::Values(FadingCase{"TrustedSyncAtTheDistanceLimit", 30, 65, 14, true},
+                      FadingCase{"SyncOneShort", 30, 40, 13, false},
+                      FadingCase{"FullSyncTooFarFromTheMetrics", 30, 65.5f, 21, false},
+                      FadingCase{"NoBasis", -1, 0, 21, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FadingCodewordLimits, NoTrustedSyncKeepsTheMargin)
+{
+    EXPECT_FALSE(fading_codeword_accepts(30, 1000, 40, 21, 0));
+}
+
 struct RepeatCase
 {
     const char* name;

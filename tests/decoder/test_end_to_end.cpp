@@ -8,10 +8,14 @@
 #include "decoder/submode_decoder.h"
 #include "dsp/fft.h"
 #include "tests/support/velox_signal.h"
+#include "tests/support/watterson_channel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <random>
 #include <thread>
 
 using namespace veloxcore;
@@ -150,6 +154,43 @@ TEST(EndToEndSilence, AnAllZeroBlockDecodesNothing)
     for (int i = 0; i < 5; ++i)
         state.count[i] = submode_profiles()[i].max_samples;
     EXPECT_EQ(legacy_decode(state, {}), 0u);
+}
+
+// A Normal frame through the "moderate" two-path channel at `snr_db`, in white
+// noise: made at a large amplitude, faded, scaled, then rounded with the noise.
+DecodeState faded_normal_state(const std::string& text, double snr_db, std::uint32_t seed)
+{
+    constexpr double kMade = 8000;
+    const Submode submode = Submode::Normal;
+    SignalBlock clean;
+    clean.add_frame({text, 0, submode, 1251.3, skyloom::test::frame_start(submode, 0, 0.2), kMade});
+    const std::vector<std::int16_t> made = clean.samples();
+    const skyloom::test::WattersonChannel channel(skyloom::test::kModerateChannel, kBlockSamples,
+                                                  skyloom::test::kSampleRate, seed);
+    const std::vector<double> faded = channel.apply({made.begin(), made.end()});
+    const double scale = skyloom::test::tone_amplitude(snr_db, kSigma) / kMade;
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, kSigma);
+    SignalBlock empty;
+    DecodeState state = state_for(empty, submode);
+    state.samples.resize(faded.size());
+    for (std::size_t i = 0; i < faded.size(); ++i)
+        state.samples[i] = std::int16_t(
+            std::clamp(std::lround(faded[i] * scale + noise(random)), -32768L, 32767L));
+    return state;
+}
+
+// The moderate channel leaves this frame's Costas tones clear but scatters its
+// data symbols; deep decoding keeps the codeword its fading metrics give,
+// trusting a candidate of such a sync count without a margin over the
+// runner-up.
+TEST(EndToEndFading, DeepDecodingKeepsAWellSynchronisedFadedFrame)
+{
+    const std::string text = data_frame("FADED BUT HERE");
+    DecodeState state = faded_normal_state(text, -19, 49);
+    EXPECT_EQ(find_text(decode_all(state), text), nullptr);
+    state.deep_decode = true;
+    EXPECT_NE(find_text(decode_all(state), text), nullptr);
 }
 
 // A weak frame 20 Hz above a strong one, at the same time, is hidden by it until
