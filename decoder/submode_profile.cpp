@@ -1,6 +1,5 @@
 #include "decoder/submode_profile.h"
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -91,11 +90,11 @@ SubmodeProfile derive(const ProfileBase& b)
     p.search_bin_limit = p.spectrum_size / 2 - 15;
     p.fit_first_bin = nearest(500.0 / p.bin_hz);
     p.fit_last_bin = nearest(2500.0 / p.bin_hz);
-    // Six ranges share the fit range, but never narrower than 24 bins a side:
-    // a frame's eight tones cover 16 bins, and in a narrower range (Turbo,
-    // Ultra) a strong frame fills the lowest tenth and lifts the noise level
-    // that its own SNR is measured against.
-    p.baseline_half_width = std::max((p.fit_last_bin - p.fit_first_bin) / 12, 24);
+    // Six ranges share the fit range. Turbo's and Ultra's (16 and 10 bins a
+    // side) are narrow beside a frame's 16 bins, so a strong frame can lift
+    // the baseline under it; its SNR then reads its own symbol transforms'
+    // noise instead (see accept_frame).
+    p.baseline_half_width = (p.fit_last_bin - p.fit_first_bin) / 12;
     p.lag_limit = b.lag_limit;
     p.exclusion_hz = b.exclusion_hz;
     p.block_fft_size = b.block_fft_size;

@@ -94,7 +94,7 @@ const ExpectedRow kRows[] = {
      585,
      50,
      250,
-     24, // a side: a frame covers 16 bins
+     16,
      172,
      12,
      72000,
@@ -172,7 +172,7 @@ const ExpectedRow kRows[] = {
      369,
      32,
      160,
-     24, // a side: a frame covers 16 bins
+     10,
      250,
      20,
      48000,
