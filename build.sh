@@ -2,6 +2,9 @@
 # Skyloom's one entry point for building, testing and benchmarking.
 #   ./build.sh run     install missing packages, build, start the program
 #   ./build.sh test    install missing packages, build, run every test
+#   ./build.sh sanitize
+#                      the same, built in build-sanitize/ under AddressSanitizer and
+#                      UndefinedBehaviorSanitizer
 #   ./build.sh bench   install missing packages, build the benchmarks in Release, run them
 #   ./build.sh fuzz [target] [seconds]
 #                      install clang too, build the fuzz targets, run each (or the
@@ -31,6 +34,14 @@ case "$command" in
     cd build
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" "${@:2}"
     ;;
+  sanitize)
+    bash scripts/setup.sh
+    configure build-sanitize -DSKYLOOM_SANITIZE=address,undefined
+    cmake --build build-sanitize -j "$jobs"
+    cd build-sanitize
+    QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$PWD/../fuzz/lsan.supp" \
+      UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs" "${@:2}"
+    ;;
   bench)
     bash scripts/setup.sh
     configure build-release -DCMAKE_BUILD_TYPE=Release -DSKYLOOM_BUILD_TESTS=OFF -DSKYLOOM_BUILD_BENCH=ON
@@ -59,7 +70,7 @@ case "$command" in
     exec fuzz/run.sh build-fuzz "${3:-60}" "${targets[@]}"
     ;;
   *)
-    echo "usage: $0 run|test|bench|fuzz [arguments]" >&2
+    echo "usage: $0 run|test|sanitize|bench|fuzz [arguments]" >&2
     exit 2
     ;;
 esac
