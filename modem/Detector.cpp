@@ -82,6 +82,9 @@ void Detector::setPeriod(unsigned seconds)
     m_period = seconds;
 }
 
+// The whole write is done under the lock, so that a reset from another thread
+// comes before or after it, never between its blocks. The blocks are announced
+// once the lock is released, so that a slot may call back into the detector.
 qint64 Detector::writeData(const char* data, qint64 maxSize)
 {
     QMutexLocker lock(&m_lock);
@@ -106,6 +109,9 @@ qint64 Detector::writeData(const char* data, qint64 maxSize)
         qCDebug(detector_velox) << "dropped " << frames - accepted
                                 << " frames of data on the floor!" << writeIndex << second;
 
+    const qint64 firstIndex = writeIndex;
+    const qint64 blockSize = m_blockSize;
+    qint64 blocks = 0;
     for (qint64 done = 0; done < accepted;) {
         // The minute's last block is cut short where the buffer ends.
         const qint64 blockInput = std::min<qint64>(
@@ -117,12 +123,14 @@ qint64 Detector::writeData(const char* data, qint64 maxSize)
         if (m_bufferedInput == blockInput) {
             filterBlock();
             m_bufferedInput = 0;
-            const qint64 written = writeIndex;
-            lock.unlock();
-            emit framesWritten(written);
-            lock.relock();
+            ++blocks;
         }
     }
+    lock.unlock();
+
+    // Every block but a cut-short last one ends a block size after the one before.
+    for (qint64 block = 1; block <= blocks; ++block)
+        emit framesWritten(std::min<qint64>(firstIndex + block * blockSize, RX_SAMPLE_COUNT));
     return maxSize;
 }
 

@@ -38,6 +38,9 @@ public slots:
     void setPeriod(unsigned seconds);
 
 signals:
+    // Once per completed block, with the write index after it: emitted by
+    // writeData after it has stored all its blocks and released the lock, so a
+    // directly connected slot may call back into the detector.
     void framesWritten(qint64 writeIndex) const;
 
 protected:

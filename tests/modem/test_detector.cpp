@@ -2,12 +2,17 @@
 #include "modem/Detector.h"
 #include "tests/support/PinnedClock.h"
 
+#include <QMutexLocker>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -158,6 +163,135 @@ TEST_F(DetectorTest, ADeliveryAcrossTheEndOfTheBufferStoresWhatFits)
     EXPECT_EQ(spy.count(), 201);
     EXPECT_EQ(writeIndex(), RX_SAMPLE_COUNT);
     EXPECT_NEAR(dec_data.samples[RX_SAMPLE_COUNT - 1], -1056, 1);
+}
+
+// The window's drift handler moves the write position from the GUI thread
+// whenever a decode brings a new drift, and decodes end near the end of the
+// minute. A reset while a write announces its blocks must neither keep the
+// write from ending nor deadlock, whether a slot on the writing thread or
+// another thread makes it.
+class DetectorResetTest : public DetectorTest
+{
+protected:
+    DetectorResetTest()
+    {
+        openWith(AudioDevice::Mono);
+        announcement = QObject::connect(
+            &detector, &Detector::framesWritten, &detector,
+            [this](qint64 k) {
+                announced.push_back(k);
+                if (announced.size() == 1)
+                    duringFirstAnnouncement();
+                else if (announced.size() > 3 && !runaway) {
+                    // More announcements than blocks: the write does not end.
+                    // Move the position back so that it can, and fail.
+                    runaway = true;
+                    clock.set(utcAt(12, 0, 0));
+                    detector.resetBufferPosition();
+                }
+            },
+            Qt::DirectConnection);
+    }
+
+    virtual void duringFirstAnnouncement() = 0;
+
+    // After the write of three blocks, a reset to 59.9 s into the minute.
+    void expectTheWriteEndedAndCaptureGoesOn()
+    {
+        EXPECT_FALSE(runaway);
+        EXPECT_EQ(announced, (std::vector<qint64>{3584, 2 * 3584, 3 * 3584}));
+        EXPECT_EQ(writeIndex(), 718800);
+
+        // Capture goes on from there to the end of the buffer, and from 0 in
+        // the next minute.
+        QObject::disconnect(announcement);
+        QSignalSpy spy(&detector, &Detector::framesWritten);
+        detector.write(constantMono(1000, block));
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_EQ(spy.last().at(0).toLongLong(), RX_SAMPLE_COUNT);
+        clock.set(utcAt(12, 1, 0, 100));
+        detector.write(constantMono(1000, block));
+        EXPECT_EQ(spy.last().at(0).toLongLong(), 3584);
+    }
+
+    QMetaObject::Connection announcement;
+    std::vector<qint64> announced;
+    bool runaway = false;
+};
+
+class ResetFromTheAnnouncingThread : public DetectorResetTest
+{
+    // As a directly connected drift handler would, and taking the lock as
+    // decode scheduling does: neither may deadlock.
+    void duringFirstAnnouncement() override
+    {
+        clock.set(utcAt(12, 0, 59, 900));
+        detector.resetBufferPosition();
+        QMutexLocker lock(&detector.mutex());
+    }
+};
+
+TEST_F(ResetFromTheAnnouncingThread, EndsTheWrite)
+{
+    detector.write(constantMono(1000, 3 * block));
+    expectTheWriteEndedAndCaptureGoesOn();
+}
+
+// One thread tells another that something has happened (standard-library
+// primitives, which ThreadSanitizer follows).
+class Handoff
+{
+public:
+    void give()
+    {
+        {
+            std::lock_guard lock{mutex_};
+            given_ = true;
+        }
+        ready_.notify_all();
+    }
+    // False when nothing is given within the limit.
+    bool take(std::chrono::seconds limit)
+    {
+        std::unique_lock lock{mutex_};
+        return ready_.wait_for(lock, limit, [this] { return given_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    bool given_ = false;
+};
+
+class ResetFromAnotherThread : public DetectorResetTest
+{
+protected:
+    // The writing thread holds the announcement until the other thread has
+    // reset the position. The wait is bounded only so that a reset that cannot
+    // take the lock fails the test instead of hanging it.
+    void duringFirstAnnouncement() override
+    {
+        announcing.give();
+        resetBlocked = !resetDone.take(std::chrono::seconds{60});
+    }
+
+    Handoff announcing, resetDone;
+    bool resetBlocked = false;
+};
+
+TEST_F(ResetFromAnotherThread, EndsTheWriteWithoutDeadlock)
+{
+    std::thread writer([this] { detector.write(constantMono(1000, 3 * block)); });
+    const bool writing = announcing.take(std::chrono::seconds{60});
+    if (writing) {
+        clock.set(utcAt(12, 0, 59, 900));
+        detector.resetBufferPosition();
+    }
+    resetDone.give();
+    writer.join();
+    ASSERT_TRUE(writing);
+    EXPECT_FALSE(resetBlocked);
+    expectTheWriteEndedAndCaptureGoesOn();
 }
 
 TEST_F(DetectorTest, RefusesBlockSizesThatWouldHangOrOverflow)
