@@ -138,13 +138,23 @@ function(skyloom_fuzz_tree target)
 endfunction()
 
 # skyloom_add_fuzzer(<name> [LIBS <deps>...])
-# A libFuzzer target built from fuzz/<name>.cpp; only the fuzz build
-# (SKYLOOM_BUILD_FUZZ, clang) makes them.
+# A fuzz target built from fuzz/<name>.cpp. The fuzz build (SKYLOOM_BUILD_FUZZ,
+# clang) links it with libFuzzer. Any other build with tests links it with the
+# seed driver (fuzz/SeedDriver.cpp) and registers the test <name>.Seeds, which
+# runs the target once on each of its seeds in fuzz/corpus/<name>/.
 function(skyloom_add_fuzzer name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_executable(${name} ${name}.cpp)
   skyloom_fuzz_tree(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(SKYLOOM_BUILD_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${name} PRIVATE skyloom_fuzz_seed_driver)
+    add_test(NAME ${name}.Seeds
+      COMMAND ${name} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+    set_tests_properties(${name}.Seeds PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+  endif()
   _skyloom_record(fuzz ${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp" "${ARG_LIBS}")
 endfunction()

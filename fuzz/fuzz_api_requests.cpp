@@ -2,7 +2,9 @@
 // handlers, over a station whose settings and inbox are files in a temporary
 // folder.
 
+#include "base/SubmodeType.h"
 #include "engine/Message.h"
+#include "engine/StationState.h"
 #include "fuzz/FuzzEnvironment.h"
 #include "network/ApiRequestDispatcher.h"
 #include "tests/network/FakeApiStation.h"
@@ -46,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     QString const value = request.value().toLower();
     bool const tuneOn = request.type() == "RIG.SET_TUNE" &&
                         (value == "true" || value == "1" || value == "on" || value == "yes");
-    if (station.tune && !tuneOn)
+    if (test.model.tuning() && !tuneOn)
         fail("tuned without a true flag");
     if (offset < 0 || offset > 5000)
         fail("an offset outside 0 to 5000 Hz");
@@ -56,8 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         fail("a filter outside the passband");
     if (station.hbInterval < 0 || station.hbInterval > 1440)
         fail("a heartbeat interval outside 0 to 1440 minutes");
-    if (station.mode != 0 && station.mode != 1 && station.mode != 2 && station.mode != 4 &&
-        station.mode != 8)
+    if (!Varicode::isSubmode(test.model.submode()))
         fail("no speed");
     return 0;
 }
