@@ -38,8 +38,6 @@
 #include <cmath>
 #include <stdexcept>
 
-Q_LOGGING_CATEGORY(mainwindow_velox, "mainwindow.velox", QtWarningMsg)
-
 namespace {
 
 constexpr auto frame_style =

@@ -56,6 +56,7 @@
 #include "engine/ComposeMacros.h"
 #include "engine/DecodeIntake.h"
 #include "engine/DecodeScheduler.h"
+#include "engine/EngineLogging.h"
 #include "engine/HeartbeatRateLimit.h"
 #include "engine/InboxStorage.h"
 #include "engine/Message.h"
@@ -145,9 +146,6 @@ class WideGraph;
 namespace Styles {
 class OffsetSliderWidget;
 }
-
-// The main window's log lines.
-Q_DECLARE_LOGGING_CATEGORY(mainwindow_velox)
 
 // The milliseconds from the drift-corrected local time to the nearest whole
 // minute: -(s * 1000 + ms) for second s of 30 or less, (60 - s) * 1000 - ms

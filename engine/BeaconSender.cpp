@@ -2,14 +2,13 @@
 
 #include "base/DriftingDateTime.h"
 #include "engine/ApplicationContext.h"
+#include "engine/EngineLogging.h"
 #include "modem/TxLoop.h"
 #include "settings/Configuration.h"
 
 #include <QLoggingCategory>
 
 #include <cmath>
-
-Q_LOGGING_CATEGORY(beaconsender_velox, "beaconsender.velox")
 
 namespace {
 
@@ -51,11 +50,11 @@ QString BeaconSender::cqText() const
 void BeaconSender::cancelLoopsForSingleCq()
 {
     if (cqLoop_.isActive()) {
-        qCDebug(beaconsender_velox) << "Cancel CQ loop on single-shot CQ";
+        qCDebug(mainwindow_velox) << "Cancel CQ loop on single-shot CQ";
         cqLoop_.onLoopCancel();
     }
     if (hbLoop_.isActive()) {
-        qCDebug(beaconsender_velox) << "Cancel HB loop on single-shot CQ";
+        qCDebug(mainwindow_velox) << "Cancel HB loop on single-shot CQ";
         hbLoop_.onLoopCancel();
     }
 }
@@ -64,16 +63,16 @@ bool BeaconSender::hbToggled(bool checked, int intervalMinutes, bool buttonCance
 {
     if (checked) {
         if (intervalMinutes == 0) {
-            qCDebug(beaconsender_velox) << "Sending single HB from on_hbMacroButton_toggled()";
+            qCDebug(mainwindow_velox) << "Sending single HB from on_hbMacroButton_toggled()";
             hbLoop_.onLoopCancel();
             return true;
         }
         if (!hbLoop_.isActive()) {
-            qCDebug(beaconsender_velox) << "Starting HB loop from on_hbMacroButton_toggled()";
+            qCDebug(mainwindow_velox) << "Starting HB loop from on_hbMacroButton_toggled()";
             hbLoop_.onTxLoopPeriodChangeStart(intervalMinutes * msPerMinute);
         }
     } else if (hbLoop_.isActive() && buttonCancelsLoop) {
-        qCDebug(beaconsender_velox) << "Stopping HB loop from on_hbMacroButton_toggled()";
+        qCDebug(mainwindow_velox) << "Stopping HB loop from on_hbMacroButton_toggled()";
         hbLoop_.onLoopCancel();
     }
     return false;
@@ -83,14 +82,14 @@ bool BeaconSender::cqToggled(bool checked, int intervalMinutes, bool buttonCance
 {
     if (checked) {
         if (intervalMinutes == 0) {
-            qCDebug(beaconsender_velox) << "Sending single CQ from on_cqMacroButton_toggled()";
+            qCDebug(mainwindow_velox) << "Sending single CQ from on_cqMacroButton_toggled()";
             cqLoop_.onLoopCancel();
             return true;
         }
-        qCDebug(beaconsender_velox) << "Starting CQ loop from on_cqMacroButton_toggled()";
+        qCDebug(mainwindow_velox) << "Starting CQ loop from on_cqMacroButton_toggled()";
         cqLoop_.onTxLoopPeriodChangeStart(intervalMinutes * msPerMinute);
     } else if (cqLoop_.isActive() && buttonCancelsLoop) {
-        qCDebug(beaconsender_velox) << "Stopping CQ loop from on_cqMacroButton_toggled()";
+        qCDebug(mainwindow_velox) << "Stopping CQ loop from on_cqMacroButton_toggled()";
         cqLoop_.onLoopCancel();
     }
     return false;

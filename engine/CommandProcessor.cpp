@@ -9,13 +9,12 @@
 #include "engine/AutoreplyConfirmation.h"
 #include "engine/CommandHost.h"
 #include "engine/DirectedCommand.h"
+#include "engine/EngineLogging.h"
 #include "engine/ReceivedActivity.h"
 #include "engine/TxMessageQueue.h"
 #include "settings/Configuration.h"
 
 #include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(commands_velox, "mainwindow.velox", QtWarningMsg)
 
 namespace {
 
@@ -60,8 +59,8 @@ void CommandProcessor::process(CommandDetail d, QDateTime const& now)
     c.selected = host_.callsignSelected();
     c.isAllCall = isAllCallIncluded(d.to);
     c.isGroup = configuration_.my_groups().contains(d.to) || d.to == "@APRSIS";
-    qCDebug(commands_velox) << "try processing command" << d.from << d.to << d.cmd << d.dial
-                            << d.offset << d.grid << d.extra << c.isAllCall << c.isGroup;
+    qCDebug(mainwindow_velox) << "try processing command" << d.from << d.to << d.cmd << d.dial
+                              << d.offset << d.grid << d.extra << c.isAllCall << c.isGroup;
     if (d.from == placeholder || d.to == placeholder || !Varicode::isCommandAllowed(d.cmd))
         return;
     auto const myCall = station_.callsign();
@@ -128,7 +127,8 @@ void CommandProcessor::process(CommandDetail d, QDateTime const& now)
         host_.displayDirected(d, line);
     if (!c.isAllCall) {
         if (host_.cancelCqLoop())
-            qCDebug(commands_velox) << "Canceling CQ loop to prioritize incoming messages, case II";
+            qCDebug(mainwindow_velox)
+                << "Canceling CQ loop to prioritize incoming messages, case II";
         host_.tryNotify("directed");
     }
 
@@ -149,23 +149,23 @@ bool CommandProcessor::filtered(DirectedCommand const& c)
     auto const base = Radio::base_callsign(from);
     auto const whitelist = configuration_.auto_whitelist();
     if (!whitelist.isEmpty() && !whitelist.contains(from) && !whitelist.contains(base)) {
-        qCDebug(commands_velox) << "skipping command for whitelist" << from;
+        qCDebug(mainwindow_velox) << "skipping command for whitelist" << from;
         return true;
     }
     auto const blacklist = configuration_.auto_blacklist();
     if (blacklist.contains(from) || blacklist.contains(base)) {
-        qCDebug(commands_velox) << "skipping command for blacklist" << from;
+        qCDebug(mainwindow_velox) << "skipping command for blacklist" << from;
         return true;
     }
     if (c.isAllCall) {
         if (auto const* answered = allcallReplyCache_.object(from);
             answered && answered->secsTo(c.now) <= 899) {
-            qCDebug(commands_velox) << "skipping command for allcall timeout" << from;
+            qCDebug(mainwindow_velox) << "skipping command for allcall timeout" << from;
             return true;
         }
     }
     if (station_.idleTimedOut()) {
-        qCDebug(commands_velox) << "skipping command for idle timeout" << from;
+        qCDebug(mainwindow_velox) << "skipping command for idle timeout" << from;
         return true;
     }
     return false;
@@ -220,8 +220,8 @@ void CommandProcessor::dispatch(DirectedCommand& c)
     if (!host_.composeBoxEmpty())
         return;
     if (int offset = 0; host_.hasExistingMessageBufferToMe(&offset)) {
-        qCDebug(commands_velox) << "skipping reply due to open buffer" << offset
-                                << activity_.messageBuffer.size();
+        qCDebug(mainwindow_velox) << "skipping reply due to open buffer" << offset
+                                  << activity_.messageBuffer.size();
         return;
     }
     if (c.isAllCall)

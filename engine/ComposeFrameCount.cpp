@@ -2,11 +2,10 @@
 
 #include "codec/BuildMessageFramesThread.h"
 #include "engine/ApplicationContext.h"
+#include "engine/EngineLogging.h"
 #include "settings/Configuration.h"
 
 #include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(composeframecount_velox, "composeframecount.velox")
 
 ComposeFrameCount::ComposeFrameCount(ApplicationContext const& context, QObject* parent)
     : QObject{parent}, context_{context}
@@ -28,7 +27,7 @@ void ComposeFrameCount::noteComposeText(QString const& text)
 
 void ComposeFrameCount::count(QString const& text, QString const& selectedCallsign, int submode)
 {
-    qCDebug(composeframecount_velox) << "refreshing text display...";
+    qCDebug(mainwindow_velox) << "refreshing text display...";
     auto const& config = context_.configuration();
     auto* const thread = new BuildMessageFramesThread{config.my_callsign(),
                                                       config.my_grid().left(4),

@@ -6,6 +6,7 @@
 #include "codec/DecodedText.h"
 #include "codec/Varicode.h"
 #include "engine/ApplicationContext.h"
+#include "engine/EngineLogging.h"
 #include "engine/ReceivedActivity.h"
 #include "modem/DecodeData.h"
 #include "modem/VeloxSubmode.h"
@@ -17,9 +18,6 @@
 #include <utility>
 
 namespace {
-
-Q_LOGGING_CATEGORY(intake_velox, "mainwindow.velox", QtWarningMsg)
-Q_LOGGING_CATEGORY(decoder_velox, "decoder.velox", QtWarningMsg)
 
 // A command carries the reception details of the frame it was heard in.
 CommandDetail commandHeardIn(ActivityDetail const& frame)
@@ -145,7 +143,7 @@ int DecodeIntake::driftSample(float dt, int submode) const
 void DecodeIntake::processDecodedFrame(VELOX::Event::Decoded const& event)
 {
     if (!Varicode::isSubmode(event.submode)) {
-        qCWarning(intake_velox) << "ignoring a frame of unknown submode" << event.submode;
+        qCWarning(mainwindow_velox) << "ignoring a frame of unknown submode" << event.submode;
         return;
     }
     DecodedText const d(event);
@@ -160,11 +158,11 @@ void DecodeIntake::processDecodedFrame(VELOX::Event::Decoded const& event)
     auto const seen = activity_.frameDupeCache.constFind(key);
     if (seen != activity_.frameDupeCache.cend() &&
         VELOX::Submode::period(submode) * 0.5 > seen.value().secsTo(utcNow)) {
-        qCDebug(intake_velox) << "duplicate frame at" << seen.value() << "using key"
-                              << QString("%1:%2").arg(submode).arg(d.frame());
+        qCDebug(mainwindow_velox) << "duplicate frame at" << seen.value() << "using key"
+                                  << QString("%1:%2").arg(submode).arg(d.frame());
         return;
     }
-    qCDebug(intake_velox) << VELOX::Submode::name(submode) << "decoded text" << d.message();
+    qCDebug(mainwindow_velox) << VELOX::Submode::name(submode) << "decoded text" << d.message();
 
     if (autoSync)
         driftSamples_.append(driftSample(d.dt(), submode));
@@ -198,19 +196,20 @@ void DecodeIntake::processDecodedFrame(VELOX::Event::Decoded const& event)
     int previous = -1;
     if ((frame.bits & Varicode::FirstFrame) &&
         activity_.hasExistingMessageBuffer(submode, offset, true, &previous)) {
-        qCDebug(intake_velox) << "first message encountered, clearing existing buffer" << previous;
+        qCDebug(mainwindow_velox) << "first message encountered, clearing existing buffer"
+                                  << previous;
         activity_.messageBuffer.remove(offset);
     }
     if (activity_.hasExistingMessageBuffer(submode, offset, true, &previous) &&
         !frame.isCompound && !frame.isDirected) {
-        qCDebug(intake_velox) << "buffering data" << dial << offset << frame.text;
+        qCDebug(mainwindow_velox) << "buffering data" << dial << offset << frame.text;
         frame.isBuffered = true;
         activity_.messageBuffer[offset].msgs.append(frame);
     }
     activity_.rxActivityQueue.append(frame);
     activity_.addBandActivity(frame);
-    qCDebug(intake_velox) << "decoded" << d.frameType() << frame.isCompound << frame.isDirected
-                          << d.isHeartbeat();
+    qCDebug(mainwindow_velox) << "decoded" << d.frameType() << frame.isCompound << frame.isDirected
+                              << d.isHeartbeat();
 
     if (frame.isCompound && !frame.isDirected) {
         CallDetail call;
@@ -233,7 +232,8 @@ void DecodeIntake::processDecodedFrame(VELOX::Event::Decoded const& event)
             activity_.rxCommandQueue.append(command);
             emit notificationRaised(d.isAlt() ? "cq" : "hb");
         } else {
-            qCDebug(intake_velox) << "buffering compound call" << offset << call.call << call.bits;
+            qCDebug(mainwindow_velox)
+                << "buffering compound call" << offset << call.call << call.bits;
             activity_.hasExistingMessageBuffer(submode, offset, true);
             activity_.messageBuffer[offset].compound.append(call);
         }
@@ -252,8 +252,8 @@ void DecodeIntake::processDecodedFrame(VELOX::Event::Decoded const& event)
             activity_.rxCommandQueue.append(command);
             return;
         }
-        qCDebug(intake_velox) << "buffering cmd" << dial << offset << command.cmd << command.from
-                              << command.to;
+        qCDebug(mainwindow_velox) << "buffering cmd" << dial << offset << command.cmd
+                                  << command.from << command.to;
         if (complete) {
             CallDetail call;
             call.call = command.from;

@@ -3,6 +3,7 @@
 #include "base/DriftingDateTime.h"
 #include "base/SubmodeType.h"
 #include "engine/ApplicationContext.h"
+#include "engine/EngineLogging.h"
 #include "modem/DecodeData.h"
 #include "modem/VeloxDecoder.h"
 #include "modem/VeloxSubmode.h"
@@ -13,8 +14,6 @@
 #include <QMutexLocker>
 
 namespace {
-
-Q_LOGGING_CATEGORY(scheduler_velox, "decoder.velox", QtWarningMsg)
 
 constexpr int blockSamples = RX_SAMPLE_COUNT;
 constexpr int oneSecond = RX_SAMPLE_RATE;
@@ -80,33 +79,33 @@ QDate DecodeScheduler::periodDate(int submode, QDateTime const& time)
 void DecodeScheduler::decode(int k, Station const& station)
 {
     int const k0 = std::exchange(previousK_, k);
-    qCDebug(scheduler_velox) << "decoder checking if ready..." << k << "k0" << k0 << "busy?"
-                             << (busy_ ? "true" : "false") << "lock exists?"
-                             << QFileInfo::exists(
-                                    context_.configuration().temp_dir().absoluteFilePath(".lock"));
+    qCDebug(decoder_velox) << "decoder checking if ready..." << k << "k0" << k0 << "busy?"
+                           << (busy_ ? "true" : "false") << "lock exists?"
+                           << QFileInfo::exists(
+                                  context_.configuration().temp_dir().absoluteFilePath(".lock"));
     if (k == k0) {
-        qCDebug(scheduler_velox) << "--> decoder stream has not advanced";
+        qCDebug(decoder_velox) << "--> decoder stream has not advanced";
         return;
     }
     if (!station.monitoring) {
-        qCDebug(scheduler_velox) << "--> decoder stream is not active";
+        qCDebug(decoder_velox) << "--> decoder stream is not active";
         return;
     }
     if (enqueueReady(k, station) || !queue_.isEmpty())
-        qCDebug(scheduler_velox) << "--> decoder is ready to be run with" << queue_.size()
-                                 << "decode periods";
+        qCDebug(decoder_velox) << "--> decoder is ready to be run with" << queue_.size()
+                               << "decode periods";
     if (station.transmitting) {
-        qCDebug(scheduler_velox) << "--> decoder paused during transmit";
+        qCDebug(decoder_velox) << "--> decoder paused during transmit";
         return;
     }
     if (decodeStartTime_.isValid() &&
         decodeStartTime_.msecsTo(DriftingDateTimeSingleton::currentDateTimeUtc()) <= 999) {
-        qCDebug(scheduler_velox) << "--> decoder paused for 1000 ms after last decode start";
+        qCDebug(decoder_velox) << "--> decoder paused for 1000 ms after last decode start";
         return;
     }
     int const hold = station.submode == Varicode::Slow ? 4000 : 2000;
     if (isInDecodeDelayThreshold(station.lastTxStopTime, hold)) {
-        qCDebug(scheduler_velox) << "--> decoder paused for" << hold << "ms after transmit stop";
+        qCDebug(decoder_velox) << "--> decoder paused for" << hold << "ms after transmit stop";
         return;
     }
     if (processQueue(station, nullptr))
@@ -129,10 +128,10 @@ bool DecodeScheduler::enqueueReady(int k, Station const& station)
         if (!lastDecodePosition_.contains(s))
             lastDecodePosition_[s] = cycleStart;
         int const increment = wrapped(k - lastDecodePosition_[s]);
-        qCDebug(scheduler_velox) << VELOX::Submode::name(s) << "alt" << 0 << "cycle" << cycle
-                                 << "cycle frames" << cycleFrames << "cycle start" << cycleStart
-                                 << "cycle end" << (cycle + 1) * cycleFrames << "k" << k
-                                 << "frames ready" << ready << "incremeted by" << increment;
+        qCDebug(decoder_velox) << VELOX::Submode::name(s) << "alt" << 0 << "cycle" << cycle
+                               << "cycle frames" << cycleFrames << "cycle start" << cycleStart
+                               << "cycle end" << (cycle + 1) * cycleFrames << "k" << k
+                               << "frames ready" << ready << "incremeted by" << increment;
 
         if (autoSync && increment >= oneSecond) {
             queue_.append({s, wrapped(k - cycleFrames), cycleFrames});
@@ -162,31 +161,31 @@ bool DecodeScheduler::processQueue(Station const& station, int* submode)
     if (busy_) {
         auto const secs = decodeStartTime_.secsTo(DriftingDateTimeSingleton::currentDateTimeUtc());
         if (secs < 31) {
-            qCDebug(scheduler_velox) << "--> decoder is busy!";
+            qCDebug(decoder_velox) << "--> decoder is busy!";
             return false;
         }
         if (secs < abandonAfterSeconds) {
-            qCDebug(scheduler_velox)
+            qCDebug(decoder_velox)
                 << "--> decoder is hanging!" << QString{"(%1 seconds)"}.arg(secs);
             return false;
         }
         // A run that never reports its end would otherwise stop decoding for
         // good: give it up, say so, and let the queued stretches go into a new
         // run. Its late end, should it come, is not taken for the new run's.
-        qCWarning(scheduler_velox) << "decoder run given up after" << secs << "seconds";
+        qCWarning(decoder_velox) << "decoder run given up after" << secs << "seconds";
         ++abandonedRuns_;
         busy_ = false;
         emit busyChanged(false, decodeStartTime_, dialAtStart_);
         emit decoderStalled(int(secs));
     }
     if (queue_.isEmpty()) {
-        qCDebug(scheduler_velox) << "--> decoder has nothing to process!";
+        qCDebug(decoder_velox) << "--> decoder has nothing to process!";
         return false;
     }
     int const max = station.multiDecode ? 5 : 1;
     if (queue_.size() > max)
-        qCDebug(scheduler_velox) << "--> decoder skipping at least 1 decode cycle"
-                                 << "count" << queue_.size() << "max" << max;
+        qCDebug(decoder_velox) << "--> decoder skipping at least 1 decode cycle"
+                               << "count" << queue_.size() << "max" << max;
 
     DecodeParameters& params = block_.params;
     params.submodes = 0;
@@ -206,7 +205,7 @@ bool DecodeScheduler::processQueue(Station const& station, int* submode)
         }
     }
     if (lowest < 0) {
-        qCDebug(scheduler_velox) << "--> decoder has no segments to decode!";
+        qCDebug(decoder_velox) << "--> decoder has no segments to decode!";
         return false;
     }
 
@@ -235,7 +234,7 @@ void DecodeScheduler::start()
 {
     QMutexLocker const lock{&detectorMutex_};
     if (busy_) {
-        qCDebug(scheduler_velox) << "--> decoder cannot start...busy (busy flag)";
+        qCDebug(decoder_velox) << "--> decoder cannot start...busy (busy flag)";
         return;
     }
     busy_ = true;
@@ -243,10 +242,9 @@ void DecodeScheduler::start()
     emit busyChanged(true, decodeStartTime_, dialAtStart_);
 
     DecodeParameters const& params = block_.params;
-    if (scheduler_velox().isDebugEnabled()) {
+    if (decoder_velox().isDebugEnabled()) {
         QDebug line =
-            QMessageLogger(__FILE__, __LINE__, Q_FUNC_INFO, scheduler_velox().categoryName())
-                .debug();
+            QMessageLogger(__FILE__, __LINE__, Q_FUNC_INFO, decoder_velox().categoryName()).debug();
         line << "--> decoder starting"
              << " --> kin:" << params.write_index << " --> newdat:" << params.new_data
              << " --> nsubmodes:" << params.submodes;
@@ -267,7 +265,7 @@ void DecodeScheduler::decodeDone()
     QMutexLocker const lock{&detectorMutex_};
     if (abandonedRuns_ > 0) {
         --abandonedRuns_;
-        qCDebug(scheduler_velox) << "late end of a decoder run that was given up";
+        qCDebug(decoder_velox) << "late end of a decoder run that was given up";
         return;
     }
     block_.params.new_data = false;

@@ -2,6 +2,7 @@
 
 #include "base/DriftingDateTime.h"
 #include "engine/ApplicationContext.h"
+#include "engine/EngineLogging.h"
 #include "engine/HBBlockingDB.h"
 #include "settings/Configuration.h"
 
@@ -10,8 +11,6 @@
 #include <utility>
 
 namespace {
-
-Q_LOGGING_CATEGORY(heartbeat_velox, "mainwindow.velox", QtWarningMsg)
 
 // Heartbeats at most this many whole seconds apart are too frequent.
 constexpr qint64 window_seconds = 3299;
@@ -29,7 +28,7 @@ void HeartbeatRateLimit::process(QString const& callsign)
         return;
     HBBlockingDB store(storePath_);
     if (!store.open()) {
-        qCDebug(heartbeat_velox) << "HBBlockingDB failed to open:" << store.error();
+        qCDebug(mainwindow_velox) << "HBBlockingDB failed to open:" << store.error();
         return;
     }
     QDateTime const now = driftedCurrentDateTimeUtc();
@@ -37,8 +36,8 @@ void HeartbeatRateLimit::process(QString const& callsign)
     qint64 const ms = last.isValid() ? last.msecsTo(now) : -1;
     qint64 const seconds = ms / 1000;
     if (ms >= 0 && seconds <= window_seconds) {
-        qCDebug(heartbeat_velox) << "HB rate-limit triggered for" << callsign << "- only"
-                                 << seconds << "s since last HB";
+        qCDebug(mainwindow_velox) << "HB rate-limit triggered for" << callsign << "- only"
+                                  << seconds << "s since last HB";
         configuration_.addToHbBlacklist(callsign);
         store.deleteTimestamp(callsign);
     } else {

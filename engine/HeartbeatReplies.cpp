@@ -6,6 +6,7 @@
 #include "engine/AutoreplyConfirmation.h"
 #include "engine/CommandHost.h"
 #include "engine/DirectedCommand.h"
+#include "engine/EngineLogging.h"
 #include "engine/HeartbeatRateLimit.h"
 #include "engine/InboxStorage.h"
 #include "engine/ReceivedActivity.h"
@@ -14,8 +15,6 @@
 #include "settings/Configuration.h"
 
 #include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(heartbeats_velox, "mainwindow.velox", QtWarningMsg)
 
 namespace {
 
@@ -47,15 +46,15 @@ bool HeartbeatReplies::heartbeat(DirectedCommand& c)
     c.endWithoutReply();
     auto const& d = c.d;
     if (!activity_.messageBuffer.isEmpty()) {
-        qCDebug(heartbeats_velox) << "hb paused for messageBuffer";
+        qCDebug(mainwindow_velox) << "hb paused for messageBuffer";
         return true;
     }
     if (configuration_.heartbeat_qso_pause() && !c.selected.isEmpty()) {
-        qCDebug(heartbeats_velox) << "hb paused during qso";
+        qCDebug(mainwindow_velox) << "hb paused during qso";
         return true;
     }
     if (blacklisted(d.from)) {
-        qCDebug(heartbeats_velox) << "hb blacklist blocking" << d.from;
+        qCDebug(mainwindow_velox) << "hb blacklist blocking" << d.from;
         return true;
     }
 
@@ -97,7 +96,7 @@ void HeartbeatReplies::sendHeartbeatAck(QString const& callsign, int snr, QStrin
 void HeartbeatReplies::heartbeatSnr(DirectedCommand& c)
 {
     c.endWithoutReply();
-    qCDebug(heartbeats_velox) << "skipping incoming hb snr" << c.d.text;
+    qCDebug(mainwindow_velox) << "skipping incoming hb snr" << c.d.text;
 }
 
 void HeartbeatReplies::cq(DirectedCommand& c)
@@ -113,12 +112,12 @@ void HeartbeatReplies::cq(DirectedCommand& c)
 void HeartbeatReplies::ack(DirectedCommand& c)
 {
     c.endWithoutReply();
-    qCDebug(heartbeats_velox) << "skipping incoming ack" << c.d.text;
+    qCDebug(mainwindow_velox) << "skipping incoming ack" << c.d.text;
     host_.tryNotify("ack");
 }
 
 void HeartbeatReplies::remoteCommand(DirectedCommand& c)
 {
     c.endWithoutReply();
-    qCDebug(heartbeats_velox) << "skipping incoming command" << c.d.text;
+    qCDebug(mainwindow_velox) << "skipping incoming command" << c.d.text;
 }

@@ -2,6 +2,7 @@
 
 #include "base/DriftingDateTime.h"
 #include "codec/Varicode.h"
+#include "engine/EngineLogging.h"
 #include "engine/ReceivedActivity.h"
 
 #include <QLoggingCategory>
@@ -9,8 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-Q_LOGGING_CATEGORY(assembler_velox, "mainwindow.velox", QtWarningMsg)
 
 // After this many seconds without a frame a message is closed as it is.
 constexpr qint64 quietSeconds = 60;
@@ -94,9 +93,9 @@ void MessageAssembler::processBufferedActivity()
             command.isBuffered = true;
             activity_.rxCommandQueue.append(command);
         } else {
-            qCDebug(assembler_velox) << "Buffered message failed checksum...discarding";
-            qCDebug(assembler_velox) << "Checksum:" << checksum;
-            qCDebug(assembler_velox) << "Message:" << message;
+            qCDebug(mainwindow_velox) << "Buffered message failed checksum...discarding";
+            qCDebug(mainwindow_velox) << "Checksum:" << checksum;
+            qCDebug(mainwindow_velox) << "Message:" << message;
         }
         buffers.remove(offset);
     }

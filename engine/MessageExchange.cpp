@@ -6,14 +6,13 @@
 #include "base/Radio.h"
 #include "engine/CommandHost.h"
 #include "engine/DirectedCommand.h"
+#include "engine/EngineLogging.h"
 #include "engine/Inbox.h"
 #include "engine/InboxStorage.h"
 #include "settings/Configuration.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
-
-Q_LOGGING_CATEGORY(exchange_velox, "mainwindow.velox", QtWarningMsg)
 
 namespace {
 
@@ -81,7 +80,7 @@ void MessageExchange::message(DirectedCommand& c)
             aprsMessage(d, match.captured(1), match.captured(2).trimmed());
         return;
     }
-    qCDebug(exchange_velox) << "adding message to inbox" << d.text;
+    qCDebug(mainwindow_velox) << "adding message to inbox" << d.text;
     auto const path = InboxStorage::parseRelayPathCallsigns(d.from, d.text);
     d.cmd = " MSG ";
     d.relayPath = path.join('>');
@@ -120,7 +119,7 @@ void MessageExchange::messageTo(DirectedCommand& c)
     record.relayPath = d.relayPath;
     record.text = msg;
     record.to = to;
-    qCDebug(exchange_velox) << "storing message to" << target << ":" << msg;
+    qCDebug(mainwindow_velox) << "storing message to" << target << ":" << msg;
     if (inbox_.addCommandToStorage("STORE", record) < 0)
         return c.endWithoutReply(); // nothing held: acknowledge nothing
     c.reply = ackFor(path, d.from);

@@ -1,6 +1,7 @@
 #include "engine/ReceivedAudio.h"
 
 #include "dsp/fft.h"
+#include "engine/EngineLogging.h"
 #include "engine/SpectrumSmoothing.h"
 #include "modem/DecodeData.h"
 #include "modem/VeloxSubmode.h"
@@ -15,8 +16,6 @@
 #include <cstdlib>
 
 namespace {
-
-Q_LOGGING_CATEGORY(decoder_velox, "decoder.velox", QtWarningMsg)
 
 // Two spectra per 6192 samples: the count the period's average starts from.
 constexpr int samplesPerTwoSpectra = 6192;

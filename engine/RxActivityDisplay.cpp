@@ -4,6 +4,7 @@
 
 #include "codec/Varicode.h"
 #include "engine/ApplicationContext.h"
+#include "engine/EngineLogging.h"
 #include "engine/ReceivedActivity.h"
 #include "modem/TxLoop.h"
 #include "modem/VeloxSubmode.h"
@@ -15,8 +16,6 @@
 #include <cstdlib>
 
 namespace {
-
-Q_LOGGING_CATEGORY(display_velox, "mainwindow.velox", QtWarningMsg)
 
 // Directed frames that are never shown: an unresolved callsign, and heartbeats.
 bool isHiddenDirected(QString const& text)
@@ -53,7 +52,7 @@ void RxActivityDisplay::processRxActivity(int audioOffset)
     auto& queue = activity_.rxActivityQueue;
     if (queue.isEmpty())
         return;
-    qCDebug(display_velox) << activity_.messageBuffer.size() << "message buffers open";
+    qCDebug(mainwindow_velox) << activity_.messageBuffer.size() << "message buffers open";
     QString const myCall = station_.callsign();
     auto const myGroups = configuration_.my_groups();
     auto const isForMe = [&](QString const& to) { return to == myCall || myGroups.contains(to); };
@@ -109,7 +108,7 @@ void RxActivityDisplay::processRxActivity(int audioOffset)
             d.text = QString("%1 %2 ").arg(Varicode::rstrip(d.text), configuration_.eot());
         emit textDisplayed(d.text, d.offset, d.utcTimestamp, false, first, last);
         if (cqLoop_.isActive()) {
-            qCDebug(display_velox) << "Canceling calling CQ loop to priorize incoming messages.";
+            qCDebug(mainwindow_velox) << "Canceling calling CQ loop to priorize incoming messages.";
             cqLoop_.onLoopCancel();
         }
         if (last) {

@@ -1,6 +1,7 @@
 #include "engine/TxControls.h"
 
 #include "engine/ApplicationContext.h"
+#include "engine/EngineLogging.h"
 #include "engine/StationState.h"
 #include "engine/TxSequencer.h"
 #include "modem/VeloxEncode.h"
@@ -10,12 +11,6 @@
 #include <QStringList>
 
 #include <cstdlib>
-
-namespace {
-
-Q_LOGGING_CATEGORY(controls_velox, "mainwindow.velox", QtWarningMsg)
-
-} // namespace
 
 namespace {
 
@@ -121,7 +116,7 @@ void TxControls::minuteTick()
         return;
     }
     int const idle = station.countIdleMinute();
-    qCDebug(controls_velox) << "increment idle to" << idle << "minutes";
+    qCDebug(mainwindow_velox) << "increment idle to" << idle << "minutes";
     if (!station.idleTimedOut() && idle >= limit)
         txWatchdog(true);
 }

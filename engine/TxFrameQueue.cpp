@@ -5,12 +5,11 @@
 #include "codec/Varicode.h"
 #include "engine/ApplicationContext.h"
 #include "engine/ComposeBox.h"
+#include "engine/EngineLogging.h"
 #include "engine/StationState.h"
 #include "settings/Configuration.h"
 
 #include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(txframequeue_velox, "txframequeue.velox")
 
 TxFrameQueue::TxFrameQueue(ApplicationContext const& context, QObject* parent)
     : QObject{parent}, context_{context}
@@ -76,9 +75,9 @@ std::optional<TxFrameQueue::Echo> TxFrameQueue::prepareNextMessageFrame(ComposeB
         box.setReadOnly(true);
         auto const text = box.text();
         auto const unsent = text.mid(box.charsSent());
-        qCDebug(txframequeue_velox) << "text dirty for typeahead\n"
-                                    << text.left(box.charsSent()) << "\n"
-                                    << unsent;
+        qCDebug(mainwindow_velox) << "text dirty for typeahead\n"
+                                  << text.left(box.charsSent()) << "\n"
+                                  << unsent;
         frames_.clear();
         frameCount_ = 0;
         // Text typed after the last frame of a message was handed out starts a
@@ -94,7 +93,7 @@ std::optional<TxFrameQueue::Echo> TxFrameQueue::prepareNextMessageFrame(ComposeB
         // box holds no line feed, so the count of its sent part leaves it out.
         if (newMessage && !textSent_.isEmpty())
             textSent_ += '\n';
-        qCDebug(txframequeue_velox) << "unsent replaced to" << replacement;
+        qCDebug(mainwindow_velox) << "unsent replaced to" << replacement;
         // A message whose frames carry a checksum over the whole text cannot
         // change once it goes out.
         box.setReadOnly(disableTypeahead);
@@ -120,7 +119,7 @@ std::optional<TxFrameQueue::Echo> TxFrameQueue::prepareNextMessageFrame(ComposeB
     box.setCharsSent(boxCharsSent_);
     ++framesSent_;
     lastTxMessage_ = textSent_;
-    qCDebug(txframequeue_velox) << "total sent:" << framesSent_ << "\n" << textSent_;
+    qCDebug(mainwindow_velox) << "total sent:" << framesSent_ << "\n" << textSent_;
 
     nextFrameText_ = frame;
     nextFrameBits_ = adjusted;

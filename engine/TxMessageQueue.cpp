@@ -1,16 +1,11 @@
 #include "engine/TxMessageQueue.h"
 
 #include "base/DriftingDateTime.h"
+#include "engine/EngineLogging.h"
 
 #include <QLoggingCategory>
 
 #include <utility>
-
-namespace {
-
-Q_LOGGING_CATEGORY(txqueue_velox, "mainwindow.velox", QtWarningMsg)
-
-} // namespace
 
 bool TxMessageQueue::ranksBelow(QueuedMessage const& a, QueuedMessage const& b)
 {
@@ -21,7 +16,7 @@ bool TxMessageQueue::enqueueMessage(int priority, QString message, int offset, C
                                     Callback onAir)
 {
     if (heap_.size() >= capacity) {
-        qCDebug(txqueue_velox) << "transmit queue full, message dropped:" << message;
+        qCDebug(mainwindow_velox) << "transmit queue full, message dropped:" << message;
         return false;
     }
     heap_.push_back(QueuedMessage{driftedCurrentDateTimeUtc(), priority, std::move(message), offset,

@@ -2,6 +2,7 @@
 
 #include "base/DriftingDateTime.h"
 #include "engine/ApplicationContext.h"
+#include "engine/EngineLogging.h"
 #include "engine/ReceivedActivity.h"
 #include "engine/StationState.h"
 #include "engine/TxFrameQueue.h"
@@ -12,8 +13,6 @@
 #include <utility>
 
 namespace {
-
-Q_LOGGING_CATEGORY(queue_velox, "mainwindow.velox", QtWarningMsg)
 
 // Messages the station sends whatever the automatic-reply switch says.
 bool alwaysKeyed(TxMessageQueue::QueuedMessage const& entry)
@@ -55,8 +54,8 @@ void TxQueueProcessor::processTxQueue()
         // top for good and hold back every entry below it.
         if (top.offset != -1 && top.offset <= 0) {
             auto const dropped = queue_.pop();
-            qCWarning(queue_velox) << "queued message" << dropped.message << "dropped: offset"
-                                   << dropped.offset << "Hz";
+            qCWarning(mainwindow_velox) << "queued message" << dropped.message << "dropped: offset"
+                                        << dropped.offset << "Hz";
             emit messageDropped(dropped.message, dropped.offset);
             continue;
         }

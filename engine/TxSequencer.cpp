@@ -5,6 +5,7 @@
 #include "codec/DecodedText.h"
 #include "core/costas.h"
 #include "engine/ApplicationContext.h"
+#include "engine/EngineLogging.h"
 #include "engine/StationState.h"
 #include "modem/Modulator.h"
 #include "modem/VeloxEncode.h"
@@ -16,8 +17,6 @@
 #include <stdexcept>
 
 namespace {
-
-Q_LOGGING_CATEGORY(sequencer_velox, "mainwindow.velox", QtWarningMsg)
 
 constexpr int frameChars = 28;
 
@@ -122,16 +121,16 @@ bool TxSequencer::encodeFrame()
         try {
             VELOX::encode(frameBits, costas, chars.constData(), itone);
         } catch (std::runtime_error const& e) {
-            qCWarning(sequencer_velox) << "frame" << frameText << "not sent:" << e.what();
+            qCWarning(mainwindow_velox) << "frame" << frameText << "not sent:" << e.what();
             restartTxFrame_ = false;
             return false;
         }
         txSentChars_ = QString::fromLocal8Bit(chars.left(12)) + QString(10, ' ');
         txSentBits_ = frameBits;
-        qCDebug(sequencer_velox) << "-> msg:" << frameText;
-        qCDebug(sequencer_velox) << "-> bit:" << frameBits;
+        qCDebug(mainwindow_velox) << "-> msg:" << frameText;
+        qCDebug(mainwindow_velox) << "-> bit:" << frameBits;
         for (int i : {0, 1, 2, 3, 4, 5, 6, 72, 73, 74, 75, 76, 77, 78})
-            qCDebug(sequencer_velox) << "-> tone" << i << "=" << VELOX::loadTone(itone, i);
+            qCDebug(mainwindow_velox) << "-> tone" << i << "=" << VELOX::loadTone(itone, i);
         currentTxText_ = txSentChars_.trimmed();
         currentTxBits_ = txSentBits_;
         emitTones();
@@ -153,7 +152,7 @@ void TxSequencer::transmitDisplay(bool transmitting)
 
 void TxSequencer::emitPTT(bool on)
 {
-    qCDebug(sequencer_velox) << "Setting PTT to" << (on ? "on" : "off");
+    qCDebug(mainwindow_velox) << "Setting PTT to" << (on ? "on" : "off");
     context_.configuration().transceiver_ptt(on);
     emit networkMessage(QStringLiteral("RIG.PTT"),
                         on ? QStringLiteral("on") : QStringLiteral("off"),
@@ -207,7 +206,7 @@ void TxSequencer::stopTx()
 void TxSequencer::stopTx2()
 {
     int const framesLeft = frames_.txFrameCount();
-    qCDebug(sequencer_velox) << "stopTx2 frames left" << framesLeft;
+    qCDebug(mainwindow_velox) << "stopTx2 frames left" << framesLeft;
     if (!tuning_ && context_.configuration().hold_ptt() && framesLeft > 0)
         return;
     emitPTT(false);
@@ -229,14 +228,14 @@ void TxSequencer::pttReported()
 void TxSequencer::startModulator()
 {
     if (modulator_ && modulator_->state() != Modulator::Idle) {
-        qCDebug(sequencer_velox)
+        qCDebug(mainwindow_velox)
             << "Not asking the modulator to emit audio as modulator isn't idle.";
         return;
     }
     emit transmitRequested();
     if (!modulator_)
         return;
-    qCDebug(sequencer_velox) << "Asking the modulator to emit audio.";
+    qCDebug(mainwindow_velox) << "Asking the modulator to emit audio.";
     QMetaObject::invokeMethod(modulator_,
                               [modulator = modulator_, stream = stream_,
                                frequency = double(state_.xit() + state_.audioOffset()),
@@ -253,7 +252,7 @@ bool TxSequencer::refuseToSendIn30mWSPRBand()
     double const f = double(station_.dial) + station_.audioOffset;
     if (f < guardBandLow || f > guardBandHigh)
         return false;
-    qCWarning(sequencer_velox).noquote()
+    qCWarning(mainwindow_velox).noquote()
         << "QRG" << f
         << "found to be in WSPR guard band 10139.9 - 10140.32 kHz where this programm will not "
            "transmit, so  canceling all transmissions.";
@@ -297,7 +296,7 @@ void TxSequencer::stopOperation()
 
 void TxSequencer::autoTxMode(bool on)
 {
-    qCDebug(sequencer_velox) << "auto_tx_mode(" << (on ? "true" : "false") << ")";
+    qCDebug(mainwindow_velox) << "auto_tx_mode(" << (on ? "true" : "false") << ")";
     autoTx_ = on;
     emit statusChanged();
     if (on) {
@@ -311,7 +310,7 @@ void TxSequencer::autoTxMode(bool on)
         }
     } else
         stopKeepingLoops();
-    qCDebug(sequencer_velox) << "auto_tx_mode(" << (on ? "true" : "false") << ") completed.";
+    qCDebug(mainwindow_velox) << "auto_tx_mode(" << (on ? "true" : "false") << ") completed.";
 }
 
 void TxSequencer::stopKeepingLoops()

@@ -6,6 +6,7 @@
 #include "engine/ApplicationContext.h"
 #include "engine/AutoreplyConfirmation.h"
 #include "engine/CommandDetail.h"
+#include "engine/EngineLogging.h"
 #include "engine/Inbox.h"
 #include "engine/InboxStorage.h"
 #include "engine/ReceivedActivity.h"
@@ -25,10 +26,7 @@
 #include <limits>
 #include <optional>
 
-Q_LOGGING_CATEGORY(api_requests, "mainwindow.velox", QtWarningMsg)
-
 namespace {
-
 
 int intParam(Message const& request, QString const& key, int fallback = 0)
 {
@@ -225,7 +223,7 @@ bool ApiRequestDispatcher::dispatch(Message const& request)
     QString const type = request.type();
     if (type == "PING")
         return true;
-    qCDebug(api_requests) << "try processing network message" << type << request.id();
+    qCDebug(mainwindow_velox) << "try processing network message" << type << request.id();
     auto const handler = handlers_.value(type);
     if (handler) {
         if (auto const why = refusal(request)) {
@@ -235,7 +233,7 @@ bool ApiRequestDispatcher::dispatch(Message const& request)
     }
     if (handler && (this->*handler)(request))
         return true;
-    qCDebug(api_requests) << "Unable to process networkMessage:" << type;
+    qCDebug(mainwindow_velox) << "Unable to process networkMessage:" << type;
     return false;
 }
 
@@ -263,7 +261,7 @@ void ApiRequestDispatcher::reply(Message const& request, QString const& type, QS
 
 void ApiRequestDispatcher::error(Message const& request, QString const& text)
 {
-    qCDebug(api_requests) << "refused network message" << request.type() << text;
+    qCDebug(mainwindow_velox) << "refused network message" << request.type() << text;
     reply(request, "API.ERROR", text);
 }
 

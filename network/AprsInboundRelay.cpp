@@ -2,6 +2,7 @@
 
 #include "base/DriftingDateTime.h"
 #include "base/Radio.h"
+#include "engine/EngineLogging.h"
 #include "network/APRSISClient.h"
 #include "settings/Configuration.h"
 
@@ -9,8 +10,6 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(aprsrelay_velox, "mainwindow.velox", QtWarningMsg)
 
 namespace {
 
@@ -75,8 +74,8 @@ bool AprsInboundRelay::isDuplicate(QString const& key)
 void AprsInboundRelay::onMessageReceived(QString const& from, QString const& to,
                                          QString const& text, QString const& messageId)
 {
-    qCDebug(aprsrelay_velox) << "APRS Message Received from" << from << "to" << to << ":" << text
-                             << "id" << messageId;
+    qCDebug(mainwindow_velox) << "APRS Message Received from" << from << "to" << to << ":" << text
+                              << "id" << messageId;
     qDebug() << "DEBUG: APRS Message Received from" << from << "to" << to << ":" << text << "id"
              << messageId;
     if (!addresseeAccepted(to))
@@ -99,13 +98,13 @@ void AprsInboundRelay::onMessageReceived(QString const& from, QString const& to,
         if (m_enqueueAck)
             m_enqueueAck(to, from, id);
         if (duplicate) {
-            qCDebug(aprsrelay_velox) << "APRS relay dedupe skip" << from << to << id;
+            qCDebug(mainwindow_velox) << "APRS relay dedupe skip" << from << to << id;
             return;
         }
     }
 
-    qCDebug(aprsrelay_velox) << "Relaying APRS message from" << from << "to" << to << ":"
-                             << message;
+    qCDebug(mainwindow_velox) << "Relaying APRS message from" << from << "to" << to << ":"
+                              << message;
     if (m_writeNotice)
         m_writeNotice(driftedCurrentDateTimeUtc(),
                       QStringLiteral("APRS-IS Relay: %1 -> %2: %3").arg(from, to, message));

@@ -1,6 +1,7 @@
 #include "views/ActivityPass.h"
 
 #include "codec/Varicode.h"
+#include "engine/EngineLogging.h"
 #include "engine/ReceivedActivity.h"
 #include "modem/VeloxSubmode.h"
 
@@ -9,8 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-Q_LOGGING_CATEGORY(activity_velox, "mainwindow.velox", QtWarningMsg)
 
 // A callsign still to come in a compound frame.
 QString const placeholder = QStringLiteral("<....>");
@@ -73,20 +72,20 @@ void ActivityPass::processCompoundActivity()
     if (buffers.isEmpty())
         return;
     for (int const offset : buffers.keys()) {
-        qCDebug(activity_velox) << "-> grouping buffer for freq" << offset;
+        qCDebug(mainwindow_velox) << "-> grouping buffer for freq" << offset;
         MessageBuffer& buffer = buffers[offset];
         CommandDetail& cmd = buffer.cmd;
         if (buffer.compound.isEmpty()) {
-            qCDebug(activity_velox) << "-> buffer.compound is empty...skip";
+            qCDebug(mainwindow_velox) << "-> buffer.compound is empty...skip";
             continue;
         }
         if (cmd.bits != 0 &&
             !(cmd.bits & (Varicode::FirstFrame | Varicode::LastFrame | Varicode::FastDataFrame))) {
-            qCDebug(activity_velox) << "-> buffer.cmd bits is invalid...skip";
+            qCDebug(mainwindow_velox) << "-> buffer.cmd bits is invalid...skip";
             continue;
         }
         if (cmd.from == placeholder && cmd.to == placeholder && buffer.compound.size() < 2) {
-            qCDebug(activity_velox) << "-> buffer needs two compound, but has less...skip";
+            qCDebug(mainwindow_velox) << "-> buffer needs two compound, but has less...skip";
             continue;
         }
         if (cmd.from == placeholder) {
@@ -101,7 +100,7 @@ void ActivityPass::processCompoundActivity()
             takeCompound(cmd, frame);
         }
         if (!(cmd.bits & Varicode::LastFrame)) {
-            qCDebug(activity_velox) << "-> still not last message...skip";
+            qCDebug(mainwindow_velox) << "-> still not last message...skip";
             continue;
         }
         for (auto const& frame : std::as_const(buffer.compound))
@@ -110,8 +109,8 @@ void ActivityPass::processCompoundActivity()
         for (auto const& frame : std::as_const(buffer.msgs))
             if (frame.utcTimestamp.isValid() && frame.utcTimestamp < cmd.utc)
                 cmd.utc = frame.utcTimestamp;
-        qCDebug(activity_velox) << "buffered compound command ready" << cmd.from << cmd.to
-                                << cmd.cmd;
+        qCDebug(mainwindow_velox) << "buffered compound command ready" << cmd.from << cmd.to
+                                  << cmd.cmd;
         activity_.rxCommandQueue.append(cmd);
         buffers.remove(offset);
     }

@@ -5,6 +5,7 @@
 
 #include "modem/TxLoop.h"
 #include "tests/engine/StationConfiguration.h"
+#include "tests/support/LoggedMessages.h"
 #include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
 
@@ -84,6 +85,21 @@ TEST_F(Beacons, CqText)
     EXPECT_EQ(sender->cqText(), "CQ CQ CQ FN42");
     configure({{"CQMessage", "CQCQCQ DE <MYCALL>"}});
     EXPECT_EQ(sender->cqText(), "CQ CQ CQ DE <MYCALL>");
+}
+
+// Its lines are the main window's, and its debug lines appear only when logging
+// rules ask for them.
+TEST_F(Beacons, LogsToTheMainWindowCategoryQuietlyUnlessAsked)
+{
+    configure({});
+    {
+        LoggedMessages quiet{"mainwindow.velox"};
+        sender->hbToggled(true, 0, true);
+        EXPECT_TRUE(quiet.all.isEmpty()) << quiet.all.join('\n').toStdString();
+    }
+    LoggedMessages debug{"mainwindow.velox", true};
+    sender->hbToggled(true, 0, true);
+    EXPECT_EQ(debug.all, QStringList{"Sending single HB from on_hbMacroButton_toggled()"});
 }
 
 TEST_F(Beacons, HeartbeatButtonStartsStopsOrSendsOnce)

@@ -6,6 +6,7 @@
 #include "codec/VaricodeLogging.h"
 
 #include "tests/engine/StationConfiguration.h"
+#include "tests/support/LoggedMessages.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WaitUntil.h"
 
@@ -83,6 +84,23 @@ TEST(ComposeFrameCount, CountsTheTextAndNotesChanges)
     EXPECT_EQ(count.composeFrameCount(), 2);
     EXPECT_EQ(count.composeText(), "HELLO WORLD THIS IS A TEST");
     EXPECT_FALSE(count.composeTextChanged());
+}
+
+// Its lines are the main window's, and its debug lines appear only when logging
+// rules ask for them.
+TEST(ComposeFrameCount, LogsToTheMainWindowCategoryQuietlyUnlessAsked)
+{
+    StationConfiguration config;
+    ComposeFrameCount count{config.context()};
+    {
+        LoggedMessages quiet{"mainwindow.velox"};
+        count.count("HELLO", "", 0);
+        EXPECT_TRUE(quiet.all.isEmpty()) << quiet.all.join('\n').toStdString();
+    }
+    LoggedMessages debug{"mainwindow.velox", true};
+    count.count("HELLO", "", 0);
+    EXPECT_EQ(debug.all, QStringList{"refreshing text display..."});
+    waitUntil([&] { return count.findChildren<QThread*>().isEmpty(); });
 }
 
 TEST(ComposeFrameCount, AnOlderCountFinishingLastIsDropped)

@@ -10,6 +10,7 @@
 #include "engine/ComposeBox.h"
 #include "engine/StationState.h"
 #include "tests/engine/StationConfiguration.h"
+#include "tests/support/LoggedMessages.h"
 #include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "widgets/TransmitTextEdit.h"
@@ -105,6 +106,22 @@ TEST_F(FrameQueue, FrameBitsAndEchoesOfOneAndThreeFrameMessages)
     EXPECT_EQ(bits, (std::vector<int>{1, 0, 2}));
     EXPECT_EQ(newLines, (std::vector<bool>{true, false, false}));
     EXPECT_EQ(queue.lastTxMessage(), "W9XYZ: HELLO WORLD THIS IS A LONGER TEST OF THE FRAMES");
+}
+
+// Its lines are the main window's, and its debug lines appear only when logging
+// rules ask for them.
+TEST_F(FrameQueue, LogsToTheMainWindowCategoryQuietlyUnlessAsked)
+{
+    box.type("HELLO WORLD THIS IS A LONGER TEST OF THE FRAMES");
+    {
+        LoggedMessages quiet{"mainwindow.velox"};
+        ASSERT_TRUE(next());
+        EXPECT_TRUE(quiet.all.isEmpty()) << quiet.all.join('\n').toStdString();
+    }
+    LoggedMessages debug{"mainwindow.velox", true};
+    ASSERT_TRUE(next());
+    ASSERT_EQ(debug.all.size(), 1);
+    EXPECT_TRUE(debug.all[0].startsWith("total sent: 2")) << debug.all[0].toStdString();
 }
 
 TEST_F(FrameQueue, EditingDuringFrameTwoOfFourReplacesTheRestByDataFrames)
