@@ -2,6 +2,7 @@
 
 #include "base/DriftingDateTime.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -57,6 +58,16 @@ qint64 idOf(Message::Params const& params)
     return params.value(id_key).toLongLong();
 }
 
+// Qt's document parser takes only an object or an array as the whole text and
+// calls a lone number, string, boolean or null an illegal value; inside an
+// array the same text is one well-formed element.
+bool isLoneJsonValue(QByteArray const& json)
+{
+    QJsonParseError error;
+    QJsonDocument const wrapped = QJsonDocument::fromJson('[' + json + ']', &error);
+    return error.error == QJsonParseError::NoError && wrapped.array().size() == 1;
+}
+
 } // namespace
 
 std::error_category const& MessageError::category()
@@ -69,6 +80,8 @@ class Message::Data : public QSharedData
 public:
     QString type;
     QString value;
+    // A JSON boolean or number given as the value; null otherwise.
+    QVariant scalarValue;
     Params params;
 
     qint64 stampId()
@@ -117,6 +130,11 @@ QString Message::value() const
     return d->value;
 }
 
+QVariant Message::valueAsGiven() const
+{
+    return d->scalarValue.isNull() ? QVariant{d->value} : d->scalarValue;
+}
+
 Message::Params Message::params() const
 {
     return d->params;
@@ -135,6 +153,7 @@ void Message::setType(QString const& type)
 void Message::setValue(QString const& value)
 {
     d->value = value;
+    d->scalarValue.clear();
 }
 
 qint64 Message::ensureId()
@@ -147,6 +166,8 @@ Message Message::fromJson(QByteArray const& json)
 {
     QJsonParseError error;
     QJsonDocument const document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError && isLoneJsonValue(json))
+        throw std::system_error(MessageError::JsonNotAnObject, MessageError::category());
     if (error.error != QJsonParseError::NoError)
         throw std::system_error(MessageError::JsonParsingError, MessageError::category(),
                                 error.errorString().toStdString());
@@ -165,13 +186,10 @@ Message Message::fromJson(QJsonObject const& object)
     Message message;
     if (auto const type = object.value("type"); type.isString())
         message.d->type = type.toString();
-    // A flag or a number given as the value reads as its JSON text.
     if (auto const value = object.value("value"); value.isString())
         message.d->value = value.toString();
-    else if (value.isBool())
-        message.d->value = value.toBool() ? "true" : "false";
-    else if (value.isDouble())
-        message.d->value = QString::number(value.toDouble(), 'g', 17);
+    else if (value.isBool() || value.isDouble())
+        message.d->scalarValue = value.toVariant();
     if (auto const params = object.value("params"); params.isObject())
         message.d->params = params.toObject().toVariantMap();
     return message;

@@ -55,19 +55,25 @@ public:
 
     QString type() const;
     QString value() const;
+    // The "value" member as fromJson found it when it was a JSON boolean or
+    // number (a bool or a double; value() is then empty), otherwise value().
+    // Only a request whose value is a flag reads it.
+    QVariant valueAsGiven() const;
     Params params() const;
     // "_ID" as a 64-bit integer; 0 when absent or not numeric.
     qint64 id() const;
 
     void setType(QString const&);
+    // Also what valueAsGiven() reads from then on.
     void setValue(QString const&);
     // Returns the non-zero "_ID" unchanged, or stamps a fresh one and returns it.
     qint64 ensureId();
 
     // None of the readers stamps an id. Malformed JSON throws std::system_error
-    // JsonParsingError, a document that is no object JsonNotAnObject; members that
-    // are missing or of the wrong JSON kind leave their field empty, except a value
-    // given as a JSON boolean or number, which reads as its text ("true", "1").
+    // JsonParsingError; well-formed JSON that is no object (an array, a number, a
+    // string) JsonNotAnObject. Members that are missing or of another JSON kind
+    // leave their field empty: a value given as a number or a boolean is no
+    // text, so value() is empty (see valueAsGiven()).
     static Message fromJson(QByteArray const& json);
     static Message fromJson(QJsonDocument const& document);
     static Message fromJson(QJsonObject const& object);

@@ -15,6 +15,7 @@
 #include "modem/VeloxSubmode.h"
 #include "network/ApiStation.h"
 #include "network/FreeOffsets.h"
+#include "settings/Bands.h"
 #include "settings/Configuration.h"
 
 #include <QCoreApplication>
@@ -55,11 +56,29 @@ QString lastCharacters(QString const& text)
     return text.right(1024);
 }
 
-// The request's value as a flag (a JSON true or false arrives as its text);
-// dispatch() has refused a value that is none.
+// A flag as a request gives it: a text that readFlag() reads, a JSON true or
+// false, or the JSON number 1 or 0.
+std::optional<bool> requestFlag(QVariant const& given)
+{
+    switch (given.typeId()) {
+    case QMetaType::Bool:
+        return given.toBool();
+    case QMetaType::LongLong:
+    case QMetaType::Double: {
+        double const number = given.toDouble();
+        if (number == 1 || number == 0)
+            return number == 1;
+        return std::nullopt;
+    }
+    default:
+        return readFlag(given.toString());
+    }
+}
+
+// The request's value as a flag; dispatch() has refused a value that is none.
 bool flag(Message const& request)
 {
-    return readFlag(request.value()).value_or(false);
+    return requestFlag(request.valueAsGiven()).value_or(false);
 }
 
 // A whole number given as a JSON number or as decimal text.
@@ -133,14 +152,14 @@ QHash<QString, RequestRule> const& requestRules()
 
 // Why the request may not be carried out as it stands, naming the parameter;
 // nothing when its parameters are what its handler allows.
-std::optional<QString> refusal(Message const& request)
+std::optional<QString> refusal(Message const& request, Bands const& bands)
 {
     auto const rule = requestRules().constFind(request.type());
     if (rule == requestRules().cend())
         return std::nullopt;
-    if (rule->valueIsFlag && !readFlag(request.value()))
+    if (rule->valueIsFlag && !requestFlag(request.valueAsGiven()))
         return QString{"Invalid value: \"%1\" is no flag (true, false, on, off, yes, no, 1 or 0)"}
-            .arg(request.value().left(64));
+            .arg(request.valueAsGiven().toString().left(64));
     auto const params = request.params();
     for (NumberRule const& number : rule->numbers) {
         auto const given = params.constFind(number.name);
@@ -152,6 +171,13 @@ std::optional<QString> refusal(Message const& request)
                 .arg(number.name, given->toString().left(64))
                 .arg(number.lowest)
                 .arg(number.highest);
+    }
+    // The rig is tuned only within an amateur band; a rig that cannot reach a
+    // frequency in one reports that itself.
+    if (request.type() == "RIG.SET_FREQ" && params.contains("DIAL")) {
+        qint64 const dial = *readInteger(params.value("DIAL"));
+        if (bands.find(Radio::Frequency(dial)).isEmpty())
+            return QString{"Invalid DIAL: %1 Hz lies in no band"}.arg(dial);
     }
     if (request.type() == "MODE.SET_SPEED" && params.contains("SPEED") &&
         !Varicode::isSubmode(static_cast<int>(*readInteger(params.value("SPEED")))))
@@ -226,7 +252,7 @@ bool ApiRequestDispatcher::dispatch(Message const& request)
     qCDebug(mainwindow_velox) << "try processing network message" << type << request.id();
     auto const handler = handlers_.value(type);
     if (handler) {
-        if (auto const why = refusal(request)) {
+        if (auto const why = refusal(request, *configuration_.bands())) {
             error(request, *why);
             return true;
         }

@@ -9,6 +9,7 @@
 
 #include <set>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -157,17 +158,55 @@ TEST(MessageJson, WrongMemberKindsLeaveFieldsEmptyAndUnknownMembersAreDropped)
     EXPECT_TRUE(params.value("Z").isNull());
 }
 
+// A number or a boolean is no text: a request that gives one as its value
+// carries no text, and only a flag reads the JSON value it was given.
+TEST(MessageJson, AValueThatIsNoStringReadsAsNoText)
+{
+    struct Case
+    {
+        char const* json;
+        QVariant given;
+    };
+    for (auto const& [json, given] : std::vector<Case>{
+             {R"({"type":"TX.SEND_MESSAGE","value":12345})", qint64{12345}},
+             {R"({"type":"STATION.SET_GRID","value":-1.5})", -1.5},
+             {R"({"type":"RIG.SET_TUNE","value":true})", true},
+             {R"({"type":"RIG.SET_TUNE","value":false})", false},
+             {R"({"value":null})", QString{}},
+             {R"({"value":["FN42"]})", QString{}},
+             {R"({"value":{"a":"b"}})", QString{}},
+             {R"({"value":"12345"})", QString{"12345"}}}) {
+        SCOPED_TRACE(json);
+        Message message = Message::fromJson(QByteArray{json});
+        bool const isText = given.typeId() == QMetaType::QString;
+        EXPECT_EQ(message.value(), isText ? given.toString() : QString{});
+        EXPECT_EQ(message.valueAsGiven().typeId(), given.typeId());
+        EXPECT_EQ(message.valueAsGiven(), given);
+        EXPECT_EQ(message.toJsonObject()["value"], QJsonValue{message.value()});
+        message.setValue("FN42");
+        EXPECT_EQ(message.valueAsGiven(), QVariant{QString{"FN42"}});
+    }
+}
+
 TEST(MessageJson, ReportsUnreadableJsonInTheMessageCategory)
 {
-    try {
-        Message::fromJson(QByteArray("[1,2]"));
-        FAIL() << "an array is no message";
-    } catch (std::system_error const& e) {
-        EXPECT_EQ(e.code().value(), -1002);
-        EXPECT_EQ(&e.code().category(), &MessageError::category());
-        EXPECT_STREQ(e.what(), "json not an object");
+    // Well-formed JSON that is no object, the lone values too.
+    for (QByteArray const& json : {QByteArray("[1,2]"), QByteArray("12345"), QByteArray(" 7 "),
+                                   QByteArray(R"("TX.SEND_MESSAGE")"), QByteArray("true"),
+                                   QByteArray("null")}) {
+        SCOPED_TRACE(json.toStdString());
+        try {
+            Message::fromJson(json);
+            FAIL() << "only an object is a message";
+        } catch (std::system_error const& e) {
+            EXPECT_EQ(e.code().value(), -1002);
+            EXPECT_EQ(&e.code().category(), &MessageError::category());
+            EXPECT_STREQ(e.what(), "json not an object");
+        }
     }
-    for (QByteArray const& bad : {QByteArray("{"), QByteArray(""), QByteArray("not json")}) {
+    for (QByteArray const& bad : {QByteArray("{"), QByteArray(""), QByteArray("not json"),
+                                  QByteArray("1,2"), QByteArray("1]"), QByteArray("1] [2"),
+                                  QByteArray("[1] [2]"), QByteArray("\"tail")}) {
         SCOPED_TRACE(bad.toStdString());
         try {
             Message::fromJson(bad);

@@ -152,6 +152,44 @@ TEST_F(ApiRequests, FlagsReadStrictlyInAnyCase)
         dispatcher().dispatch(Message::fromJson(json));
         EXPECT_EQ(model.isOn(StationState::Switch::Spotting), on) << json.toStdString();
     }
+    // Other JSON values are no flag.
+    model.setTuning(true);
+    station.sent.clear();
+    for (QByteArray value : {"2", "0.5", "-1", "null", "[true]", "{}"}) {
+        dispatcher().dispatch(Message::fromJson(R"({"type":"RIG.SET_TUNE","value":)" + value + "}"));
+        ASSERT_EQ(station.sent.size(), 1u) << value.toStdString();
+        EXPECT_EQ(station.sent.back().type, "API.ERROR") << value.toStdString();
+        EXPECT_TRUE(model.tuning()) << value.toStdString();
+        station.sent.clear();
+    }
+}
+
+// A number or a boolean as the value is no text: it is never keyed as a frame
+// nor taken as the station's grid, information or status.
+TEST_F(ApiRequests, ANumberOrABooleanAsTheValueIsNoText)
+{
+    auto const request = [](char const* type, char const* value) {
+        return Message::fromJson(QString{R"({"type":"%1","value":%2,"params":{"_ID":77}})"}
+                                     .arg(type, value)
+                                     .toUtf8());
+    };
+    for (char const* value : {"12345", "true", "1.5"}) {
+        EXPECT_FALSE(dispatcher().dispatch(request("TX.SEND_MESSAGE", value))) << value;
+        EXPECT_TRUE(station.queued.empty()) << value;
+        EXPECT_TRUE(station.sent.empty()) << value;
+    }
+    QString const grid = configuration.my_grid();
+    for (char const* value : {"12345", "false"}) {
+        dispatcher().dispatch(request("STATION.SET_GRID", value));
+        dispatcher().dispatch(request("STATION.SET_INFO", value));
+        dispatcher().dispatch(request("STATION.SET_STATUS", value));
+        dispatcher().dispatch(request("TX.SET_TEXT", value));
+        ASSERT_EQ(station.sent.size(), 4u) << value;
+        EXPECT_EQ(station.sent[0].value, grid) << value;
+        for (SentMessage const& reply : station.sent)
+            EXPECT_FALSE(reply.value.contains(value)) << reply.type.toStdString() << " " << value;
+        station.sent.clear();
+    }
 }
 
 // Every request that changes the rig, the transmitter or the station, given a
@@ -184,6 +222,13 @@ TEST_F(ApiRequests, AnInvalidFlagOrNumberIsAnErrorThatChangesNothing)
         {"RIG.SET_FREQ", "", {{"DIAL", 7078000}, {"OFFSET", 5001}}, "OFFSET"},
         {"RIG.SET_FREQ", "", {{"DIAL", 7078000}, {"OFFSET", -1}}, "OFFSET"},
         {"RIG.SET_FREQ", "", {{"OFFSET", "1500Hz"}}, "OFFSET"},
+        // A dial outside every amateur band, the edges of one just beside it.
+        {"RIG.SET_FREQ", "", {{"DIAL", 2147483647}}, "DIAL"},
+        {"RIG.SET_FREQ", "", {{"DIAL", 2000000000}, {"OFFSET", 900}}, "DIAL"},
+        {"RIG.SET_FREQ", "", {{"DIAL", 1}}, "DIAL"},
+        {"RIG.SET_FREQ", "", {{"DIAL", 6999999}}, "DIAL"},
+        {"RIG.SET_FREQ", "", {{"DIAL", "7300001"}}, "DIAL"},
+        {"RIG.SET_FREQ", "", {{"DIAL", 27555000}}, "DIAL"},
         {"STATION.SET_HB_INTERVAL", "", {{"INTERVAL", -5}}, "INTERVAL"},
         {"STATION.SET_HB_INTERVAL", "", {{"INTERVAL", "ten"}}, "INTERVAL"},
         {"STATION.SET_HB_INTERVAL", "", {{"INTERVAL", 1441}}, "INTERVAL"},
@@ -214,6 +259,11 @@ TEST_F(ApiRequests, NumbersWithinTheirBoundsAreCarriedOut)
     dispatcher().dispatch(Message{"RIG.SET_FREQ", "", {{"OFFSET", 5000.0}}});
     EXPECT_EQ(station.dialsSet, (std::vector<int>{7078000, 14078000}));
     EXPECT_EQ(model.audioOffset(), 5000);
+    // A band's edges are in it, from the lowest band to the highest a dial reaches.
+    for (int dial : {7000000, 7300000, 136000, 1300000000})
+        dispatcher().dispatch(Message{"RIG.SET_FREQ", "", {{"DIAL", dial}}});
+    EXPECT_EQ(station.dialsSet,
+              (std::vector<int>{7078000, 14078000, 7000000, 7300000, 136000, 1300000000}));
     EXPECT_TRUE(station.sent.empty()) << "RIG.SET_FREQ answers nothing";
 
     EXPECT_EQ(ask("STATION.SET_HB_INTERVAL", "", {{"INTERVAL", 10}}).params.value("HB_INTERVAL"), 10);

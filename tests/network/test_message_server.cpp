@@ -221,10 +221,13 @@ TEST_F(MessageServerTest, AnswersUnreadableLinesWithAnErrorAndReadsOn)
     TcpPeer& peer = connectPeer();
     settle(1);
 
-    peer.write("[1,2]\n{\n{\"type\":\"STILL.READ\"}\n");
-    QJsonObject const array = peer.message();
-    EXPECT_EQ(array.value("type"), "API.ERROR");
-    EXPECT_EQ(array.value("value"), "json not an object");
+    // Well-formed JSON that is no object, a lone number or string too.
+    peer.write("[1,2]\n12345\n\"TX.SEND_MESSAGE\"\n{\n{\"type\":\"STILL.READ\"}\n");
+    for (char const* line : {"array", "number", "string"}) {
+        QJsonObject const error = peer.message();
+        EXPECT_EQ(error.value("type"), "API.ERROR") << line;
+        EXPECT_EQ(error.value("value"), "json not an object") << line;
+    }
     QJsonObject const brace = peer.message();
     EXPECT_EQ(brace.value("type"), "API.ERROR");
     EXPECT_TRUE(brace.value("value").toString().endsWith(": json parsing error"))
