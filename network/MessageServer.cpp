@@ -138,13 +138,7 @@ bool MessageServer::Client::handleLine(QByteArray const& line)
         send(Message("API.ERROR", QString::fromUtf8(e.what())));
         return true;
     }
-    if (request.id() < 0) {
-        // Ids below 1 mark broadcasts: the reply to such a request would reach every
-        // connection. The request is given an id of its own instead.
-        auto params = request.params();
-        params.remove("_ID");
-        request = Message(request.type(), request.value(), params);
-    }
+    // A negative id is kept: the peer asked for a reply that every connection reads.
     qint64 const id = request.ensureId();
     if (!pending_.contains(id) && pending_.size() >= maximumPendingRequests) {
         drop(QString("Too many pending requests: more than %1").arg(maximumPendingRequests));

@@ -10,10 +10,11 @@
 // compact JSON object per line ("\n", a trailing "\r" is accepted) in each direction.
 //
 // Every request line becomes a Message emitted by `message`. A request without a
-// positive "_ID" is stamped with a fresh one, and the connection that sent it is
+// non-zero "_ID" is stamped with a fresh one, and the connection that sent it is
 // remembered under that id until a message with the same id is sent back: `send`
 // writes a message with a positive id only to the connections waiting for it, and
-// one with an id below 1 to every connection.
+// one with an id below 1 to every connection, so the reply to a request that
+// gave a negative id reaches every connection.
 //
 // A connection stops waiting for a request once the station has handled it
 // (`requestHandled`), whether or not a reply went out.

@@ -154,18 +154,24 @@ TEST_F(MessageServerTest, RoutesRepliesToTheConnectionThatAsked)
     expectOnlyMarkerNext({&a, &b});
 }
 
-TEST_F(MessageServerTest, ARequestWithANegativeIdIsAnsweredOnlyToItsSender)
+// An id below 1 marks a broadcast: a request that gives a negative one keeps it,
+// and the reply that echoes it reaches every connection.
+TEST_F(MessageServerTest, ARequestWithANegativeIdKeepsItAndItsReplyReachesEveryone)
 {
     TcpPeer& a = connectPeer();
     TcpPeer& b = connectPeer();
     settle(2);
 
-    a.write(R"({"type":"RX.GET_TEXT","params":{"_ID":-1}})"
+    a.write(R"({"type":"RX.GET_TEXT","params":{"_ID":-5}})"
             "\n");
     Message const request = nextRequest();
-    EXPECT_GT(request.id(), 0);
-    server.send(Message("RX.TEXT", "for a", {{"_ID", request.params().value("_ID")}}));
-    EXPECT_EQ(a.message().value("value"), "for a");
+    EXPECT_EQ(request.id(), -5);
+    server.send(Message("RX.TEXT", "for all", {{"_ID", request.id()}}));
+    for (TcpPeer* peer : {&a, &b}) {
+        QJsonObject const reply = peer->message();
+        EXPECT_EQ(reply.value("value"), "for all");
+        EXPECT_EQ(reply.value("params").toObject().value("_ID").toInteger(), -5);
+    }
     expectOnlyMarkerNext({&a, &b});
 }
 
