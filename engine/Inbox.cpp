@@ -74,8 +74,6 @@ char const* const delivered_count_sql = "SELECT count(id) as msg_count FROM inbo
 char const* const delivered_insert_sql =
     "INSERT INTO inbox_group_recip_v1 (msg_id, callsign) VALUES (?,?);";
 
-QString const every_row = QStringLiteral("%");
-
 // A LIKE pattern that matches exactly `text`, ASCII letters in either case.
 QString literal(QString text)
 {
@@ -209,9 +207,8 @@ QList<Inbox::Entry> Inbox::values(QString const& type, QString const& path,
     return statement.finalize() == SQLITE_OK ? entries : QList<Entry>{};
 }
 
-QList<Inbox::Entry> Inbox::fetchForCall(QString const& callsign)
+QList<Inbox::Entry> Inbox::fetchForCall(QString const& pattern)
 {
-    QString const pattern = callsign == every_row ? every_row : literal(callsign);
     auto entries = values("STORE", "$.params.TO", pattern, 0, 1000);
     entries += values("READ", "$.params.FROM", pattern, 0, 1000);
     entries += values("UNREAD", "$.params.FROM", pattern, 0, 1000);

@@ -21,8 +21,8 @@ struct sqlite3;
 // lock fails at once.
 //
 // Callsigns and group names are matched as themselves, ignoring the case of
-// ASCII letters ("%" and "_" in them are plain characters). Only count() and
-// values() take LIKE patterns. A row that is not a JSON object is skipped by
+// ASCII letters ("%" and "_" in them are plain characters). Only count(),
+// values() and fetchForCall() take LIKE patterns. A row that is not a JSON object is skipped by
 // every query, and a stored message counts as waiting only when its "TEXT",
 // trimmed, is not empty.
 class Inbox
@@ -53,9 +53,10 @@ public:
     // The same rows in ascending id, paged; empty on failure.
     QList<Entry> values(QString const& type, QString const& path, QString const& pattern,
                         int offset, int limit);
-    // The conversation with one callsign ("%": with everyone), newest "UTC" first:
-    // messages held for it, then read and unread ones from it; up to 1000 of each.
-    QList<Entry> fetchForCall(QString const& callsign);
+    // The conversation with the callsigns LIKE `pattern` (a callsign: with that
+    // station; "%": with everyone), newest "UTC" first: messages held for them,
+    // then read and unread ones from them; up to 1000 of each.
+    QList<Entry> fetchForCall(QString const& pattern);
     // The message under `id`; an empty Message when there is none or it does not decode.
     Message value(int id);
 

@@ -149,8 +149,12 @@ TEST_F(InboxTest, PatternsMatchLettersInEitherCaseAndCallsignsMatchOnlyThemselve
     EXPECT_EQ(inbox.countUnreadFrom("K1_BC"), 0);
     EXPECT_EQ(inbox.countUnreadFrom("k1abc"), 1);
     EXPECT_EQ(inbox.firstUnreadFrom("K1XBC").first, 5);
-    EXPECT_EQ(inbox.fetchForCall("K1_BC").size(), 0);
+
+    // A conversation is asked for by a LIKE pattern.
     EXPECT_EQ(inbox.fetchForCall("K1ABC").size(), 2);
+    EXPECT_EQ(inbox.fetchForCall("K1_BC").size(), 3);
+    EXPECT_EQ(inbox.fetchForCall("k1%").size(), 3);
+    EXPECT_EQ(inbox.fetchForCall("@MY_GROUP").size(), 2);
     EXPECT_EQ(inbox.fetchForCall("%").size(), 5);
 }
 

@@ -559,6 +559,13 @@ TEST_F(ApiRequests, InboxStoresAndListsTheConversationNewestFirst)
     EXPECT_EQ(messages[0].toMap().value("params").toMap().value("TEXT"), "SECOND");
     EXPECT_EQ(messages[1].toMap().value("type"), "STORE");
     EXPECT_EQ(ask("INBOX.GET_MESSAGES").params.value("MESSAGES").toList().size(), 3);
+    // CALLSIGN is a LIKE pattern.
+    struct Case { QString pattern; int found; };
+    for (auto const& [pattern, found] : std::vector<Case>{
+             {"W1_W", 2}, {"_1AW", 2}, {"%9X%", 1}, {"W1AW_", 0}, {"%", 3}}) {
+        SentMessage const matched = ask("INBOX.GET_MESSAGES", "", {{"CALLSIGN", pattern}});
+        EXPECT_EQ(matched.params.value("MESSAGES").toList().size(), found) << pattern.toStdString();
+    }
 }
 
 TEST_F(ApiRequests, AnUnopenableInboxIsReportedAsAnErrorWithTheReason)
