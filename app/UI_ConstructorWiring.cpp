@@ -577,9 +577,9 @@ void UI_Constructor::connectTablesAndInbox()
 {
     connect(ui->actionShow_Message_Inbox, &QAction::toggled, this,
             &UI_Constructor::messageInboxToggled);
-    connect(this, &UI_Constructor::messageAdded, this, [this] {
+    connect(this, &UI_Constructor::messageAdded, this, [this](int id) {
         if (m_messagePanel)
-            m_messagePanel->refresh();
+            m_messagePanel->addMessage(id);
     });
     connect(&m_inboxStorage, &InboxStorage::messageAdded, this, &UI_Constructor::messageAdded);
     new AutoreplyConfirmationBoxes{m_autoreplyConfirmation, this};

@@ -43,6 +43,11 @@ char const* const count_sql =
 char const* const values_sql =
     "SELECT id, blob FROM inbox_v1 WHERE json_valid(blob) AND json_extract(blob, '$.type') = ? "
     "AND json_extract(blob, ?) LIKE ? ESCAPE '\\' ORDER BY id ASC LIMIT ? OFFSET ?;";
+char const* const conversation_entry_sql =
+    "SELECT id, blob FROM inbox_v1 WHERE id = ? AND json_valid(blob) AND "
+    "((json_extract(blob, '$.type') = 'STORE' AND json_extract(blob, '$.params.TO') LIKE ? "
+    "ESCAPE '\\') OR (json_extract(blob, '$.type') IN ('READ', 'UNREAD') AND "
+    "json_extract(blob, '$.params.FROM') LIKE ? ESCAPE '\\'));";
 char const* const value_sql = "SELECT blob FROM inbox_v1 WHERE id = ? LIMIT 1;";
 char const* const append_sql = "INSERT INTO inbox_v1 (blob) VALUES (?);";
 char const* const set_sql = "UPDATE inbox_v1 SET blob = ? WHERE id = ?;";
@@ -218,6 +223,22 @@ QList<Inbox::Entry> Inbox::fetchForCall(QString const& pattern)
                b.second.params().value("UTC").toString();
     });
     return entries;
+}
+
+Inbox::Entry Inbox::conversationEntry(int id, QString const& pattern)
+{
+    if (!db_)
+        return {0, Message{}};
+    SqliteStatement statement(db_, conversation_entry_sql);
+    if (!statement.isPrepared())
+        return {0, Message{}};
+    statement.bind(1, id);
+    statement.bind(2, pattern);
+    statement.bind(3, pattern);
+    if (!statement.step())
+        return {0, Message{}};
+    auto message = decode(statement.columnBytes(1));
+    return message ? Entry{statement.columnInt(0), *message} : Entry{0, Message{}};
 }
 
 Message Inbox::value(int id)

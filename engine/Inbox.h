@@ -57,6 +57,9 @@ public:
     // station; "%": with everyone), newest "UTC" first: messages held for them,
     // then read and unread ones from them; up to 1000 of each.
     QList<Entry> fetchForCall(QString const& pattern);
+    // The record `id` when fetchForCall(pattern) would list it, read alone;
+    // (0, empty Message) otherwise.
+    Entry conversationEntry(int id, QString const& pattern);
     // The message under `id`; an empty Message when there is none or it does not decode.
     Message value(int id);
 

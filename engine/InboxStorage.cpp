@@ -62,6 +62,10 @@ int InboxStorage::addCommandToStorage(QString const& type, CommandDetail const& 
     int const id = inbox.append(Message{type, "", params});
     if (id < 0)
         return failed();
+    // Counted as refreshInboxCounts() would count it.
+    if (type == "STORE" && command.to.startsWith('@') &&
+        params.value("UTC").toString() > Inbox::groupMessageCutoff())
+        ++inboxCounts_[command.to];
     emit messageAdded(id);
     return id;
 }

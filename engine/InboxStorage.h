@@ -33,8 +33,8 @@ public:
 
     // Stores the command as a message of `type` ("STORE" or "UNREAD"); the new
     // row id, or a negative value when nothing was stored, with the store's
-    // reason in `failure` when one is given. messageAdded fires only for a
-    // stored record.
+    // reason in `failure` when one is given. A message held for a group counts
+    // for it at once. messageAdded fires only for a stored record.
     int addCommandToStorage(QString const& type, CommandDetail const& command,
                             QString* failure = nullptr);
     // Stores a message for this station ("UNREAD") and counts it for its sender.

@@ -6,10 +6,12 @@
 
 #include "ui_MessagePanel.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QDateTime>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QStyleOptionViewItem>
 #include <QTableWidgetItem>
 
 #include <algorithm>
@@ -118,48 +120,8 @@ void MessagePanel::populateMessages(QList<std::pair<int, Message>> const& messag
     table->setSortingEnabled(false);
     table->setRowCount(0);
 
-    QLocale const english{QLocale::English};
-    for (auto const& [id, message] : messages) {
-        auto const params = message.params();
-        auto const row = table->rowCount();
-        table->insertRow(row);
-
-        auto const unread = message.type() == QStringLiteral("UNREAD");
-        auto* const flag = centred(new QTableWidgetItem{unread ? QStringLiteral("⚑") : QString{}});
-        flag->setData(Qt::UserRole, message.type());
-        table->setItem(row, Flag, flag);
-
-        table->setItem(row, Id, centred(new QTableWidgetItem{QString::number(id)}));
-
-        auto utc = QDateTime::fromString(params.value("UTC").toString(), "yyyy-MM-dd HH:mm:ss");
-        utc.setTimeSpec(Qt::UTC);
-        auto* const date = centred(new DateItem{
-            utc.isValid() ? english.toString(utc, QStringLiteral("ddd MMM d HH:mm:ss yyyy"))
-                          : QString{}});
-        date->setData(Qt::UserRole, utc.isValid() ? utc.toSecsSinceEpoch() : qint64{0});
-        table->setItem(row, Date, date);
-
-        auto const dial = Radio::Frequency(params.value("DIAL").toULongLong());
-        table->setItem(row, Frequency,
-                       centred(new QTableWidgetItem{
-                           tr("%1 MHz").arg(Radio::pretty_frequency_MHz_string(dial))}));
-
-        auto const path = params.value("PATH").toString();
-        auto* const from = centred(new QTableWidgetItem{fromText(path)});
-        from->setData(Qt::UserRole, path);
-        table->setItem(row, From, from);
-
-        auto const to = params.value("TO").toString();
-        auto* const toItem = centred(new QTableWidgetItem{to});
-        toItem->setData(Qt::UserRole, to);
-        table->setItem(row, To, toItem);
-
-        auto const text = params.value("TEXT").toString();
-        auto* const textItem = new QTableWidgetItem{text};
-        textItem->setData(Qt::UserRole, text);
-        textItem->setTextAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-        table->setItem(row, Text, textItem);
-    }
+    for (auto const& [id, message] : messages)
+        appendRow(id, message);
 
     for (int column = Flag; column < Text; ++column)
         table->resizeColumnToContents(column);
@@ -174,6 +136,78 @@ void MessagePanel::populateMessages(QList<std::pair<int, Message>> const& messag
     table->viewport()->update();
 
     emit countsUpdated();
+}
+
+void MessagePanel::appendRow(int id, Message const& message)
+{
+    auto* const table = ui->messageTableWidget;
+    QLocale const english{QLocale::English};
+    auto const params = message.params();
+    auto const row = table->rowCount();
+    table->insertRow(row);
+
+    auto const unread = message.type() == QStringLiteral("UNREAD");
+    auto* const flag = centred(new QTableWidgetItem{unread ? QStringLiteral("⚑") : QString{}});
+    flag->setData(Qt::UserRole, message.type());
+    table->setItem(row, Flag, flag);
+
+    table->setItem(row, Id, centred(new QTableWidgetItem{QString::number(id)}));
+
+    auto utc = QDateTime::fromString(params.value("UTC").toString(), "yyyy-MM-dd HH:mm:ss");
+    utc.setTimeSpec(Qt::UTC);
+    auto* const date = centred(new DateItem{
+        utc.isValid() ? english.toString(utc, QStringLiteral("ddd MMM d HH:mm:ss yyyy"))
+                      : QString{}});
+    date->setData(Qt::UserRole, utc.isValid() ? utc.toSecsSinceEpoch() : qint64{0});
+    table->setItem(row, Date, date);
+
+    auto const dial = Radio::Frequency(params.value("DIAL").toULongLong());
+    table->setItem(row, Frequency,
+                   centred(new QTableWidgetItem{
+                       tr("%1 MHz").arg(Radio::pretty_frequency_MHz_string(dial))}));
+
+    auto const path = params.value("PATH").toString();
+    auto* const from = centred(new QTableWidgetItem{fromText(path)});
+    from->setData(Qt::UserRole, path);
+    table->setItem(row, From, from);
+
+    auto const to = params.value("TO").toString();
+    auto* const toItem = centred(new QTableWidgetItem{to});
+    toItem->setData(Qt::UserRole, to);
+    table->setItem(row, To, toItem);
+
+    auto const text = params.value("TEXT").toString();
+    auto* const textItem = new QTableWidgetItem{text};
+    textItem->setData(Qt::UserRole, text);
+    textItem->setTextAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    table->setItem(row, Text, textItem);
+}
+
+void MessagePanel::addMessage(int id)
+{
+    if (!inbox.open() || rowOfId(id) >= 0)
+        return;
+    auto const [found, message] = inbox.conversationEntry(id, call);
+    if (found != id)
+        return;
+    auto* const table = ui->messageTableWidget;
+    auto const sorting = table->isSortingEnabled();
+    table->setSortingEnabled(false);
+    appendRow(id, message);
+    // Widened where the new row needs it: measuring every row again would cost
+    // as much as reloading them all.
+    auto const row = table->rowCount() - 1;
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    option.font = table->font();
+    for (int column = Flag; column < Text; ++column) {
+        auto const content = table->itemDelegate()->sizeHint(option, table->model()->index(row, column));
+        auto const width = content.width() + (table->showGrid() ? 1 : 0);
+        if (width > table->columnWidth(column))
+            table->setColumnWidth(column, width);
+    }
+    // Sorting again puts the new row in its place.
+    table->setSortingEnabled(sorting);
 }
 
 QString MessagePanel::prepareReplyMessage(QString const& path, QString const& text)

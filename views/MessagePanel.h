@@ -46,6 +46,10 @@ public slots:
     void setCall(QString const& call);
     // Reloads the list from the store.
     void refresh();
+    // Adds the row of the stored record `id` when it belongs to the
+    // conversation shown, reading that record alone; the others stay as they
+    // are, in the table's order.
+    void addMessage(int id);
     void populateMessages(QList<std::pair<int, Message>> const& messages);
     // "<path> MSG <text>".
     QString prepareReplyMessage(QString const& path, QString const& text);
@@ -62,6 +66,8 @@ private slots:
 
 private:
     int rowOfId(int id) const;
+    // A row at the end of the table; sorting must be off.
+    void appendRow(int id, Message const& message);
 
     std::unique_ptr<Ui::MessagePanel> ui;
     Inbox inbox;

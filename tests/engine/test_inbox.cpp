@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 Message stored(QString const& to, QString const& text, QString const& utc = "2026-12-12 11:00:00",
@@ -156,6 +159,31 @@ TEST_F(InboxTest, PatternsMatchLettersInEitherCaseAndCallsignsMatchOnlyThemselve
     EXPECT_EQ(inbox.fetchForCall("k1%").size(), 3);
     EXPECT_EQ(inbox.fetchForCall("@MY_GROUP").size(), 2);
     EXPECT_EQ(inbox.fetchForCall("%").size(), 5);
+
+    // One record read alone exactly when the conversation lists it.
+    struct Case
+    {
+        int id;
+        QString pattern;
+        bool listed;
+    };
+    for (auto const& [id, pattern, listed] : std::vector<Case>{{1, "K1ABC", true},
+                                                              {1, "K1X%", false},
+                                                              {3, "@MY_GROUP", true},
+                                                              {4, "k1_bc", true},
+                                                              {5, "K1ABC", false},
+                                                              {5, "%", true},
+                                                              {6, "%", false}}) {
+        auto const entry = inbox.conversationEntry(id, pattern);
+        EXPECT_EQ(entry.first, listed ? id : 0) << id << " " << pattern.toStdString();
+        auto const conversation = inbox.fetchForCall(pattern);
+        bool const inList = std::any_of(conversation.cbegin(), conversation.cend(),
+                                        [id = id](Inbox::Entry const& e) { return e.first == id; });
+        EXPECT_EQ(inList, listed) << id << " " << pattern.toStdString();
+        if (listed) {
+            EXPECT_EQ(entry.second.toJson(), inbox.value(id).toJson());
+        }
+    }
 }
 
 TEST_F(InboxTest, OnlyMessagesWithTextWaitAndRowsWithoutTextHideNone)

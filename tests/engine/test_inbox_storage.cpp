@@ -134,6 +134,8 @@ TEST_F(InboxStorageTest, GroupMessagesAreOfferedPerStationForTwoDays)
     // The lookahead falls back to the base callsign.
     EXPECT_NE(storage.getLookaheadGroupMessageIdForCallsign("@NEWS", "Q1AAA/P", first), -1);
 
+    // Counted as they are stored, as a recount counts them.
+    EXPECT_EQ(storage.inboxCounts().value("@NEWS"), 3);
     storage.refreshInboxCounts();
     EXPECT_EQ(storage.inboxCounts().value("@NEWS"), 3);
 }

@@ -97,6 +97,51 @@ TEST_F(MessagePanelTest, ListsTheConversationWithOneCallsignOrEveryone)
     EXPECT_EQ(cell(rowOf(held), MessagePanel::Flag), "");
 }
 
+// A store adds its one row where the table's order puts it; the rows shown
+// are kept as they are, not read again, and the counts are not redone.
+TEST_F(MessagePanelTest, AStoredMessageOfTheConversationIsAddedInItsPlace)
+{
+    store("READ", "Q1AAA", "Q9ZZZ", "2026-12-12 09:00:00", "OLDEST");
+    store("READ", "Q1AAA", "Q9ZZZ", "2026-12-12 11:00:00", "NEWEST");
+    show();
+    panel->setCall("q1aaa");
+    ASSERT_EQ(table()->rowCount(), 2);
+    auto* const shown = table()->item(0, MessagePanel::Text);
+    QSignalSpy counts{panel.get(), &MessagePanel::countsUpdated};
+
+    auto const between =
+        store("STORE", "Q9ZZZ", "Q1AAA", "2026-12-12 10:00:00", "A MUCH LONGER CALLSIGN", "Q9ZZZ");
+    auto const other = store("UNREAD", "Q2BBB", "Q9ZZZ", "2026-12-12 12:00:00", "NOT SHOWN");
+    auto const delivered = store("DELIVERED", "Q9ZZZ", "Q1AAA", "2026-12-12 12:00:00", "FETCHED");
+    auto const longFrom = store("UNREAD", "Q1AAA", "Q9ZZZ", "2026-12-12 08:00:00", "LONG PATH",
+                                "Q7LONGRELAY>Q6LONGRELAY>Q1AAA");
+    auto const fromWidth = table()->columnWidth(MessagePanel::From);
+    for (int id : {between, other, delivered, longFrom, between})
+        panel->addMessage(id);
+
+    ASSERT_EQ(table()->rowCount(), 4);
+    EXPECT_EQ(rowOf(between), 1);
+    EXPECT_EQ(rowOf(longFrom), 3);
+    EXPECT_EQ(cell(3, MessagePanel::Flag), "⚑");
+    EXPECT_EQ(rowOf(other), -1);
+    EXPECT_EQ(rowOf(delivered), -1);
+    EXPECT_EQ(table()->item(0, MessagePanel::Text), shown);
+    EXPECT_GT(table()->columnWidth(MessagePanel::From), fromWidth);
+    EXPECT_EQ(counts.count(), 0);
+
+    // The same rows a reload shows.
+    QStringList added;
+    for (int row = 0; row < table()->rowCount(); ++row)
+        for (int column = MessagePanel::Flag; column < MessagePanel::ColumnCount; ++column)
+            added << cell(row, column);
+    panel->refresh();
+    QStringList reloaded;
+    for (int row = 0; row < table()->rowCount(); ++row)
+        for (int column = MessagePanel::Flag; column < MessagePanel::ColumnCount; ++column)
+            reloaded << cell(row, column);
+    EXPECT_EQ(added, reloaded);
+}
+
 TEST_F(MessagePanelTest, SelectingAnUnreadMessageStoresItReadOnce)
 {
     auto const id = store("UNREAD", "Q1AAA", "Q9ZZZ", "2026-12-12 11:00:00", "HELLO");
