@@ -55,7 +55,8 @@ void fillInbox(QString const& path)
         QString const station = QString{"Q%1AB"}.arg(i % 50);
         QString const type = i % 3 == 0 ? "STORE" : i % 3 == 1 ? "UNREAD" : "READ";
         bool const held = type == "STORE";
-        inbox.append(Message{type, "",
+        inbox.append(Message{type,
+                             "",
                              {{"UTC", start.addSecs(60 * i).toString("yyyy-MM-dd hh:mm:ss")},
                               {"FROM", held ? "Q1TST" : station},
                               {"TO", held ? station : "Q1TST"},
@@ -153,13 +154,14 @@ void InboxStoreIntoAThousand(benchmark::State& state)
     qint64 id = 0;
     for (auto _ : state) {
         ++id;
-        client.write(QJsonDocument{QJsonObject{
-                                       {"type", "INBOX.STORE_MESSAGE"},
-                                       {"params", QJsonObject{{"_ID", id},
-                                                              {"CALLSIGN", QString{"Q%1AB"}.arg(id % 50)},
-                                                              {"TEXT", "HELLO AGAIN"}}}}}
-                         .toJson(QJsonDocument::Compact) +
-                     '\n');
+        client.write(
+            QJsonDocument{
+                QJsonObject{{"type", "INBOX.STORE_MESSAGE"},
+                            {"params", QJsonObject{{"_ID", id},
+                                                   {"CALLSIGN", QString{"Q%1AB"}.arg(id % 50)},
+                                                   {"TEXT", "HELLO AGAIN"}}}}}
+                .toJson(QJsonDocument::Compact) +
+            '\n');
         if (!awaitReply(client, id)) {
             state.SkipWithError("no reply to the store");
             break;

@@ -214,9 +214,9 @@ QList<Inbox::Entry> Inbox::values(QString const& type, QString const& path,
 
 QList<Inbox::Entry> Inbox::fetchForCall(QString const& pattern)
 {
-    auto entries = values("STORE", "$.params.TO", pattern, 0, 1000);
-    entries += values("READ", "$.params.FROM", pattern, 0, 1000);
-    entries += values("UNREAD", "$.params.FROM", pattern, 0, 1000);
+    auto entries = values("STORE", "$.params.TO", pattern, 0, conversationLimit);
+    entries += values("READ", "$.params.FROM", pattern, 0, conversationLimit);
+    entries += values("UNREAD", "$.params.FROM", pattern, 0, conversationLimit);
     // Newest first by the "UTC" text; a message without one sorts last.
     std::stable_sort(entries.begin(), entries.end(), [](Entry const& a, Entry const& b) {
         return a.second.params().value("UTC").toString() >

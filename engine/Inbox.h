@@ -53,9 +53,11 @@ public:
     // The same rows in ascending id, paged; empty on failure.
     QList<Entry> values(QString const& type, QString const& path, QString const& pattern,
                         int offset, int limit);
+    // The records of each type a conversation lists at most: the oldest ones.
+    static constexpr int conversationLimit = 1000;
     // The conversation with the callsigns LIKE `pattern` (a callsign: with that
     // station; "%": with everyone), newest "UTC" first: messages held for them,
-    // then read and unread ones from them; up to 1000 of each.
+    // then read and unread ones from them; up to conversationLimit of each.
     QList<Entry> fetchForCall(QString const& pattern);
     // The record `id` when fetchForCall(pattern) would list it, read alone;
     // (0, empty Message) otherwise.

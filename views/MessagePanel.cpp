@@ -162,9 +162,9 @@ void MessagePanel::appendRow(int id, Message const& message)
     table->setItem(row, Date, date);
 
     auto const dial = Radio::Frequency(params.value("DIAL").toULongLong());
-    table->setItem(row, Frequency,
-                   centred(new QTableWidgetItem{
-                       tr("%1 MHz").arg(Radio::pretty_frequency_MHz_string(dial))}));
+    table->setItem(
+        row, Frequency,
+        centred(new QTableWidgetItem{tr("%1 MHz").arg(Radio::pretty_frequency_MHz_string(dial))}));
 
     auto const path = params.value("PATH").toString();
     auto* const from = centred(new QTableWidgetItem{fromText(path)});
@@ -191,6 +191,16 @@ void MessagePanel::addMessage(int id)
     if (found != id)
         return;
     auto* const table = ui->messageTableWidget;
+    // A reload lists the oldest records of each type up to the limit, so a
+    // newer one beyond it stays out: the table never grows past the limit.
+    int ofType = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        auto* const flag = table->item(row, Flag);
+        if (flag && flag->data(Qt::UserRole) == message.type())
+            ++ofType;
+    }
+    if (ofType >= Inbox::conversationLimit)
+        return;
     auto const sorting = table->isSortingEnabled();
     table->setSortingEnabled(false);
     appendRow(id, message);
@@ -201,7 +211,8 @@ void MessagePanel::addMessage(int id)
     option.initFrom(table);
     option.font = table->font();
     for (int column = Flag; column < Text; ++column) {
-        auto const content = table->itemDelegate()->sizeHint(option, table->model()->index(row, column));
+        auto const content =
+            table->itemDelegate()->sizeHint(option, table->model()->index(row, column));
         auto const width = content.width() + (table->showGrid() ? 1 : 0);
         if (width > table->columnWidth(column))
             table->setColumnWidth(column, width);

@@ -168,12 +168,12 @@ TEST_F(InboxTest, PatternsMatchLettersInEitherCaseAndCallsignsMatchOnlyThemselve
         bool listed;
     };
     for (auto const& [id, pattern, listed] : std::vector<Case>{{1, "K1ABC", true},
-                                                              {1, "K1X%", false},
-                                                              {3, "@MY_GROUP", true},
-                                                              {4, "k1_bc", true},
-                                                              {5, "K1ABC", false},
-                                                              {5, "%", true},
-                                                              {6, "%", false}}) {
+                                                               {1, "K1X%", false},
+                                                               {3, "@MY_GROUP", true},
+                                                               {4, "k1_bc", true},
+                                                               {5, "K1ABC", false},
+                                                               {5, "%", true},
+                                                               {6, "%", false}}) {
         auto const entry = inbox.conversationEntry(id, pattern);
         EXPECT_EQ(entry.first, listed ? id : 0) << id << " " << pattern.toStdString();
         auto const conversation = inbox.fetchForCall(pattern);

@@ -167,15 +167,15 @@ TEST(MessageJson, AValueThatIsNoStringReadsAsNoText)
         char const* json;
         QVariant given;
     };
-    for (auto const& [json, given] : std::vector<Case>{
-             {R"({"type":"TX.SEND_MESSAGE","value":12345})", qint64{12345}},
-             {R"({"type":"STATION.SET_GRID","value":-1.5})", -1.5},
-             {R"({"type":"RIG.SET_TUNE","value":true})", true},
-             {R"({"type":"RIG.SET_TUNE","value":false})", false},
-             {R"({"value":null})", QString{}},
-             {R"({"value":["FN42"]})", QString{}},
-             {R"({"value":{"a":"b"}})", QString{}},
-             {R"({"value":"12345"})", QString{"12345"}}}) {
+    for (auto const& [json, given] :
+         std::vector<Case>{{R"({"type":"TX.SEND_MESSAGE","value":12345})", qint64{12345}},
+                           {R"({"type":"STATION.SET_GRID","value":-1.5})", -1.5},
+                           {R"({"type":"RIG.SET_TUNE","value":true})", true},
+                           {R"({"type":"RIG.SET_TUNE","value":false})", false},
+                           {R"({"value":null})", QString{}},
+                           {R"({"value":["FN42"]})", QString{}},
+                           {R"({"value":{"a":"b"}})", QString{}},
+                           {R"({"value":"12345"})", QString{"12345"}}}) {
         SCOPED_TRACE(json);
         Message message = Message::fromJson(QByteArray{json});
         bool const isText = given.typeId() == QMetaType::QString;
@@ -191,9 +191,9 @@ TEST(MessageJson, AValueThatIsNoStringReadsAsNoText)
 TEST(MessageJson, ReportsUnreadableJsonInTheMessageCategory)
 {
     // Well-formed JSON that is no object, the lone values too.
-    for (QByteArray const& json : {QByteArray("[1,2]"), QByteArray("12345"), QByteArray(" 7 "),
-                                   QByteArray(R"("TX.SEND_MESSAGE")"), QByteArray("true"),
-                                   QByteArray("null")}) {
+    for (QByteArray const& json :
+         {QByteArray("[1,2]"), QByteArray("12345"), QByteArray(" 7 "),
+          QByteArray(R"("TX.SEND_MESSAGE")"), QByteArray("true"), QByteArray("null")}) {
         SCOPED_TRACE(json.toStdString());
         try {
             Message::fromJson(json);
@@ -204,9 +204,9 @@ TEST(MessageJson, ReportsUnreadableJsonInTheMessageCategory)
             EXPECT_STREQ(e.what(), "json not an object");
         }
     }
-    for (QByteArray const& bad : {QByteArray("{"), QByteArray(""), QByteArray("not json"),
-                                  QByteArray("1,2"), QByteArray("1]"), QByteArray("1] [2"),
-                                  QByteArray("[1] [2]"), QByteArray("\"tail")}) {
+    for (QByteArray const& bad :
+         {QByteArray("{"), QByteArray(""), QByteArray("not json"), QByteArray("1,2"),
+          QByteArray("1]"), QByteArray("1] [2"), QByteArray("[1] [2]"), QByteArray("\"tail")}) {
         SCOPED_TRACE(bad.toStdString());
         try {
             Message::fromJson(bad);

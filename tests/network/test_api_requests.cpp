@@ -156,7 +156,8 @@ TEST_F(ApiRequests, FlagsReadStrictlyInAnyCase)
     model.setTuning(true);
     station.sent.clear();
     for (QByteArray value : {"2", "0.5", "-1", "null", "[true]", "{}"}) {
-        dispatcher().dispatch(Message::fromJson(R"({"type":"RIG.SET_TUNE","value":)" + value + "}"));
+        dispatcher().dispatch(
+            Message::fromJson(R"({"type":"RIG.SET_TUNE","value":)" + value + "}"));
         ASSERT_EQ(station.sent.size(), 1u) << value.toStdString();
         EXPECT_EQ(station.sent.back().type, "API.ERROR") << value.toStdString();
         EXPECT_TRUE(model.tuning()) << value.toStdString();
@@ -169,9 +170,8 @@ TEST_F(ApiRequests, FlagsReadStrictlyInAnyCase)
 TEST_F(ApiRequests, ANumberOrABooleanAsTheValueIsNoText)
 {
     auto const request = [](char const* type, char const* value) {
-        return Message::fromJson(QString{R"({"type":"%1","value":%2,"params":{"_ID":77}})"}
-                                     .arg(type, value)
-                                     .toUtf8());
+        return Message::fromJson(
+            QString{R"({"type":"%1","value":%2,"params":{"_ID":77}})"}.arg(type, value).toUtf8());
     };
     for (char const* value : {"12345", "true", "1.5"}) {
         EXPECT_FALSE(dispatcher().dispatch(request("TX.SEND_MESSAGE", value))) << value;

@@ -142,6 +142,34 @@ TEST_F(MessagePanelTest, AStoredMessageOfTheConversationIsAddedInItsPlace)
     EXPECT_EQ(added, reloaded);
 }
 
+// However many records are stored while the panel is open, it holds no more
+// rows of a type than a reload lists.
+TEST_F(MessagePanelTest, StoresAddNoRowsBeyondWhatAReloadLists)
+{
+    ASSERT_TRUE(Inbox{path()}.open());
+    ASSERT_TRUE(RawDatabase{path()}.exec(
+        QString{"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO inbox_v1 (blob) SELECT json_object('type', 'UNREAD', 'value', '', "
+                "'params', json_object('FROM', 'Q1AAA', 'TO', 'Q9ZZZ', 'UTC', "
+                "'2026-12-12 10:00:00', 'TEXT', 'T' || i)) FROM n;"}
+            .arg(Inbox::conversationLimit - 1)));
+    show();
+    ASSERT_EQ(table()->rowCount(), Inbox::conversationLimit - 1);
+
+    auto const last = store("UNREAD", "Q1AAA", "Q9ZZZ", "2026-12-12 11:00:00", "LAST");
+    auto const beyond = store("UNREAD", "Q1AAA", "Q9ZZZ", "2026-12-12 11:00:00", "BEYOND");
+    auto const held = store("STORE", "Q9ZZZ", "Q1AAA", "2026-12-12 11:00:00", "HELD");
+    for (int id : {last, beyond, held})
+        panel->addMessage(id);
+    EXPECT_EQ(table()->rowCount(), Inbox::conversationLimit + 1);
+    EXPECT_NE(rowOf(last), -1);
+    EXPECT_EQ(rowOf(beyond), -1);
+    EXPECT_NE(rowOf(held), -1);
+    panel->refresh();
+    EXPECT_EQ(table()->rowCount(), Inbox::conversationLimit + 1);
+    EXPECT_EQ(rowOf(beyond), -1);
+}
+
 TEST_F(MessagePanelTest, SelectingAnUnreadMessageStoresItReadOnce)
 {
     auto const id = store("UNREAD", "Q1AAA", "Q9ZZZ", "2026-12-12 11:00:00", "HELLO");
