@@ -131,8 +131,8 @@ void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState con
     qCDebug(mainwindow_velox) << "UI_Constructor::handle_transceiver_update:" << state;
     auto const outcome = m_station.followRig(state);
     // The modulator starts once the rig reports push-to-talk on (with HoldPTT,
-    // at every report).
-    if (m_config.hold_ptt() || outcome.pttTurnedOn)
+    // at every report that finds it keyed).
+    if (state.ptt && (m_config.hold_ptt() || outcome.pttTurnedOn))
         m_txSequencer.pttReported();
     if (outcome.cameOnline) {
         on_monitorButton_clicked(!m_config.monitor_off_at_startup());
@@ -205,6 +205,8 @@ void UI_Constructor::on_outAttenuation_valueChanged(int value)
 
 void UI_Constructor::handle_transceiver_failure(QString const& reason)
 {
+    // The rig is closed: nothing keys until it reports again.
+    m_station.rigFailed();
     m_station.rigHeardFrom();
     update_dynamic_property(ui->readFreq, "state", "error");
     ui->readFreq->setEnabled(true);

@@ -166,6 +166,12 @@ public:
     DialControl::XitChange setXit(int offset);
     // Takes a rig report in; a dial change to record is timed.
     DialControl::ReportOutcome followRig(Transceiver::TransceiverState const& report);
+    // The rig failed and was closed: it is offline and unkeyed until a
+    // report says otherwise.
+    void rigFailed() { dial_.rigLost(); }
+    // The rig's last report found it online and it has not failed since: the
+    // transmitter can be keyed only then.
+    bool rigOnline() const { return dial_.rigState().online; }
 
     // The receive dial last followed while monitoring, kept in the settings:
     // where monitoring starts when the settings ask to start on the last dial.

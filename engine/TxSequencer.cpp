@@ -15,6 +15,7 @@
 #include <QLoggingCategory>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -72,9 +73,17 @@ void TxSequencer::prepareSending(qint64 nowMs)
     else if (submode == Varicode::Fast)
         fTR *= 0.75f;
 
-    if (pttAsserted_ == 0 && ((inWindow && !frames_.nextFrameText().trimmed().isEmpty() &&
+    bool const keyingDue =
+        pttAsserted_ == 0 && ((inWindow && !frames_.nextFrameText().trimmed().isEmpty() &&
                                (t >= lead || t / period < fTR)) ||
-                              tuning_)) {
+                              tuning_);
+    // A rig that failed, or has not reported yet, cannot be keyed: the frame
+    // waits for it, and nothing is announced as sent.
+    if (keyingDue && !state_.rigOnline()) {
+        if (!std::exchange(waitingForRig_, true))
+            qCWarning(mainwindow_velox) << "Not keying: the rig is not online";
+    } else if (keyingDue) {
+        waitingForRig_ = false;
         pttAsserted_ = 1;
         txWhenReady_ = true;
         emit retuneRequested();
@@ -154,6 +163,11 @@ void TxSequencer::emitPTT(bool on)
 {
     qCDebug(mainwindow_velox) << "Setting PTT to" << (on ? "on" : "off");
     context_.configuration().transceiver_ptt(on);
+    // A release is announced only after a keying was: a stop with nothing
+    // keyed reports no transmission.
+    bool const announcedOn = std::exchange(pttAnnounced_, on);
+    if (!on && !announcedOn)
+        return;
     emit networkMessage(QStringLiteral("RIG.PTT"),
                         on ? QStringLiteral("on") : QStringLiteral("off"),
                         {{"_ID", -1}, {"PTT", on}, {"UTC", driftedCurrentMSecsSinceEpoch()}});

@@ -19,9 +19,9 @@ class StationState;
 // the tones, has the modulator started once the rig confirms push-to-talk,
 // ends the transmission when the transmit part of the period is over, moves on
 // to the next frame or ends the message, and releases push-to-talk 200 ms
-// later unless it is to be held. Refuses to transmit in the 30 m WSPR guard
-// band. Also the stop operation and automatic transmission, which every path
-// that ends sending goes through.
+// later unless it is to be held. Keys only a rig that is online. Refuses to
+// transmit in the 30 m WSPR guard band. Also the stop operation and automatic
+// transmission, which every path that ends sending goes through.
 //
 // GUI thread only. The modulator is started directly; what the window must do
 // (its look, the compose box, the rig and stopping the modulator) is asked for
@@ -172,6 +172,8 @@ private:
     bool txPeriodActive_ = false;
     bool txPeriodActivePrev_ = false;
     bool txWhenReady_ = false;
+    bool waitingForRig_ = false;
+    bool pttAnnounced_ = false;
     bool cancelLoopsOnStop_ = true;
     double lastGuardBandFreq_ = 0.;
     QDateTime lastTxStartTime_;

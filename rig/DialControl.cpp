@@ -83,3 +83,9 @@ DialControl::ReportOutcome DialControl::follow(Transceiver::TransceiverState con
     }
     return outcome;
 }
+
+void DialControl::rigLost()
+{
+    rigState_.online = false;
+    rigState_.ptt = false;
+}

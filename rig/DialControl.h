@@ -90,6 +90,10 @@ public:
     // Takes a rig report in: keeps it, and follows a new receive dial (or,
     // while keyed, the new transmit dial).
     ReportOutcome follow(Transceiver::TransceiverState const& report);
+    // The rig failed and was closed: from now on it counts as offline and
+    // not keyed, so that the next report finding it online, or keyed, is
+    // taken as such. The dials stay.
+    void rigLost();
 
 private:
     Rig& rig_;

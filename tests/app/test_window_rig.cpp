@@ -25,6 +25,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -274,4 +275,66 @@ TEST_F(WindowRig, RigFailuresReachTheOperatorOnceAtATime)
     EXPECT_EQ(rigErrorBoxes(), 1);
     fail("Fourth");
     EXPECT_EQ(rigErrorBoxes(), 2);
+}
+
+// A rig that fails on the air (rigctld ends during a transmission) ends the
+// transmission. While it is down nothing keys, also once rigctld is back and
+// a message waits, until the operator reopens it with the CAT button; then
+// the dial follows the rig again and the waiting message keys it.
+TEST_F(WindowRig, AfterARigFailureNothingKeysUntilTheOperatorReopensTheRig)
+{
+    Rigctld rigctld;
+    ASSERT_TRUE(rigctld.listening());
+    ASSERT_EQ(rigctld.ask("F 7078000"), QStringList{"RPRT 0"});
+    open({{"Rig", "Hamlib NET rigctl"},
+          {"CATNetworkPort", rigctld.address()},
+          {"PTTMethod", "PTT_method_CAT"},
+          {"Polling", 1}});
+    waitUntil([&] { return catButton()->property("state").toString() == "ok"; });
+    auto* const enable = window->findChild<QPushButton*>("monitorTxButton");
+    auto* const send = window->findChild<QPushButton*>("startTxButton");
+    auto* const box = window->findChild<QTextEdit*>("extFreeTextMsgEdit");
+    ASSERT_TRUE(enable && send && box);
+    enable->setChecked(true);
+    auto const keyed = [&] { return rigctld.ask("t") == QStringList{"1"}; };
+    // The window's tick of the time has run.
+    auto const tickAt = [&](QDateTime const& time) {
+        clock.set(time);
+        auto* const utc = window->findChild<QLabel*>("labUTC");
+        waitUntil([&] { return utc->text().contains(time.toString("HH:mm:ss")); });
+    };
+
+    box->setPlainText("CQ");
+    send->setChecked(true);
+    clock.set(utcAt(12, 0, 14, 850));
+    waitUntil(keyed);
+
+    // The silent reopen fails as well; the operator closes the box.
+    rigctld.kill();
+    waitUntil([&] { return rigErrorBoxes() == 1; });
+    EXPECT_EQ(catButton()->property("state").toString(), "error");
+    EXPECT_FALSE(send->isChecked());
+
+    box->setPlainText("CQ");
+    send->setChecked(true);
+    ASSERT_TRUE(rigctld.restart());
+    for (int period = 1; period <= 2; ++period) {
+        tickAt(utcAt(12, 0, 14, 900).addSecs(15 * period));
+        EXPECT_FALSE(send->text().startsWith("Sending")) << "period " << period;
+        EXPECT_FALSE(keyed()) << "period " << period;
+    }
+    EXPECT_EQ(rigErrorBoxes(), 1);
+
+    ASSERT_TRUE(catButton()->isEnabled());
+    catButton()->click();
+    auto const rigDial = Radio::pretty_frequency_MHz_string(
+        Radio::Frequency{rigctld.ask("f").value(0).toULongLong()});
+    waitUntil([&] { return dialLabel()->text() == rigDial; });
+    EXPECT_TRUE(send->isChecked());
+    clock.set(utcAt(12, 0, 59, 850));
+    waitUntil(keyed);
+    EXPECT_TRUE(send->text().startsWith("Sending"));
+
+    window->close();
+    window.reset();
 }

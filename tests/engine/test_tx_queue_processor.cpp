@@ -48,9 +48,13 @@ public:
         model.setOn(StationState::Switch::Send, false);
     }
 
-    // A transmission (the tune tone) started now and is over.
+    // A transmission (the tune tone) started now, on a rig that reported
+    // online, and is over.
     void transmitted()
     {
+        Transceiver::TransceiverState rig;
+        rig.online = true;
+        model.followRig(rig);
         sequencer.setTuning(true);
         sequencer.tick(driftedCurrentMSecsSinceEpoch(), {});
         sequencer.setTuning(false);

@@ -47,6 +47,7 @@ public:
     {
         tx.submode = submode;
         tx.dial = 14078000;
+        rigReports(false);
         auto note = [this](QString const& what) { events.push_back({clock.now - origin, what}); };
         QObject::connect(&sequencer, &TxSequencer::networkMessage, &sequencer,
                          [this, note](QString const& type, QString const& value) {
@@ -113,6 +114,16 @@ public:
                 }
             }
         }
+    }
+
+    // The rig's report as the window hands it on: online, keyed or not.
+    void rigReports(bool ptt)
+    {
+        Transceiver::TransceiverState state;
+        state.online = true;
+        state.frequency = 14078000;
+        state.ptt = ptt;
+        station.context().station().followRig(state);
     }
 
     int releases() const { return int(log.all.filter("stopTx2 frames left").size()); }
@@ -259,6 +270,55 @@ TEST(TxSequencing, HoldPttBetweenFrames)
     EXPECT_EQ(offs, (std::vector<TxEvent>{{14800, "PTT on"}, {29800, "PTT on"}}));
     timeline.runUntil(45000);
     EXPECT_EQ(timeline.events.back(), (TxEvent{43200, "PTT off"}));
+}
+
+// A rig that failed, or has not reported yet, is not keyed: the frame waits,
+// with neither keying nor tones announced, until the rig reports online again.
+// A failure on the air ends the transmission with one release; a message
+// halted before it was keyed announces none.
+TEST(TxSequencing, NothingKeysWhileTheRigIsDown)
+{
+    TxTimeline timeline{0};
+    auto& station = timeline.station.context().station();
+    timeline.runUntil(14000);
+    timeline.send({frame1});
+    timeline.runUntil(17000);
+    ASSERT_TRUE(timeline.transmitting());
+    // The window's answer to a failure: the rig counts as down, and halt.
+    station.rigFailed();
+    timeline.sequencer.stopOperation();
+    timeline.runUntil(20000);
+    EXPECT_FALSE(timeline.transmitting());
+    ASSERT_GE(timeline.events.size(), 2u);
+    EXPECT_EQ(timeline.events.back(), (TxEvent{17100, "PTT off"}));
+
+    auto const before = timeline.events.size();
+    timeline.send({frame2});
+    timeline.runUntil(31000);
+    EXPECT_EQ(timeline.events.size(), before);
+    EXPECT_FALSE(timeline.transmitting());
+    EXPECT_EQ(timeline.log.warnings.filter("the rig is not online").size(), 1);
+
+    // Back early in the period: the frame starts late in it.
+    timeline.rigReports(false);
+    timeline.runUntil(31200);
+    EXPECT_EQ(
+        std::vector<TxEvent>(timeline.events.begin() + qsizetype(before), timeline.events.end()),
+        (std::vector<TxEvent>{{31100, "PTT on"},
+                              {31100, "tones " + frame2},
+                              {31100, "ALL.TXT"},
+                              {31200, "modulator"}}));
+
+    // Halted before the rig could key it: nothing was sent, nothing released.
+    TxTimeline halted{0};
+    halted.station.context().station().rigFailed();
+    halted.runUntil(14000);
+    halted.send({frame1});
+    halted.runUntil(16000);
+    halted.sequencer.stopOperation();
+    halted.sequencer.stopTx();
+    halted.runUntil(17000);
+    EXPECT_EQ(halted.events, (std::vector<TxEvent>{{16000, "stop"}, {16000, "message finished"}}));
 }
 
 // The start of a second frame while the first is on the air encodes it into

@@ -206,6 +206,33 @@ TEST(DialControl, ReportsMoveTheDialAndRecordEachNewReceiveDialOnce)
     EXPECT_FALSE(dial.splitOn());
 }
 
+// A rig lost while keyed is offline and unkeyed from then on: when it is back,
+// its first report comes online again, its keying is a new one (which starts
+// the modulator), and a dial it moved to while away is followed.
+TEST(DialControl, ARigLostWhileKeyedComesBackOnlineAndUnkeyed)
+{
+    RecordingRig rig;
+    DialControl dial(rig);
+    dial.follow(report(7078000));
+    dial.follow(report(7078000, true));
+    dial.rigLost();
+    EXPECT_FALSE(dial.rigState().online);
+    EXPECT_FALSE(dial.rigState().ptt);
+    EXPECT_EQ(dial.frequencies().nominal, 7078000u);
+
+    auto const back = dial.follow(report(145000000));
+    EXPECT_TRUE(back.cameOnline);
+    EXPECT_TRUE(back.dialChangeToRecord);
+    EXPECT_EQ(dial.frequencies().nominal, 145000000u);
+    EXPECT_TRUE(dial.follow(report(145000000, true)).pttTurnedOn);
+
+    // Lost again before it reported at all: a keyed first report is a keying.
+    dial.rigLost();
+    auto const keyed = dial.follow(report(145000000, true));
+    EXPECT_TRUE(keyed.cameOnline);
+    EXPECT_TRUE(keyed.pttTurnedOn);
+}
+
 TEST(RigFailurePolicy, AlternatesSilentReopenAndQuestionAndAsksOnlyOnceAtATime)
 {
     using Action = RigFailurePolicy::Action;

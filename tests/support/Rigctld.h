@@ -47,6 +47,15 @@ public:
         return reply;
     }
 
+    // rigctld again on the same port after kill(), as an operator restarts
+    // it: a fresh dummy rig, unkeyed on its own dial. Whether it listens.
+    bool restart()
+    {
+        kill();
+        run();
+        return listening();
+    }
+
     void kill()
     {
         socket_.abort();
@@ -64,7 +73,11 @@ private:
             return;
         port_ = probe.serverPort();
         probe.close();
+        run();
+    }
 
+    void run()
+    {
         process_.start("rigctld",
                        {"-m", "1", "-T", "127.0.0.1", "-t", QString::number(port_), "-P", "RIG"});
         if (!process_.waitForStarted(-1))
