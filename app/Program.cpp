@@ -15,6 +15,7 @@
 #include "widgets/program_title.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -57,6 +59,24 @@ void close_for_termination(QPointer<QWidget> const& window)
         QTimer::singleShot(0, window, [window] { window->close(); });
 }
 
+// While the program ends, a modal dialog that opens is dismissed too, as soon
+// as its event loop runs: dismissing one box can raise the next (a rig that
+// cannot be opened fails again on the reopen that follows its box), and such
+// a box, raised after the signal, would hold the end up for ever.
+class ModalDialogDismissal : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* const widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && widget->isModal())
+                QTimer::singleShot(0, widget, [widget] { widget->close(); });
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 QString application_style_sheet()
@@ -68,18 +88,29 @@ int run_window_loop(MainWindowFactory const& make_main_window, QDir const& tempo
                     bool multiple_instances, MultiSettings& settings)
 {
     TerminationSignals termination;
+    ModalDialogDismissal dismissal;
     bool terminating = false;
     QPointer<QWidget> current;
     QObject::connect(&termination, &TerminationSignals::received, [&] {
-        terminating = true;
+        if (!std::exchange(terminating, true))
+            qApp->installEventFilter(&dismissal);
         close_for_termination(current);
     });
 
     for (;;) {
         int result = 0;
         {
-            auto const window = make_main_window(program_version(), temporary_directory,
-                                                 multiple_instances, settings);
+            std::unique_ptr<QWidget> window;
+            try {
+                window = make_main_window(program_version(), temporary_directory,
+                                          multiple_instances, settings);
+            } catch (std::exception const&) {
+                // A window that closed itself while it was built, because its
+                // boxes were dismissed for the end asked for, is that end.
+                if (terminating)
+                    return 0;
+                throw;
+            }
             current = window.get();
             // A signal during construction is answered as soon as the window exists.
             if (terminating) {

@@ -539,9 +539,13 @@ private:
 class Program
 {
 public:
-    explicit Program(OperatorHome const& home, QString const& log)
+    explicit Program(OperatorHome const& home, QString const& log,
+                     QStringList const& environment = {})
     {
-        process_.setProcessEnvironment(home.environment());
+        auto env = home.environment();
+        for (auto const& variable : environment)
+            env.insert(variable.section('=', 0, 0), variable.section('=', 1));
+        process_.setProcessEnvironment(env);
         process_.setStandardOutputFile(home.path(log), QIODevice::Append);
         process_.setStandardErrorFile(home.path(log), QIODevice::Append);
         process_.setProgram(SKYLOOM_PROGRAM);
@@ -560,13 +564,14 @@ public:
     qint64 sinceStartMs() const { return started_.elapsed(); }
     bool running() const { return process_.state() == QProcess::Running; }
 
-    // Sends the signal and waits for the end; returns the time it took.
-    qint64 terminate(int signal_number)
+    // Sends the signal and waits for the end, at most `msecs` when given;
+    // returns the time it took.
+    qint64 terminate(int signal_number, int msecs = -1)
     {
         QElapsedTimer stop;
         stop.start();
         ::kill(pid_t(process_.processId()), signal_number);
-        process_.waitForFinished(-1);
+        process_.waitForFinished(msecs);
         return stop.elapsed();
     }
 
@@ -838,4 +843,36 @@ TEST(Station, StartsReceivesAnswersSendsStopsAndStartsAgain)
         EXPECT_FALSE(QFile::exists(home.lockFile()));
     }
     report("station test run time", QString{"%1 s"}.arg(whole.elapsed() / 1000));
+}
+
+// A station whose stored rig names no back end: at start one box after another
+// reports it (answering one reopens the rig, which fails again and raises the
+// next). SIGTERM at a system shutdown dismisses them and ends the program as
+// File > Exit does.
+TEST(Station, EndsOnSigtermWhileItsRigCannotBeOpened)
+{
+    OperatorHome home;
+    {
+        QSettings settings{home.settingsFile(), QSettings::IniFormat};
+        settings.setValue("Configuration/MyCall", me);
+        settings.setValue("Configuration/Rig", "No Such Rig");
+        settings.setValue("Configuration/PSKReporter", false);
+        settings.setValue("Configuration/CheckForUpdates", false);
+    }
+    Program station{home, "start.log", {"QT_LOGGING_RULES=configuration.velox.debug=true"}};
+    // The second failure comes from the reopen that runs while the first box is up.
+    auto const failures = [&] {
+        QFile log{home.path("start.log")};
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count("handle_transceiver_failure")
+                                             : 0;
+    };
+    waitUntil([&] { return !station.running() || failures() >= 2; });
+    ASSERT_TRUE(station.running());
+    auto const stopMs = station.terminate(SIGTERM, 10000);
+    report("SIGTERM to exit with the rig failing", QString{"%1 ms"}.arg(stopMs));
+    // What a session manager waits at logout before it kills.
+    ASSERT_FALSE(station.running());
+    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(station.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(home.lockFile()));
 }
