@@ -86,13 +86,26 @@ bool awaitReply(QTcpSocket& client, qint64 id)
     return false;
 }
 
+// Every service the window reports to is on loopback, at the discard port, so
+// that no benchmark reaches outside this machine.
+NetworkEndpoints loopbackServices()
+{
+    NetworkEndpoints services;
+    services.pskReporterHost = "127.0.0.1";
+    services.pskReporterPort = 9;
+    services.aprsHost = "127.0.0.1";
+    services.aprsPort = 9;
+    return services;
+}
+
 void MainWindowToShown(benchmark::State& state)
 {
     QTemporaryDir temporary;
+    NetworkEndpoints const services = loopbackServices();
     for (auto _ : state) {
         auto settings = std::make_unique<MultiSettings>();
         auto window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()},
-                                                       false, settings.get());
+                                                       false, settings.get(), services);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             state.SkipWithError("the window was not shown");
@@ -125,12 +138,7 @@ void InboxStoreIntoAThousand(benchmark::State& state)
     QFile::remove(data + "/inbox.db3");
     fillInbox(data + "/inbox.db3");
 
-    // Every service the window reports to is on loopback, at the discard port.
-    NetworkEndpoints services;
-    services.pskReporterHost = "127.0.0.1";
-    services.pskReporterPort = 9;
-    services.aprsHost = "127.0.0.1";
-    services.aprsPort = 9;
+    NetworkEndpoints const services = loopbackServices();
     auto settings = std::make_unique<MultiSettings>();
     auto window = std::make_unique<UI_Constructor>("Skyloom 1.0.1", QDir{temporary.path()}, false,
                                                    settings.get(), services);
