@@ -101,6 +101,13 @@ NetworkEndpoints loopbackServices()
 void MainWindowToShown(benchmark::State& state)
 {
     QTemporaryDir temporary;
+    {
+        // A station that is set up: without a callsign the window opens the
+        // settings dialog at its first start and waits for the operator.
+        QSettings settings{settingsFile(), QSettings::IniFormat};
+        settings.setValue("Configuration/MyCall", "Q1TST");
+        settings.setValue("Configuration/MyGrid", "FN42");
+    }
     NetworkEndpoints const services = loopbackServices();
     for (auto _ : state) {
         auto settings = std::make_unique<MultiSettings>();
