@@ -65,8 +65,8 @@ void fatal_qt_error()
         // A box can only be shown by the GUI thread, and only once the GUI has
         // a screen: a platform plugin that failed to start (no display) is
         // itself a fatal message, raised before there is one.
-        if (app && app->inherits("QApplication") && QThread::currentThread() == app->thread()
-            && QGuiApplication::primaryScreen()) {
+        if (app && app->inherits("QApplication") && QThread::currentThread() == app->thread() &&
+            QGuiApplication::primaryScreen()) {
             report_fatal_error(message);
         } else {
             std::fprintf(stderr, "Error: %s\n", qPrintable(message));

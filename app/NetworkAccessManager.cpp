@@ -11,8 +11,8 @@
 NetworkAccessManager::NetworkAccessManager(QWidget* parent)
     : QNetworkAccessManager{parent}, m_parent{parent}
 {
-    connect(this, &QNetworkAccessManager::sslErrors, this,
-            &NetworkAccessManager::promptSslErrors, Qt::DirectConnection);
+    connect(this, &QNetworkAccessManager::sslErrors, this, &NetworkAccessManager::promptSslErrors,
+            Qt::DirectConnection);
 }
 
 void NetworkAccessManager::promptSslErrors(QNetworkReply* reply, QList<QSslError> const& errors)

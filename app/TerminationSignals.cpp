@@ -42,7 +42,9 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject{parent}
     m_notifier = new QSocketNotifier{m_fds[0], QSocketNotifier::Read, this};
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::drain);
 
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = write_signal_number;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -68,8 +68,8 @@
 #include "engine/StationState.h"
 #include "engine/TxControls.h"
 #include "engine/TxFrameQueue.h"
-#include "engine/TxQueueProcessor.h"
 #include "engine/TxMessageQueue.h"
+#include "engine/TxQueueProcessor.h"
 #include "engine/TxSequencer.h"
 #include "logging/ContactFanOut.h"
 #include "logging/JuniperLogger.h"
@@ -77,19 +77,19 @@
 #include "logging/TextLogs.h"
 #include "modem/AudioDevice.h"
 #include "modem/VeloxDecoder.h"
+#include "network/ApiRequestDispatcher.h"
 #include "rig/DialControl.h"
 #include "rig/RigFailurePolicy.h"
 #include "rig/Transceiver.h"
 #include "settings/Configuration.h"
 #include "settings/StationList.h"
-#include "network/ApiRequestDispatcher.h"
 #include "settings_dialog/SettingsDialog.h"
-#include "views/ReceivedTextPane.h"
 #include "views/ActivityPass.h"
 #include "views/BandActivityCache.h"
 #include "views/BandActivityTable.h"
 #include "views/CallActivity.h"
 #include "views/CallActivityTable.h"
+#include "views/ReceivedTextPane.h"
 #include "views/TableOptions.h"
 #include "widgets/VELOXMessageBox.h"
 
@@ -705,11 +705,15 @@ private:
     WindowCommandHost m_commandHost{*this,
                                     {*ui, m_config, m_station, m_receivedActivity, m_callActivity,
                                      m_rxTextPane, m_frameQueue, m_beacons, m_offsets, *m_cqLoop,
-                                     m_txQueueProcessor,
-                                     [this] { return buildMacroValues(); }}};
-    CommandProcessor m_commandProcessor{
-        m_context,          m_commandHost,  m_receivedActivity, m_callActivity.calls,
-        m_heartbeatRateLimit, m_inboxStorage, m_txMessageQueue,   m_autoreplyConfirmation};
+                                     m_txQueueProcessor, [this] { return buildMacroValues(); }}};
+    CommandProcessor m_commandProcessor{m_context,
+                                        m_commandHost,
+                                        m_receivedActivity,
+                                        m_callActivity.calls,
+                                        m_heartbeatRateLimit,
+                                        m_inboxStorage,
+                                        m_txMessageQueue,
+                                        m_autoreplyConfirmation};
     WindowApiStation m_apiStation{*this,
                                   {*ui, m_station, m_txSequencer, m_txMessageQueue,
                                    m_txQueueProcessor, *m_wideGraph, *m_hbLoop, m_hbInterval}};

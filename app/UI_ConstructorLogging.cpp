@@ -18,8 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace
-{
+namespace {
 QString const allTxtName = QStringLiteral("ALL.TXT");
 } // namespace
 
@@ -78,13 +77,13 @@ void UI_Constructor::write_transmit_entry(QString const& fileName)
 }
 
 void UI_Constructor::acceptQSO(QDateTime const& QSO_date_off, QString const& call,
-                               QString const& grid, Radio::Frequency dial_freq,
-                               QString const& mode, QString const& submode,
-                               QString const& rpt_sent, QString const& rpt_received,
-                               QString const& comments, QString const& name,
-                               QDateTime const& QSO_date_on, QString const& operator_call,
-                               QString const& my_call, QString const& my_grid,
-                               QByteArray const& ADIF, QVariantMap const& additionalFields)
+                               QString const& grid, Radio::Frequency dial_freq, QString const& mode,
+                               QString const& submode, QString const& rpt_sent,
+                               QString const& rpt_received, QString const& comments,
+                               QString const& name, QDateTime const& QSO_date_on,
+                               QString const& operator_call, QString const& my_call,
+                               QString const& my_grid, QByteArray const& ADIF,
+                               QVariantMap const& additionalFields)
 {
     m_contactFanOut->fanOut(LoggedContact{QSO_date_off, call, grid, dial_freq, mode, submode,
                                           rpt_sent, rpt_received, comments, name, QSO_date_on,
@@ -104,10 +103,9 @@ ContactFanOut::Outlets UI_Constructor::contactOutlets()
     outlets.norvik = [this](LoggedContact const& contact) {
         if (!m_norvikMessageMapper)
             return;
-        m_norvikMessageMapper->sendQSOLogged(contact.QSO_date_off, contact.call, contact.grid,
-                                             contact.dial_freq, contact.mode, contact.rpt_sent,
-                                             contact.rpt_received, contact.my_call,
-                                             contact.my_grid);
+        m_norvikMessageMapper->sendQSOLogged(
+            contact.QSO_date_off, contact.call, contact.grid, contact.dial_freq, contact.mode,
+            contact.rpt_sent, contact.rpt_received, contact.my_call, contact.my_grid);
         if (m_norvikMessageClient)
             m_norvikMessageClient->logged_ADIF(contact.ADIF);
     };

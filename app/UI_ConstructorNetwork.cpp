@@ -15,12 +15,12 @@
 #include "network/SpotClient.h"
 #include "network/SpotReports.h"
 #include "network/UpdateCheck.h"
+#include "ui_UI_Constructor.h"
 #include "widgets/DialogPresenter.h"
 #include "widgets/SelfDestructMessageBox.h"
 #include "widgets/StatusBarWidgets.h"
 #include "widgets/VELOXMessageBox.h"
 #include "widgets/program_title.h"
-#include "ui_UI_Constructor.h"
 
 void UI_Constructor::sendNetworkMessage(QString const& type, QString const& value)
 {
@@ -53,7 +53,8 @@ void UI_Constructor::tcpNetworkMessage(Message const& message)
         m_apiRequests.dispatch(message);
     // Queued behind the replies sent above, so the connection waits for nothing more.
     QMetaObject::invokeMethod(
-        m_messageServer, [server = m_messageServer, id = message.id()] { server->requestHandled(id); },
+        m_messageServer,
+        [server = m_messageServer, id = message.id()] { server->requestHandled(id); },
         Qt::QueuedConnection);
 }
 
@@ -131,8 +132,8 @@ void UI_Constructor::aprsSetLocal()
 
 void UI_Constructor::spotCmd(CommandDetail const& cmd)
 {
-    if (!m_config.spot_to_reporting_networks()
-        || SpotReports::isBlacklisted(m_config.spot_blacklist(), cmd.from))
+    if (!m_config.spot_to_reporting_networks() ||
+        SpotReports::isBlacklisted(m_config.spot_blacklist(), cmd.from))
         return;
     emit spotClientEnqueueCmd(SpotReports::spotCommandText(cmd.cmd), cmd.from, cmd.to,
                               cmd.relayPath, cmd.text, cmd.grid, cmd.extra, cmd.submode, cmd.dial,
@@ -169,11 +170,11 @@ void UI_Constructor::processSpots()
     }
 }
 
-void UI_Constructor::spotReport(int submode, int dial, int offset, int snr,
-                                QString const& callsign, QString const& grid)
+void UI_Constructor::spotReport(int submode, int dial, int offset, int snr, QString const& callsign,
+                                QString const& grid)
 {
-    if (!m_config.spot_to_reporting_networks()
-        || SpotReports::isBlacklisted(m_config.spot_blacklist(), callsign))
+    if (!m_config.spot_to_reporting_networks() ||
+        SpotReports::isBlacklisted(m_config.spot_blacklist(), callsign))
         return;
     emit spotClientEnqueueSpot(callsign, grid, submode, dial, offset, snr);
 }
@@ -182,21 +183,19 @@ void UI_Constructor::pskLogReport(QString const& mode, int dial, int offset, int
                                   QString const& callsign, QString const& grid,
                                   QDateTime const& utc)
 {
-    if (!m_config.spot_to_reporting_networks()
-        || SpotReports::isBlacklisted(m_config.spot_blacklist(), callsign))
+    if (!m_config.spot_to_reporting_networks() ||
+        SpotReports::isBlacklisted(m_config.spot_blacklist(), callsign))
         return;
-    emit pskReporterAddRemoteStation(callsign, grid,
-                                     static_cast<Radio::Frequency>(qint64{dial} + offset), mode,
-                                     snr, utc);
+    emit pskReporterAddRemoteStation(
+        callsign, grid, static_cast<Radio::Frequency>(qint64{dial} + offset), mode, snr, utc);
 }
 
 void UI_Constructor::spotAprsCmd(CommandDetail const& cmd)
 {
-    if (!m_config.spot_to_reporting_networks() || !m_config.spot_to_aprs()
-        || SpotReports::isBlacklisted(m_config.spot_blacklist(), cmd.from) || cmd.cmd != " CMD")
+    if (!m_config.spot_to_reporting_networks() || !m_config.spot_to_aprs() ||
+        SpotReports::isBlacklisted(m_config.spot_blacklist(), cmd.from) || cmd.cmd != " CMD")
         return;
-    qCDebug(mainwindow_velox) << "APRSISClient Enqueueing Third Party Text" << cmd.from
-                              << cmd.text;
+    qCDebug(mainwindow_velox) << "APRSISClient Enqueueing Third Party Text" << cmd.from << cmd.text;
     emit aprsClientEnqueueThirdParty(SpotReports::aprsCallsign(m_config.my_callsign()),
                                      SpotReports::aprsCallsign(cmd.from), cmd.text);
 }
@@ -204,8 +203,8 @@ void UI_Constructor::spotAprsCmd(CommandDetail const& cmd)
 void UI_Constructor::spotAprsGrid(int dial, int offset, int snr, QString const& callsign,
                                   QString const& grid)
 {
-    if (!m_config.spot_to_reporting_networks() || !m_config.spot_to_aprs()
-        || SpotReports::isBlacklisted(m_config.spot_blacklist(), callsign) || grid.size() < 4)
+    if (!m_config.spot_to_reporting_networks() || !m_config.spot_to_aprs() ||
+        SpotReports::isBlacklisted(m_config.spot_blacklist(), callsign) || grid.size() < 4)
         return;
     emit aprsClientEnqueueSpot(SpotReports::aprsCallsign(m_config.my_callsign()),
                                SpotReports::aprsCallsign(callsign), grid,
@@ -256,17 +255,27 @@ void UI_Constructor::checkVersion(bool alertOnUpToDate)
                 SelfDestructMessageBox* box = nullptr;
                 if (UpdateChecker::isNewer(version(), latest)) {
                     box = new SelfDestructMessageBox{
-                        60, tr("New Updates Available"),
+                        60,
+                        tr("New Updates Available"),
                         tr("A new version (%1) of Skyloom is now available. Please see the")
                                 .arg(latest.toHtmlEscaped()) +
                             " <a href=\"https://skyloom.radio/releases\">release page</a> " +
                             tr("for more details."),
-                        QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, false, this};
+                        QMessageBox::Information,
+                        QMessageBox::Ok,
+                        QMessageBox::Ok,
+                        false,
+                        this};
                 } else if (alertOnUpToDate) {
                     box = new SelfDestructMessageBox{
-                        60, tr("No Updates Available"),
+                        60,
+                        tr("No Updates Available"),
                         tr("Your version (%1) of Skyloom is up-to-date.").arg(version()),
-                        QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, false, this};
+                        QMessageBox::Information,
+                        QMessageBox::Ok,
+                        QMessageBox::Ok,
+                        false,
+                        this};
                 }
                 if (!box)
                     return;

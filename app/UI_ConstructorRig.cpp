@@ -292,8 +292,7 @@ void UI_Constructor::buildFrequencyMenu(QMenu* menu)
         if (m_context.dialogs().run(dialog) != QDialog::Accepted)
             return;
         bool ok = false;
-        auto const f =
-            Radio::frequency(QVariant(dialog.textValue().toUpper().trimmed()), 6, &ok);
+        auto const f = Radio::frequency(QVariant(dialog.textValue().toUpper().trimmed()), 6, &ok);
         // Not a number, or none a rig could be tuned to: the dial stays.
         m_station.retune(ok ? f : 0);
     });
@@ -307,8 +306,7 @@ void UI_Constructor::buildFrequencyMenu(QMenu* menu)
         QString const pad(std::max(0, 5 - int(band.size())), ' ');
         auto const text = QString("%1:%2%2%3 MHz%4")
                               .arg(band, pad, Radio::pretty_frequency_MHz_string(row.frequency),
-                                   row.description.isEmpty() ? QString{}
-                                                             : " - " + row.description);
+                                   row.description.isEmpty() ? QString{} : " - " + row.description);
         auto const f = row.frequency;
         menu->addAction(text, this, [this, f] { m_station.retune(f); });
     }

@@ -349,13 +349,11 @@ void UI_Constructor::connectRigAndApiSettings()
 
 void UI_Constructor::connectBandHopping()
 {
-    connect(&m_config, &Configuration::band_schedule_changed, this,
-            [this] { m_bandHop.arm(); });
-    connect(&m_config, &Configuration::auto_switch_bands_changed, this,
-            [this](bool on) {
-                if (on)
-                    m_bandHop.arm();
-            });
+    connect(&m_config, &Configuration::band_schedule_changed, this, [this] { m_bandHop.arm(); });
+    connect(&m_config, &Configuration::auto_switch_bands_changed, this, [this](bool on) {
+        if (on)
+            m_bandHop.arm();
+    });
     connect(&m_config, &Configuration::manual_band_hop_requested, this,
             &UI_Constructor::manualBandHop);
 }

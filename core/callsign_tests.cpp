@@ -86,7 +86,8 @@ bool has_letter_digit_pair(const std::string& text)
     for (std::size_t i = 1; i < text.size(); ++i) {
         const char a = text[i - 1];
         const char b = text[i];
-        if ((is_capital_letter(a) && is_decimal_digit(b)) || (is_decimal_digit(a) && is_capital_letter(b)))
+        if ((is_capital_letter(a) && is_decimal_digit(b)) ||
+            (is_decimal_digit(a) && is_capital_letter(b)))
             return true;
     }
     return false;

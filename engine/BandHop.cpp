@@ -30,9 +30,9 @@ std::optional<StationList::Station> BandHop::due(StationList::Stations schedule,
     std::optional<StationList::Station> candidate;
     for (auto const& row : schedule) {
         bool const within = row.switch_at <= now && now <= row.until;
-        bool const acrossMidnight = row.until < row.switch_at &&
-                                    ((row.switch_at <= now && now <= dayEnd) ||
-                                     (dayStart <= now && now <= row.until));
+        bool const acrossMidnight =
+            row.until < row.switch_at &&
+            ((row.switch_at <= now && now <= dayEnd) || (dayStart <= now && now <= row.until));
         if (within || acrossMidnight)
             candidate = row;
     }

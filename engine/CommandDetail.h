@@ -12,9 +12,9 @@ struct CommandDetail
 {
     bool isCompound = false; // a callsign was completed from a compound frame
     bool isBuffered = false; // assembled from a multi-frame message
-    QString from; // "<....>" while only a callsign hash is known
-    QString to;   // a callsign, "@ALLCALL", "@HB" or a group; "<....>" as for from
-    QString cmd;  // with its leading blank: " CQ", " HEARTBEAT", " SNR?"
+    QString from;            // "<....>" while only a callsign hash is known
+    QString to;              // a callsign, "@ALLCALL", "@HB" or a group; "<....>" as for from
+    QString cmd;             // with its leading blank: " CQ", " HEARTBEAT", " SNR?"
     int dial = 0;
     int offset = 0;
     QDateTime utc; // drift-corrected time of the intake

@@ -151,8 +151,7 @@ void DecodeIntake::processDecodedFrame(VELOX::Event::Decoded const& event)
     QDateTime const utcNow = DriftingDateTimeSingleton::currentDateTimeUtc();
     QDateTime const now = driftedCurrentDateTimeUtc();
     bool const autoSync = autoSyncSubmode_(submode);
-    float const tdrift =
-        autoSync ? float(clock_.drift()) / 1000.f : d.dt();
+    float const tdrift = autoSync ? float(clock_.drift()) / 1000.f : d.dt();
 
     FrameKey const key{submode, d.frame()};
     auto const seen = activity_.frameDupeCache.constFind(key);
@@ -200,8 +199,8 @@ void DecodeIntake::processDecodedFrame(VELOX::Event::Decoded const& event)
                                   << previous;
         activity_.messageBuffer.remove(offset);
     }
-    if (activity_.hasExistingMessageBuffer(submode, offset, true, &previous) &&
-        !frame.isCompound && !frame.isDirected) {
+    if (activity_.hasExistingMessageBuffer(submode, offset, true, &previous) && !frame.isCompound &&
+        !frame.isDirected) {
         qCDebug(mainwindow_velox) << "buffering data" << dial << offset << frame.text;
         frame.isBuffered = true;
         activity_.messageBuffer[offset].msgs.append(frame);
@@ -247,8 +246,8 @@ void DecodeIntake::processDecodedFrame(VELOX::Event::Decoded const& event)
         command.cmd = parts.at(2);
         command.extra = parts.mid(3).join(' ');
         bool const complete = command.from != placeholder && command.to != placeholder;
-        if (complete && (!Varicode::isCommandBuffered(command.cmd) ||
-                         (command.bits & Varicode::LastFrame))) {
+        if (complete &&
+            (!Varicode::isCommandBuffered(command.cmd) || (command.bits & Varicode::LastFrame))) {
             activity_.rxCommandQueue.append(command);
             return;
         }

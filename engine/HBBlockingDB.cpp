@@ -10,8 +10,8 @@
 
 namespace {
 
-char const* const schema =
-    "CREATE TABLE IF NOT EXISTS hb_seen_v1 (  callsign VARCHAR(255) PRIMARY KEY,   last_seen TEXT);";
+char const* const schema = "CREATE TABLE IF NOT EXISTS hb_seen_v1 (  callsign VARCHAR(255) PRIMARY "
+                           "KEY,   last_seen TEXT);";
 char const* const upsert_sql =
     "INSERT INTO hb_seen_v1 (callsign, last_seen) VALUES (?, ?) ON CONFLICT(callsign) DO UPDATE "
     "SET last_seen = excluded.last_seen;";

@@ -27,8 +27,8 @@ HeartbeatReplies::HeartbeatReplies(Configuration& configuration, StationState co
                                    InboxStorage& inbox, ReceivedActivity& activity,
                                    TxMessageQueue& queue, AutoreplyConfirmation& confirmation,
                                    QCache<QString, QDateTime>& allcallReplyCache)
-    : configuration_{configuration}, station_{station}, host_{host}, rateLimit_{rateLimit},
-      inbox_{inbox}, activity_{activity}, queue_{queue},
+    : configuration_{configuration}, station_{station}, host_{host},
+      rateLimit_{rateLimit}, inbox_{inbox}, activity_{activity}, queue_{queue},
       confirmation_{confirmation}, allcallReplyCache_{allcallReplyCache}
 {
 }

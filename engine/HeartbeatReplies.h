@@ -24,9 +24,8 @@ class HeartbeatReplies
 {
 public:
     HeartbeatReplies(Configuration& configuration, StationState const& station, CommandHost& host,
-                     HeartbeatRateLimit& rateLimit, InboxStorage& inbox,
-                     ReceivedActivity& activity, TxMessageQueue& queue,
-                     AutoreplyConfirmation& confirmation,
+                     HeartbeatRateLimit& rateLimit, InboxStorage& inbox, ReceivedActivity& activity,
+                     TxMessageQueue& queue, AutoreplyConfirmation& confirmation,
                      QCache<QString, QDateTime>& allcallReplyCache);
 
     // False when the station does not acknowledge heartbeats now (submode,

@@ -191,8 +191,8 @@ int Inbox::count(QString const& type, QString const& path, QString const& patter
     return statement.finalize() == SQLITE_OK ? rows : -1;
 }
 
-QList<Inbox::Entry> Inbox::values(QString const& type, QString const& path,
-                                  QString const& pattern, int offset, int limit)
+QList<Inbox::Entry> Inbox::values(QString const& type, QString const& path, QString const& pattern,
+                                  int offset, int limit)
 {
     if (!db_)
         return {};

@@ -9,7 +9,7 @@
 // A multi-frame directed message being assembled at one audio offset.
 struct MessageBuffer
 {
-    CommandDetail cmd;         // the directed frame that opened it; default until it arrives
+    CommandDetail cmd;          // the directed frame that opened it; default until it arrives
     QList<CallDetail> compound; // compound-callsign frames, in arrival order
     QList<ActivityDetail> msgs; // the data frames, in arrival order
 };

@@ -15,8 +15,7 @@ size_t qHash(FrameKey const& key, size_t seed)
 namespace {
 
 // The lowest key of `map` within the submode's receive threshold of `offset`.
-template <typename Map>
-std::optional<int> nearbyKey(Map const& map, int submode, int offset)
+template <typename Map> std::optional<int> nearbyKey(Map const& map, int submode, int offset)
 {
     int const threshold = VELOX::Submode::rxThreshold(submode);
     auto const candidate = map.lowerBound(offset - threshold);

@@ -47,7 +47,8 @@ struct ReceivedActivity
     // offset within the submode's receive threshold of it. With `move`, a buffer
     // found nearby is moved to `offset`. The offset where it was found goes to
     // `previousOffset` (when given); unchanged when there is none.
-    bool hasExistingMessageBuffer(int submode, int offset, bool move, int* previousOffset = nullptr);
+    bool hasExistingMessageBuffer(int submode, int offset, bool move,
+                                  int* previousOffset = nullptr);
     // Whether a message to the own station (full or base callsign, compared
     // case-sensitively) is being assembled: its directed frame has arrived.
     // The lowest such offset goes to `offset` (when given), which is left alone

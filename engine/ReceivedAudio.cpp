@@ -148,9 +148,10 @@ void ReceivedAudio::smoothSpectrum(int smoothing)
     }
     std::fill(flatSpectrum_.begin(), flatSpectrum_.begin() + quietBins, 0.f);
 
-    float const floor = *std::min_element(flatSpectrum_.begin() + floorFromBin,
-                                          flatSpectrum_.begin() + floorToBin);
-    float const top = *std::max_element(flatSpectrum_.begin(), flatSpectrum_.begin() + computedBins);
+    float const floor =
+        *std::min_element(flatSpectrum_.begin() + floorFromBin, flatSpectrum_.begin() + floorToBin);
+    float const top =
+        *std::max_element(flatSpectrum_.begin(), flatSpectrum_.begin() + computedBins);
     float const gain = top > floor ? 50.f / (top - floor) : 0.f;
     for (float& value : flatSpectrum_)
         value = std::max(0.f, (value - floor) * gain);

@@ -70,8 +70,8 @@ void RxActivityDisplay::processRxActivity(int audioOffset)
         int bufferOffset = d.offset;
         bool const buffered =
             activity_.hasExistingMessageBuffer(d.submode, d.offset, false, &bufferOffset);
-        MessageBuffer const buffer = buffered ? activity_.messageBuffer.value(bufferOffset)
-                                              : MessageBuffer{};
+        MessageBuffer const buffer =
+            buffered ? activity_.messageBuffer.value(bufferOffset) : MessageBuffer{};
         if (buffered && isForMe(buffer.cmd.to)) {
             d.isBuffered = true;
             shown = true;

@@ -23,8 +23,8 @@ class RxActivityDisplay : public QObject
     Q_OBJECT
 
 public:
-    RxActivityDisplay(ReceivedActivity& activity, ApplicationContext const& context,
-                      TxLoop& cqLoop, QObject* parent = nullptr);
+    RxActivityDisplay(ReceivedActivity& activity, ApplicationContext const& context, TxLoop& cqLoop,
+                      QObject* parent = nullptr);
 
     // Takes every queued frame; `audioOffset` is the operator's offset in Hz.
     void processRxActivity(int audioOffset);

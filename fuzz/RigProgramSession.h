@@ -19,8 +19,8 @@ namespace fuzz {
 
 struct RigProgramInput
 {
-    bool option = false; // bit 0 of the flag byte, the target's own choice
-    bool split = false;  // bit 1
+    bool option = false;                       // bit 0 of the flag byte, the target's own choice
+    bool split = false;                        // bit 1
     Transceiver::MODE mode = Transceiver::UNK; // bits 2-5
     std::shared_ptr<QList<QByteArray>> lines;  // the scripted replies
 };
@@ -69,8 +69,7 @@ inline Transceiver::TransceiverState request(Radio::Frequency rx, Radio::Frequen
 }
 
 // Start, a frequency, a (split) transmission, three polls, a retune and the stop.
-template <typename Rig>
-void drive_rig_session(Rig& rig, RigProgramInput const& input)
+template <typename Rig> void drive_rig_session(Rig& rig, RigProgramInput const& input)
 {
     rig.start(1);
     rig.set(request(14074000, 0, false, input.mode), 2);

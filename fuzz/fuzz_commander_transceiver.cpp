@@ -29,15 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     bool const ptt_through_commander = input->option;
 
     FakeCommander server;
-    server.lock()->reply = [next = fuzz::scripted_replies(input->lines)](QString const&,
-                                                                         int) mutable {
-        return next();
-    };
+    server.lock()->reply = [next = fuzz::scripted_replies(input->lines)](
+                               QString const&, int) mutable { return next(); };
     if (!server.start())
         std::abort();
 
-    DXLabSuiteCommanderTransceiver rig{{}, server.address(), ptt_through_commander, 0, nullptr,
-                                       fuzz::short_waits};
+    DXLabSuiteCommanderTransceiver rig{{}, server.address(), ptt_through_commander,
+                                       0,  nullptr,          fuzz::short_waits};
     fuzz::drive_rig_session(rig, *input);
     return 0;
 }

@@ -47,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (!server.start())
         std::abort();
 
-    HRDTransceiver rig{{}, server.address(), true, TransceiverFactory::TX_audio_source_front, 0,
-                       nullptr, fuzz::short_waits};
+    HRDTransceiver rig{
+        {},      server.address(), true, TransceiverFactory::TX_audio_source_front, 0,
+        nullptr, fuzz::short_waits};
     fuzz::drive_rig_session(rig, *input);
     return 0;
 }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (size == 0)
         return 0;
     // Group separators of one byte, of none and beyond ASCII (U+00A0, U+202F).
-    static QLocale const locales[] = {QLocale::c(), QLocale{"en_US"}, QLocale{"de_DE"},
+    static QLocale const locales[] = {QLocale::c(),     QLocale{"en_US"}, QLocale{"de_DE"},
                                       QLocale{"fr_FR"}, QLocale{"de_CH"}, QLocale{"hi_IN"}};
     QLocale const& locale = locales[data[0] % std::size(locales)];
     QByteArray const bytes(reinterpret_cast<char const*>(data + 1), qsizetype(size - 1));

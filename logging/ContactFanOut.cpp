@@ -72,10 +72,9 @@ void ContactFanOut::fanOut(LoggedContact const& c, Radio::Frequency dial)
     if (configuration_.broadcast_to_juniper() && configuration_.valid_juniper_info()) {
         QString const host = configuration_.juniper_server_name();
         quint16 const port = configuration_.juniper_server_port();
-        JuniperContact const contact{c.QSO_date_on, c.call,     c.grid,
-                                     c.dial_freq,   c.operator_call, c.name,
-                                     c.comments,    c.rpt_sent, c.rpt_received,
-                                     c.additionalFields};
+        JuniperContact const contact{
+            c.QSO_date_on, c.call,     c.grid,     c.dial_freq,    c.operator_call,
+            c.name,        c.comments, c.rpt_sent, c.rpt_received, c.additionalFields};
         if (!juniper_.send(host, port, juniperAddDirect(contact, *configuration_.bands())))
             outlets_.warn(tr("Error sending log to Juniper"),
                           tr("Write failed for \"%1:%2\"").arg(host).arg(port));

@@ -69,8 +69,7 @@ QMap<QString, QString> const ADIF_LOGGER_FIELD_MAP{
     {"TIME_ON", "fldTimeOnStr"},
 };
 
-namespace
-{
+namespace {
 QString extraFieldElements(QVariantMap const& fields)
 {
     QString elements;

@@ -21,8 +21,7 @@
 
 Q_LOGGING_CATEGORY(logqso_velox, "logqso.velox", QtWarningMsg)
 
-namespace
-{
+namespace {
 
 QDir dataDirectory()
 {
@@ -125,10 +124,10 @@ void LogQSO::accept()
     QDir const dir = dataDirectory();
     ADIF adif;
     adif.init(dir.absoluteFilePath(QStringLiteral("skyloom_log.adi")));
-    c.ADIF = ADIF::QSOToADIF(c.call, c.grid, c.mode, c.submode, c.rpt_sent, c.rpt_received,
-                             m_startTime, m_endTime, band, c.comments, c.name,
-                             ContactTextLog::mhz(m_dialFrequency), m_ownCall, m_ownGrid,
-                             c.operator_call, c.additionalFields);
+    c.ADIF =
+        ADIF::QSOToADIF(c.call, c.grid, c.mode, c.submode, c.rpt_sent, c.rpt_received, m_startTime,
+                        m_endTime, band, c.comments, c.name, ContactTextLog::mhz(m_dialFrequency),
+                        m_ownCall, m_ownGrid, c.operator_call, c.additionalFields);
     // The ADIF log is the record of the contact: while it cannot take it, the
     // contact stays here for another "Add to Log".
     if (auto const appended = adif.addQSOToFile(c.ADIF); !appended) {
@@ -144,8 +143,8 @@ void LogQSO::accept()
     ContactTextLog const textLog{dir.absoluteFilePath(QStringLiteral("skyloom.log"))};
     if (auto const failure = textLog.append(c))
         VELOXMessageBox::warning_message(this, tr("Log file error"), failure->text,
-                                         tr("Error: %1").arg(failure->reason),
-                                         VELOXMessageBox::Ok, VELOXMessageBox::Ok);
+                                         tr("Error: %1").arg(failure->reason), VELOXMessageBox::Ok,
+                                         VELOXMessageBox::Ok);
 
     emit acceptQSO(m_endTime, c.call, c.grid, m_dialFrequency, c.mode, c.submode, c.rpt_sent,
                    c.rpt_received, c.comments, c.name, m_startTime, c.operator_call, m_ownCall,
@@ -192,8 +191,8 @@ void LogQSO::createAdditionalField(QString key, QString value)
     keyBox->setCurrentText(key);
     ui->formLayout_2->addRow(keyBox, valueBox);
 
-    QWidget* const previous =
-        m_extraFieldEdits.isEmpty() ? static_cast<QWidget*>(ui->cbComments) : m_extraFieldEdits.last();
+    QWidget* const previous = m_extraFieldEdits.isEmpty() ? static_cast<QWidget*>(ui->cbComments)
+                                                          : m_extraFieldEdits.last();
     setTabOrder(previous, keyBox);
     setTabOrder(keyBox, valueBox);
     setTabOrder(valueBox, ui->add_new_field_button);

@@ -9,8 +9,7 @@
 #include <QLocale>
 #include <QTextStream>
 
-namespace
-{
+namespace {
 QString const allTxt = QStringLiteral("ALL.TXT");
 QString const directedTxt = QStringLiteral("DIRECTED.TXT");
 QString const stampFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
@@ -58,7 +57,8 @@ TextLogs::Failure TextLogs::appendReceived(QString const& line, QDate const& per
     if (!enabled_())
         return {};
     bool const headerDue = header.pending(periodDate);
-    auto failure = append(allTxt, headerDue ? QStringList{dateLine(dial), line} : QStringList{line});
+    auto failure =
+        append(allTxt, headerDue ? QStringList{dateLine(dial), line} : QStringList{line});
     if (!failure && headerDue)
         header.headerBefore(periodDate);
     return failure;

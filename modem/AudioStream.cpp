@@ -54,9 +54,8 @@ QString AudioStream::errorText(QAudioDevice::Mode direction) const
         return capture ? tr("Audio data not being fed to the audio input device fast enough.")
                        : tr("Audio data not being fed to the audio output device fast enough.");
     case QAudio::FatalError:
-        return capture
-                   ? tr("Non-recoverable error, audio input device not usable at this time.")
-                   : tr("Non-recoverable error, audio output device not usable at this time.");
+        return capture ? tr("Non-recoverable error, audio input device not usable at this time.")
+                       : tr("Non-recoverable error, audio output device not usable at this time.");
     }
     return {};
 }

@@ -169,8 +169,8 @@ qint64 Modulator::readData(char* data, qint64 maxSize)
     }
 
     const double symbolLength = decimation * m_samplesPerSymbol;
-    const auto end = static_cast<unsigned>(
-        m_tuning ? tuneLengthInSymbolSamples * m_samplesPerSymbol : frameSymbols * symbolLength);
+    const auto end = static_cast<unsigned>(m_tuning ? tuneLengthInSymbolSamples * m_samplesPerSymbol
+                                                    : frameSymbols * symbolLength);
     while (produced < frames && m_sampleCounter < end) {
         const int symbol = m_tuning ? 0 : static_cast<int>(m_sampleCounter / symbolLength);
         if (symbol != m_currentSymbol || m_audioFrequency != m_previousFrequency) {

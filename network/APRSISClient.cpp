@@ -169,7 +169,8 @@ QString APRSISClient::takeMessageId(QString& text)
     QString id = text.mid(brace + 1);
     if (id.endsWith('}'))
         id.chop(1);
-    if (id.isEmpty() || !std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+    if (id.isEmpty() ||
+        !std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
         return {};
     text = text.left(brace).trimmed();
     return id;
@@ -177,8 +178,7 @@ QString APRSISClient::takeMessageId(QString& text)
 
 std::optional<AprsMessage> APRSISClient::parseMessageLine(QString const& line)
 {
-    static QRegularExpression const message{
-        QStringLiteral("^([^>]+)>[^:]+::([A-Z0-9 ]{9}):(.*)$")};
+    static QRegularExpression const message{QStringLiteral("^([^>]+)>[^:]+::([A-Z0-9 ]{9}):(.*)$")};
     QRegularExpressionMatch const match = message.match(line);
     if (!match.hasMatch())
         return std::nullopt;
@@ -306,8 +306,8 @@ void APRSISClient::processQueue(bool disconnect)
             m_frameQueue.removeFirst();
             continue;
         }
-        if (m_skipPercent > 0
-            && m_skipPercent * 100 >= QRandomGenerator::global()->generate() % 100) {
+        if (m_skipPercent > 0 &&
+            m_skipPercent * 100 >= QRandomGenerator::global()->generate() % 100) {
             qCDebug(aprsisclient_velox) << "APRSISClient Throttle: Skipping Frame";
             held.append(m_frameQueue.takeFirst());
             continue;

@@ -123,7 +123,7 @@ struct RequestRule
     QList<NumberRule> numbers;
 };
 
-constexpr qint64 highestOffset = 5000; // Hz, the top of the audio passband
+constexpr qint64 highestOffset = 5000;                          // Hz, the top of the audio passband
 constexpr qint64 highestDial = std::numeric_limits<int>::max(); // what the dial setter takes
 constexpr qint64 longestHeartbeatInterval = 1440; // minutes, as the repeat menu offers
 
@@ -189,9 +189,7 @@ std::optional<QString> refusal(Message const& request, Bands const& bands)
 
 ApiRequestDispatcher::ApiRequestDispatcher(ApplicationContext const& context, Records records,
                                            ApiStation& window)
-    : configuration_{context.configuration()},
-      station_{context.station()},
-      records_{records},
+    : configuration_{context.configuration()}, station_{context.station()}, records_{records},
       window_{window}
 {
     handlers_ = {
@@ -401,7 +399,8 @@ bool ApiRequestDispatcher::setStatus(Message const& request)
 
 bool ApiRequestDispatcher::version(Message const& request)
 {
-    reply(request, "STATION.VERSION", QString{}, {{"VERSION", QCoreApplication::applicationVersion()}});
+    reply(request, "STATION.VERSION", QString{},
+          {{"VERSION", QCoreApplication::applicationVersion()}});
     return true;
 }
 
@@ -416,7 +415,8 @@ bool ApiRequestDispatcher::getOs(Message const& request)
 
 bool ApiRequestDispatcher::getSpot(Message const& request)
 {
-    reply(request, "STATION.SPOT", QString{}, {{"value", station_.isOn(StationState::Switch::Spotting)}});
+    reply(request, "STATION.SPOT", QString{},
+          {{"value", station_.isOn(StationState::Switch::Spotting)}});
     return true;
 }
 
@@ -518,9 +518,9 @@ bool ApiRequestDispatcher::autoreplyConfirmResponse(Message const& request)
     QString const text = records_.confirmation.message(id);
     if (!records_.confirmation.respond(id, accepted))
         return true;
-    window_.sendApiMessage("STATION.AUTOREPLY_CONFIRMED", QString{},
-                           {{"_ID", -1}, {"CONFIRM_ID", id}, {"ACCEPTED", accepted},
-                            {"MESSAGE", text}});
+    window_.sendApiMessage(
+        "STATION.AUTOREPLY_CONFIRMED", QString{},
+        {{"_ID", -1}, {"CONFIRM_ID", id}, {"ACCEPTED", accepted}, {"MESSAGE", text}});
     return true;
 }
 
@@ -624,19 +624,18 @@ bool ApiRequestDispatcher::getFreeOffsets(Message const& request)
     int const bandwidth = VELOX::Submode::bandwidth(speed);
     QVariantList free;
     try {
-        for (FreeRange const& range : findFreeOffsets(records_.activity.bandActivity,
-                                                      driftedCurrentDateTimeUtc(),
-                                                      bandwidth, low, high,
-                                                      &VELOX::Submode::bandwidth))
-            free.append(QVariantMap{{"LOW", range.low},
-                                    {"HIGH", range.high},
-                                    {"WIDTH", range.high - range.low}});
+        for (FreeRange const& range :
+             findFreeOffsets(records_.activity.bandActivity, driftedCurrentDateTimeUtc(), bandwidth,
+                             low, high, &VELOX::Submode::bandwidth))
+            free.append(QVariantMap{
+                {"LOW", range.low}, {"HIGH", range.high}, {"WIDTH", range.high - range.low}});
     } catch (VELOX::Submode::error const& e) {
         error(request, QString::fromStdString(e.what()));
         return true;
     }
-    reply(request, "RX.FREE_OFFSETS", QString{},
-          {{"FREE", free}, {"SPEED", speed}, {"BANDWIDTH", bandwidth}, {"LOW", low}, {"HIGH", high}});
+    reply(
+        request, "RX.FREE_OFFSETS", QString{},
+        {{"FREE", free}, {"SPEED", speed}, {"BANDWIDTH", bandwidth}, {"LOW", low}, {"HIGH", high}});
     return true;
 }
 

@@ -19,23 +19,25 @@ public:
     virtual ~ApiStation() = default;
 
     // Hands one outgoing API message to the switched-on transports.
-    virtual void sendApiMessage(QString const& type, QString const& value, Params const& params) = 0;
+    virtual void sendApiMessage(QString const& type, QString const& value,
+                                Params const& params) = 0;
 
     // Rig and window.
     virtual QString currentMessage() const = 0; // the frame on the air
     virtual quint64 dialFrequency() const = 0;  // Hz
     virtual void setTune(bool on) = 0;
     virtual void haltTx() = 0;
-    virtual void setDialFrequency(int hz) = 0;  // retunes and refreshes the dial display
-    virtual void changeOffset(int hz) = 0;      // may be ignored while transmitting
+    virtual void setDialFrequency(int hz) = 0; // retunes and refreshes the dial display
+    virtual void changeOffset(int hz) = 0;     // may be ignored while transmitting
     virtual void raiseWindow() = 0;
     // The NORVIK logger is sent the station's status when its protocol is on.
     virtual void publishNorvikStatus() = 0;
     // Writes the setting and starts or stops the reporting clients.
     virtual void setSpotting(bool on) = 0;
 
-    virtual int heartbeatInterval() const = 0;   // minutes
-    virtual void setHeartbeatInterval(int minutes) = 0; // restarts a running loop, updates the button
+    virtual int heartbeatInterval() const = 0; // minutes
+    virtual void
+    setHeartbeatInterval(int minutes) = 0; // restarts a running loop, updates the button
     virtual bool heartbeatLoopActive() const = 0;
     virtual void sendHeartbeat() = 0;
 

@@ -19,8 +19,8 @@ constexpr qint64 dedupeWindow = 120; // seconds
 bool isAcknowledgement(QString const& text)
 {
     QString const trimmed = text.trimmed();
-    return trimmed.size() >= 4 && trimmed.startsWith("ack", Qt::CaseInsensitive)
-        && std::all_of(trimmed.cbegin() + 3, trimmed.cend(),
+    return trimmed.size() >= 4 && trimmed.startsWith("ack", Qt::CaseInsensitive) &&
+           std::all_of(trimmed.cbegin() + 3, trimmed.cend(),
                        [](QChar c) { return c.isLetterOrNumber(); });
 }
 
@@ -46,8 +46,8 @@ bool AprsInboundRelay::addresseeAccepted(QString const& to) const
         qDebug() << "DEBUG: Destination in spot blacklist:" << to;
         return false;
     }
-    CallActivityInfo const activity = m_lookupCallActivity ? m_lookupCallActivity(to)
-                                                           : CallActivityInfo{};
+    CallActivityInfo const activity =
+        m_lookupCallActivity ? m_lookupCallActivity(to) : CallActivityInfo{};
     if (!activity.heard) {
         qDebug() << "DEBUG: Destination not in heard list:" << to;
         return false;

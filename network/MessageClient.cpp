@@ -160,9 +160,9 @@ void MessageClient::impl::pending_datagrams()
         if (!datagram.isValid())
             break;
         if (!isFromServer(datagram.senderAddress(), server_)) {
-            qCDebug(messageclient_velox) << "MessageClient dropping a datagram from"
-                                         << datagram.senderAddress().toString() << "not the server"
-                                         << server_.toString();
+            qCDebug(messageclient_velox)
+                << "MessageClient dropping a datagram from" << datagram.senderAddress().toString()
+                << "not the server" << server_.toString();
             continue;
         }
         try {

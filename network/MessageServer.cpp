@@ -71,8 +71,7 @@ void MessageServer::Client::send(Message const& message)
     handled(message.id());
     if (socket_->bytesToWrite() + json.size() + 1 > maximumOutgoingBytes) {
         qCDebug(messageserver_velox)
-            << "MessageServer dropping client: more than" << maximumOutgoingBytes
-            << "bytes unread";
+            << "MessageServer dropping client: more than" << maximumOutgoingBytes << "bytes unread";
         // Not an orderly close: that would wait for the peer to read it all.
         socket_->abort();
         server_->discard(this);

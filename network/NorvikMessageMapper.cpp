@@ -44,8 +44,8 @@ void NorvikMessageMapper::sendStatusUpdate(quint64 dialFreq, quint64 offset, QSt
         << "transmitting:" << yesNo(transmitting) << "decoding:" << yesNo(decoding);
     auto const df = static_cast<quint32>(offset);
     client_->status_update(dialFreq + offset, mode, dxCall, none, mode, txEnabled, transmitting,
-                           decoding, df, df, deCall, deGrid, dxGrid, false, mode, false, 0,
-                           unknown, unknown, none, txMessage);
+                           decoding, df, df, deCall, deGrid, dxGrid, false, mode, false, 0, unknown,
+                           unknown, none, txMessage);
 }
 
 void NorvikMessageMapper::sendDecode(bool isNew, QTime time, qint32 snr, float deltaTime,
@@ -77,8 +77,8 @@ void NorvikMessageMapper::sendQSOLogged(QDateTime timeOff, QString const& dxCall
                         none, none, none, timeOff, none, myCall, myGrid, none, none, none);
 }
 
-void NorvikMessageMapper::handleReply(QTime, qint32, float, quint32, QString const&,
-                                      QString const&, bool, quint8)
+void NorvikMessageMapper::handleReply(QTime, qint32, float, quint32, QString const&, QString const&,
+                                      bool, quint8)
 {
 }
 

@@ -30,14 +30,13 @@ public slots:
     // dialFreq and offset in Hz; mode is the mode name ("VELOX").
     void sendStatusUpdate(quint64 dialFreq, quint64 offset, QString const& mode,
                           QString const& dxCall, QString const& deCall, QString const& deGrid,
-                          QString const& dxGrid, bool txEnabled, bool transmitting,
-                          bool decoding, QString const& txMessage);
+                          QString const& dxGrid, bool txEnabled, bool transmitting, bool decoding,
+                          QString const& txMessage);
     void sendDecode(bool isNew, QTime time, qint32 snr, float deltaTime, quint32 deltaFrequency,
                     QString const& mode, QString const& message, bool lowConfidence);
     void sendQSOLogged(QDateTime timeOff, QString const& dxCall, QString const& dxGrid,
                        quint64 dialFrequency, QString const& mode, QString const& reportSent,
-                       QString const& reportReceived, QString const& myCall,
-                       QString const& myGrid);
+                       QString const& reportReceived, QString const& myCall, QString const& myGrid);
 
 private slots:
     void handleReply(QTime, qint32 snr, float deltaTime, quint32 deltaFrequency,

@@ -118,7 +118,7 @@ QByteArray optionsTemplateSet()
     append16(set, 0);
     append16(set, receiverTemplate);
     append16(set, 4);
-    append16(set, 0); // scope field count
+    append16(set, 0);                                   // scope field count
     appendEnterpriseField(set, 0x8002, variableLength); // receiver callsign
     appendEnterpriseField(set, 0x8004, variableLength); // receiver locator
     appendEnterpriseField(set, 0x8008, variableLength); // decoding software
@@ -223,7 +223,8 @@ public:
                 }
             }
         }
-        lastReported_.removeIf([now](auto const& entry) { return entry.value() < now - forgetAfter; });
+        lastReported_.removeIf(
+            [now](auto const& entry) { return entry.value() < now - forgetAfter; });
     }
 
     void sendReport(bool flushRequested)

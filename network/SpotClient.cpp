@@ -50,22 +50,22 @@ public:
 
     void setLocalStation(QString const& callsign, QString const& grid, QString const& info)
     {
-        qCDebug(spotclient_velox) << "SpotClient Set Local Station:" << callsign
-                                  << "grid:" << grid << "info:" << info;
+        qCDebug(spotclient_velox) << "SpotClient Set Local Station:" << callsign << "grid:" << grid
+                                  << "info:" << info;
         bool changed = false;
-        for (auto [stored, given] : {std::pair{&localCall_, &callsign}, std::pair{&localGrid_, &grid},
-                                     std::pair{&localInfo_, &info}}) {
+        for (auto [stored, given] :
+             {std::pair{&localCall_, &callsign}, std::pair{&localGrid_, &grid},
+              std::pair{&localInfo_, &info}}) {
             if (*stored != *given) {
                 *stored = *given;
                 changed = true;
             }
         }
         if (valid_ && (changed || sendCount_ % localStationRepeat == 0)) {
-            queue_.append(Message{"RX.LOCAL", "",
-                                  {{"CALLSIGN", callsign},
-                                   {"GRID", grid},
-                                   {"INFO", info},
-                                   {"VERSION", version_}}});
+            queue_.append(Message{
+                "RX.LOCAL",
+                "",
+                {{"CALLSIGN", callsign}, {"GRID", grid}, {"INFO", info}, {"VERSION", version_}}});
         }
     }
 
@@ -76,7 +76,8 @@ public:
             return;
         params["BY"] = QVariantMap{{"CALLSIGN", localCall_}, {"GRID", localGrid_}};
         // 32-bit wrap-around as the service expects; computed unsigned to stay defined.
-        params["FREQ"] = static_cast<int>(static_cast<quint32>(dial) + static_cast<quint32>(offset));
+        params["FREQ"] =
+            static_cast<int>(static_cast<quint32>(dial) + static_cast<quint32>(offset));
         params["DIAL"] = dial;
         params["OFFSET"] = offset;
         params["SNR"] = snr;
@@ -101,7 +102,7 @@ private:
         address_ = info.addresses().constFirst();
         qCDebug(spotclient_velox) << "SpotClient Host:" << host_ << address_.toString();
         bind(address_.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress::AnyIPv6
-                                                                    : QHostAddress::AnyIPv4,
+                                                                  : QHostAddress::AnyIPv4,
              0);
         sendTimer_->start(sendInterval);
     }

@@ -36,7 +36,10 @@ void TCPClient::impl::replaceSocket()
         // An orderly close in the background: what is still buffered goes out
         // first, and nobody waits for it.
         QObject::connect(old, &QTcpSocket::disconnected, old, &QObject::deleteLater);
-        QTimer::singleShot(lingerMs, old, [old] { old->abort(); old->deleteLater(); });
+        QTimer::singleShot(lingerMs, old, [old] {
+            old->abort();
+            old->deleteLater();
+        });
         old->disconnectFromHost();
         if (old->state() == QAbstractSocket::UnconnectedState)
             old->deleteLater();

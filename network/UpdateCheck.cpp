@@ -26,6 +26,5 @@ void UpdateChecker::check(QUrl const& url)
 bool UpdateChecker::isNewer(QString const& program, QString const& latest)
 {
     return QVersionNumber::compare(QVersionNumber::fromString(program),
-                                   QVersionNumber::fromString(latest))
-        < 0;
+                                   QVersionNumber::fromString(latest)) < 0;
 }

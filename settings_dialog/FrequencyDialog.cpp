@@ -8,8 +8,8 @@
 FrequencyDialog::FrequencyDialog(QAbstractItemModel* regions, QAbstractItemModel* modes,
                                  QWidget* parent)
     : RowEntryDialog{tr("Add Frequency"), parent}, region_{new QComboBox{this}},
-      mode_{new QComboBox{this}}, frequency_{new FrequencyLineEdit{this}},
-      description_{new QLineEdit{this}}
+      mode_{new QComboBox{this}}, frequency_{new FrequencyLineEdit{this}}, description_{
+                                                                               new QLineEdit{this}}
 {
     region_->setModel(regions);
     mode_->setModel(modes);

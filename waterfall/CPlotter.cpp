@@ -77,8 +77,8 @@ void CPlotter::resize()
     m_2dBackground = makeLayer(m_w, m_h2, Qt::black);
     auto const ratio = devicePixelRatioF();
     if (m_w > 0 && h - m_h2 > 0) {
-        m_waterfallLayer = QImage{deviceLength(m_w, ratio), deviceLength(h - m_h2, ratio),
-                                  QImage::Format_RGB32};
+        m_waterfallLayer =
+            QImage{deviceLength(m_w, ratio), deviceLength(h - m_h2, ratio), QImage::Format_RGB32};
         m_waterfallLayer.setDevicePixelRatio(ratio);
         m_waterfallLayer.fill(Qt::black);
     } else {
@@ -247,8 +247,9 @@ void CPlotter::drawSpectrum(Line const& line, int columns)
             }
         }
         for (int x = 0; x < columns; ++x)
-            m_points.append({static_cast<qreal>(x),
-                             spectrumY(static_cast<double>(line[static_cast<std::size_t>(x)] - base))});
+            m_points.append(
+                {static_cast<qreal>(x),
+                 spectrumY(static_cast<double>(line[static_cast<std::size_t>(x)] - base))});
         break;
     }
     case WF::Spectrum::Cumulative:
@@ -270,8 +271,7 @@ void CPlotter::drawSpectrum(Line const& line, int columns)
 
 void CPlotter::addAverageSpectrumPoints(std::span<float const> spectrum, bool logarithmic)
 {
-    auto const firstBin =
-        static_cast<long long>(static_cast<float>(m_startFreq) / binWidth + 0.5f);
+    auto const firstBin = static_cast<long long>(static_cast<float>(m_startFreq) / binWidth + 0.5f);
     auto const bins = static_cast<long long>(m_binsPerPixel);
     auto const size = static_cast<long long>(spectrum.size());
     for (int x = 0; x < m_w; ++x) {
@@ -318,7 +318,8 @@ void CPlotter::drawDecodeLine(QColor const& colour, int f1, int f2)
 {
     if (m_waterfallLayer.isNull())
         return;
-    auto const [a, b] = std::minmax(xFromFreq(static_cast<float>(f1)), xFromFreq(static_cast<float>(f2)));
+    auto const [a, b] =
+        std::minmax(xFromFreq(static_cast<float>(f1)), xFromFreq(static_cast<float>(f2)));
     QPainter painter{&m_waterfallLayer};
     painter.setPen(colour);
     painter.drawLine(a, 4, b, 4);
@@ -330,8 +331,8 @@ void CPlotter::drawHorizontalLine(QColor const& colour, int x, int width)
 {
     if (m_waterfallLayer.isNull())
         return;
-    auto const end = width > 0 ? std::min<long long>(static_cast<long long>(x) + width, m_w + 1LL)
-                               : m_w;
+    auto const end =
+        width > 0 ? std::min<long long>(static_cast<long long>(x) + width, m_w + 1LL) : m_w;
     QPainter painter{&m_waterfallLayer};
     painter.setPen(colour);
     painter.drawLine(x, 0, static_cast<int>(end), 0);
@@ -348,9 +349,8 @@ void CPlotter::paintEvent(QPaintEvent*)
         painter.drawPixmap(m_hoverColumn, scaleHeight, m_hoverMarker);
     if (m_filterEnabled && m_filterWidth > 0) {
         painter.drawPixmap(0, 0, m_leftShade);
-        painter.drawPixmap(
-            static_cast<int>(m_w - m_rightShade.deviceIndependentSize().width()), 0,
-            m_rightShade);
+        painter.drawPixmap(static_cast<int>(m_w - m_rightShade.deviceIndependentSize().width()), 0,
+                           m_rightShade);
     }
 }
 

@@ -76,7 +76,7 @@ void CPlotter::drawMetrics()
     painter.drawRect(0, 0, m_w - 1, 29);
 
     float const span = static_cast<float>(m_w) * m_hzPerPixel;
-    int const step = span > 2500.f ? 500
+    int const step = span > 2500.f   ? 500
                      : span > 1000.f ? 200
                      : span > 500.f  ? 100
                      : span > 250.f  ? 50
@@ -94,9 +94,8 @@ void CPlotter::drawMetrics()
         auto const major = static_cast<int>(x);
         painter.drawLine(major, 18, major, 30);
         for (int j = 1; j < subdivisions; ++j) {
-            auto const minor = static_cast<int>(static_cast<float>(j) * perDivision /
-                                                    static_cast<float>(subdivisions) +
-                                                x);
+            auto const minor = static_cast<int>(
+                static_cast<float>(j) * perDivision / static_cast<float>(subdivisions) + x);
             painter.drawLine(minor, 22, minor, 30);
         }
         if (major > 70)
@@ -162,7 +161,8 @@ void CPlotter::drawFilter()
         return;
     QColor const shade{0, 0, 0, std::clamp(m_filterOpacity, 0, 255)};
     float const low = static_cast<float>(m_filterCenter) - 0.5f * static_cast<float>(m_filterWidth);
-    float const high = static_cast<float>(m_filterCenter) + 0.5f * static_cast<float>(m_filterWidth);
+    float const high =
+        static_cast<float>(m_filterCenter) + 0.5f * static_cast<float>(m_filterWidth);
     auto const xLow = xFromFreq(low);
     auto const xHigh = xFromFreq(high);
     auto const h = height();

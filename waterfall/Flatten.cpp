@@ -24,8 +24,8 @@ struct Flatten::Impl
     std::array<double, 6> y{};
     std::array<double, 36> matrix{}; // column-major, column j holds (x / n)^j
     std::array<double, 6> c{};
-    std::array<bool, 6> fitted{};    // the node's window held a finite value
-    std::vector<float> window;       // reused for every percentile
+    std::array<bool, 6> fitted{}; // the node's window held a finite value
+    std::vector<float> window;    // reused for every percentile
 };
 
 Flatten::Flatten(bool on)
@@ -91,7 +91,8 @@ void Flatten::operator()(float* data, std::size_t n)
 
     for (std::size_t i = 0; i < n; ++i) {
         double const t = static_cast<double>(i) / static_cast<double>(n);
-        double const p = s.c[0] + t * (s.c[1] + t * (s.c[2] + t * (s.c[3] + t * (s.c[4] + t * s.c[5]))));
+        double const p =
+            s.c[0] + t * (s.c[1] + t * (s.c[2] + t * (s.c[3] + t * (s.c[4] + t * s.c[5]))));
         data[i] -= static_cast<float>(p);
     }
 }

@@ -39,7 +39,6 @@ Palette::Palette(QString const& path)
     if (!file.open(QIODevice::ReadOnly))
         fail(tr("Error opening waterfall palette file \"%1\": %2.").arg(path, file.errorString()));
 
-
     QByteArray raw;
     bool tooLong = false;
     for (int number = 1; readLine(file, raw, tooLong); ++number) {

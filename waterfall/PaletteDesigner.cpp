@@ -81,8 +81,7 @@ QColor PaletteDesigner::chooseColour(QColor const& initial)
     return dialog.currentColor();
 }
 
-void PaletteDesigner::showMessage(QMessageBox::Icon icon, QString const& title,
-                                  QString const& text)
+void PaletteDesigner::showMessage(QMessageBox::Icon icon, QString const& title, QString const& text)
 {
     QMessageBox box{icon, title, text, QMessageBox::Ok, this};
     DialogPresenter::current().run(box);
@@ -109,8 +108,7 @@ QMenu* PaletteDesigner::contextMenuAt(QPoint const& point)
     });
     m_menu.addAction(tr("Insert &after ..."), this, [this] {
         auto const row = rowUnderMenu();
-        insertColour(row >= 0 ? row + 1 : static_cast<int>(m_colours.size()),
-                     QColor{Qt::white});
+        insertColour(row >= 0 ? row + 1 : static_cast<int>(m_colours.size()), QColor{Qt::white});
     });
     return &m_menu;
 }
@@ -157,7 +155,8 @@ void PaletteDesigner::importPalette()
     try {
         m_colours = Palette{path}.colours();
     } catch (std::runtime_error const& error) {
-        showMessage(QMessageBox::Critical, tr("Import Failed"), QString::fromLocal8Bit(error.what()));
+        showMessage(QMessageBox::Critical, tr("Import Failed"),
+                    QString::fromLocal8Bit(error.what()));
         return;
     }
     loadTable();
@@ -171,10 +170,9 @@ void PaletteDesigner::exportPalette()
     if (!QFile::exists(path) && !path.contains('.'))
         path += QStringLiteral(".pal");
     if (QFile::exists(path) &&
-        VELOXMessageBox::query_message(this, tr("The file \"%1\" exists.").arg(path),
-                                       tr("Do you want to replace it?"), QString{},
-                                       QMessageBox::Yes | QMessageBox::No,
-                                       QMessageBox::No) != QMessageBox::Yes)
+        VELOXMessageBox::query_message(
+            this, tr("The file \"%1\" exists.").arg(path), tr("Do you want to replace it?"),
+            QString{}, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
 
     // Written beside the target and put in its place only when complete, so a
@@ -190,8 +188,9 @@ void PaletteDesigner::exportPalette()
         if (file.commit())
             return;
     }
-    showMessage(QMessageBox::Critical, tr("Export Failed"),
-                tr("Error writing waterfall palette file \"%1\": %2.").arg(path, file.errorString()));
+    showMessage(
+        QMessageBox::Critical, tr("Export Failed"),
+        tr("Error writing waterfall palette file \"%1\": %2.").arg(path, file.errorString()));
 }
 
 } // namespace WF

@@ -46,7 +46,8 @@ WideGraph::WideGraph(QSettings* settings, QWidget* parent)
     // built-in default stands in, while the chosen name is kept for next time.
     if (!applyPalette()) {
         try {
-            plot->setColors(WF::Palette{m_palettesDir.absoluteFilePath("Default.pal")}.interpolate());
+            plot->setColors(
+                WF::Palette{m_palettesDir.absoluteFilePath("Default.pal")}.interpolate());
         } catch (std::exception const&) {
         }
     }
@@ -167,9 +168,9 @@ void WideGraph::closeEvent(QCloseEvent* event)
 
 void WideGraph::fillPaletteList()
 {
-    auto const entries = m_palettesDir.entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDir::DirsFirst | QDir::Name);
+    auto const entries = m_palettesDir.entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                         QDir::System | QDir::NoDotAndDotDot,
+                                                     QDir::DirsFirst | QDir::Name);
     for (auto const& entry : entries) {
         ui->paletteComboBox->addItem(entry.completeBaseName());
         if (entry.completeBaseName() == m_waterfallPalette)

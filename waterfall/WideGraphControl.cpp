@@ -32,18 +32,18 @@ void WideGraph::wireFilterControls()
         QSignalBlocker blocker{ui->filterWidthDial};
         ui->filterWidthDial->setValue(value);
     });
-    ui->filterCenterSpinBox->installEventFilter(new EventFilter::EscapeKeyPress{
-        [this](QKeyEvent*) {
-            setFilterCenter(defaultFilterCenter);
-            return true;
-        },
-        this});
-    ui->filterWidthSpinBox->installEventFilter(new EventFilter::EscapeKeyPress{
-        [this](QKeyEvent*) {
-            setFilterWidth(defaultFilterWidth);
-            return true;
-        },
-        this});
+    ui->filterCenterSpinBox->installEventFilter(
+        new EventFilter::EscapeKeyPress{[this](QKeyEvent*) {
+                                            setFilterCenter(defaultFilterCenter);
+                                            return true;
+                                        },
+                                        this});
+    ui->filterWidthSpinBox->installEventFilter(
+        new EventFilter::EscapeKeyPress{[this](QKeyEvent*) {
+                                            setFilterWidth(defaultFilterWidth);
+                                            return true;
+                                        },
+                                        this});
 }
 
 void WideGraph::setFreq(int offset)
@@ -89,10 +89,11 @@ void WideGraph::setFilterWidth(int width)
 void WideGraph::setFilterEnabled(bool on)
 {
     m_filterEnabled = on;
-    for (QWidget* const control :
-         {static_cast<QWidget*>(ui->filterCenterSyncButton), static_cast<QWidget*>(ui->filterCenterSpinBox),
-          static_cast<QWidget*>(ui->filterCenterDial), static_cast<QWidget*>(ui->filterWidthSpinBox),
-          static_cast<QWidget*>(ui->filterWidthDial)})
+    for (QWidget* const control : {static_cast<QWidget*>(ui->filterCenterSyncButton),
+                                   static_cast<QWidget*>(ui->filterCenterSpinBox),
+                                   static_cast<QWidget*>(ui->filterCenterDial),
+                                   static_cast<QWidget*>(ui->filterWidthSpinBox),
+                                   static_cast<QWidget*>(ui->filterWidthDial)})
         control->setEnabled(on);
     {
         QSignalBlocker blocker{ui->filterCheckBox};

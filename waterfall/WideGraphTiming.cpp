@@ -103,9 +103,11 @@ void WideGraph::onDriftChanged(qint64 drift_ms)
     auto const computer = DriftingDateTimeSingleton::currentDateTimeUtc();
     qCDebug(widegraph_velox) << "Incoming new drift milliseconds:" << drift_ms
                              << ", computer clock time:" << computer << ", drifted time:"
-                             << computer.addMSecs(DriftingDateTimeSingleton::getSingleton()->drift());
+                             << computer.addMSecs(
+                                    DriftingDateTimeSingleton::getSingleton()->drift());
     if (drift_ms != ui->driftSpinBox->value())
-        ui->driftSpinBox->setValue(static_cast<int>(std::clamp<qint64>(drift_ms, INT_MIN, INT_MAX)));
+        ui->driftSpinBox->setValue(
+            static_cast<int>(std::clamp<qint64>(drift_ms, INT_MIN, INT_MAX)));
 }
 
 bool WideGraph::isAutoSyncEnabled() const

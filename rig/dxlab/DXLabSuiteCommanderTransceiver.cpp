@@ -325,8 +325,7 @@ QString DXLabSuiteCommanderTransceiver::command_with_reply(QByteArray const& com
     if (unanswered_)
         throw error{tr("DX Lab Suite Commander stopped answering while the transmitter may be "
                        "keyed")};
-    auto const deadline =
-        waits_.reply_deadline(!ptt_deadline_.isForever() || actual_state().ptt);
+    auto const deadline = waits_.reply_deadline(!ptt_deadline_.isForever() || actual_state().ptt);
     if (!write_to_port(command)) {
         qCDebug(transceiverbase_velox)
             << "DXLabSuiteCommanderTransceiver::command_with_reply: failed to send command:"

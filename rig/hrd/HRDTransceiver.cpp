@@ -166,8 +166,7 @@ QByteArray HRDTransceiver::read_reply(QString const& command)
 {
     auto const deadline = waits_.reply_deadline(changing_ptt_ || actual_state().ptt);
     for (int wait = 0; wait < reply_waits; ++wait) {
-        if (socket_->bytesAvailable() > 0 ||
-            socket_->waitForReadyRead(waits_.reply_wait(deadline)))
+        if (socket_->bytesAvailable() > 0 || socket_->waitForReadyRead(waits_.reply_wait(deadline)))
             return socket_->readAll();
         if (socket_->error() != QAbstractSocket::SocketTimeoutError) {
             qCDebug(transceiverbase_velox) << "HRDTransceiver::read_reply:" << command

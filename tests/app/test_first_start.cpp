@@ -4,9 +4,9 @@
 // and the next start finds the devices again from the settings file.
 
 #include "app/UI_Constructor.h"
-#include "tests/app/LoopbackWindow.h"
 #include "settings/Configuration.h"
 #include "settings/MultiSettings.h"
+#include "tests/app/LoopbackWindow.h"
 #include "tests/support/PrivatePulseServer.h"
 #include "tests/support/ScriptedPresenter.h"
 #include "tests/support/WaitUntil.h"

@@ -19,9 +19,9 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -151,7 +151,8 @@ TEST_F(WindowApi, TuneOverTheApiIsTheButtonsAndOneClickEndsIt)
     auto* const tune = window->findChild<QPushButton*>("tuneButton");
     ASSERT_NE(tune, nullptr);
     connectClient();
-    client.write(R"({"type":"RIG.SET_TUNE","value":"true","params":{"_ID":3}})" "\n");
+    client.write(R"({"type":"RIG.SET_TUNE","value":"true","params":{"_ID":3}})"
+                 "\n");
     QJsonObject const reply = awaitMessage("RIG.SET_TUNE");
     EXPECT_TRUE(reply["params"].toObject()["value"].toBool());
     EXPECT_TRUE(tune->isChecked());
@@ -165,7 +166,8 @@ TEST_F(WindowApi, TuneOverTheApiIsTheButtonsAndOneClickEndsIt)
     tune->click();
     awaitMessage("RIG.PTT", "off");
     EXPECT_FALSE(tune->isChecked());
-    client.write(R"({"type":"RIG.SET_TUNE","value":"false","params":{"_ID":4}})" "\n");
+    client.write(R"({"type":"RIG.SET_TUNE","value":"false","params":{"_ID":4}})"
+                 "\n");
     QJsonObject const again = awaitMessage("RIG.SET_TUNE");
     EXPECT_FALSE(again["params"].toObject()["value"].toBool());
 }
@@ -189,9 +191,11 @@ TEST_F(WindowApi, AFullTransmitQueueRefusesAMessageAndHaltEmptiesIt)
     EXPECT_EQ(refused["value"].toString(), "Transmit queue full");
     EXPECT_EQ(refused["params"].toObject()["_ID"].toInteger(), fitting + 1);
 
-    client.write(R"({"type":"RIG.TX_HALT","value":"","params":{"_ID":900}})" "\n");
+    client.write(R"({"type":"RIG.TX_HALT","value":"","params":{"_ID":900}})"
+                 "\n");
     awaitMessage("RIG.TX_HALT");
-    client.write(R"({"type":"TX.GET_QUEUE_DEPTH","value":"","params":{"_ID":901}})" "\n");
+    client.write(R"({"type":"TX.GET_QUEUE_DEPTH","value":"","params":{"_ID":901}})"
+                 "\n");
     // At most the message that was on the air, until its period ends.
     EXPECT_LE(awaitMessage("TX.QUEUE_DEPTH")["params"].toObject()["DEPTH"].toInt(), 1);
 }
@@ -203,7 +207,8 @@ TEST_F(WindowApi, AChangeTheSettingsFileCannotKeepIsAnErrorAndTheOperatorIsToldO
         BlockedFolder const blocked{QFileInfo{settingsFile()}.absolutePath()};
         for (char const* on : {"true", "false"}) {
             client.write(QByteArray{R"({"type":"STATION.SET_AVOID_ALLCALL","value":")"} + on +
-                         R"(","params":{"_ID":5}})" "\n");
+                         R"(","params":{"_ID":5}})"
+                         "\n");
             QJsonObject const reply = awaitReply(5);
             EXPECT_EQ(reply["type"].toString(), "API.ERROR");
             EXPECT_TRUE(reply["value"].toString().startsWith("Settings not saved: "))
@@ -216,7 +221,8 @@ TEST_F(WindowApi, AChangeTheSettingsFileCannotKeepIsAnErrorAndTheOperatorIsToldO
             });
         EXPECT_EQ(boxes, 1);
     }
-    client.write(R"({"type":"STATION.SET_AVOID_ALLCALL","value":"true","params":{"_ID":7}})" "\n");
+    client.write(R"({"type":"STATION.SET_AVOID_ALLCALL","value":"true","params":{"_ID":7}})"
+                 "\n");
     QJsonObject const saved = awaitReply(7);
     EXPECT_EQ(saved["type"].toString(), "STATION.SET_AVOID_ALLCALL");
     EXPECT_TRUE(saved["params"].toObject()["AVOID_ALLCALL"].toBool());
@@ -314,7 +320,8 @@ TEST_F(WindowApiWithAprsRelay, SwitchingSpottingOnWithTheRelayConnectsToAprsIsAt
     // Spotting needs an open rig: the built-in one without CAT will do.
     ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "rigOpen", Qt::DirectConnection));
     connectClient();
-    client.write(R"({"type":"STATION.SET_SPOT","value":"true","params":{}})" "\n");
+    client.write(R"({"type":"STATION.SET_SPOT","value":"true","params":{}})"
+                 "\n");
     QJsonObject const reply = awaitMessage("STATION.SPOT");
     ASSERT_TRUE(reply["params"].toObject()["value"].toBool()) << "spotting is on";
     if (!aprsIs().hasPendingConnections()) {

@@ -131,7 +131,9 @@ TEST_F(Program, ConfigurationSwitchRebuildsTheWindowAndACloseEndsIt)
 
 TEST_F(Program, SignalsToEndCloseTheWindowAsExitDoes)
 {
-    struct sigaction before{};
+    struct sigaction before
+    {
+    };
     ::sigaction(SIGTERM, nullptr, &before);
     for (int const signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal_number);
@@ -149,7 +151,9 @@ TEST_F(Program, SignalsToEndCloseTheWindowAsExitDoes)
         EXPECT_TRUE(lock.tryLock());
     }
     // The program's own handlers go with the window loop.
-    struct sigaction after{};
+    struct sigaction after
+    {
+    };
     ::sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }

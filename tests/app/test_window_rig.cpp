@@ -85,8 +85,9 @@ protected:
 
     int rigErrorBoxes() const
     {
-        return int(std::count_if(user.shown().begin(), user.shown().end(),
-                                 [](auto const& shown) { return shown.title == "Rig Control Error"; }));
+        return int(std::count_if(user.shown().begin(), user.shown().end(), [](auto const& shown) {
+            return shown.title == "Rig Control Error";
+        }));
     }
 
     QLabel* dialLabel() const { return window->findChild<QLabel*>("currentFreq"); }

@@ -121,11 +121,11 @@ protected:
     {
         auto* const decoder = window->findChild<VELOX::Decoder*>();
         ASSERT_NE(decoder, nullptr);
-        for (auto const& frame :
-             Varicode::buildMessageFrames("K1ABC", "FN42", "", text, false, false, Varicode::Normal))
+        for (auto const& frame : Varicode::buildMessageFrames("K1ABC", "FN42", "", text, false,
+                                                              false, Varicode::Normal))
             emit decoder->decodeEvent(VELOX::Event::Decoded{120030, -7, 0.2f, 1200.f,
-                                                            frame.first.toStdString(),
-                                                            frame.second, 1.f, Varicode::Normal});
+                                                            frame.first.toStdString(), frame.second,
+                                                            1.f, Varicode::Normal});
         for (int second = 31; second <= 46; ++second) {
             clock.set(utcAt(12, 0, second));
             ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "guiUpdate"));
@@ -195,8 +195,9 @@ TEST_P(WindowSpotting, ReachesEveryService)
 
     for (auto const& spot : QList<Spot>{thisStation} + heard.spots) {
         waitFor([this, &spot] {
-            return std::any_of(spots.begin(), spots.end(),
-                               [&spot](QJsonObject const& message) { return carries(message, spot); });
+            return std::any_of(spots.begin(), spots.end(), [&spot](QJsonObject const& message) {
+                return carries(message, spot);
+            });
         });
     }
 

@@ -122,10 +122,12 @@ protected:
                     client.connectToHost(QHostAddress::LocalHost, port);
                 return client.state() == QAbstractSocket::ConnectedState;
             });
-        client.write(QJsonDocument{QJsonObject{{"type", "TX.SEND_MESSAGE"}, {"value", text}}}
-                         .toJson(QJsonDocument::Compact) +
-                     '\n');
-        client.write(R"({"type":"TX.GET_QUEUE_DEPTH","value":"","params":{"_ID":77}})" "\n");
+        client.write(
+            QJsonDocument{QJsonObject{{"type", "TX.SEND_MESSAGE"}, {"value", text}}}.toJson(
+                QJsonDocument::Compact) +
+            '\n');
+        client.write(R"({"type":"TX.GET_QUEUE_DEPTH","value":"","params":{"_ID":77}})"
+                     "\n");
         for (;;) {
             waitUntil([this] { return client.canReadLine(); });
             auto const message = QJsonDocument::fromJson(client.readLine()).object();

@@ -27,7 +27,10 @@ struct Attempt
     int round;
     int hard_sync;
     std::vector<int> passes;
-    bool ran(int pass) const { return std::find(passes.begin(), passes.end(), pass) != passes.end(); }
+    bool ran(int pass) const
+    {
+        return std::find(passes.begin(), passes.end(), pass) != passes.end();
+    }
 };
 
 std::vector<Attempt> attempts(const std::vector<Step>& schedule)
@@ -126,7 +129,8 @@ TEST(DecodingSchedule, SyncWithoutFrames)
         for (int pass : {8, 9, 10, 11})
             EXPECT_FALSE(a.ran(pass)) << "pass " << pass << " in the final round";
     }
-    EXPECT_TRUE(any([](const Attempt& a) { return a.round == 4 && a.hard_sync >= 9 && a.ran(12); }));
+    EXPECT_TRUE(
+        any([](const Attempt& a) { return a.round == 4 && a.hard_sync >= 9 && a.ran(12); }));
 }
 
 std::string data_frame(const std::string& text)
@@ -153,11 +157,14 @@ TEST(DecodingSchedule, RoundsGoOnWhileTheyReport)
                           Case{"a frame uncovered in round 2", true, {1, 2, 3, 4}, 2}}) {
         SCOPED_TRACE(c.what);
         SignalBlock block;
-        block.add_frame({strong, 3, submode, 1500, start, skyloom::test::tone_amplitude(5, kSigma)});
-        block.add_frame({strong, 3, submode, 2200, start, skyloom::test::tone_amplitude(0, kSigma)});
+        block.add_frame(
+            {strong, 3, submode, 1500, start, skyloom::test::tone_amplitude(5, kSigma)});
+        block.add_frame(
+            {strong, 3, submode, 2200, start, skyloom::test::tone_amplitude(0, kSigma)});
         block.add_frame({strong, 3, submode, 800, start, skyloom::test::tone_amplitude(8, kSigma)});
         if (c.hidden)
-            block.add_frame({weak, 3, submode, 1520, start, skyloom::test::tone_amplitude(-12, kSigma)});
+            block.add_frame(
+                {weak, 3, submode, 1520, start, skyloom::test::tone_amplitude(-12, kSigma)});
         block.add_noise(kSigma, 21);
         const RunRecord run = decode(block, submode);
         EXPECT_EQ(rounds(run.schedule), c.rounds);

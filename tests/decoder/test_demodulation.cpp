@@ -124,8 +124,7 @@ SubmodeDecoder::CandidateWork coherent_frame(Submode submode, const std::array<i
 {
     SubmodeDecoder::CandidateWork work;
     for (int m = 0; m < kSymbolCount; ++m)
-        work.symbol_bins[tones[m]][m] =
-            std::polar(2.0f, float(0.7 + omega * m + theta * tones[m]));
+        work.symbol_bins[tones[m]][m] = std::polar(2.0f, float(0.7 + omega * m + theta * tones[m]));
     work.noise_base = 1 / profile(submode).symbol_bin_noise;
     work.scale_factor = 6;
     return work;

@@ -125,8 +125,8 @@ public:
     AutoreplyConfirmation confirmation{queue};
     InboxStorage inbox{configuration.context(), directory.filePath("inbox.db3")};
     HeartbeatRateLimit rateLimit{configuration.context(), directory.filePath("hb.db3")};
-    CommandProcessor processor{configuration.context(), host, activity, calls, rateLimit, inbox,
-                               queue, confirmation};
+    CommandProcessor processor{
+        configuration.context(), host, activity, calls, rateLimit, inbox, queue, confirmation};
     QList<TxMessageQueue::QueuedMessage> taken;
 };
 

@@ -10,10 +10,7 @@
 class RawDatabase
 {
 public:
-    explicit RawDatabase(QString const& path)
-    {
-        sqlite3_open(path.toUtf8().constData(), &db_);
-    }
+    explicit RawDatabase(QString const& path) { sqlite3_open(path.toUtf8().constData(), &db_); }
     ~RawDatabase() { sqlite3_close(db_); }
     RawDatabase(RawDatabase const&) = delete;
     RawDatabase& operator=(RawDatabase const&) = delete;

@@ -52,7 +52,8 @@ TEST(BandHop, RowsHoldFromSwitchAtToUntilBothIncludedAndAcrossMidnight)
              Case{daytime, at(17, 0, 0, 1), 0},
              Case{daytime, at(8, 59, 59, 999), 0},
          })
-        EXPECT_EQ(dueAt(c.schedule, c.now), c.due) << c.now.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(dueAt(c.schedule, c.now), c.due)
+            << c.now.toString(Qt::ISODateWithMs).toStdString();
 }
 
 TEST(BandHop, OfOverlappingRowsTheLaterSwitchAtThenUntilThenScheduleRowWins)
@@ -69,8 +70,11 @@ TEST(BandHop, OfOverlappingRowsTheLaterSwitchAtThenUntilThenScheduleRowWins)
 
 TEST(BandHop, AStoredRowOnAnotherDayCountsByItsTimeOfDay)
 {
-    StationList::Station stored{"40m", 7078000, QDateTime(QDate(2024, 5, 3), QTime(6, 0), Qt::UTC),
-                                QDateTime(QDate(2019, 1, 9), QTime(7, 0), Qt::UTC), {}};
+    StationList::Station stored{"40m",
+                                7078000,
+                                QDateTime(QDate(2024, 5, 3), QTime(6, 0), Qt::UTC),
+                                QDateTime(QDate(2019, 1, 9), QTime(7, 0), Qt::UTC),
+                                {}};
     EXPECT_EQ(dueAt({stored}, at(6, 30)), 7078000u);
     EXPECT_EQ(dueAt({stored}, at(7, 30)), 0u);
 }

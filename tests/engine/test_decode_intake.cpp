@@ -20,10 +20,9 @@ Varicode::FrameList framesOf(QString const& sender, QString const& to, QString c
 
 // One frame as the decoder reports it for the period that began at 12:00:00.
 VELOX::Event::Variant decoded(std::pair<QString, int> const& frame, float hz,
-                              int submode = Varicode::Normal, float dt = 0.2f,
-                              float quality = 1.f)
+                              int submode = Varicode::Normal, float dt = 0.2f, float quality = 1.f)
 {
-    return VELOX::Event::Decoded{120000, -10,          dt,     hz, frame.first.toStdString(),
+    return VELOX::Event::Decoded{120000,       -10,     dt,     hz, frame.first.toStdString(),
                                  frame.second, quality, submode};
 }
 
@@ -36,14 +35,15 @@ protected:
                          [this](QString const& line) { allTxt << line; });
         QObject::connect(&intake, &DecodeIntake::notificationRaised,
                          [this](QString const& key) { notifications << key; });
-        QObject::connect(&intake, &DecodeIntake::callHeard, [this](CallDetail const& call, bool spot) {
-            EXPECT_FALSE(spot);
-            heard << call;
-        });
-        QObject::connect(&intake, &DecodeIntake::heardGraphEdge,
-                         [this](QString const& from, QString const& to) { edges << from + ">" + to; });
-        QObject::connect(&intake, &DecodeIntake::driftEstimated,
-                         [this](qint64 ms) { drift = ms; });
+        QObject::connect(&intake, &DecodeIntake::callHeard,
+                         [this](CallDetail const& call, bool spot) {
+                             EXPECT_FALSE(spot);
+                             heard << call;
+                         });
+        QObject::connect(
+            &intake, &DecodeIntake::heardGraphEdge,
+            [this](QString const& from, QString const& to) { edges << from + ">" + to; });
+        QObject::connect(&intake, &DecodeIntake::driftEstimated, [this](qint64 ms) { drift = ms; });
         QObject::connect(&intake, &DecodeIntake::decodeFinished, [this] { ++finished; });
         intake.setDecoderRun(DriftingDateTimeSingleton::currentDateTimeUtc(), 14078000);
     }
@@ -135,10 +135,11 @@ TEST_F(DecodeIntakeTest, EachNewFrameGoesToAllTxtAndToNorvikLoggers)
     auto const frame = framesOf("K1ABC", "", "HELLO WORLD").first();
     intake.processDecodeEvent(decoded(frame, 1503.7f));
     intake.processDecodeEvent(decoded({frame.first, 0}, 2000.f, Varicode::Fast, 0.2f, 0.1f));
-    EXPECT_EQ(allTxt, (QStringList{
-                          "2026-12-12 12:00:00-10  0.2 1503 A  uUsnkWV+++++         3    HELLO WORLD",
-                          "2026-12-12 12:00:00-10  0.2 2000 B  uUsnkWV+++++         0    HELLO WORLD",
-                      }));
+    EXPECT_EQ(allTxt,
+              (QStringList{
+                  "2026-12-12 12:00:00-10  0.2 1503 A  uUsnkWV+++++         3    HELLO WORLD",
+                  "2026-12-12 12:00:00-10  0.2 2000 B  uUsnkWV+++++         0    HELLO WORLD",
+              }));
     ASSERT_EQ(forwarded.size(), 2);
     EXPECT_TRUE(forwarded[0].isNew);
     EXPECT_EQ(forwarded[0].time, QTime(12, 0, 0));
@@ -291,12 +292,10 @@ TEST_F(DecodeIntakeTest, FramesOfClockSteeringSubmodesBecomeDriftSamples)
         qint64 currentDrift;
         qint64 sample;
     } const cases[] = {
-        {0, 14.5f, 0, 1000},    // r = 14000: a second early
-        {12000, 13.5f, 0, 1000},
-        {0, 0.8f, 0, -300},     // r = 300
-        {0, 8.0f, 0, -7500},    // r = 7500, exactly half a period
-        {0, 14.5f, 200, 1200},
-        {0, 0.4f, 0, 100},      // t < 0 wraps to 59.9 s
+        {0, 14.5f, 0, 1000},                         // r = 14000: a second early
+        {12000, 13.5f, 0, 1000}, {0, 0.8f, 0, -300}, // r = 300
+        {0, 8.0f, 0, -7500},                         // r = 7500, exactly half a period
+        {0, 14.5f, 200, 1200},   {0, 0.4f, 0, 100},  // t < 0 wraps to 59.9 s
     };
     int frame = 0;
     for (auto const& c : cases) {
@@ -364,7 +363,9 @@ TEST_F(DecodeIntakeTest, DecodeAttemptsAreMarkedOnlyWhenTheWaterfallAsks)
     QList<Mark> lines;
     QList<Mark> horizontal;
     QObject::connect(&intake, &DecodeIntake::decodeLineRequested,
-                     [&](QColor const& colour, int from, int to) { lines.append({colour, from, to}); });
+                     [&](QColor const& colour, int from, int to) {
+                         lines.append({colour, from, to});
+                     });
     QObject::connect(&intake, &DecodeIntake::horizontalLineRequested,
                      [&](QColor const& colour, int from, int to) {
                          horizontal.append({colour, from, to});
@@ -392,7 +393,7 @@ TEST_F(DecodeIntakeTest, DecodeAttemptsAreMarkedOnlyWhenTheWaterfallAsks)
         std::optional<QColor> colour;
         int to;
     } const cases[] = {
-        {sync(1, 1500.7f, 5.f, 0), QColor(Qt::red), 1550},      // a decoded signal, any dt
+        {sync(1, 1500.7f, 5.f, 0), QColor(Qt::red), 1550}, // a decoded signal, any dt
         {sync(0, 1500.f, 2.0f, 9), QColor(Qt::darkCyan), 1550},
         {sync(0, 1500.f, -2.0f, 10), QColor(Qt::cyan), 1550},
         {sync(0, 1500.f, 0.f, 15), QColor(Qt::cyan), 1550},

@@ -16,14 +16,14 @@ namespace {
 Message stored(QString const& to, QString const& text, QString const& utc = "2026-12-12 11:00:00",
                QString const& type = "STORE")
 {
-    return Message(type, "", {{"_ID", -1}, {"TO", to}, {"FROM", "N0CALL"}, {"TEXT", text},
-                              {"UTC", utc}});
+    return Message(type, "",
+                   {{"_ID", -1}, {"TO", to}, {"FROM", "N0CALL"}, {"TEXT", text}, {"UTC", utc}});
 }
 
 Message from(QString const& type, QString const& sender, QString const& utc)
 {
-    return Message(type, "", {{"_ID", -1}, {"FROM", sender}, {"TO", "N0CALL"}, {"TEXT", "HI"},
-                              {"UTC", utc}});
+    return Message(type, "",
+                   {{"_ID", -1}, {"FROM", sender}, {"TO", "N0CALL"}, {"TEXT", "HI"}, {"UTC", utc}});
 }
 
 class InboxTest : public ::testing::Test
@@ -42,12 +42,12 @@ TEST_F(InboxTest, FreshOpenCreatesTheSchemaAndAReopenChangesNothing)
     EXPECT_TRUE(inbox.isOpen());
 
     RawDatabase raw(path());
-    EXPECT_EQ(raw.rows("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
-                       "ORDER BY name"),
-              (QStringList{"index|idx_inbox_group_recip_v1__callsign",
-                           "index|idx_inbox_v1__params_from", "index|idx_inbox_v1__params_to",
-                           "index|idx_inbox_v1__type", "table|inbox_group_recip_v1",
-                           "table|inbox_v1"}));
+    EXPECT_EQ(
+        raw.rows("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
+                 "ORDER BY name"),
+        (QStringList{"index|idx_inbox_group_recip_v1__callsign", "index|idx_inbox_v1__params_from",
+                     "index|idx_inbox_v1__params_to", "index|idx_inbox_v1__type",
+                     "table|inbox_group_recip_v1", "table|inbox_v1"}));
     EXPECT_EQ(raw.value("SELECT sql FROM sqlite_master WHERE name = 'idx_inbox_v1__params_to'"),
               "CREATE INDEX idx_inbox_v1__params_to ON  inbox_v1(json_extract(blob, "
               "'$.params.TO'))");
@@ -77,7 +77,8 @@ TEST_F(InboxTest, RowsHoldCompactJsonAndIdsAreNeverReused)
     EXPECT_EQ(inbox.append(stored("K1ABC", "TWO")), 2);
 
     RawDatabase raw(path());
-    EXPECT_EQ(raw.value("SELECT blob FROM inbox_v1 WHERE id = 1"), QString::fromUtf8(first.toJson()));
+    EXPECT_EQ(raw.value("SELECT blob FROM inbox_v1 WHERE id = 1"),
+              QString::fromUtf8(first.toJson()));
 
     EXPECT_TRUE(inbox.del(2));
     EXPECT_EQ(inbox.append(stored("K1ABC", "THREE")), 3);
@@ -90,7 +91,7 @@ TEST_F(InboxTest, RowsHoldCompactJsonAndIdsAreNeverReused)
     EXPECT_TRUE(inbox.set(1, changed));
     EXPECT_EQ(inbox.value(1).type(), "DELIVERED");
     EXPECT_EQ(inbox.value(1).params().value("TEXT").toString(), "ONE");
-    EXPECT_EQ(inbox.value(2).type(), ""); // gone
+    EXPECT_EQ(inbox.value(2).type(), "");                // gone
     EXPECT_EQ(inbox.countUnreadForCallsign("K1ABC"), 1); // DELIVERED is never counted
 }
 
@@ -191,10 +192,10 @@ TEST_F(InboxTest, OnlyMessagesWithTextWaitAndRowsWithoutTextHideNone)
     Inbox inbox(path());
     ASSERT_TRUE(inbox.open());
     for (int i = 0; i < 12; ++i)
-        inbox.append(stored("K1ABC", i % 2 ? "  " : "")); // ids 1 to 12
+        inbox.append(stored("K1ABC", i % 2 ? "  " : ""));               // ids 1 to 12
     inbox.append(Message("STORE", "", {{"_ID", -1}, {"TO", "K1ABC"}})); // no TEXT at all: 13
-    int const waiting = inbox.append(stored("K1ABC", "WAITING"));        // 14
-    int const later = inbox.append(stored("K1ABC", " LATER "));          // 15
+    int const waiting = inbox.append(stored("K1ABC", "WAITING"));       // 14
+    int const later = inbox.append(stored("K1ABC", " LATER "));         // 15
 
     EXPECT_EQ(inbox.countUnreadForCallsign("K1ABC"), 2);
     EXPECT_EQ(inbox.getLookaheadMessageIdForCallsign("K1ABC", 0), waiting);
@@ -220,10 +221,9 @@ TEST_F(InboxTest, GroupMessagesAreRecentForTwoDaysOfTheDriftCorrectedClock)
         qint64 driftMs;
         bool recent;
     } const cases[] = {
-        {"2026-12-10 12:00:00", 0, false},
-        {"2026-12-10 12:00:01", 0, true},
-        {"2026-12-10 11:59:59", 0, false},       // two days and a second old
-        {"2026-12-10 12:00:01", 2000, false},    // the clock runs 2 s ahead
+        {"2026-12-10 12:00:00", 0, false},    {"2026-12-10 12:00:01", 0, true},
+        {"2026-12-10 11:59:59", 0, false},    // two days and a second old
+        {"2026-12-10 12:00:01", 2000, false}, // the clock runs 2 s ahead
         {"2026-12-10 11:59:59", -2000, true},
     };
     for (auto const& c : cases) {

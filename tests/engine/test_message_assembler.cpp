@@ -75,7 +75,7 @@ TEST_F(MessageAssemblerTest, AChecksummedMessageIsTakenOnlyWhenItsChecksumFits)
     } const cases[] = {
         {message + ' ' + checksum, {message}},
         {"  " + message + ' ' + checksum, {message}}, // leading blanks do not count
-        {"MEET YOU AT NOOM " + checksum, {}},          // one letter changed
+        {"MEET YOU AT NOOM " + checksum, {}},         // one letter changed
         {message + ' ' + "AAA", {}},
         {message, {}}, // no checksum at all
     };
@@ -99,11 +99,10 @@ TEST_F(MessageAssemblerTest, AQuietMessageIsClosedAfterOneMinuteAndDroppedAfterN
         QStringList queued;
         bool stillOpen;
     } const cases[] = {
-        {60, false, {}, true},       // still arriving
-        {61, false, {"PARTIAL"}, false},
-        {90, false, {"PARTIAL"}, false},
-        {91, false, {}, false},      // expired unread
-        {91, true, {}, false},       // even when it was complete
+        {60, false, {}, true}, // still arriving
+        {61, false, {"PARTIAL"}, false}, {90, false, {"PARTIAL"}, false},
+        {91, false, {}, false}, // expired unread
+        {91, true, {}, false},  // even when it was complete
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.secondsAgo);

@@ -1,7 +1,7 @@
 #include "engine/OffsetBookkeeping.h"
 
-#include "tests/support/PinnedClock.h"
 #include "modem/VeloxSubmode.h"
+#include "tests/support/PinnedClock.h"
 
 #include <QRandomGenerator>
 
@@ -19,8 +19,7 @@ protected:
         older.utcTimestamp = utcAt(11, 0, 0);
         ActivityDetail last;
         last.offset = offset;
-        last.utcTimestamp =
-            QDateTime::fromMSecsSinceEpoch(clock.now, Qt::UTC).addSecs(-secsAgo);
+        last.utcTimestamp = QDateTime::fromMSecsSinceEpoch(clock.now, Qt::UTC).addSecs(-secsAgo);
         activity[offset] = {older, last};
     }
 

@@ -38,8 +38,8 @@ TEST(ReceiveChain, ADirectedFrameInTheMinuteBufferBecomesALineOfReceivedText)
 
     // K1ABC asks this station (W9XYZ) for its SNR at 1500 Hz, in the period
     // that begins with the minute.
-    auto const frames = Varicode::buildMessageFrames("K1ABC", "FN42", "W9XYZ", "SNR?", false,
-                                                     false, submode);
+    auto const frames =
+        Varicode::buildMessageFrames("K1ABC", "FN42", "W9XYZ", "SNR?", false, false, submode);
     ASSERT_EQ(frames.size(), 1);
     SignalBlock block;
     FrameSignal frame;
@@ -105,8 +105,7 @@ TEST(ReceiveChain, ADirectedFrameInTheMinuteBufferBecomesALineOfReceivedText)
     RxActivityDisplay display{activity, configuration.context(), cqLoop};
     QStringList lines;
     QObject::connect(&display, &RxActivityDisplay::textDisplayed,
-                     [&](QString const& text, int offset, QDateTime const& utc, bool, bool,
-                         bool) {
+                     [&](QString const& text, int offset, QDateTime const& utc, bool, bool, bool) {
                          EXPECT_NEAR(offset, 1500, 2);
                          EXPECT_EQ(utc, utcAt(12, 0, 15));
                          lines << text;

@@ -187,7 +187,8 @@ TEST_F(ReceivedAudioTest, SilenceGivesAFlatZeroSpectrum)
     blocks(10);
     for (auto const* spectrum :
          {&audio.blockSpectrum(), &audio.averageSpectrum(), &audio.flatSpectrum()})
-        EXPECT_TRUE(std::all_of(spectrum->begin(), spectrum->end(), [](float v) { return v == 0.f; }));
+        EXPECT_TRUE(
+            std::all_of(spectrum->begin(), spectrum->end(), [](float v) { return v == 0.f; }));
 }
 
 } // namespace

@@ -29,12 +29,13 @@ protected:
                              EXPECT_FALSE(isTx);
                              lines.push_back({text, offset, newBlock, last});
                          });
-        QObject::connect(&display, &RxActivityDisplay::networkMessage,
-                         [this](QString const& type, QString const& value, QVariantMap const& params) {
-                             EXPECT_EQ(type, "RX.ACTIVITY");
-                             apiTexts << value;
-                             apiParams << params;
-                         });
+        QObject::connect(
+            &display, &RxActivityDisplay::networkMessage,
+            [this](QString const& type, QString const& value, QVariantMap const& params) {
+                EXPECT_EQ(type, "RX.ACTIVITY");
+                apiTexts << value;
+                apiParams << params;
+            });
         QObject::connect(&display, &RxActivityDisplay::callHeard,
                          [this](CallDetail const& call, bool spot) {
                              EXPECT_TRUE(spot);
@@ -104,19 +105,19 @@ TEST_F(RxActivityDisplayTest, ApiClientsGetEveryFrameAsItWasQueued)
     display.processRxActivity(1500);
     ASSERT_EQ(apiParams.size(), 1);
     EXPECT_EQ(apiTexts, QStringList{"K1ABC: HELLO"});
-    QVariantMap const expected{{"_ID", -1},           {"FREQ", 14080000}, {"DIAL", 14078000},
-                               {"OFFSET", 2000},      {"SNR", -12},       {"SPEED", 4},
-                               {"TDRIFT", 0.25f},     {"BITS", 3},
-                               {"UTC", qint64{2208988800000}}};
+    QVariantMap const expected{
+        {"_ID", -1},       {"FREQ", 14080000}, {"DIAL", 14078000},
+        {"OFFSET", 2000},  {"SNR", -12},       {"SPEED", 4},
+        {"TDRIFT", 0.25f}, {"BITS", 3},        {"UTC", qint64{2208988800000}}};
     EXPECT_EQ(apiParams.first(), expected);
     EXPECT_EQ(apiParams.first().value("UTC").typeId(), QMetaType::LongLong);
 }
 
 TEST_F(RxActivityDisplayTest, AMessageToTheOperatorOrAGroupIsShownFromAnywhere)
 {
-    for (auto const& [offset, to] : {std::pair{800, QString{"W9XYZ"}},
-                                     std::pair{2400, QString{"@GROUP"}},
-                                     std::pair{2800, QString{"@OTHER"}}}) {
+    for (auto const& [offset, to] :
+         {std::pair{800, QString{"W9XYZ"}}, std::pair{2400, QString{"@GROUP"}},
+          std::pair{2800, QString{"@OTHER"}}}) {
         activity.messageBuffer[offset].cmd.to = to;
         activity.messageBuffer[offset].cmd.utc = driftedCurrentDateTimeUtc();
     }
@@ -162,7 +163,7 @@ TEST_F(RxActivityDisplayTest, TheLastFrameEndsItsLineAndItsBlock)
 
 TEST_F(RxActivityDisplayTest, TheSenderOfAPlainFirstFrameIsHeard)
 {
-    queue("K1ABC: HELLO", 3000, Varicode::FirstFrame);     // far away, still heard
+    queue("K1ABC: HELLO", 3000, Varicode::FirstFrame);      // far away, still heard
     queue("SAYS K1ABC: HELLO", 3000, Varicode::FirstFrame); // does not start with it
     queue("VE3XYZ: AGAIN", 3000);                           // not a first frame
     queue("VE3ABC: DIRECTED", 3000, Varicode::FirstFrame).isDirected = true;

@@ -110,7 +110,8 @@ TEST_F(ContactFanOutTest, ApiGetsTypedParametersAndTheRecordAsText)
     EXPECT_EQ(apiParams.value(u"FREQ"_s).typeId(), QMetaType::ULongLong);
     EXPECT_EQ(apiParams.value(u"FREQ"_s).toULongLong(), 14079500u);
     EXPECT_EQ(apiParams.value(u"UTC.ON"_s).typeId(), QMetaType::LongLong);
-    EXPECT_EQ(apiParams.value(u"UTC.OFF"_s).toLongLong() - apiParams.value(u"UTC.ON"_s).toLongLong(),
+    EXPECT_EQ(apiParams.value(u"UTC.OFF"_s).toLongLong() -
+                  apiParams.value(u"UTC.ON"_s).toLongLong(),
               90000);
     EXPECT_EQ(apiParams.value(u"EXTRA"_s).toMap(), (QVariantMap{{u"AGE"_s, u"42"_s}}));
     EXPECT_EQ(apiParams.size(), 16);
@@ -137,7 +138,8 @@ TEST_F(ContactFanOutTest, FailedSendsAreReportedAndTheLaterStepsStillRun)
     QByteArray received;
     QObject::connect(&juniper, &QTcpServer::newConnection, [&] {
         auto* socket = juniper.nextPendingConnection();
-        QObject::connect(socket, &QTcpSocket::readyRead, [&, socket] { received += socket->readAll(); });
+        QObject::connect(socket, &QTcpSocket::readyRead,
+                         [&, socket] { received += socket->readAll(); });
     });
     // A host name is not looked up, so the datagram cannot be written.
     run({{"BroadcastToCobalt", true},
@@ -145,8 +147,8 @@ TEST_F(ContactFanOutTest, FailedSendsAreReportedAndTheLaterStepsStillRun)
          {"BroadcastToJuniper", true},
          {"JuniperServerPort", juniper.serverPort()},
          {"NorvikProtocolEnabled", true}});
-    EXPECT_EQ(steps, (QStringList{u"Error sending log to Cobalt / Write returned \"-1\""_s,
-                                  u"norvik"_s}));
+    EXPECT_EQ(steps,
+              (QStringList{u"Error sending log to Cobalt / Write returned \"-1\""_s, u"norvik"_s}));
     waitUntil([&] { return received.endsWith("</CMD>\r\n"); });
     EXPECT_TRUE(received.startsWith("<CMD><ADDDIRECT>")) << received.toStdString();
     EXPECT_TRUE(received.contains("<fldAge>42</fldAge>"));
@@ -159,8 +161,9 @@ TEST_F(ContactFanOutTest, FailedSendsAreReportedAndTheLaterStepsStillRun)
          {"JuniperServer", u"127.0.0.1"_s},
          {"JuniperServerPort", refused}},
         false);
-    EXPECT_EQ(steps, QStringList{u"Error sending log to Juniper / Write failed for \"127.0.0.1:%1\""_s
-                                     .arg(refused)});
+    EXPECT_EQ(steps,
+              QStringList{u"Error sending log to Juniper / Write failed for \"127.0.0.1:%1\""_s.arg(
+                  refused)});
 }
 
 TEST_F(ContactFanOutTest, SwitchedOnWithoutHostOrPortIsSkippedSilently)

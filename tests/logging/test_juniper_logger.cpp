@@ -50,13 +50,16 @@ QString extras(QString const& cmd)
 TEST(JuniperCommand, PlainContact)
 {
     QString const mhz = Radio::frequency_MHz_string(Radio::Frequency{14079500}, QLocale());
-    EXPECT_EQ(command(contact()),
-              u"<CMD><ADDDIRECT><EXCLUDEDUPES>TRUE</EXCLUDEDUPES><STAYOPEN>FALSE</STAYOPEN>"
-              "<fldDateStr>2024/03/01</fldDateStr><fldTimeOnStr>9:05</fldTimeOnStr>"
-              "<fldCall>K1ABC</fldCall><fldGridR>FN42</fldGridR><fldBand>20</fldBand>"
-              "<fldFrequency>"_s + mhz + u"</fldFrequency><fldMode>VELOX</fldMode>"
-              "<fldOperator>W2XYZ</fldOperator><fldNameR>Ann</fldNameR>"
-              "<fldComments>tnx</fldComments><fldRstS>-05</fldRstS><fldRstR>+02</fldRstR></CMD>"_s);
+    EXPECT_EQ(
+        command(contact()),
+        u"<CMD><ADDDIRECT><EXCLUDEDUPES>TRUE</EXCLUDEDUPES><STAYOPEN>FALSE</STAYOPEN>"
+        "<fldDateStr>2024/03/01</fldDateStr><fldTimeOnStr>9:05</fldTimeOnStr>"
+        "<fldCall>K1ABC</fldCall><fldGridR>FN42</fldGridR><fldBand>20</fldBand>"
+        "<fldFrequency>"_s +
+            mhz +
+            u"</fldFrequency><fldMode>VELOX</fldMode>"
+            "<fldOperator>W2XYZ</fldOperator><fldNameR>Ann</fldNameR>"
+            "<fldComments>tnx</fldComments><fldRstS>-05</fldRstS><fldRstR>+02</fldRstR></CMD>"_s);
 }
 
 TEST(JuniperCommand, ValuesGoInAsTheyStand)

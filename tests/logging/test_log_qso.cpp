@@ -50,8 +50,8 @@ protected:
     void open(QString const& call = u"k1abc"_s, QString const& mode = u"VELOX"_s,
               QString const& comments = {})
     {
-        dialog.initLogQSO(call, u"fn42"_s, mode, u"-05"_s, {}, start, start.addSecs(90),
-                          14079500, u"W9XYZ"_s, u"EN52"_s, u"W9XYZ"_s, comments);
+        dialog.initLogQSO(call, u"fn42"_s, mode, u"-05"_s, {}, start, start.addSecs(90), 14079500,
+                          u"W9XYZ"_s, u"EN52"_s, u"W9XYZ"_s, comments);
     }
 
     QString read(QString const& name) const
@@ -65,8 +65,8 @@ protected:
     {
         QTest::mouseClick(field<QPushButton>("add_new_field_button"), Qt::LeftButton);
         auto const keys = field<QGroupBox>("additionalFields")->findChildren<QComboBox*>();
-        auto const values = field<QGroupBox>("additionalFields")->findChildren<QLineEdit*>(
-            QString{}, Qt::FindDirectChildrenOnly);
+        auto const values = field<QGroupBox>("additionalFields")
+                                ->findChildren<QLineEdit*>(QString{}, Qt::FindDirectChildrenOnly);
         keys.last()->setCurrentText(key);
         values.last()->setText(value);
     }
@@ -116,8 +116,9 @@ TEST_F(LogQSOTest, AddToLogWritesBothLogsAndAnnouncesTheContact)
 
     EXPECT_EQ(read(u"skyloom_log.adi"_s).count(u"<eor>"_s), 1);
     EXPECT_TRUE(read(u"skyloom_log.adi"_s).contains(QString::fromUtf8(record + " <eor>")));
-    EXPECT_EQ(read(u"skyloom.log"_s),
-              u"2024-03-01,09:05:07,2024-03-01,09:06:37,K1ABC,FN42,14.079500,VELOX,-05,,tnx, 73,Ann,43,\n"_s);
+    EXPECT_EQ(
+        read(u"skyloom.log"_s),
+        u"2024-03-01,09:05:07,2024-03-01,09:06:37,K1ABC,FN42,14.079500,VELOX,-05,,tnx, 73,Ann,43,\n"_s);
 
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(dialog.currentCall().isEmpty());
@@ -126,8 +127,8 @@ TEST_F(LogQSOTest, AddToLogWritesBothLogsAndAnnouncesTheContact)
 
     // The next opening brings back one empty row per saved key.
     open();
-    auto const values = field<QGroupBox>("additionalFields")->findChildren<QLineEdit*>(
-        QString{}, Qt::FindDirectChildrenOnly);
+    auto const values = field<QGroupBox>("additionalFields")
+                            ->findChildren<QLineEdit*>(QString{}, Qt::FindDirectChildrenOnly);
     ASSERT_EQ(values.size(), 2);
     EXPECT_TRUE(values[0]->text().isEmpty());
 }

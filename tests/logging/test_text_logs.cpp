@@ -102,8 +102,8 @@ TEST_F(TextLogsTest, FailedOpenIsReportedAndKeepsTheHeaderDue)
     QDate const today{2026, 12, 12};
     auto const failure = logs.appendReceived(u"lost"_s, today, 0, header);
     ASSERT_TRUE(failure);
-    EXPECT_TRUE(failure->startsWith("Cannot open \"" + dir.filePath(u"ALL.TXT"_s) +
-                                    "\" for append: "))
+    EXPECT_TRUE(
+        failure->startsWith("Cannot open \"" + dir.filePath(u"ALL.TXT"_s) + "\" for append: "))
         << failure->toStdString();
     EXPECT_TRUE(header.pending(today));
     EXPECT_TRUE(logs.appendTransmit(u"ALL.TXT"_s, u"x"_s, 0, utcAt(23, 59, 30)));

@@ -70,7 +70,11 @@ public:
     // As the window's transmit controls: the request is the model's tuning.
     void setTune(bool on) override { model_.setTuning(on); }
     void haltTx() override { ++halts; }
-    void setDialFrequency(int hz) override { dialsSet.push_back(hz); dial = hz; }
+    void setDialFrequency(int hz) override
+    {
+        dialsSet.push_back(hz);
+        dial = hz;
+    }
     void changeOffset(int hz) override { model_.moveAudioOffset(hz); }
     void raiseWindow() override { ++raised; }
     void publishNorvikStatus() override { ++norvikStatuses; }

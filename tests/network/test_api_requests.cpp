@@ -98,7 +98,8 @@ TEST_F(ApiRequests, RequestsAreNotTracedByDefault)
 
 TEST_F(ApiRequests, ReplyCarriesTheRequestIdAsANumber)
 {
-    dispatcher().dispatch(Message::fromJson(QByteArray{R"({"type":"STATION.GET_CALLSIGN","value":"","params":{"_ID":"1234"}})"}));
+    dispatcher().dispatch(Message::fromJson(
+        QByteArray{R"({"type":"STATION.GET_CALLSIGN","value":"","params":{"_ID":"1234"}})"}));
     ASSERT_EQ(station.sent.size(), 1u);
     QJsonObject const reply = station.sent[0].json();
     EXPECT_EQ(reply["type"].toString(), "STATION.CALLSIGN");
@@ -112,19 +113,14 @@ QString stationState(ApiTestStation const& t)
 {
     FakeApiStation const& s = t.window;
     Configuration& c = *const_cast<StationConfiguration&>(t.configuration);
-    QStringList state{QString::number(t.model.tuning()),
-                      QString::number(s.dial),
-                      QString::number(s.dialsSet.size()),
-                      QString::number(t.model.audioOffset()),
-                      QString::number(s.hbInterval),
-                      QString::number(c.autoreply_confirmation()),
-                      QString::number(c.avoid_allcall()),
-                      QString::number(s.center),
-                      QString::number(s.width),
-                      QString::number(s.filterOn),
-                      QString::number(t.model.submode()),
-                      QString::number(t.confirmation.isPending(0)),
-                      QString::number(t.queue.size())};
+    QStringList state{
+        QString::number(t.model.tuning()),  QString::number(s.dial),
+        QString::number(s.dialsSet.size()), QString::number(t.model.audioOffset()),
+        QString::number(s.hbInterval),      QString::number(c.autoreply_confirmation()),
+        QString::number(c.avoid_allcall()), QString::number(s.center),
+        QString::number(s.width),           QString::number(s.filterOn),
+        QString::number(t.model.submode()), QString::number(t.confirmation.isPending(0)),
+        QString::number(t.queue.size())};
     for (int which = 0; which < StationState::switchCount; ++which)
         state << QString{"%1=%2"}.arg(which).arg(t.model.isOn(StationState::Switch(which)));
     return state.join(',');
@@ -132,11 +128,25 @@ QString stationState(ApiTestStation const& t)
 
 TEST_F(ApiRequests, FlagsReadStrictlyInAnyCase)
 {
-    struct Case { QString value; bool on; };
-    for (auto const& [value, on] : std::vector<Case>{
-             {"true", true}, {"TRUE", true}, {"1", true}, {"on", true}, {"On", true},
-             {"yes", true}, {"YES", true}, {"false", false}, {"False", false}, {"0", false},
-             {"off", false}, {"OFF", false}, {"no", false}, {"No", false}}) {
+    struct Case
+    {
+        QString value;
+        bool on;
+    };
+    for (auto const& [value, on] : std::vector<Case>{{"true", true},
+                                                     {"TRUE", true},
+                                                     {"1", true},
+                                                     {"on", true},
+                                                     {"On", true},
+                                                     {"yes", true},
+                                                     {"YES", true},
+                                                     {"false", false},
+                                                     {"False", false},
+                                                     {"0", false},
+                                                     {"off", false},
+                                                     {"OFF", false},
+                                                     {"no", false},
+                                                     {"No", false}}) {
         model.setTuning(!on);
         SentMessage const reply = ask("RIG.SET_TUNE", value);
         EXPECT_EQ(model.tuning(), on) << value.toStdString();
@@ -198,47 +208,60 @@ TEST_F(ApiRequests, ANumberOrABooleanAsTheValueIsNoText)
 TEST_F(ApiRequests, AnInvalidFlagOrNumberIsAnErrorThatChangesNothing)
 {
     pendConfirmation("W1AW SNR -12");
-    struct Case { QString type; QString value; Message::Params params; QString named; };
-    QStringList const flagRequests{"RIG.SET_TUNE", "STATION.SET_SPOT", "STATION.SET_AUTO_REPLY",
-                                   "STATION.SET_VELOXHB", "STATION.SET_HBACK",
-                                   "STATION.SET_MULTI_DECODER", "STATION.SET_HB_TIMER",
+    struct Case
+    {
+        QString type;
+        QString value;
+        Message::Params params;
+        QString named;
+    };
+    QStringList const flagRequests{"RIG.SET_TUNE",
+                                   "STATION.SET_SPOT",
+                                   "STATION.SET_AUTO_REPLY",
+                                   "STATION.SET_VELOXHB",
+                                   "STATION.SET_HBACK",
+                                   "STATION.SET_MULTI_DECODER",
+                                   "STATION.SET_HB_TIMER",
                                    "STATION.SET_AUTOREPLY_CONFIRMATION",
-                                   "STATION.SET_AVOID_ALLCALL", "RX.SET_FILTER_ENABLED"};
+                                   "STATION.SET_AVOID_ALLCALL",
+                                   "RX.SET_FILTER_ENABLED"};
     std::vector<Case> cases;
     for (QString const& type : flagRequests)
         for (QString bad : {"", "maybe", "2", "-1", "tru", " true", "y", "enable"})
             cases.push_back({type, bad, {}, "value"});
-    cases.insert(cases.end(), {
-        {"STATION.AUTOREPLY_CONFIRM_RESPONSE", "perhaps", {{"CONFIRM_ID", 0}}, "value"},
-        {"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", -3}}, "CONFIRM_ID"},
-        {"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", "three"}}, "CONFIRM_ID"},
-        {"RIG.SET_FREQ", "", {{"DIAL", -7078000}}, "DIAL"},
-        {"RIG.SET_FREQ", "", {{"DIAL", 0}}, "DIAL"},
-        {"RIG.SET_FREQ", "", {{"DIAL", 3e9}}, "DIAL"},
-        {"RIG.SET_FREQ", "", {{"DIAL", "abc"}, {"OFFSET", 900}}, "DIAL"},
-        {"RIG.SET_FREQ", "", {{"DIAL", 7078000.5}}, "DIAL"},
-        {"RIG.SET_FREQ", "", {{"DIAL", QVariantList{1, 2}}}, "DIAL"},
-        {"RIG.SET_FREQ", "", {{"DIAL", true}}, "DIAL"},
-        {"RIG.SET_FREQ", "", {{"DIAL", 7078000}, {"OFFSET", 5001}}, "OFFSET"},
-        {"RIG.SET_FREQ", "", {{"DIAL", 7078000}, {"OFFSET", -1}}, "OFFSET"},
-        {"RIG.SET_FREQ", "", {{"OFFSET", "1500Hz"}}, "OFFSET"},
-        // A dial outside every amateur band, the edges of one just beside it.
-        {"RIG.SET_FREQ", "", {{"DIAL", 2147483647}}, "DIAL"},
-        {"RIG.SET_FREQ", "", {{"DIAL", 2000000000}, {"OFFSET", 900}}, "DIAL"},
-        {"RIG.SET_FREQ", "", {{"DIAL", 1}}, "DIAL"},
-        {"RIG.SET_FREQ", "", {{"DIAL", 6999999}}, "DIAL"},
-        {"RIG.SET_FREQ", "", {{"DIAL", "7300001"}}, "DIAL"},
-        {"RIG.SET_FREQ", "", {{"DIAL", 27555000}}, "DIAL"},
-        {"STATION.SET_HB_INTERVAL", "", {{"INTERVAL", -5}}, "INTERVAL"},
-        {"STATION.SET_HB_INTERVAL", "", {{"INTERVAL", "ten"}}, "INTERVAL"},
-        {"STATION.SET_HB_INTERVAL", "", {{"INTERVAL", 1441}}, "INTERVAL"},
-        {"RX.SET_FILTER", "", {{"CENTER", 1000}, {"WIDTH", -10}}, "WIDTH"},
-        {"RX.SET_FILTER", "", {{"CENTER", 6000}, {"WIDTH", 100}}, "CENTER"},
-        {"RX.SET_FILTER", "", {{"CENTER", -1}}, "CENTER"},
-        {"MODE.SET_SPEED", "", {{"SPEED", 3}}, "SPEED"},
-        {"MODE.SET_SPEED", "", {{"SPEED", "fast"}}, "SPEED"},
-        {"MODE.SET_SPEED", "", {{"SPEED", -1}}, "SPEED"},
-    });
+    cases.insert(
+        cases.end(),
+        {
+            {"STATION.AUTOREPLY_CONFIRM_RESPONSE", "perhaps", {{"CONFIRM_ID", 0}}, "value"},
+            {"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", -3}}, "CONFIRM_ID"},
+            {"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", "three"}}, "CONFIRM_ID"},
+            {"RIG.SET_FREQ", "", {{"DIAL", -7078000}}, "DIAL"},
+            {"RIG.SET_FREQ", "", {{"DIAL", 0}}, "DIAL"},
+            {"RIG.SET_FREQ", "", {{"DIAL", 3e9}}, "DIAL"},
+            {"RIG.SET_FREQ", "", {{"DIAL", "abc"}, {"OFFSET", 900}}, "DIAL"},
+            {"RIG.SET_FREQ", "", {{"DIAL", 7078000.5}}, "DIAL"},
+            {"RIG.SET_FREQ", "", {{"DIAL", QVariantList{1, 2}}}, "DIAL"},
+            {"RIG.SET_FREQ", "", {{"DIAL", true}}, "DIAL"},
+            {"RIG.SET_FREQ", "", {{"DIAL", 7078000}, {"OFFSET", 5001}}, "OFFSET"},
+            {"RIG.SET_FREQ", "", {{"DIAL", 7078000}, {"OFFSET", -1}}, "OFFSET"},
+            {"RIG.SET_FREQ", "", {{"OFFSET", "1500Hz"}}, "OFFSET"},
+            // A dial outside every amateur band, the edges of one just beside it.
+            {"RIG.SET_FREQ", "", {{"DIAL", 2147483647}}, "DIAL"},
+            {"RIG.SET_FREQ", "", {{"DIAL", 2000000000}, {"OFFSET", 900}}, "DIAL"},
+            {"RIG.SET_FREQ", "", {{"DIAL", 1}}, "DIAL"},
+            {"RIG.SET_FREQ", "", {{"DIAL", 6999999}}, "DIAL"},
+            {"RIG.SET_FREQ", "", {{"DIAL", "7300001"}}, "DIAL"},
+            {"RIG.SET_FREQ", "", {{"DIAL", 27555000}}, "DIAL"},
+            {"STATION.SET_HB_INTERVAL", "", {{"INTERVAL", -5}}, "INTERVAL"},
+            {"STATION.SET_HB_INTERVAL", "", {{"INTERVAL", "ten"}}, "INTERVAL"},
+            {"STATION.SET_HB_INTERVAL", "", {{"INTERVAL", 1441}}, "INTERVAL"},
+            {"RX.SET_FILTER", "", {{"CENTER", 1000}, {"WIDTH", -10}}, "WIDTH"},
+            {"RX.SET_FILTER", "", {{"CENTER", 6000}, {"WIDTH", 100}}, "CENTER"},
+            {"RX.SET_FILTER", "", {{"CENTER", -1}}, "CENTER"},
+            {"MODE.SET_SPEED", "", {{"SPEED", 3}}, "SPEED"},
+            {"MODE.SET_SPEED", "", {{"SPEED", "fast"}}, "SPEED"},
+            {"MODE.SET_SPEED", "", {{"SPEED", -1}}, "SPEED"},
+        });
     for (Case const& c : cases) {
         QString const before = stationState(test);
         SentMessage const answer = ask(c.type, c.value, c.params);
@@ -266,7 +289,8 @@ TEST_F(ApiRequests, NumbersWithinTheirBoundsAreCarriedOut)
               (std::vector<int>{7078000, 14078000, 7000000, 7300000, 136000, 1300000000}));
     EXPECT_TRUE(station.sent.empty()) << "RIG.SET_FREQ answers nothing";
 
-    EXPECT_EQ(ask("STATION.SET_HB_INTERVAL", "", {{"INTERVAL", 10}}).params.value("HB_INTERVAL"), 10);
+    EXPECT_EQ(ask("STATION.SET_HB_INTERVAL", "", {{"INTERVAL", 10}}).params.value("HB_INTERVAL"),
+              10);
     EXPECT_EQ(ask("STATION.SET_HB_INTERVAL", "", {{"INTERVAL", 0}}).params.value("HB_INTERVAL"), 0);
     SentMessage const filter = ask("RX.SET_FILTER", "", {{"CENTER", 0}, {"WIDTH", 5000}});
     EXPECT_EQ(filter.params.value("CENTER").toInt(), 0);
@@ -359,16 +383,22 @@ TEST_F(ApiRequests, ConfigListsEverySwitch)
     model.setSubmode(Varicode::Turbo);
     SentMessage const config = ask("STATION.GET_CONFIG");
     EXPECT_EQ(config.params.keys(),
-              (QStringList{"AUTOREPLY_CONFIRMATION", "AUTO_REPLY", "AVOID_ALLCALL", "CAN_HB", "HBACK",
-                           "HB_INTERVAL", "HB_TIMER_ACTIVE", "MONITOR", "MULTI_DECODER", "MY_GROUPS",
-                           "SPEED", "TX_ENABLED", "VELOXHB", "_ID"}));
+              (QStringList{"AUTOREPLY_CONFIRMATION", "AUTO_REPLY", "AVOID_ALLCALL", "CAN_HB",
+                           "HBACK", "HB_INTERVAL", "HB_TIMER_ACTIVE", "MONITOR", "MULTI_DECODER",
+                           "MY_GROUPS", "SPEED", "TX_ENABLED", "VELOXHB", "_ID"}));
     EXPECT_FALSE(config.params.value("CAN_HB").toBool());
-    EXPECT_EQ(config.json()["params"].toObject()["MY_GROUPS"].toArray().at(0).toString(), "@GROUP1");
+    EXPECT_EQ(config.json()["params"].toObject()["MY_GROUPS"].toArray().at(0).toString(),
+              "@GROUP1");
 }
 
 TEST_F(ApiRequests, SwitchRequestsAnswerTheStateAfterwards)
 {
-    struct Case { QString request; StationState::Switch which; QString key; };
+    struct Case
+    {
+        QString request;
+        StationState::Switch which;
+        QString key;
+    };
     for (auto const& c : std::vector<Case>{
              {"STATION.SET_AUTO_REPLY", StationState::Switch::AutoReply, "AUTO_REPLY"},
              {"STATION.SET_VELOXHB", StationState::Switch::Heartbeat, "VELOXHB"},
@@ -379,7 +409,9 @@ TEST_F(ApiRequests, SwitchRequestsAnswerTheStateAfterwards)
         EXPECT_TRUE(model.isOn(c.which)) << c.request.toStdString();
         EXPECT_TRUE(reply.params.value(c.key).toBool()) << c.request.toStdString();
     }
-    EXPECT_TRUE(ask("STATION.SET_AUTOREPLY_CONFIRMATION", "yes").params.value("AUTOREPLY_CONFIRMATION").toBool());
+    EXPECT_TRUE(ask("STATION.SET_AUTOREPLY_CONFIRMATION", "yes")
+                    .params.value("AUTOREPLY_CONFIRMATION")
+                    .toBool());
     EXPECT_TRUE(configuration.autoreply_confirmation());
 }
 
@@ -387,7 +419,8 @@ TEST_F(ApiRequests, ConfirmationResponseQueuesOnceAndAnnouncesTheAnswer)
 {
     pendConfirmation("W1AW SNR -12");
     pendConfirmation("W1AW ACK");
-    dispatcher().dispatch(Message{"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", 0}}});
+    dispatcher().dispatch(
+        Message{"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", 0}}});
     ASSERT_EQ(station.sent.size(), 1u);
     SentMessage const event = station.sent[0];
     EXPECT_EQ(event.type, "STATION.AUTOREPLY_CONFIRMED");
@@ -397,10 +430,12 @@ TEST_F(ApiRequests, ConfirmationResponseQueuesOnceAndAnnouncesTheAnswer)
     std::vector<QString> const confirmedQueued = takeQueued();
     EXPECT_EQ(confirmedQueued, std::vector<QString>{"W1AW SNR -12"});
 
-    dispatcher().dispatch(Message{"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", 0}}});
+    dispatcher().dispatch(
+        Message{"STATION.AUTOREPLY_CONFIRM_RESPONSE", "true", {{"CONFIRM_ID", 0}}});
     EXPECT_EQ(station.sent.size(), 1u);
 
-    dispatcher().dispatch(Message{"STATION.AUTOREPLY_CONFIRM_RESPONSE", "false", {{"CONFIRM_ID", 1}}});
+    dispatcher().dispatch(
+        Message{"STATION.AUTOREPLY_CONFIRM_RESPONSE", "false", {{"CONFIRM_ID", 1}}});
     ASSERT_EQ(station.sent.size(), 2u);
     EXPECT_FALSE(station.sent[1].params.value("ACCEPTED").toBool());
     EXPECT_EQ(confirmedQueued.size() + takeQueued().size(), 1u);
@@ -412,7 +447,8 @@ TEST_F(ApiRequests, GroupsAreCheckedBeforeAnyIsStored)
     EXPECT_EQ(refused.params.value("ERROR").toString(), "Group not allowed: @APRSIS");
     EXPECT_EQ(configuration.my_groups().values(), QStringList{"@GROUP1"});
 
-    SentMessage kept = ask("STATION.SET_GROUPS", "", {{"GROUPS", QVariantList{"  ", "GROUP2", " @NEW "}}});
+    SentMessage kept =
+        ask("STATION.SET_GROUPS", "", {{"GROUPS", QVariantList{"  ", "GROUP2", " @NEW "}}});
     EXPECT_EQ(configuration.my_groups().values(), QStringList{"@NEW"});
     EXPECT_EQ(kept.params.value("GROUPS").toStringList(), QStringList{"@NEW"});
 
@@ -437,18 +473,30 @@ TEST(FreeOffsets, GapsBetweenFreshSignals)
         return QList<ActivityDetail>{detail};
     };
     auto bw = [](int) { return 50; };
-    struct Case { char const* what; QMap<int, QList<ActivityDetail>> band; int bandwidth; QList<FreeRange> free; };
+    struct Case
+    {
+        char const* what;
+        QMap<int, QList<ActivityDetail>> band;
+        int bandwidth;
+        QList<FreeRange> free;
+    };
     for (auto const& c : std::vector<Case>{
              {"nothing heard", {}, 50, {{500, 2500}}},
              {"one signal", {{1000, at(1000, 10)}}, 50, {{500, 950}, {1050, 2500}}},
              {"heard 30 s ago", {{1000, at(1000, 30)}}, 50, {{500, 2500}}},
              {"heard 29 s ago", {{1000, at(1000, 29)}}, 50, {{500, 950}, {1050, 2500}}},
              {"stamped in the future", {{1000, at(1000, -5)}}, 50, {{500, 950}, {1050, 2500}}},
-             {"gap exactly wide enough", {{1000, at(1000, 1)}, {1150, at(1150, 1)}}, 50,
+             {"gap exactly wide enough",
+              {{1000, at(1000, 1)}, {1150, at(1150, 1)}},
+              50,
               {{500, 950}, {1050, 1100}, {1200, 2500}}},
-             {"gap too narrow", {{1000, at(1000, 1)}, {1149, at(1149, 1)}}, 50,
+             {"gap too narrow",
+              {{1000, at(1000, 1)}, {1149, at(1149, 1)}},
+              50,
               {{500, 950}, {1199, 2500}}},
-             {"overlapping ranges merge", {{1000, at(1000, 1)}, {1040, at(1040, 1)}}, 50,
+             {"overlapping ranges merge",
+              {{1000, at(1000, 1)}, {1040, at(1040, 1)}},
+              50,
               {{500, 950}, {1090, 2500}}},
              {"busy past the top", {{2480, at(2480, 1)}}, 50, {{500, 2430}}},
          }) {
@@ -490,7 +538,8 @@ TEST_F(ApiRequests, CallActivityDropsStationsPastTheAgingLimit)
     SentMessage const aged = ask("RX.GET_CALL_ACTIVITY");
     EXPECT_EQ(aged.params.keys(), (QStringList{"RECENT", "_ID"}));
     EXPECT_EQ(aged.params.value("RECENT").toMap(),
-              (QVariantMap{{"SNR", -7}, {"GRID", "FN42"},
+              (QVariantMap{{"SNR", -7},
+                           {"GRID", "FN42"},
                            {"UTC", start.addSecs(-299).toMSecsSinceEpoch()}}));
 }
 
@@ -545,11 +594,15 @@ TEST_F(ApiRequests, InboxStoresAndListsTheConversationNewestFirst)
     dispatcher().dispatch(Message{"INBOX.STORE_MESSAGE", "", {{"TEXT", "HELLO"}}});
     EXPECT_TRUE(station.sent.empty());
 
-    SentMessage const first = ask("INBOX.STORE_MESSAGE", "", {{"CALLSIGN", "W1AW"}, {"TEXT", "FIRST"}});
+    SentMessage const first =
+        ask("INBOX.STORE_MESSAGE", "", {{"CALLSIGN", "W1AW"}, {"TEXT", "FIRST"}});
     EXPECT_EQ(first.type, "INBOX.MESSAGE");
     EXPECT_EQ(first.params.value("ID").toInt(), 1);
     clock.advance(60000);
-    EXPECT_EQ(ask("INBOX.STORE_MESSAGE", "", {{"CALLSIGN", "W1AW"}, {"TEXT", "SECOND"}}).params.value("ID").toInt(), 2);
+    EXPECT_EQ(ask("INBOX.STORE_MESSAGE", "", {{"CALLSIGN", "W1AW"}, {"TEXT", "SECOND"}})
+                  .params.value("ID")
+                  .toInt(),
+              2);
     ask("INBOX.STORE_MESSAGE", "", {{"CALLSIGN", "K9XYZ"}, {"TEXT", "OTHER"}});
 
     SentMessage const conversation = ask("INBOX.GET_MESSAGES", "", {{"CALLSIGN", "w1aw"}});
@@ -560,9 +613,13 @@ TEST_F(ApiRequests, InboxStoresAndListsTheConversationNewestFirst)
     EXPECT_EQ(messages[1].toMap().value("type"), "STORE");
     EXPECT_EQ(ask("INBOX.GET_MESSAGES").params.value("MESSAGES").toList().size(), 3);
     // CALLSIGN is a LIKE pattern.
-    struct Case { QString pattern; int found; };
-    for (auto const& [pattern, found] : std::vector<Case>{
-             {"W1_W", 2}, {"_1AW", 2}, {"%9X%", 1}, {"W1AW_", 0}, {"%", 3}}) {
+    struct Case
+    {
+        QString pattern;
+        int found;
+    };
+    for (auto const& [pattern, found] :
+         std::vector<Case>{{"W1_W", 2}, {"_1AW", 2}, {"%9X%", 1}, {"W1AW_", 0}, {"%", 3}}) {
         SentMessage const matched = ask("INBOX.GET_MESSAGES", "", {{"CALLSIGN", pattern}});
         EXPECT_EQ(matched.params.value("MESSAGES").toList().size(), found) << pattern.toStdString();
     }
@@ -595,7 +652,8 @@ TEST_F(ApiRequests, AChangeTheSettingsFileDidNotTakeIsAnError)
     };
     Case const cases[] = {{"STATION.SET_SPOT", {}, {}},
                           {"STATION.SET_AUTOREPLY_CONFIRMATION", {}, {}},
-                          {"STATION.SET_GROUPS", {{"GROUPS", QVariantList{"@GROUP2"}}},
+                          {"STATION.SET_GROUPS",
+                           {{"GROUPS", QVariantList{"@GROUP2"}}},
                            {{"GROUPS", QVariantList{"@GROUP3"}}}},
                           {"STATION.SET_AVOID_ALLCALL", {}, {}}};
     for (auto const& c : cases) {
@@ -615,19 +673,34 @@ TEST_F(ApiRequests, AChangeTheSettingsFileDidNotTakeIsAnError)
 // ignored, never a crash.
 TEST_F(ApiRequests, WronglyTypedParametersNeverCrash)
 {
-    QStringList const types{"RIG.GET_PTT", "RIG.SET_TUNE", "RIG.TX_HALT", "RIG.GET_FREQ", "RIG.SET_FREQ",
-                            "WINDOW.RAISE", "STATION.SET_GRID", "STATION.SET_HB_INTERVAL",
-                            "STATION.AUTOREPLY_CONFIRM_RESPONSE", "STATION.SET_GROUPS",
-                            "RX.GET_FREE_OFFSETS", "RX.SET_FILTER", "MODE.SET_SPEED",
-                            "INBOX.GET_MESSAGES", "INBOX.STORE_MESSAGE", "TX.SEND_MESSAGE"};
-    QList<QVariant> const shapes{QVariant{}, QVariant{"text"}, QVariant{-2147483647 - 1},
-                                 QVariant{1e300}, QVariant{QVariantList{QVariantMap{}}},
-                                 QVariant{QVariantMap{{"a", 1}}}, QVariant{true}};
+    QStringList const types{"RIG.GET_PTT",
+                            "RIG.SET_TUNE",
+                            "RIG.TX_HALT",
+                            "RIG.GET_FREQ",
+                            "RIG.SET_FREQ",
+                            "WINDOW.RAISE",
+                            "STATION.SET_GRID",
+                            "STATION.SET_HB_INTERVAL",
+                            "STATION.AUTOREPLY_CONFIRM_RESPONSE",
+                            "STATION.SET_GROUPS",
+                            "RX.GET_FREE_OFFSETS",
+                            "RX.SET_FILTER",
+                            "MODE.SET_SPEED",
+                            "INBOX.GET_MESSAGES",
+                            "INBOX.STORE_MESSAGE",
+                            "TX.SEND_MESSAGE"};
+    QList<QVariant> const shapes{QVariant{},
+                                 QVariant{"text"},
+                                 QVariant{-2147483647 - 1},
+                                 QVariant{1e300},
+                                 QVariant{QVariantList{QVariantMap{}}},
+                                 QVariant{QVariantMap{{"a", 1}}},
+                                 QVariant{true}};
     for (QString const& type : types)
         for (QVariant const& shape : shapes) {
             Message::Params params;
-            for (QString key : {"DIAL", "OFFSET", "INTERVAL", "CONFIRM_ID", "GROUPS", "SPEED", "LOW",
-                                "HIGH", "CENTER", "WIDTH", "CALLSIGN", "TEXT"})
+            for (QString key : {"DIAL", "OFFSET", "INTERVAL", "CONFIRM_ID", "GROUPS", "SPEED",
+                                "LOW", "HIGH", "CENTER", "WIDTH", "CALLSIGN", "TEXT"})
                 params.insert(key, shape);
             dispatcher().dispatch(Message{type, shape.toString(), params});
         }

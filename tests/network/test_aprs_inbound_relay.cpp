@@ -36,7 +36,8 @@ protected:
             for (auto const& [key, value] : values)
                 ini.setValue("Configuration/" + key, value);
         }
-        settings = std::make_unique<QSettings>(directory.filePath("skyloom.ini"), QSettings::IniFormat);
+        settings =
+            std::make_unique<QSettings>(directory.filePath("skyloom.ini"), QSettings::IniFormat);
         configuration = std::make_unique<Configuration>(QDir{directory.path()}, settings.get());
         // Reporting to the networks needs an open rig; the built-in one without CAT will do.
         configuration->transceiver_online();
@@ -45,8 +46,8 @@ protected:
             [this](QString const& call) {
                 auto const found = heard.find(call);
                 return found == heard.end()
-                    ? AprsInboundRelay::CallActivityInfo{}
-                    : AprsInboundRelay::CallActivityInfo{true, found->second};
+                           ? AprsInboundRelay::CallActivityInfo{}
+                           : AprsInboundRelay::CallActivityInfo{true, found->second};
             },
             [this](QDateTime const&, QString const& text) { notices << text; },
             [this](QString const& text) { sent << text; },

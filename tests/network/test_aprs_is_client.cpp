@@ -20,9 +20,10 @@ TEST(AprsHelpers, LocatorsBecomeAprsPositions)
         char const* latitude;
         char const* longitude;
     };
-    for (Case const c : {Case{"FN31", "4100.00N", "07400.00W"}, Case{"JO01", "5100.00N", "00000.00E"},
-                         Case{"FN31pr", "4142.50N", "07245.00W"}, Case{"AA00", "9000.00S", "18000.00W"},
-                         Case{"RR99xx", "8957.50N", "17955.00E"}}) {
+    for (Case const c :
+         {Case{"FN31", "4100.00N", "07400.00W"}, Case{"JO01", "5100.00N", "00000.00E"},
+          Case{"FN31pr", "4142.50N", "07245.00W"}, Case{"AA00", "9000.00S", "18000.00W"},
+          Case{"RR99xx", "8957.50N", "17955.00E"}}) {
         auto const [latitude, longitude] = APRSISClient::grid2aprs(c.locator);
         EXPECT_EQ(latitude, c.latitude) << c.locator;
         EXPECT_EQ(longitude, c.longitude) << c.locator;
@@ -40,9 +41,11 @@ TEST(AprsHelpers, PasscodeIgnoresCaseAndSsid)
     for (char const* call : {"K1ABC", "APSKLM", "\xff\xff\xff", "A"})
         EXPECT_LE(APRSISClient::hashCallsign(QString::fromLatin1(call)), 32767);
 
-    EXPECT_EQ(APRSISClient::loginFrame("APSKLM", ""),
-              QString("user APSKLM pass %1 ver Skyloom \n").arg(APRSISClient::hashCallsign("APSKLM")));
-    EXPECT_TRUE(APRSISClient::loginFrame("APSKLM", "filter t/m").endsWith(" ver Skyloom filter t/m\n"));
+    EXPECT_EQ(
+        APRSISClient::loginFrame("APSKLM", ""),
+        QString("user APSKLM pass %1 ver Skyloom \n").arg(APRSISClient::hashCallsign("APSKLM")));
+    EXPECT_TRUE(
+        APRSISClient::loginFrame("APSKLM", "filter t/m").endsWith(" ver Skyloom filter t/m\n"));
 }
 
 TEST(AprsHelpers, CompoundCallsignsTakeTheirNumberAsSsid)
@@ -63,7 +66,8 @@ TEST(AprsHelpers, MessageLinesAndTheirIds)
         char const* id;
     };
     for (Case const c : {
-             Case{"W2XYZ>APRS,TCPIP*,qAC,T2::K1ABC    :hello there {12", true, "K1ABC", "hello there", "12"},
+             Case{"W2XYZ>APRS,TCPIP*,qAC,T2::K1ABC    :hello there {12", true, "K1ABC",
+                  "hello there", "12"},
              Case{"W2XYZ>APRS::K1ABC    :hi{5}", true, "K1ABC", "hi", "5"},
              Case{"W2XYZ>APRS::K1ABC    :odd {a-b}", true, "K1ABC", "odd {a-b}", ""},
              Case{"W2XYZ>APRS::K1ABC    :brace {", true, "K1ABC", "brace {", ""},
@@ -149,7 +153,8 @@ TEST_F(APRSISClientTest, DrainLogsInSendsTheFramesAndCloses)
     auto const lines = server.linesUntilClosed();
     EXPECT_EQ(lines, (QList<QByteArray>{
                          APRSISClient::loginFrame("APSKLM", "").toLatin1(),
-                         "W2XYZ-7>APSKLM,qAS,K1ABC:=4100.00N/07400.00WG#VELOX " + QByteArray(42, 'c') + "\n",
+                         "W2XYZ-7>APSKLM,qAS,K1ABC:=4100.00N/07400.00WG#VELOX " +
+                             QByteArray(42, 'c') + "\n",
                          "W2XYZ>APSKLM,qAS,K1ABC:hello {world}\n",
                          "K1ABC>APRS,TCPIP*::W2XYZ    :ack12\n",
                          "K1ABC>APRS,TCPIP*::VE3ABCDEF:ack13\n",
@@ -197,7 +202,8 @@ TEST_F(APRSISClientTest, RelayLogsInWithTheFilterAndPassesMessagesOn)
                               "W3AAA>APRS::K1ABC    :caf\xc3\xa9\n");
     waitUntil([&] { return received.size() == 2; });
     EXPECT_EQ(received.at(0), (QVariantList{"W2XYZ", "K1ABC", "hello", "7"}));
-    EXPECT_EQ(received.at(1), (QVariantList{"W3AAA", "K1ABC", QString::fromUtf8("caf\xc3\xa9"), ""}));
+    EXPECT_EQ(received.at(1),
+              (QVariantList{"W3AAA", "K1ABC", QString::fromUtf8("caf\xc3\xa9"), ""}));
     EXPECT_EQ(client.state(), QAbstractSocket::ConnectedState);
 
     client.setIncomingRelayEnabled(false);

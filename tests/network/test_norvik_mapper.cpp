@@ -13,7 +13,15 @@
 
 namespace {
 
-enum : quint32 { Heartbeat = 0, Status = 1, QSOLogged = 5, HaltTx = 8, FreeText = 9, Reply = 4, Location = 11 };
+enum : quint32 {
+    Heartbeat = 0,
+    Status = 1,
+    QSOLogged = 5,
+    HaltTx = 8,
+    FreeText = 9,
+    Reply = 4,
+    Location = 11
+};
 
 class NorvikMapperTest : public ::testing::Test
 {
@@ -84,7 +92,8 @@ TEST_F(NorvikMapperTest, StatusAndDecodesAreNotTracedByDefault)
 TEST_F(NorvikMapperTest, ALoggedContactIsOnAsLongAsItWasOff)
 {
     QDateTime const off(QDate(2026, 12, 12), QTime(10, 11, 12), Qt::UTC);
-    mapper.sendQSOLogged(off, "DL1ABC", "JO62", 14'078'000, "VELOX", "-05", "+02", "N0CALL", "FN42");
+    mapper.sendQSOLogged(off, "DL1ABC", "JO62", 14'078'000, "VELOX", "-05", "+02", "N0CALL",
+                         "FN42");
     wire::Reader in = next(QSOLogged);
     auto const timeOff = in.dateTime();
     EXPECT_EQ(in.text(), "DL1ABC");
@@ -105,18 +114,24 @@ TEST_F(NorvikMapperTest, FreeTextAndLocationBecomeApiMessagesReplyAndHaltDoNothi
     server.answer(wire::Writer().header(2, FreeText).text("HELLO").boolean(false).bytes());
     server.answer(wire::Writer()
                       .header(2, Reply)
-                      .u32(45'000).i32(-9).f64(0.25).u32(1750)
-                      .text("VELOX").text("N0CALL: SNR?").boolean(true).u8(2)
+                      .u32(45'000)
+                      .i32(-9)
+                      .f64(0.25)
+                      .u32(1750)
+                      .text("VELOX")
+                      .text("N0CALL: SNR?")
+                      .boolean(true)
+                      .u8(2)
                       .bytes());
     server.answer(wire::Writer().header(2, HaltTx).boolean(true).bytes());
     server.answer(wire::Writer().header(2, FreeText).text("CQ CQ").boolean(true).bytes());
     server.answer(wire::Writer().header(2, Location).text("JO62qm").bytes());
     waitUntil([&] { return apiMessages.size() == 4; });
-    EXPECT_EQ(apiMessages, (std::vector<std::pair<QString, QString>>{
-                               {"TX.SET_TEXT", "HELLO"},
-                               {"TX.SET_TEXT", "CQ CQ"},
-                               {"TX.SEND_MESSAGE", "CQ CQ"},
-                               {"STATION.SET_GRID", "JO62qm"}}));
+    EXPECT_EQ(apiMessages,
+              (std::vector<std::pair<QString, QString>>{{"TX.SET_TEXT", "HELLO"},
+                                                        {"TX.SET_TEXT", "CQ CQ"},
+                                                        {"TX.SEND_MESSAGE", "CQ CQ"},
+                                                        {"STATION.SET_GRID", "JO62qm"}}));
 }
 
 } // namespace

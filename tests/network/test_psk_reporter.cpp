@@ -180,9 +180,8 @@ TEST_F(PSKReporterTest, FirstMessagesCarryTheTemplatesThenOnlyTheStation)
         datagrams = flushAll();
         ASSERT_EQ(datagrams.size(), 1u);
         EXPECT_EQ(be32(datagrams[0].bytes, 8), sequence);
-        EXPECT_EQ(datagrams[0].setIds(),
-                  sequence < 4 ? (std::vector<quint16>{2, 3, 0x50E2})
-                               : std::vector<quint16>{0x50E2});
+        EXPECT_EQ(datagrams[0].setIds(), sequence < 4 ? (std::vector<quint16>{2, 3, 0x50E2})
+                                                      : std::vector<quint16>{0x50E2});
     }
 }
 

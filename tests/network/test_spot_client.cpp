@@ -72,8 +72,13 @@ TEST_F(SpotClientTest, WhatWaitedForTheLookupLeavesAtTheFirstTickInOrder)
     auto const cmd = jsonObject(server.nextData());
     EXPECT_EQ(cmd.value("type"), "RX.DIRECTED");
     auto const cp = cmd.value("params").toObject();
-    for (auto [key, value] : {std::pair{"CMD", "SNR?"}, {"FROM", "W2XYZ"}, {"TO", "K1ABC"},
-                              {"PATH", ""}, {"TEXT", "HELLO"}, {"GRID", "EM12"}, {"EXTRA", "x"}})
+    for (auto [key, value] : {std::pair{"CMD", "SNR?"},
+                              {"FROM", "W2XYZ"},
+                              {"TO", "K1ABC"},
+                              {"PATH", ""},
+                              {"TEXT", "HELLO"},
+                              {"GRID", "EM12"},
+                              {"EXTRA", "x"}})
         EXPECT_EQ(cp.value(key), value) << key;
     EXPECT_EQ(cp.value("FREQ"), 7078900);
     EXPECT_EQ(cp.value("SPEED"), 2);

@@ -19,11 +19,11 @@ TEST(UpdateCheck, VersionComparison)
         char const* latest;
         bool newer;
     };
-    for (Case const c : {Case{"1.0.1", "1.0.2", true}, Case{"1.0.1", "1.0.1", false},
-                         Case{"1.0.1", "1.0.1.0", true}, Case{"1.0.1", "1.0", false},
-                         Case{"1.0.1", "1.10", true}, Case{"1.0.1", "<html>", false},
-                         Case{"1.0.1", "", false}, Case{"dev-build", "0.1", true},
-                         Case{"1.0.1", "2.0-rc1", true}}) {
+    for (Case const c :
+         {Case{"1.0.1", "1.0.2", true}, Case{"1.0.1", "1.0.1", false},
+          Case{"1.0.1", "1.0.1.0", true}, Case{"1.0.1", "1.0", false}, Case{"1.0.1", "1.10", true},
+          Case{"1.0.1", "<html>", false}, Case{"1.0.1", "", false}, Case{"dev-build", "0.1", true},
+          Case{"1.0.1", "2.0-rc1", true}}) {
         EXPECT_EQ(UpdateChecker::isNewer(c.program, c.latest), c.newer)
             << c.program << " " << c.latest;
     }
@@ -48,7 +48,10 @@ public:
         });
     }
 
-    QUrl url() const { return QUrl{QString("http://127.0.0.1:%1/version.txt").arg(server.serverPort())}; }
+    QUrl url() const
+    {
+        return QUrl{QString("http://127.0.0.1:%1/version.txt").arg(server.serverPort())};
+    }
 
     QTcpServer server;
     QByteArray request;
@@ -72,7 +75,8 @@ TEST(UpdateCheck, FetchesTheTrimmedBody)
 
 TEST(UpdateCheck, HttpErrorsAndUnreachableEndpointsFail)
 {
-    HttpStub notFound{"HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\nConnection: close\r\n\r\n9.9.9"};
+    HttpStub notFound{
+        "HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\nConnection: close\r\n\r\n9.9.9"};
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);
     QUrl const unreachable{QString("http://127.0.0.1:%1/version.txt").arg(closed.serverPort())};

@@ -56,9 +56,9 @@ TEST(DialControl, XitKeepsSplitTransmitAudioBetween1500And1999)
         int offset;
         int xit;
     };
-    for (auto const [offset, xit] : {Case{0, 1500}, Case{499, 1500}, Case{500, 1000},
-                                     Case{1499, 500}, Case{1500, 0}, Case{2499, -500},
-                                     Case{2999, -1000}, Case{3000, -1500}}) {
+    for (auto const [offset, xit] :
+         {Case{0, 1500}, Case{499, 1500}, Case{500, 1000}, Case{1499, 500}, Case{1500, 0},
+          Case{2499, -500}, Case{2999, -1000}, Case{3000, -1500}}) {
         EXPECT_EQ(DialControl::xitFor(offset, true), xit) << offset;
         EXPECT_EQ(DialControl::xitFor(offset, false), 0) << offset;
     }
@@ -163,9 +163,9 @@ TEST(DialControl, DialFrequencyIsTheTransmitFrequencyOnlyWhileKeyedInSplit)
 {
     EXPECT_EQ(DialControl::dialFrequency(report(14078000)), 14078000u);
     EXPECT_EQ(DialControl::dialFrequency(report(14078000, true)), 14078000u);
-    EXPECT_EQ(DialControl::dialFrequency(
-                  report(14078000, false, Transceiver::SplitState::on, 14077000)),
-              14078000u);
+    EXPECT_EQ(
+        DialControl::dialFrequency(report(14078000, false, Transceiver::SplitState::on, 14077000)),
+        14078000u);
     EXPECT_EQ(
         DialControl::dialFrequency(report(14078000, true, Transceiver::SplitState::on, 14077000)),
         14077000u);

@@ -1,6 +1,6 @@
-#include "widgets/MaidenheadValidator.h"
 #include "settings_dialog/SettingsValidation.h"
 #include "settings_dialog/ValidationReport.h"
+#include "widgets/MaidenheadValidator.h"
 
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"

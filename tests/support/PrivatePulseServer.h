@@ -90,11 +90,11 @@ private:
         runtime.setAutoRemove(false);
         QProcess watcher;
         watcher.setProgram("sh");
-        watcher.setArguments(
-            {"-c", "while kill -0 \"$1\" 2>/dev/null; do sleep 0.2; done; "
-                   "kill \"$2\" 2>/dev/null; sleep 1; rm -rf \"$3\"",
-             "pulse-watcher", QString::number(QCoreApplication::applicationPid()),
-             QString::number(pid), runtime.path()});
+        watcher.setArguments({"-c",
+                              "while kill -0 \"$1\" 2>/dev/null; do sleep 0.2; done; "
+                              "kill \"$2\" 2>/dev/null; sleep 1; rm -rf \"$3\"",
+                              "pulse-watcher", QString::number(QCoreApplication::applicationPid()),
+                              QString::number(pid), runtime.path()});
         watcher.setStandardInputFile(QProcess::nullDevice());
         watcher.setStandardOutputFile(QProcess::nullDevice());
         watcher.setStandardErrorFile(QProcess::nullDevice());

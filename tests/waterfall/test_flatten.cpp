@@ -71,14 +71,14 @@ std::vector<int> joined(std::vector<int> a, std::vector<int> const& b)
 
 INSTANTIATE_TEST_SUITE_P(
     Nodes, FlattenWindows,
-    testing::Values(
-        WindowCase{"12 low values in the first window", range(0, 11), true},
-        WindowCase{"13, the last at index 119", joined(range(0, 11), {119}), false},
-        WindowCase{"index 120 lies outside the first window", joined(range(0, 11), {120}), true},
-        WindowCase{"13 in the last window, the first at 1080", joined(range(1080, 1091), {1199}),
-                   false},
-        WindowCase{"index 1079 lies outside the last window", joined(range(1079, 1090), {1199}),
-                   true}));
+    testing::Values(WindowCase{"12 low values in the first window", range(0, 11), true},
+                    WindowCase{"13, the last at index 119", joined(range(0, 11), {119}), false},
+                    WindowCase{"index 120 lies outside the first window",
+                               joined(range(0, 11), {120}), true},
+                    WindowCase{"13 in the last window, the first at 1080",
+                               joined(range(1080, 1091), {1199}), false},
+                    WindowCase{"index 1079 lies outside the last window",
+                               joined(range(1079, 1090), {1199}), true}));
 
 TEST(Flatten, TakesAConstantLineToZero)
 {

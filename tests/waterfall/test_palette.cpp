@@ -51,8 +51,7 @@ QString lineError(int line, char const* what)
 INSTANTIATE_TEST_SUITE_P(
     Lines, PaletteFile,
     testing::Values(
-        FileCase{"an empty file", "", {}},
-        FileCase{"full range", "255;0;0\n0;255;0\n0;0;255", {}},
+        FileCase{"an empty file", "", {}}, FileCase{"full range", "255;0;0\n0;255;0\n0;0;255", {}},
         FileCase{"right-aligned fields and CR LF", "  0;  6;136\r\n255; 51;  0\r\n", {}},
         FileCase{"a value above 255", "1;2;3\n256;0;0\n", lineError(2, "invalid color")},
         FileCase{"a negative value", "-1;0;0\n", lineError(1, "invalid color")},
@@ -126,9 +125,9 @@ TEST(PaletteInterpolation, RampsFromBlackWhenGivenFewerThanTwoColours)
 
 TEST(PaletteInterpolation, StepsThroughNineColoursEveryThirtyTwoEntries)
 {
-    QList<QColor> const colours{QColor{0, 0, 0},     QColor{0, 6, 136},    QColor{0, 19, 198},
-                                QColor{0, 32, 239},  QColor{172, 167, 105}, QColor{194, 198, 49},
-                                QColor{225, 228, 107}, QColor{255, 255, 0}, QColor{255, 51, 0}};
+    QList<QColor> const colours{QColor{0, 0, 0},       QColor{0, 6, 136},     QColor{0, 19, 198},
+                                QColor{0, 32, 239},    QColor{172, 167, 105}, QColor{194, 198, 49},
+                                QColor{225, 228, 107}, QColor{255, 255, 0},   QColor{255, 51, 0}};
     auto const table = WF::Palette{colours}.interpolate();
     EXPECT_EQ(entry(table, 0), colours[0]);
     EXPECT_EQ(entry(table, 32), colours[1]);
@@ -151,10 +150,10 @@ TEST(PaletteInterpolation, RefusesMoreThanTwoHundredFiftySixColours)
 
 TEST(BuiltInPalettes, AreTheTwentyTwoNamedAndSixMoreAndAllRead)
 {
-    QStringList const named{"Banana", "Blue1",  "Blue2",    "Blue3",  "Brown",   "Cyan1",
-                            "Cyan2",  "Cyan3",  "Default",  "Gray1",  "Gray2",   "Green1",
-                            "Green2", "Jungle", "Negative", "Orange", "Pink",    "Rainbow",
-                            "Scope",  "Sunburst", "Yellow1", "Yellow2"};
+    QStringList const named{"Banana", "Blue1",    "Blue2",    "Blue3",  "Brown", "Cyan1",
+                            "Cyan2",  "Cyan3",    "Default",  "Gray1",  "Gray2", "Green1",
+                            "Green2", "Jungle",   "Negative", "Orange", "Pink",  "Rainbow",
+                            "Scope",  "Sunburst", "Yellow1",  "Yellow2"};
     QDir const dir{":/Palettes"};
     auto const files = dir.entryList(QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), 28) << files.join(' ').toStdString();

@@ -263,8 +263,9 @@ TEST_F(Designer, ReportsAnImportThatCannotBeReadAndKeepsItsColours)
     designer.importPalette();
     ASSERT_EQ(presenter.shown().size(), 2u);
     EXPECT_EQ(presenter.shown()[1].title, "Import Failed");
-    EXPECT_EQ(presenter.shown()[1].text,
-              QStringLiteral("Error reading waterfall palette file \"%1:2\" invalid color.").arg(path));
+    EXPECT_EQ(
+        presenter.shown()[1].text,
+        QStringLiteral("Error reading waterfall palette file \"%1:2\" invalid color.").arg(path));
     EXPECT_EQ(designer.colours(), colours);
     EXPECT_EQ(table(designer)->rowCount(), 4);
 }

@@ -66,8 +66,8 @@ TEST_F(Plotter, MapsValuesToPaletteIndicesThroughGainAndZero)
     layOut(16, 100);
     plot.setColors(indexColours());
     // Gain 0, 2 bins per pixel, average 1: index trunc(3.651484 v), within 0 .. 254.
-    std::vector<float> const values{0.f, 10.f, 50.f, 69.8f, 100.f, -5.f,
-                                    std::nanf(""), -inf, inf, 1.0e30f, -1.0e30f};
+    std::vector<float> const values{0.f,           10.f, 50.f, 69.8f,   100.f,   -5.f,
+                                    std::nanf(""), -inf, inf,  1.0e30f, -1.0e30f};
     std::vector<int> const indices{0, 36, 182, 254, 254, 0, 0, 0, 254, 254, 0};
     std::vector<int> const raisedBy10{10, 46, 192, 254, 254, 0, 0, 0, 254, 254, 0};
     CPlotter::Line line = lineOf(0.f);
@@ -257,17 +257,17 @@ TEST_F(Plotter, StepsTheOffsetByWheel)
     layOut(400, 100);
     plot.setFreq(1503);
     QSignalSpy spy{&plot, &CPlotter::changeFreq};
-    for (auto const c : {WheelCase{120, Qt::NoModifier, 1510}, WheelCase{-120, Qt::NoModifier, 1490},
-                         WheelCase{120, Qt::ControlModifier, 1504},
-                         WheelCase{-120, Qt::ControlModifier, 1502}}) {
-        QWheelEvent wheel{QPointF{10, 50}, QPointF{10, 50}, QPoint{}, QPoint{0, c.delta},
-                          Qt::NoButton, c.modifiers, Qt::NoScrollPhase, false};
+    for (auto const c :
+         {WheelCase{120, Qt::NoModifier, 1510}, WheelCase{-120, Qt::NoModifier, 1490},
+          WheelCase{120, Qt::ControlModifier, 1504}, WheelCase{-120, Qt::ControlModifier, 1502}}) {
+        QWheelEvent wheel{QPointF{10, 50}, QPointF{10, 50}, QPoint{},          QPoint{0, c.delta},
+                          Qt::NoButton,    c.modifiers,     Qt::NoScrollPhase, false};
         QCoreApplication::sendEvent(&plot, &wheel);
         ASSERT_EQ(spy.count(), 1);
         EXPECT_EQ(spy.takeFirst().at(0).toInt(), c.offset);
     }
-    QWheelEvent sideways{QPointF{10, 50}, QPointF{10, 50}, QPoint{}, QPoint{120, 0},
-                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false};
+    QWheelEvent sideways{QPointF{10, 50}, QPointF{10, 50}, QPoint{},          QPoint{120, 0},
+                         Qt::NoButton,    Qt::NoModifier,  Qt::NoScrollPhase, false};
     QCoreApplication::sendEvent(&plot, &sideways);
     EXPECT_EQ(spy.count(), 0);
 }
@@ -277,15 +277,23 @@ TEST_F(Plotter, PicksTheFrequencyUnderThePointerOnALeftClick)
     layOut(400, 100);
     plot.setStartFreq(500);
     QSignalSpy spy{&plot, &CPlotter::changeFreq};
-    QMouseEvent move{QEvent::MouseMove, QPointF{100, 50}, QPointF{100, 50}, Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier};
+    QMouseEvent move{QEvent::MouseMove, QPointF{100, 50}, QPointF{100, 50},
+                     Qt::NoButton,      Qt::NoButton,     Qt::NoModifier};
     QCoreApplication::sendEvent(&plot, &move);
-    QMouseEvent right{QEvent::MouseButtonRelease, QPointF{100, 50}, QPointF{100, 50},
-                      Qt::RightButton, Qt::NoButton, Qt::NoModifier};
+    QMouseEvent right{QEvent::MouseButtonRelease,
+                      QPointF{100, 50},
+                      QPointF{100, 50},
+                      Qt::RightButton,
+                      Qt::NoButton,
+                      Qt::NoModifier};
     QCoreApplication::sendEvent(&plot, &right);
     EXPECT_EQ(spy.count(), 0);
-    QMouseEvent left{QEvent::MouseButtonRelease, QPointF{300, 50}, QPointF{300, 50},
-                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier};
+    QMouseEvent left{QEvent::MouseButtonRelease,
+                     QPointF{300, 50},
+                     QPointF{300, 50},
+                     Qt::LeftButton,
+                     Qt::NoButton,
+                     Qt::NoModifier};
     QCoreApplication::sendEvent(&plot, &left);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toInt(), 646); // 500 + 100 x 1.46484375, from the last move
@@ -318,7 +326,8 @@ TEST_F(Plotter, DrawsTheCurrentSpectrumAsAGreenTrace)
         for (int y = y0; y <= y1; ++y)
             // Green well above the blue gradient and the grey grid, at any
             // share of the antialiased pen.
-            if (auto const p = picture.pixel(x, y); qGreen(p) > qRed(p) + 40 && qGreen(p) > qBlue(p) + 40)
+            if (auto const p = picture.pixel(x, y);
+                qGreen(p) > qRed(p) + 40 && qGreen(p) > qBlue(p) + 40)
                 return true;
         return false;
     };
@@ -337,8 +346,8 @@ TEST_F(Plotter, ReadsOnlyTheBinsThatTheAveragedSpectraHold)
     plot.setPercent2D(50);
     for (auto const spectrum : {WF::Spectrum::Cumulative, WF::Spectrum::LinearAvg}) {
         plot.setSpectrum(spectrum);
-        for (auto const& [start, bins] : {std::pair{5000, 1000}, std::pair{500, 4}, std::pair{0, 1},
-                                         std::pair{-800, 3}}) {
+        for (auto const& [start, bins] :
+             {std::pair{5000, 1000}, std::pair{500, 4}, std::pair{0, 1}, std::pair{-800, 3}}) {
             plot.setStartFreq(start);
             plot.setBinsPerPixel(bins);
             plot.drawData(lineOf(0.f), WF::Sink::NewSpectrum);

@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
              1.0,
              {{3, 3}, {3, 3}}},
         Case{"a step, kept at both of its corners",
-             QPolygonF{{QPointF{0, 0}, QPointF{1, 0}, QPointF{2, 0}, QPointF{3, 10},
-                        QPointF{4, 10}, QPointF{5, 10}}},
+             QPolygonF{{QPointF{0, 0}, QPointF{1, 0}, QPointF{2, 0}, QPointF{3, 10}, QPointF{4, 10},
+                        QPointF{5, 10}}},
              1.0,
              {{0, 0}, {2, 0}, {3, 10}, {5, 10}}}));
 

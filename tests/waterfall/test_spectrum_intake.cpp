@@ -37,9 +37,9 @@ std::unique_ptr<SpectrumIntake::Spectrum> ramp()
 
 TEST(SpectrumIntake, CountsThePixelsOfALine)
 {
-    for (auto const& [bins, pixels] : {std::pair{1, 2048}, std::pair{2, 2048}, std::pair{3, 2048},
-                                      std::pair{4, 1706}, std::pair{5, 1365}, std::pair{10, 682},
-                                      std::pair{1000, 6}, std::pair{0, 2048}})
+    for (auto const& [bins, pixels] :
+         {std::pair{1, 2048}, std::pair{2, 2048}, std::pair{3, 2048}, std::pair{4, 1706},
+          std::pair{5, 1365}, std::pair{10, 682}, std::pair{1000, 6}, std::pair{0, 2048}})
         EXPECT_EQ(SpectrumIntake::pixelCount(df, bins), pixels) << bins;
     EXPECT_EQ(SpectrumIntake::pixelCount(0.f, 2), 2048);
     EXPECT_EQ(SpectrumIntake::pixelCount(1.0e9f, 2), 0);
@@ -99,11 +99,12 @@ TEST(SpectrumIntake, ShowsNothingWhereNoBinsWereReceived)
     // 4 bins a pixel from 500 Hz: pixel 1535 ends at bin 6826, the last one.
     intake.add(*spectrum, df, 1, 4, 500);
     drawn = newest(intake);
-    EXPECT_FLOAT_EQ(drawn.line[1535], 10.f * std::log10(4.f * (6824.f + 6825.f + 6826.f + 6827.f) / 1.f));
+    EXPECT_FLOAT_EQ(drawn.line[1535],
+                    10.f * std::log10(4.f * (6824.f + 6825.f + 6826.f + 6827.f) / 1.f));
     EXPECT_EQ(drawn.line[1536], -INFINITY);
 
-    for (auto const& [start, bins] : {std::pair{5000, 1000}, std::pair{-100, 2}, std::pair{INT_MAX, 1},
-                                     std::pair{INT_MIN, 1000}}) {
+    for (auto const& [start, bins] : {std::pair{5000, 1000}, std::pair{-100, 2},
+                                      std::pair{INT_MAX, 1}, std::pair{INT_MIN, 1000}}) {
         intake.add(*spectrum, df, 1, bins, start);
         drawn = newest(intake);
         EXPECT_EQ(drawn.line[0], -INFINITY) << start << ' ' << bins;

@@ -13,8 +13,8 @@
 #include <QComboBox>
 #include <QDial>
 #include <QFile>
-#include <QKeyEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMetaObject>
 #include <QPushButton>
@@ -40,16 +40,13 @@ protected:
     QSettings& settings()
     {
         if (!m_settings)
-            m_settings = std::make_unique<QSettings>(m_dir.filePath("skyloom.ini"),
-                                                     QSettings::IniFormat);
+            m_settings =
+                std::make_unique<QSettings>(m_dir.filePath("skyloom.ini"), QSettings::IniFormat);
         return *m_settings;
     }
 
     // A panel over the settings file as it stands.
-    std::unique_ptr<WideGraph> panel()
-    {
-        return std::make_unique<WideGraph>(&settings());
-    }
+    std::unique_ptr<WideGraph> panel() { return std::make_unique<WideGraph>(&settings()); }
 
     // The settings file's text once written out.
     QString fileText()
@@ -159,10 +156,10 @@ TEST_F(Panel, KeepsItsSettingsAcrossARestart)
 
 TEST_F(Panel, ReadsTheSpectrumKindByNameAndFallsBackToCurrent)
 {
-    for (auto const& [stored, kind] : {std::pair{"Cumulative", WF::Spectrum::Cumulative},
-                                      std::pair{"2", WF::Spectrum::LinearAvg},
-                                      std::pair{"Bogus", WF::Spectrum::Current},
-                                      std::pair{"7", WF::Spectrum::Current}}) {
+    for (auto const& [stored, kind] :
+         {std::pair{"Cumulative", WF::Spectrum::Cumulative},
+          std::pair{"2", WF::Spectrum::LinearAvg}, std::pair{"Bogus", WF::Spectrum::Current},
+          std::pair{"7", WF::Spectrum::Current}}) {
         settings().setValue("WideGraph/WaterfallSpectrum", stored);
         auto p = panel();
         EXPECT_EQ(child<CPlotter>(*p, "widePlot")->spectrum(), kind) << stored;
@@ -302,7 +299,8 @@ TEST_F(Panel, RaisesTheFilterToTheSubmodesBandwidth)
     auto* const menu = p->plotContextMenu({100, 50});
     auto* const widths = menu->actions().last()->menu();
     ASSERT_NE(widths, nullptr);
-    EXPECT_EQ(actionTexts(widths), (QStringList{"500 Hz", "750 Hz", "1000 Hz", "1500 Hz", "2000 Hz"}));
+    EXPECT_EQ(actionTexts(widths),
+              (QStringList{"500 Hz", "750 Hz", "1000 Hz", "1500 Hz", "2000 Hz"}));
 
     p->setFilterWidth(2000);
     p->setFilterMinimumBandwidth(70);
@@ -317,9 +315,9 @@ TEST_F(Panel, OffersOffsetAndFilterAtTheClickedFrequency)
     QSignalSpy changes{p.get(), &WideGraph::changeFreq};
     // Bins per pixel 2 from 500 Hz: column 100 is 646 Hz, column -300 is 60 Hz.
     auto* menu = p->plotContextMenu({100, 50});
-    EXPECT_EQ(actionTexts(menu), (QStringList{"Set &Offset to 646 Hz", "&Disable Filter",
-                                              "Set Filter &Center to 646 Hz",
-                                              "Set Filter &Width to..."}));
+    EXPECT_EQ(actionTexts(menu),
+              (QStringList{"Set &Offset to 646 Hz", "&Disable Filter",
+                           "Set Filter &Center to 646 Hz", "Set Filter &Width to..."}));
     menu->actions().first()->trigger();
     ASSERT_EQ(changes.count(), 1);
     EXPECT_EQ(changes.at(0).at(0).toInt(), 646);
@@ -399,17 +397,16 @@ TEST_F(Panel, SetsTheDriftToPutTheClickOnABoundary)
     PinnedClock clock{utcAt(12, 0, 0)};
     auto p = panel();
     QSignalSpy drifts{p.get(), &WideGraph::want_new_drift};
-    for (auto const c : {DriftCase{"driftSyncMinuteButton", 15, 0, 0},
-                         DriftCase{"driftSyncMinuteButton", 15, 29, -29000},
-                         DriftCase{"driftSyncMinuteButton", 15, 30, 30000},
-                         DriftCase{"driftSyncMinuteButton", 15, 59, 1000},
-                         DriftCase{"driftSyncButton", 15, 37, 8000},
-                         DriftCase{"driftSyncButton", 15, 45, 15000},
-                         DriftCase{"driftSyncEndButton", 15, 44, -1000},
-                         DriftCase{"driftSyncEndButton", 15, 37, 6000},
-                         DriftCase{"driftSyncButton", 30, 0, 30000},
-                         DriftCase{"driftSyncButton", 30, 30, 30000},
-                         DriftCase{"driftSyncResetButton", 15, 17, 0}}) {
+    for (auto const c :
+         {DriftCase{"driftSyncMinuteButton", 15, 0, 0},
+          DriftCase{"driftSyncMinuteButton", 15, 29, -29000},
+          DriftCase{"driftSyncMinuteButton", 15, 30, 30000},
+          DriftCase{"driftSyncMinuteButton", 15, 59, 1000},
+          DriftCase{"driftSyncButton", 15, 37, 8000}, DriftCase{"driftSyncButton", 15, 45, 15000},
+          DriftCase{"driftSyncEndButton", 15, 44, -1000},
+          DriftCase{"driftSyncEndButton", 15, 37, 6000}, DriftCase{"driftSyncButton", 30, 0, 30000},
+          DriftCase{"driftSyncButton", 30, 30, 30000},
+          DriftCase{"driftSyncResetButton", 15, 17, 0}}) {
         p->setPeriod(c.period);
         clock.set(utcAt(12, 7, c.second, 640));
         child<QPushButton>(*p, c.button)->click();
@@ -518,10 +515,10 @@ TEST_F(Panel, LabelsEachPeriodAsItsFirstLineIsDrawn)
 
 TEST(DrawTimer, WaitsTheScrollingIntervalLessTheDrawingTime)
 {
-    for (auto const c : {DelayCase{4, 1, 1, 0, 250}, DelayCase{100, 2, 1, 0, 5},
-                         DelayCase{100, 2, 1, 2, 3}, DelayCase{100, 2, 1, 9, 0},
-                         DelayCase{0, 1, 1, 0, 1000}, DelayCase{500, 1, 1, 0, 10},
-                         DelayCase{1, 1, 50, 0, 50000}, DelayCase{3, 1, 1, 0, 333}})
+    for (auto const c :
+         {DelayCase{4, 1, 1, 0, 250}, DelayCase{100, 2, 1, 0, 5}, DelayCase{100, 2, 1, 2, 3},
+          DelayCase{100, 2, 1, 9, 0}, DelayCase{0, 1, 1, 0, 1000}, DelayCase{500, 1, 1, 0, 10},
+          DelayCase{1, 1, 50, 0, 50000}, DelayCase{3, 1, 1, 0, 333}})
         EXPECT_EQ(WideGraph::drawTickDelay(c.fps, c.ratio, c.average, c.elapsed), c.delay)
             << c.fps << " fps, ratio " << c.ratio << ", average " << c.average;
 }

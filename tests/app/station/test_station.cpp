@@ -680,9 +680,8 @@ TEST(Station, StartsReceivesAnswersSendsStopsAndStartsAgain)
             input.send(
                 Varicode::buildMessageFrames(peer, "EM73", me, "SNR?", false, false, submode),
                 queryAt, playedSnr);
-            bool const reported = waitUntilUtc(queryAt + 2 * periodMs(), [&] {
-                return !api.events("RX.DIRECTED").empty();
-            });
+            bool const reported = waitUntilUtc(queryAt + 2 * periodMs(),
+                                               [&] { return !api.events("RX.DIRECTED").empty(); });
             if (reported)
                 break;
             ASSERT_LT(attempt, 3) << "the query was not reported";
@@ -700,13 +699,11 @@ TEST(Station, StartsReceivesAnswersSendsStopsAndStartsAgain)
 
         // The reply: the first transmission of this start.
         // Answered in the period after the query's, or the one after that.
-        ASSERT_TRUE(waitUntilUtc(queryAt + 3 * periodMs(),
-                                 [&] { return ptt.onDuring(queryAt, nowMs() + 1); }))
-            << "no reply was keyed";
+        ASSERT_TRUE(waitUntilUtc(queryAt + 3 * periodMs(), [&] {
+            return ptt.onDuring(queryAt, nowMs() + 1);
+        })) << "no reply was keyed";
         qint64 const replyPeriod = periodKeyedFor(ptt.changes().back().first);
-        waitUntil([&] {
-            return !ptt.on() && output.recordedUntilMs() > replyPeriod + periodMs();
-        });
+        waitUntil([&] { return !ptt.on() && output.recordedUntilMs() > replyPeriod + periodMs(); });
         auto const first = output.burst(replyPeriod, replyPeriod + periodMs());
         report("first transmission", OutputRecorder::describe(first, replyPeriod));
         QStringList keying;
@@ -752,14 +749,13 @@ TEST(Station, StartsReceivesAnswersSendsStopsAndStartsAgain)
         // Send: a message of two frames, asked for in the middle of a period,
         // goes out from the next period on, and a receiver reads it whole.
         QString const text = peer + " HELLO FROM TEST";
-        auto const frames = Varicode::buildMessageFrames(me, "FN42", "", text, false, false,
-                                                         submode);
+        auto const frames =
+            Varicode::buildMessageFrames(me, "FN42", "", text, false, false, submode);
         ASSERT_EQ(frames.size(), 2);
         // A message the sound server's dropouts (see the reply) make unreadable
         // is sent again once, and then read from the program's TX.FRAME tones.
         for (int attempt = 1;; ++attempt) {
-            waitUntil(
-                [&] { return nowMs() % periodMs() > 3000 && nowMs() % periodMs() < 10000; });
+            waitUntil([&] { return nowMs() % periodMs() > 3000 && nowMs() % periodMs() < 10000; });
             std::size_t const keyed = ptt.changes().size();
             qint64 const askedAt = nowMs();
             api.tell("TX.SEND_MESSAGE", text);
@@ -781,17 +777,14 @@ TEST(Station, StartsReceivesAnswersSendsStopsAndStartsAgain)
                  period += periodMs(), ++sent) {
                 auto const burst = output.burst(period, period + periodMs());
                 report("message frame (number, attempt)",
-                       QString{"%1, %2: %3"}
-                           .arg(sent + 1)
-                           .arg(attempt)
-                           .arg(OutputRecorder::describe(burst, period)));
+                       QString{"%1, %2: %3"}.arg(sent + 1).arg(attempt).arg(
+                           OutputRecorder::describe(burst, period)));
                 gapMs += burst.gapMs;
                 for (auto const& frame : decodePeriod(output, period))
                     heard << DecodedText{frame}.message();
             }
             auto const expected = (me + ":" + text).simplified().remove(' ');
-            bool const whole =
-                sent == 2 && heard.join("").simplified().remove(' ') == expected;
+            bool const whole = sent == 2 && heard.join("").simplified().remove(' ') == expected;
             if (whole || gapMs == 0 || attempt == 2) {
                 EXPECT_EQ(sent, 2);
                 if (!whole && gapMs > 0) {
