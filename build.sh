@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Skyloom's one entry point for building, testing and benchmarking.
 #   ./build.sh run     install missing packages, build, start the program
-#   ./build.sh test    install missing packages, build, run every test
+#   ./build.sh test    install missing packages, check the sources' format, build,
+#                      run every test
 #   ./build.sh sanitize
 #                      the same, built in build-sanitize/ under AddressSanitizer and
 #                      UndefinedBehaviorSanitizer
@@ -29,6 +30,7 @@ case "$command" in
     ;;
   test)
     bash scripts/setup.sh
+    bash scripts/check_format.sh
     configure build
     cmake --build build -j "$jobs"
     cd build
