@@ -5,7 +5,6 @@
 #include "app/OffsetSliderWidget.h"
 #include "base/DriftingDateTime.h"
 #include "dsp/fft.h"
-#include "engine/TxDelay.h"
 #include "logging/LogQSO.h"
 #include "modem/AudioStream.h"
 #include "modem/DecodeData.h"
@@ -35,7 +34,6 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -317,7 +315,7 @@ void UI_Constructor::finishConstruction()
     qCDebug(mainwindow_velox)
         << "Main window constructor has done all connect (aka plumbing) work.";
 
-    applyTxDelay(true);
+    m_stationClock.applyTxDelay(true);
     m_hbLoop->onPlumbingCompleted();
     m_cqLoop->onPlumbingCompleted();
     DriftingDateTimeSingleton::getSingleton()->onPlumbingCompleted();
@@ -328,18 +326,6 @@ void UI_Constructor::finishConstruction()
 
     if (!m_valid)
         throw std::runtime_error{"Fatal initialization exception"};
-}
-
-void UI_Constructor::applyTxDelay(bool always)
-{
-    double const delay = m_config.txDelay();
-    bool const same = delay == m_txDelay || (std::isnan(delay) && std::isnan(m_txDelay));
-    if (same && !always)
-        return;
-    m_txDelay = delay;
-    qint64 const ms = loopTxDelayMs(delay);
-    m_hbLoop->onTxDelayChange(ms);
-    m_cqLoop->onTxDelayChange(ms);
 }
 
 void UI_Constructor::styleFormWidgets()

@@ -65,6 +65,7 @@
 #include "engine/ReceivedActivity.h"
 #include "engine/ReceivedAudio.h"
 #include "engine/RxActivityDisplay.h"
+#include "engine/StationClock.h"
 #include "engine/StationState.h"
 #include "engine/TxControls.h"
 #include "engine/TxFrameQueue.h"
@@ -353,8 +354,9 @@ private slots:
     void checkStartupWarnings();
     void initialize_fonts();
 
-    // Message engine.
-    void guiUpdate();
+    // Message engine. The repaint of each second of the station clock, at
+    // drift-corrected `now` (ms since the epoch).
+    void guiUpdate(qint64 now);
     void dataSink(qint64 frames);
     void decodeBusy(bool busy);
     void toggleTx(bool start);
@@ -392,9 +394,6 @@ private:
     // Construction and shutdown.
     void finishConstruction();
     void stopThreads();
-    // Hands the settings' transmit delay to both transmit loops, kept within
-    // what they accept: always, or only when it has changed.
-    void applyTxDelay(bool always);
     void createStatusBar();
     void placeOffsetSlider();
     void styleFormWidgets();
@@ -469,10 +468,8 @@ private:
     void updateTxButtonDisplay();
     void updateTextStatsDisplay(QString const& text, int frames);
     void updateTextDisplay();
-    // The transmit side: what the sequencer is told at each tick, the
-    // modulator asked for the tones, the window's transmitting look and the
-    // idle watchdog's box.
-    TxSequencer::Station txStation() const;
+    // The transmit side: the modulator asked for the tones, the window's
+    // transmitting look and the idle watchdog's box.
     void startTx();
     void showTransmitting();
     void showReceivingAgain();
@@ -527,8 +524,9 @@ private:
     // The station's status to the NORVIK logger while its protocol is on;
     // `decoding` as the caller counts it.
     void publishNorvikStatus(bool decoding);
-    // The band-hop schedule at the start of a transmit period.
-    void tryBandHop();
+    // Asks the operator, in a box counting down, whether to hop to the
+    // schedule's frequency that the station clock found due.
+    void confirmBandHop(Radio::Frequency frequency);
     void buildHeartbeatMenu(QMenu* menu);
     void buildCQMenu(QMenu* menu);
     void buildRepeatMenu(QMenu* menu, QPushButton* button, bool isLowInterval, int* interval);
@@ -577,7 +575,6 @@ private:
     Modulator* m_modulator;
     SoundOutput* m_soundOutput;
     NotificationAudio* m_notificationAudio;
-    double m_txDelay = 0.;
     std::unique_ptr<TxLoop> m_cqLoop;
     std::unique_ptr<TxLoop> m_hbLoop;
     QThread m_networkThread{this};
@@ -641,7 +638,6 @@ private:
     AprsInboundRelay* m_aprsInboundRelay = nullptr;
 
     // Timers.
-    QTimer m_guiTimer;
     QTimer m_minuteTimer;
     QTimer m_refreshTextTimer;
 
@@ -665,7 +661,6 @@ private:
     // Transmit bookkeeping.
     bool m_hbLoopArmed = true;
     bool m_cqLoopArmed = true;
-    qint64 m_lastGuiSecond = -1;
     QDateTime m_dateTimeQSOOn;
 
     // The activity kept per band and the tables' choices.
@@ -721,4 +716,11 @@ private:
                                        {m_receivedActivity, m_callActivity.calls, m_txMessageQueue,
                                         m_autoreplyConfirmation, m_inboxStorage},
                                        m_apiStation};
+
+    // The engine's tick, over the parts above.
+    StationClock m_stationClock{m_context,
+                                {m_txSequencer, m_receivedActivity, m_rxActivityDisplay,
+                                 m_messageAssembler, m_commandProcessor, m_txQueueProcessor,
+                                 m_bandHop},
+                                this};
 };

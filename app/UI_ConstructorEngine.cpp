@@ -1,17 +1,14 @@
-// The message engine's slots of the main window: decode scheduling, the GUI
-// tick, the transmit queue and period timing, tuning, the idle watchdog and the
-// compose and message buttons. The GUI tick passes on a changed transmit delay,
-// drives the transmit sequencer, keeps the clock, the period bar and the
-// callsign label going and drains the received frames, messages and commands
-// (whose replies wait in the transmit message queue); the transmit slots
-// delegate to the sequencer (TxSequencer) and the transmit controls
-// (TxControls).
+// The message engine's slots of the main window: the repaint of each second of
+// the station clock (StationClock), the transmit queue and period timing,
+// tuning, the idle watchdog and the compose and message buttons. The repaint
+// keeps the clock, the period bar, the state label and the callsign label
+// going; the transmit slots delegate to the sequencer (TxSequencer) and the
+// transmit controls (TxControls).
 
 #include "app/UI_Constructor.h"
 
-#include "base/DriftingDateTime.h"
 #include "codec/DecodedText.h"
-#include "engine/GuiTick.h"
+#include "engine/StationClock.h"
 #include "modem/Modulator.h"
 #include "modem/VeloxSubmode.h"
 #include "ui_UI_Constructor.h"
@@ -24,70 +21,44 @@
 #include <QLabel>
 #include <QTimer>
 
-void UI_Constructor::guiUpdate()
+void UI_Constructor::guiUpdate(qint64 now)
 {
-    applyTxDelay(false);
-    qint64 const now = driftedCurrentMSecsSinceEpoch();
-    m_txSequencer.tick(now, txStation());
     bool const transmitting = m_station.transmitting();
-    qint64 const second = now / 1000;
-    if (second != m_lastGuiSecond) {
-        m_lastGuiSecond = second;
-        ui->labUTC->setText(clock_text(QDateTime::fromMSecsSinceEpoch(now, Qt::UTC)));
-        m_statusBarWidgets->setPeriodProgress(m_station.monitoring() || transmitting, now,
-                                              m_station.period());
-        if (transmitting) {
-            bool const tuning = m_txSequencer.tuning();
-            QString const text =
-                tuning ? QString{}
-                       : DecodedText(m_txSequencer.txSentChars(), m_txSequencer.currentTxBits(),
-                                     m_station.submode())
-                             .message();
-            m_statusBarWidgets->setState(1, GuiTick::transmitLabel(text, tuning));
-            showTransmitting();
-        } else if (m_station.monitoring()) {
-            if (m_station.idleTimedOut())
-                m_statusBarWidgets->setState(3, tr("Idle timeout"));
-            else
-                m_statusBarWidgets->setState(2, m_decoderBusy ? tr("Decoding") : tr("Receiving"));
-        } else if (!m_station.idleTimedOut()) {
-            m_statusBarWidgets->setState(-1, QString{});
-        }
-        if (!m_station.monitoring())
-            ui->signal_meter_widget->setValue(0, 0);
-        updateButtonDisplay();
-        updateTextDisplay();
-        update_dynamic_property(ui->startTxButton, "transmitting", transmitting);
-        update_dynamic_property(ui->monitorTxButton, "transmitting", transmitting);
-        updateTxButtonDisplay();
-        auto const callsign = m_config.my_callsign();
-        auto const grid = m_config.my_grid();
-        ui->labCallsign->setText(m_config.use_dynamic_grid() && !grid.isEmpty()
-                                     ? QString{"%1 - %2"}.arg(callsign, grid)
-                                     : callsign);
-        auto const pass = GuiTick::plan(second, m_station.period(), transmitting,
-                                        !m_receivedActivity.rxActivityQueue.isEmpty());
-        if (pass.periodStart)
-            tryBandHop();
-        displayDialFrequency();
-        updateHBButtonDisplay();
-        ui->cqMacroButton->setText(m_beacons.cqCaption());
-        if (pass.processQueues) {
-            if (pass.activityDue) {
-                m_rxActivityDisplay.processRxActivity(m_station.audioOffset());
-                m_activityPass.processIdleActivity(driftedCurrentDateTimeUtc(), m_config.mfi());
-                m_activityPass.processCompoundActivity();
-                m_messageAssembler.processBufferedActivity();
-                m_commandProcessor.processCommandActivity();
-                processSpots();
-            }
-            m_txQueueProcessor.processTxQueue();
-            displayActivity(pass.activityDue);
-            updateButtonDisplay();
-        }
-        m_txQueueProcessor.processTxQueue();
+    ui->labUTC->setText(clock_text(QDateTime::fromMSecsSinceEpoch(now, Qt::UTC)));
+    m_statusBarWidgets->setPeriodProgress(m_station.monitoring() || transmitting, now,
+                                          m_station.period());
+    if (transmitting) {
+        bool const tuning = m_txSequencer.tuning();
+        QString const text = tuning
+                                 ? QString{}
+                                 : DecodedText(m_txSequencer.txSentChars(),
+                                               m_txSequencer.currentTxBits(), m_station.submode())
+                                       .message();
+        m_statusBarWidgets->setState(1, StationClock::transmitLabel(text, tuning));
+        showTransmitting();
+    } else if (m_station.monitoring()) {
+        if (m_station.idleTimedOut())
+            m_statusBarWidgets->setState(3, tr("Idle timeout"));
+        else
+            m_statusBarWidgets->setState(2, m_decoderBusy ? tr("Decoding") : tr("Receiving"));
+    } else if (!m_station.idleTimedOut()) {
+        m_statusBarWidgets->setState(-1, QString{});
     }
-    m_guiTimer.start(GuiTick::msToNextTick(driftedCurrentMSecsSinceEpoch()));
+    if (!m_station.monitoring())
+        ui->signal_meter_widget->setValue(0, 0);
+    updateButtonDisplay();
+    updateTextDisplay();
+    update_dynamic_property(ui->startTxButton, "transmitting", transmitting);
+    update_dynamic_property(ui->monitorTxButton, "transmitting", transmitting);
+    updateTxButtonDisplay();
+    auto const callsign = m_config.my_callsign();
+    auto const grid = m_config.my_grid();
+    ui->labCallsign->setText(m_config.use_dynamic_grid() && !grid.isEmpty()
+                                 ? QString{"%1 - %2"}.arg(callsign, grid)
+                                 : callsign);
+    displayDialFrequency();
+    updateHBButtonDisplay();
+    ui->cqMacroButton->setText(m_beacons.cqCaption());
 }
 
 void UI_Constructor::on_the_minute()
@@ -101,11 +72,6 @@ void UI_Constructor::on_the_minute()
         m_minuteTimer.start(*wait);
     }
     m_txControls.minuteTick();
-}
-
-TxSequencer::Station UI_Constructor::txStation() const
-{
-    return {m_station.submode(), m_txDelay, m_station.dial(), m_station.audioOffset()};
 }
 
 void UI_Constructor::startTx()
@@ -227,11 +193,11 @@ void UI_Constructor::toggleTx(bool start)
 
 void UI_Constructor::updateTxButtonDisplay()
 {
-    auto const button =
-        TxControls::txButton(m_station.period(), m_lastGuiSecond, int(m_frameQueue.frames().size()),
-                             m_frameQueue.txFrameCount(), m_composeFrameCount.composeFrameCount(),
-                             m_station.transmitting(), m_txSequencer.tuning(),
-                             m_station.isOn(StationState::Switch::TransmitterEnabled));
+    auto const button = TxControls::txButton(
+        m_station.period(), m_stationClock.lastSecond(), int(m_frameQueue.frames().size()),
+        m_frameQueue.txFrameCount(), m_composeFrameCount.composeFrameCount(),
+        m_station.transmitting(), m_txSequencer.tuning(),
+        m_station.isOn(StationState::Switch::TransmitterEnabled));
     ui->startTxButton->setText(button.text);
     ui->startTxButton->setEnabled(button.enabled);
     ui->startTxButton->setFlat(button.flat);

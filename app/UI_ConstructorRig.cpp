@@ -6,7 +6,6 @@
 #include "app/UI_Constructor.h"
 
 #include "app/OffsetSliderWidget.h"
-#include "base/DriftingDateTime.h"
 #include "modem/Detector.h"
 #include "network/NorvikMessageMapper.h"
 #include "settings/Bands.h"
@@ -249,14 +248,8 @@ void UI_Constructor::rigFailure(QString const& reason)
     m_rigFailures.answered();
 }
 
-void UI_Constructor::tryBandHop()
+void UI_Constructor::confirmBandHop(Radio::Frequency f)
 {
-    if (!m_config.auto_switch_bands() || m_txQueueProcessor.isMessageQueuedForTransmit())
-        return;
-    auto const due = BandHop::due(m_config.stations()->station_list(), driftedCurrentDateTimeUtc());
-    if (!due || !m_bandHop.offer(due->frequency, m_station.dialFrequency()))
-        return;
-    auto const f = due->frequency;
     auto* const box = new SelfDestructMessageBox(
         bandHopCountdownSeconds, tr("Scheduled Frequency Change"),
         tr("A scheduled frequency change has arrived. The rig frequency will be changed to %1 "

@@ -18,7 +18,7 @@ void UI_Constructor::closeEvent(QCloseEvent* event)
     m_valid = false;
     m_config.transceiver_offline();
     writeSettings();
-    m_guiTimer.stop();
+    m_stationClock.stop();
     emit finished();
     QMainWindow::closeEvent(event);
 }

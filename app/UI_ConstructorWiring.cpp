@@ -356,6 +356,7 @@ void UI_Constructor::connectBandHopping()
     });
     connect(&m_config, &Configuration::manual_band_hop_requested, this,
             &UI_Constructor::manualBandHop);
+    connect(&m_stationClock, &StationClock::bandHopOffered, this, &UI_Constructor::confirmBandHop);
 }
 
 void UI_Constructor::connectDevicesAndConfigurations()
@@ -384,10 +385,19 @@ void UI_Constructor::connectComposeAndTimers()
     connect(&m_composeFrameCount, &ComposeFrameCount::counted, this,
             &UI_Constructor::composeTextCounted);
 
-    m_guiTimer.setTimerType(Qt::PreciseTimer);
-    m_guiTimer.setSingleShot(true);
-    connect(&m_guiTimer, &QTimer::timeout, this, &UI_Constructor::guiUpdate);
-    m_guiTimer.start(100);
+    // The station clock's steps above the engine, at their place in its pass,
+    // and the repaints it announces.
+    connect(&m_stationClock, &StationClock::repaintDue, this, &UI_Constructor::guiUpdate);
+    connect(&m_stationClock, &StationClock::viewActivityDue, this, [this] {
+        m_activityPass.processIdleActivity(driftedCurrentDateTimeUtc(), m_config.mfi());
+        m_activityPass.processCompoundActivity();
+    });
+    connect(&m_stationClock, &StationClock::spotsDue, this, &UI_Constructor::processSpots);
+    connect(&m_stationClock, &StationClock::queuesWorked, this, [this](bool activityDrained) {
+        displayActivity(activityDrained);
+        updateButtonDisplay();
+    });
+    m_stationClock.start();
 }
 
 void UI_Constructor::connectWaterfallAndDrift()
@@ -466,6 +476,10 @@ void UI_Constructor::connectTxLoops()
     // CQ and heartbeat repetition never run together.
     connect(m_cqLoop.get(), &TxLoop::nextActivityChanged, m_hbLoop.get(), &TxLoop::onLoopCancel);
     connect(m_hbLoop.get(), &TxLoop::nextActivityChanged, m_cqLoop.get(), &TxLoop::onLoopCancel);
+    connect(&m_stationClock, &StationClock::txDelayChanged, m_hbLoop.get(),
+            &TxLoop::onTxDelayChange);
+    connect(&m_stationClock, &StationClock::txDelayChanged, m_cqLoop.get(),
+            &TxLoop::onTxDelayChange);
     // Each change of the station's submode reaches the loops, so that a
     // repeating CQ or heartbeat keeps to the new period's boundaries; they
     // start from the submode the model holds now, since one restored from the

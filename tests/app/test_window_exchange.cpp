@@ -14,6 +14,7 @@
 #include "codec/Varicode.h"
 #include "decoder/legacy_decode.h"
 #include "engine/Inbox.h"
+#include "engine/StationClock.h"
 #include "modem/DecodeData.h"
 #include "modem/VeloxEncode.h"
 #include "modem/VeloxSubmode.h"
@@ -166,7 +167,7 @@ TEST_F(WindowExchange, ASignalReportQueryIsAnsweredOnTheAir)
     for (int ms = 100; !send->text().startsWith("Sending"); ms += 100) {
         ASSERT_LT(ms, 60000) << "no reply was sent within a minute of the query";
         clock.set(utcAt(12, 0, 15).addMSecs(ms));
-        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "guiUpdate"));
+        window->findChild<StationClock*>()->tick();
         QCoreApplication::processEvents();
     }
     auto const heard = peerHears();

@@ -8,6 +8,7 @@
 #include "tests/app/LoopbackWindow.h"
 
 #include "codec/Varicode.h"
+#include "engine/StationClock.h"
 #include "modem/VeloxDecoder.h"
 #include "settings/MetaDataRegistry.h"
 #include "settings/MultiSettings.h"
@@ -128,7 +129,7 @@ protected:
                                                             1.f, Varicode::Normal});
         for (int second = 31; second <= 46; ++second) {
             clock.set(utcAt(12, 0, second));
-            ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "guiUpdate"));
+            window->findChild<StationClock*>()->tick();
         }
     }
 
