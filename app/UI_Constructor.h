@@ -258,12 +258,7 @@ public slots:
     void restoreActivity(QString const& key);
 
     // Logging.
-    void acceptQSO(QDateTime const& QSO_date_off, QString const& call, QString const& grid,
-                   Radio::Frequency dial_freq, QString const& mode, QString const& submode,
-                   QString const& rpt_sent, QString const& rpt_received, QString const& comments,
-                   QString const& name, QDateTime const& QSO_date_on, QString const& operator_call,
-                   QString const& my_call, QString const& my_grid, QByteArray const& ADIF,
-                   QVariantMap const& additionalFields);
+    void acceptQSO(LoggedContact const& contact);
     // The text logs ALL.TXT and DIRECTED.TXT; a failed open is reported in a box.
     void writeAllTxt(QString const& line);
     void writeMsgTxt(QString const& text, int snr, int offset);

@@ -76,19 +76,9 @@ void UI_Constructor::write_transmit_entry(QString const& fileName)
                                                         m_txSequencer.txPeriodStart()));
 }
 
-void UI_Constructor::acceptQSO(QDateTime const& QSO_date_off, QString const& call,
-                               QString const& grid, Radio::Frequency dial_freq, QString const& mode,
-                               QString const& submode, QString const& rpt_sent,
-                               QString const& rpt_received, QString const& comments,
-                               QString const& name, QDateTime const& QSO_date_on,
-                               QString const& operator_call, QString const& my_call,
-                               QString const& my_grid, QByteArray const& ADIF,
-                               QVariantMap const& additionalFields)
+void UI_Constructor::acceptQSO(LoggedContact const& contact)
 {
-    m_contactFanOut->fanOut(LoggedContact{QSO_date_off, call, grid, dial_freq, mode, submode,
-                                          rpt_sent, rpt_received, comments, name, QSO_date_on,
-                                          operator_call, my_call, my_grid, ADIF, additionalFields},
-                            m_station.dial());
+    m_contactFanOut->fanOut(contact, m_station.dial());
     clearCallsignSelected();
     m_callTable->display();
     m_qsoStartTime = QDateTime{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Radio.h"
+#include "logging/LoggedContact.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,27 +13,6 @@
 class Configuration;
 class JuniperLogger;
 class LogBook;
-
-// One contact as the operator logged it in the log-a-contact dialog.
-struct LoggedContact
-{
-    QDateTime QSO_date_off;
-    QString call;
-    QString grid;
-    Radio::Frequency dial_freq = 0;
-    QString mode;
-    QString submode;
-    QString rpt_sent;
-    QString rpt_received;
-    QString comments;
-    QString name;
-    QDateTime QSO_date_on;
-    QString operator_call;
-    QString my_call;
-    QString my_grid;
-    QByteArray ADIF; // the record's fields, without the end of record
-    QVariantMap additionalFields;
-};
 
 // Hands a logged contact to everyone the settings ask for, in a fixed order:
 // the worked-before store, the JSON API, the Cobalt contest logger over UDP,

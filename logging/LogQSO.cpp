@@ -146,9 +146,7 @@ void LogQSO::accept()
                                          tr("Error: %1").arg(failure->reason), VELOXMessageBox::Ok,
                                          VELOXMessageBox::Ok);
 
-    emit acceptQSO(m_endTime, c.call, c.grid, m_dialFrequency, c.mode, c.submode, c.rpt_sent,
-                   c.rpt_received, c.comments, c.name, m_startTime, c.operator_call, m_ownCall,
-                   m_ownGrid, c.ADIF, c.additionalFields);
+    emit acceptQSO(c);
     ui->call->clear();
     QDialog::accept();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/Radio.h"
+#include "logging/LoggedContact.h"
 
-#include <QByteArray>
 #include <QDateTime>
 #include <QDialog>
 #include <QList>
@@ -50,14 +50,8 @@ public slots:
     QString currentCall() const;
 
 signals:
-    // One logged contact: end and start time, the station, the dial frequency,
-    // the reports, the own station and the ADIF record without end of record.
-    void acceptQSO(QDateTime const& QSO_date_off, QString const& call, QString const& grid,
-                   Radio::Frequency dial_freq, QString const& mode, QString const& submode,
-                   QString const& rpt_sent, QString const& rpt_received, QString const& comments,
-                   QString const& name, QDateTime const& QSO_date_on, QString const& operator_call,
-                   QString const& my_call, QString const& my_grid, QByteArray const& ADIF,
-                   QVariantMap const& additionalFields);
+    // One logged contact, with its ADIF record.
+    void acceptQSO(LoggedContact const& contact);
 
 protected:
     void hideEvent(QHideEvent* event) override;

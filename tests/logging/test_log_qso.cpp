@@ -103,16 +103,16 @@ TEST_F(LogQSOTest, AddToLogWritesBothLogsAndAnnouncesTheContact)
     dialog.accept();
 
     ASSERT_EQ(logged.size(), 1);
-    auto const args = logged.first();
-    EXPECT_EQ(args[0].toDateTime(), start.addSecs(90));
-    EXPECT_EQ(args[1].toString(), u"K1ABC"_s);
-    EXPECT_EQ(args[2].toString(), u"FN42"_s);
-    EXPECT_EQ(args[3].value<Radio::Frequency>(), 14079500u);
-    EXPECT_EQ(args[4].toString(), u"MFSK"_s);
-    EXPECT_EQ(args[5].toString(), u"VELOX"_s);
-    EXPECT_EQ(args[10].toDateTime(), start);
-    QByteArray const record = args[14].toByteArray();
-    EXPECT_EQ(args[15].toMap(), (QVariantMap{{u"AGE"_s, u"43"_s}, {u"QTH"_s, u""_s}}));
+    auto const contact = logged.first()[0].value<LoggedContact>();
+    EXPECT_EQ(contact.QSO_date_off, start.addSecs(90));
+    EXPECT_EQ(contact.call, u"K1ABC"_s);
+    EXPECT_EQ(contact.grid, u"FN42"_s);
+    EXPECT_EQ(contact.dial_freq, 14079500u);
+    EXPECT_EQ(contact.mode, u"MFSK"_s);
+    EXPECT_EQ(contact.submode, u"VELOX"_s);
+    EXPECT_EQ(contact.QSO_date_on, start);
+    QByteArray const record = contact.ADIF;
+    EXPECT_EQ(contact.additionalFields, (QVariantMap{{u"AGE"_s, u"43"_s}, {u"QTH"_s, u""_s}}));
 
     EXPECT_EQ(read(u"skyloom_log.adi"_s).count(u"<eor>"_s), 1);
     EXPECT_TRUE(read(u"skyloom_log.adi"_s).contains(QString::fromUtf8(record + " <eor>")));
@@ -190,7 +190,7 @@ TEST_F(LogQSOTest, AFailedAdifAppendKeepsTheContactForAnotherTry)
         dialog.accept();
         EXPECT_EQ(presenter.shown().size(), boxes + 1);
         ASSERT_EQ(logged.size(), 1);
-        EXPECT_EQ(logged.takeFirst()[1].toString(), u"K1ABC"_s);
+        EXPECT_EQ(logged.takeFirst()[0].value<LoggedContact>().call, u"K1ABC"_s);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(read(u"skyloom_log.adi"_s).count(u"<eor>"_s), 1);
         EXPECT_EQ(read(u"skyloom.log"_s).count(u"K1ABC"_s), 1);
