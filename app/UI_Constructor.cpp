@@ -133,7 +133,15 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
       m_beacons{m_context, *m_hbLoop, *m_cqLoop}, m_decodeScheduler{m_context, m_detector->mutex(),
                                                                     dec_data},
       m_txSequencer{m_context, m_frameQueue, Varicode::Normal}, m_txControls{m_context,
-                                                                             m_txSequencer}
+                                                                             m_txSequencer},
+      m_composeMenus{m_config,
+                     m_callActivity.calls,
+                     {[this] { return buildMacroValues(); },
+                      [this](QString const& text) { insertAndSend(text); },
+                      [this](QString const& text) { prependMessageText(text); },
+                      [this] { return ui->extFreeTextMsgEdit->toPlainText(); },
+                      [this] { openSettings(5); }, [this] { writeSettings(); }},
+                     this}
 {
     registerWindowTypes();
     m_rigErrorMessageBox.setWindowTitle(tr("Rig Control Error"));
@@ -281,7 +289,6 @@ void UI_Constructor::finishConstruction()
 
     installFormEventHandlers();
     connectTablesAndInbox();
-    connectReceivedText();
     connectStationMenus();
 
     for (auto* const table : {ui->tableWidgetRXAll, ui->tableWidgetCalls}) {

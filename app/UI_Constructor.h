@@ -18,18 +18,20 @@
 //   UI_ConstructorShutdown.cpp  close, destruction, FFTW wisdom
 //   UI_ConstructorNetwork.cpp   the JSON API and the spotting switch
 // and, one file per later subsystem, the slots that subsystem fills:
-//   UI_ConstructorEngine.cpp    message engine (transmit, scheduling, GUI tick)
+//   UI_ConstructorEngine.cpp    message engine (transmit, the station clock's
+//                               repaint)
 //   UI_ConstructorCompose.cpp   message engine, compose side: macros, the
 //                               compose box, the frames of the message sent
-//   UI_ConstructorBeacons.cpp   message engine: heartbeat and CQ sending,
-//                               their buttons and menus
+//   UI_ConstructorBeacons.cpp   message engine: heartbeat and CQ sending and
+//                               their buttons
 //   UI_ConstructorComposeMenus.cpp  message engine: the compose area's macro
-//                               buttons and menus
+//                               buttons
 //   UI_ConstructorReceive.cpp   message engine, receive side: audio level and
 //                               spectrum, decoder events, received text, stores
 //   UI_ConstructorViews.cpp     activity views and the message inbox
-//   UI_ConstructorReceivedText.cpp  the received text and its menu
-//   UI_ConstructorStations.cpp  the selected station, table clicks and menus
+//   UI_ConstructorReceivedText.cpp  clearing every list
+//   UI_ConstructorStations.cpp  the selected station, table clicks, the menus'
+//                               wiring and the station actions behind them
 //   UI_ConstructorDemonstration.cpp  the demonstration data
 //   UI_ConstructorActivity.cpp  activity views: the activity model, its pass,
 //                               the band and call tables and their options
@@ -90,6 +92,9 @@
 #include "views/BandActivityTable.h"
 #include "views/CallActivity.h"
 #include "views/CallActivityTable.h"
+#include "views/ComposeMenus.h"
+#include "views/ContextMenus.h"
+#include "views/ControlMenus.h"
 #include "views/ReceivedTextPane.h"
 #include "views/TableOptions.h"
 #include "widgets/VELOXMessageBox.h"
@@ -109,7 +114,6 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -128,13 +132,8 @@ class NorvikMessageMapper;
 class NotificationAudio;
 class PSKReporter;
 class QAbstractButton;
-class QAction;
 class QDockWidget;
 class QItemSelection;
-class QMenu;
-class QPoint;
-class QPushButton;
-class QTextEdit;
 class SoundInput;
 class SoundOutput;
 class SpotClient;
@@ -235,15 +234,6 @@ public slots:
     void resetMessageUI();
     // The text of the latest message sent back into the empty compose box.
     void restoreMessage();
-    // The compose area's menu builders, which context menus reuse: spelling
-    // suggestions for the word at a point, the saved messages, one relay
-    // action per recent station, and cut, copy and paste.
-    void buildSuggestionsMenu(QMenu* menu, QTextEdit* edit, QPoint point);
-    void buildSavedMessagesMenu(QMenu* menu);
-    void buildRelayMenu(QMenu* menu);
-    // Puts "<callsign>>" in front of the compose text; the caller owns it.
-    QAction* buildRelayAction(QString const& callsign);
-    void buildEditMenu(QMenu* menu, QTextEdit* edit);
     bool ensureCallsignSet(bool alert = true);
     void sendCQ(bool repeat = false);
     void sendHB();
@@ -412,7 +402,6 @@ private:
     // The station's switches and their checkable controls, kept alike.
     void bindStationSwitches();
     void connectTablesAndInbox();
-    void connectReceivedText();
     void connectStationMenus();
     void installFormEventHandlers();
     void applyUdpApiPort(bool norvikOn, QString const& norvikHost, quint16 norvikPort,
@@ -491,16 +480,8 @@ private:
     void clearBandActivity();
     void clearRXActivity();
     void clearCallActivity();
-    void showRxTextContextMenu(QPoint const& position);
     void confirmClearAllActivity();
     void showSelectedCallsign(QString const& selected);
-    void buildQueryMenu(QMenu* menu, QString const& call);
-    void addJumpEntries(QMenu* menu, int offset, std::optional<int> submode,
-                        std::optional<float> tdrift);
-    void addSelectionEntries(QMenu* menu, QString const& selected, bool station);
-    void showComposeContextMenu(QPoint const& position);
-    void showBandActivityContextMenu(QPoint const& position);
-    void showCallActivityContextMenu(QPoint const& position);
     void removeSelectedBandActivity();
     void addStationOrGroup();
     void removeSelectedStation();
@@ -511,7 +492,6 @@ private:
 
     // Rig.
     void displayDialFrequency();
-    void buildFrequencyMenu(QMenu* menu);
     void rigFailure(QString const& reason);
     // The station moved to another band: each band keeps its own activity,
     // and the API clients and a NORVIK server are told.
@@ -522,14 +502,9 @@ private:
     // Asks the operator, in a box counting down, whether to hop to the
     // schedule's frequency that the station clock found due.
     void confirmBandHop(Radio::Frequency frequency);
-    void buildHeartbeatMenu(QMenu* menu);
-    void buildCQMenu(QMenu* menu);
-    void buildRepeatMenu(QMenu* menu, QPushButton* button, bool isLowInterval, int* interval);
     // Puts text into the compose box and sends it at once when the settings
     // send directed texts at once.
     void insertAndSend(QString const& text);
-    // Fills the button's own menu anew and shows it under the button.
-    void popupButtonMenu(QPushButton* button, std::function<void(QMenu*)> const& fill);
 
     // Logging.
     void enable_DXCC_entity(bool on);
@@ -671,24 +646,14 @@ private:
 
     std::unique_ptr<StatusBarWidgets> m_statusBarWidgets;
 
-    // The received text and the actions its menu shares with the others.
+    // The received text.
     std::unique_ptr<ReceivedTextPane> m_rxTextPane;
-    QAction* m_rxClearAction = nullptr;
-    QAction* m_rxSaveAsAction = nullptr;
-    QAction* m_clearAllListsAction = nullptr;
-
-    // The activity tables' fixed menu entries and the selected station's state.
-    QAction* m_bandClearAction = nullptr;
-    QAction* m_removeBandActivityAction = nullptr;
-    QAction* m_logAction = nullptr;
-    QAction* m_callClearAction = nullptr;
-    QAction* m_addStationAction = nullptr;
-    QAction* m_removeStationAction = nullptr;
-    QAction* m_blockStationAction = nullptr;
-    QAction* m_showInboxAction = nullptr;
-    QAction* m_storeMessageAction = nullptr;
-    QAction* m_composeClearAction = nullptr;
-    QAction* m_composeRestoreAction = nullptr;
+    // The menus of the compose area, and the context menus of the activity
+    // tables, the received text and the compose box with their fixed entries.
+    ComposeMenus m_composeMenus;
+    std::unique_ptr<ContextMenus> m_contextMenus;
+    // The Control menu's submenus, which the beacon buttons and the dial show too.
+    std::unique_ptr<ControlMenus> m_controlMenus;
 
     // Directed-command processing and the JSON API's requests, over the
     // window's parts above: built last, when every part they read exists.

@@ -9,6 +9,7 @@
 #include "modem/AudioStream.h"
 #include "modem/Detector.h"
 #include "ui_UI_Constructor.h"
+#include "views/ControlMenus.h"
 #include "waterfall/WideGraph.h"
 #include "widgets/CAboutDlg.h"
 #include "widgets/DialogPresenter.h"
@@ -199,12 +200,9 @@ void UI_Constructor::on_menuWindow_aboutToShow()
 
 void UI_Constructor::on_menuControl_aboutToShow()
 {
-    auto* const frequencies = emptySubmenu(ui->actionSetFrequency, ui->menuBar);
-    buildFrequencyMenu(frequencies);
-    auto* const heartbeat = emptySubmenu(ui->actionHeartbeat, ui->menuBar);
-    buildHeartbeatMenu(heartbeat);
-    auto* const cq = emptySubmenu(ui->actionCQ, ui->menuBar);
-    buildCQMenu(cq);
+    m_controlMenus->buildFrequencyMenu(emptySubmenu(ui->actionSetFrequency, ui->menuBar));
+    m_controlMenus->buildHeartbeatMenu(emptySubmenu(ui->actionHeartbeat, ui->menuBar));
+    m_controlMenus->buildCQMenu(emptySubmenu(ui->actionCQ, ui->menuBar));
 
     ui->actionEnable_Monitor_RX->setChecked(m_station.isOn(StationState::Switch::Monitor));
     ui->actionEnable_Transmitter_TX->setChecked(

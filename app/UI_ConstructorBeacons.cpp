@@ -1,19 +1,14 @@
-// The heartbeat and CQ slots of the main window: sending them, the two buttons
-// with their repeat loops and captions, and their menus. What they decide is
-// BeaconSender's; heartbeats go out through the transmit queue, the CQ
-// through the compose box.
+// The heartbeat and CQ slots of the main window: sending them and the two
+// buttons with their repeat loops and captions (their menus are
+// ControlMenus'). What they decide is BeaconSender's; heartbeats go out
+// through the transmit queue, the CQ through the compose box.
 
 #include "app/UI_Constructor.h"
 
 #include "base/DriftingDateTime.h"
 #include "modem/TxLoop.h"
 #include "ui_UI_Constructor.h"
-#include "widgets/DialogPresenter.h"
 #include "widgets/StatusBarWidgets.h"
-
-#include <QActionGroup>
-#include <QInputDialog>
-#include <QMenu>
 
 void UI_Constructor::sendHB()
 {
@@ -75,70 +70,4 @@ void UI_Constructor::updateHBButtonDisplay()
 {
     ui->hbMacroButton->setText(
         m_beacons.hbCaption(m_modeController.heartbeatRepliesWanted(modeOptions())));
-}
-
-void UI_Constructor::buildHeartbeatMenu(QMenu* menu)
-{
-    if (m_hbInterval > 0) {
-        auto* const timer = menu->addAction(m_station.isOn(StationState::Switch::HeartbeatTimer)
-                                                ? tr("Stop Heartbeat Timer")
-                                                : tr("Start Heartbeat Timer"));
-        connect(timer, &QAction::triggered, this, [this] { ui->hbMacroButton->toggle(); });
-        menu->addSeparator();
-    }
-    buildRepeatMenu(menu, ui->hbMacroButton, false, &m_hbInterval);
-    menu->addSeparator();
-    connect(menu->addAction(tr("Send Heartbeat Now")), &QAction::triggered, this,
-            &UI_Constructor::sendHB);
-}
-
-void UI_Constructor::buildCQMenu(QMenu* menu)
-{
-    if (m_cqInterval > 0) {
-        auto* const timer =
-            menu->addAction(m_station.isOn(StationState::Switch::CqTimer) ? tr("Stop CQ Timer")
-                                                                          : tr("Start CQ Timer"));
-        connect(timer, &QAction::triggered, this, [this] { ui->cqMacroButton->toggle(); });
-        menu->addSeparator();
-    }
-    buildRepeatMenu(menu, ui->cqMacroButton, true, &m_cqInterval);
-    menu->addSeparator();
-    connect(menu->addAction(tr("Send CQ Now")), &QAction::triggered, this,
-            [this] { sendCQ(false); });
-}
-
-void UI_Constructor::buildRepeatMenu(QMenu* menu, QPushButton* button, bool isLowInterval,
-                                     int* interval)
-{
-    auto* const group = new QActionGroup{menu};
-    group->setExclusive(true);
-    for (auto const& choice : BeaconSender::repeatChoices(isLowInterval, *interval)) {
-        auto* const action = menu->addAction(choice.caption);
-        action->setData(choice.minutes);
-        action->setCheckable(true);
-        action->setChecked(choice.checked);
-        group->addAction(action);
-        connect(action, &QAction::toggled, this, [this, action, button, interval](bool checked) {
-            if (!checked)
-                return;
-            int minutes = action->data().toInt();
-            if (minutes < 0) {
-                QInputDialog dialog{this};
-                dialog.setWindowTitle(tr("Repeat every N minutes"));
-                dialog.setLabelText(tr("Minutes"));
-                dialog.setInputMode(QInputDialog::IntInput);
-                dialog.setIntRange(1, 1440);
-                dialog.setIntStep(1);
-                if (m_context.dialogs().run(dialog) != QDialog::Accepted)
-                    return;
-                minutes = dialog.intValue();
-                action->setText(BeaconSender::customRepeatCaption(minutes));
-            }
-            *interval = minutes;
-            // Checking the button again restarts its loop with the new interval.
-            button->setChecked(false);
-            if (minutes > 0)
-                button->setChecked(true);
-        });
-    }
 }

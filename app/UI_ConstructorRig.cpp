@@ -1,15 +1,12 @@
-// Dial frequency, audio offset and XIT, the rig's reports and failures, band
-// hopping, the dial-frequency menu and the audio-offset bookkeeping in the
-// window. The rules live in DialControl, RigFailurePolicy, BandHop and
-// OffsetBookkeeping; here they meet the widgets.
+// Dial frequency, audio offset and XIT, the rig's reports and failures, the
+// band-hop question and the audio-offset bookkeeping in the window. The rules live in DialControl,
+// RigFailurePolicy, BandHop and OffsetBookkeeping; here they meet the widgets.
 
 #include "app/UI_Constructor.h"
 
 #include "app/OffsetSliderWidget.h"
 #include "modem/Detector.h"
 #include "network/NorvikMessageMapper.h"
-#include "settings/Bands.h"
-#include "settings/FrequencyList.h"
 #include "ui_UI_Constructor.h"
 #include "waterfall/WideGraph.h"
 #include "widgets/DialogPresenter.h"
@@ -18,12 +15,8 @@
 #include "widgets/update_dynamic_property.h"
 
 #include <QCursor>
-#include <QInputDialog>
-#include <QMenu>
 #include <QSlider>
 #include <QTimer>
-
-#include <algorithm>
 
 namespace {
 
@@ -273,34 +266,4 @@ void UI_Constructor::manualBandHop(StationList::Station const& station)
         return;
     m_bandHop.hopped(station.frequency);
     m_station.retune(station.frequency);
-}
-
-void UI_Constructor::buildFrequencyMenu(QMenu* menu)
-{
-    menu->addAction(tr("Set a Custom Frequency..."), this, [this] {
-        QInputDialog dialog{this};
-        dialog.setWindowTitle(tr("Set a Custom Frequency"));
-        dialog.setLabelText(tr("Frequency in MHz:"));
-        dialog.setTextValue(Radio::frequency_MHz_string(m_station.dialFrequency()));
-        if (m_context.dialogs().run(dialog) != QDialog::Accepted)
-            return;
-        bool ok = false;
-        auto const f = Radio::frequency(QVariant(dialog.textValue().toUpper().trimmed()), 6, &ok);
-        // Not a number, or none a rig could be tuned to: the dial stays.
-        m_station.retune(ok ? f : 0);
-    });
-    menu->addSeparator();
-
-    auto rows = m_config.frequencies()->frequency_list();
-    std::sort(rows.begin(), rows.end(),
-              [](auto const& a, auto const& b) { return a.frequency < b.frequency; });
-    for (auto const& row : rows) {
-        auto const band = m_config.bands()->find(row.frequency);
-        QString const pad(std::max(0, 5 - int(band.size())), ' ');
-        auto const text = QString("%1:%2%2%3 MHz%4")
-                              .arg(band, pad, Radio::pretty_frequency_MHz_string(row.frequency),
-                                   row.description.isEmpty() ? QString{} : " - " + row.description);
-        auto const f = row.frequency;
-        menu->addAction(text, this, [this, f] { m_station.retune(f); });
-    }
 }

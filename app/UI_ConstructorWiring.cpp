@@ -621,7 +621,7 @@ void UI_Constructor::installFormEventHandlers()
         new EventFilter::MouseButtonPress{this, [this](QMouseEvent* event) {
                                               auto* const menu = new QMenu{ui->currentFreq};
                                               menu->setAttribute(Qt::WA_DeleteOnClose);
-                                              buildFrequencyMenu(menu);
+                                              m_controlMenus->buildFrequencyMenu(menu);
                                               if (menu->isEmpty())
                                                   delete menu;
                                               else

@@ -10,6 +10,7 @@
 #include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
+#include "views/ComposeMenus.h"
 #include "widgets/TransmitTextEdit.h"
 
 #include <QAction>
@@ -247,7 +248,7 @@ TEST_F(WindowCompose, RelayMenuOffersRecentStationsAndPrefixesTheText)
     window->logCallActivity(heard("Q1AAA", now.addSecs(-60)), false);
     window->logCallActivity(heard("Q2BBB", now.addSecs(-31 * 60)), false);
     QMenu menu;
-    window->buildRelayMenu(&menu);
+    window->findChild<ComposeMenus*>()->buildRelayMenu(&menu);
     ASSERT_EQ(menu.actions().size(), 1);
     EXPECT_EQ(menu.actions().first()->text(), "Q1AAA");
 
@@ -261,7 +262,7 @@ TEST_F(WindowCompose, EditMenuFollowsTheSelection)
 {
     box->setPlainText("HELLO");
     QMenu menu;
-    window->buildEditMenu(&menu, box);
+    ComposeMenus::buildEditMenu(&menu, box);
     auto* const cut = entry(&menu, "Cu&t");
     auto* const copy = entry(&menu, "&Copy");
     EXPECT_FALSE(cut->isEnabled());
@@ -325,7 +326,7 @@ TEST_F(WindowCompose, SpellingSuggestionsReplaceTheMarkedWord)
     auto const point = box->cursorRect(cursor).center();
 
     QMenu menu;
-    window->buildSuggestionsMenu(&menu, box, point);
+    window->findChild<ComposeMenus*>()->buildSuggestionsMenu(&menu, box, point);
     ASSERT_FALSE(menu.actions().isEmpty());
     auto* const suggestion = menu.actions().first();
     ASSERT_FALSE(suggestion->isSeparator());
@@ -335,9 +336,11 @@ TEST_F(WindowCompose, SpellingSuggestionsReplaceTheMarkedWord)
 
     // A word of the dictionary is not marked and gets no suggestions.
     QMenu none;
-    window->buildSuggestionsMenu(&none, box, box->cursorRect(box->textCursor()).center());
+    window->findChild<ComposeMenus*>()->buildSuggestionsMenu(
+        &none, box, box->cursorRect(box->textCursor()).center());
     cursor.setPosition(2);
-    window->buildSuggestionsMenu(&none, box, box->cursorRect(cursor).center());
+    window->findChild<ComposeMenus*>()->buildSuggestionsMenu(&none, box,
+                                                             box->cursorRect(cursor).center());
     EXPECT_TRUE(none.actions().isEmpty());
 }
 
