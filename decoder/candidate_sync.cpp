@@ -2,8 +2,8 @@
 // whole-window spectrum to a narrow baseband, time and frequency are refined on
 // the three Costas arrays, and the 58 data symbols become bit metrics.
 
+#include "decoder/candidate_sync.h"
 #include "core/costas.h"
-#include "decoder/submode_decoder.h"
 #include "dsp/fft.h"
 
 #include <algorithm>
@@ -23,6 +23,32 @@ float power_of(cfloat x)
     if (std::isinf(x.real()) || std::isinf(x.imag()))
         return std::numeric_limits<float>::infinity();
     return std::norm(x);
+}
+
+// Bit metrics from the magnitudes of the data symbols' tones and from their
+// logarithms, normalised to the candidate's scale; the magnitudes' also saved.
+void power_metrics(CandidateWork& work)
+{
+    for (int k = 0; k < 58; ++k) {
+        const int m = data_symbol(k);
+        float a[8], l[8];
+        for (int t = 0; t < 8; ++t) {
+            a[t] = work.symbol_mags[t][m];
+            l[t] = std::log(a[t] + 1e-32f);
+        }
+        auto bit_metrics = [k](const float* v, Reliabilities& out) {
+            out[3 * k] = std::max({v[4], v[5], v[6], v[7]}) - std::max({v[0], v[1], v[2], v[3]});
+            out[3 * k + 1] =
+                std::max({v[2], v[3], v[6], v[7]}) - std::max({v[0], v[1], v[4], v[5]});
+            out[3 * k + 2] =
+                std::max({v[1], v[3], v[5], v[7]}) - std::max({v[0], v[2], v[4], v[6]});
+        };
+        bit_metrics(a, work.metrics_max);
+        bit_metrics(l, work.metrics_log);
+    }
+    normalise_metrics(work.metrics_max, work.scale_factor);
+    normalise_metrics(work.metrics_log, work.scale_factor);
+    work.metrics_saved = work.metrics_max;
 }
 
 } // namespace
@@ -46,8 +72,34 @@ void normalise_metrics(Reliabilities& metrics, float scale)
         v = v / sigma * scale;
 }
 
-void SubmodeDecoder::cut_baseband(float f_center, float f_low, float f_high,
-                                  std::vector<cfloat>& out) const
+CandidateSync::CandidateSync(const SubmodeProfile& profile, const SubmodeTables& tables)
+    : profile_(profile), tables_(tables), block_input_(profile.block_fft_size, 0),
+      block_spectrum_(profile.block_fft_size / 2 + 1, 0), baseband_(profile.baseband_size, 0),
+      symbol_fft_(profile.baseband_samples_per_symbol, 0)
+{
+    const int s = profile.baseband_samples_per_symbol;
+    for (const auto& block : tables_.costas) {
+        for (int tone : block) {
+            std::vector<cfloat> wave(s);
+            float phase = 0;
+            for (int k = 0; k < s; ++k) {
+                wave[k] = {std::cos(phase), std::sin(phase)};
+                phase = std::fmod(phase + kTwoPi * tone / s, kTwoPi);
+            }
+            costas_waveforms_.push_back(std::move(wave));
+        }
+    }
+}
+
+void CandidateSync::load_spectrum(const std::vector<float>& samples)
+{
+    std::fill(block_input_.begin(), block_input_.end(), 0.0f);
+    std::copy(samples.begin(), samples.end(), block_input_.begin());
+    fft::real_forward(profile_.block_fft_size, block_input_.data(), block_spectrum_.data());
+}
+
+void CandidateSync::cut_baseband(float f_center, float f_low, float f_high,
+                                 std::vector<cfloat>& out) const
 {
     const SubmodeProfile& p = profile_;
     const double w = 12000.0 / p.block_fft_size;
@@ -56,7 +108,7 @@ void SubmodeDecoder::cut_baseband(float f_center, float f_low, float f_high,
     const int hi = std::min(nearest(f_high / w), p.block_fft_size / 2);
     const int k = std::clamp(hi - lo + 1, 0, size);
     out.assign(size, 0);
-    std::copy(block_spectrum.begin() + lo, block_spectrum.begin() + lo + k, out.begin());
+    std::copy(block_spectrum_.begin() + lo, block_spectrum_.begin() + lo + k, out.begin());
 
     // Edge tapers. A band narrower than a taper (cut short at either end of
     // the spectrum) gets as much of each ramp as it holds.
@@ -75,7 +127,7 @@ void SubmodeDecoder::cut_baseband(float f_center, float f_low, float f_high,
         v *= p.baseband_scale;
 }
 
-float SubmodeDecoder::sync_power(int index, float offset_hz) const
+float CandidateSync::sync_power(int index, float offset_hz) const
 {
     const SubmodeProfile& p = profile_;
     const int s = p.baseband_samples_per_symbol;
@@ -94,17 +146,17 @@ float SubmodeDecoder::sync_power(int index, float offset_hz) const
             const int start = index + (kCostasStart[b] + j) * s;
             if (start < 0 || start > p.baseband_span - s)
                 continue;
-            const cfloat* wave = costas_waveforms[7 * b + j].data();
+            const cfloat* wave = costas_waveforms_[7 * b + j].data();
             cfloat z = 0;
             for (int n = 0; n < s; ++n)
-                z += baseband[start + n] * std::conj(wave[n] * phasor[n]);
+                z += baseband_[start + n] * std::conj(wave[n] * phasor[n]);
             total += std::norm(z);
         }
     }
     return total;
 }
 
-float SubmodeDecoder::sync_value_at(bool smoothed, int index, float x) const
+float CandidateSync::sync_value_at(bool smoothed, int index, float x) const
 {
     if (!smoothed)
         return sync_power(index, x);
@@ -116,8 +168,8 @@ float SubmodeDecoder::sync_value_at(bool smoothed, int index, float x) const
     return float(value);
 }
 
-void SubmodeDecoder::fine_sync(bool smoothed, int i0, int& start_index, float& freq_offset,
-                               float& start_time) const
+void CandidateSync::fine_sync(bool smoothed, int i0, int& start_index, float& freq_offset,
+                              float& start_time) const
 {
     const SubmodeProfile& p = profile_;
     float best = 0;
@@ -158,16 +210,21 @@ void SubmodeDecoder::fine_sync(bool smoothed, int i0, int& start_index, float& f
     start_index = nearest(start_time * p.baseband_rate_hz);
 }
 
-bool SubmodeDecoder::demodulate(float& freq, float& dt, CandidateWork& work)
+bool CandidateSync::demodulate(float& freq, float& dt, const SyncMode& mode, CandidateWork& work)
+{
+    if (!synchronise(freq, dt, mode.retry, mode.deep, work))
+        return false;
+    symbol_transforms(work);
+    count_costas(work);
+    work.scale_factor = mode.deep ? 6.0f : 2.83f;
+    power_metrics(work);
+    return true;
+}
+
+bool CandidateSync::synchronise(float& freq, float& dt, bool retry, bool deep, CandidateWork& work)
 {
     const SubmodeProfile& p = profile_;
-    const int s = p.baseband_samples_per_symbol;
-    const int bins = p.spectrum_size / 2;
-
-    const int noise_bin = std::clamp(nearest(freq / p.bin_hz), 0, bins - 1);
-    work.noise_base = std::pow(10.0f, 0.1f * (baseline_db[noise_bin] + p.baseline_offset_db));
-
-    cut_baseband(freq, freq - 1.5f * p.tone_hz, freq + 8.5f * p.tone_hz, baseband);
+    cut_baseband(freq, freq - 1.5f * p.tone_hz, freq + 8.5f * p.tone_hz, baseband_);
 
     const int i0 = nearest((dt + p.dt_offset_s) * p.baseband_rate_hz);
     fine_sync(retry, i0, work.start_index, work.freq_offset, work.start_time);
@@ -183,26 +240,34 @@ bool SubmodeDecoder::demodulate(float& freq, float& dt, CandidateWork& work)
     }
 
     if (retry) {
-        if (work.start_index == last_sync_index && work.freq_offset == last_sync_offset)
+        if (work.start_index == last_sync_index_ && work.freq_offset == last_sync_offset_)
             return false;
     } else {
-        last_sync_index = work.start_index;
-        last_sync_offset = work.freq_offset;
+        last_sync_index_ = work.start_index;
+        last_sync_offset_ = work.freq_offset;
     }
 
     // Take the frequency offset out of the samples that may hold the frame.
     const double turn = -2 * std::numbers::pi * work.freq_offset / p.baseband_rate_hz;
     for (int j = 0; j < p.baseband_span; ++j)
-        baseband[j] *= cfloat(float(std::cos(turn * (j + 1))), float(std::sin(turn * (j + 1))));
+        baseband_[j] *= cfloat(float(std::cos(turn * (j + 1))), float(std::sin(turn * (j + 1))));
     dt = work.start_time;
     freq += work.freq_offset;
     work.sync_value = sync_power(work.start_index, 0);
+    return true;
+}
 
+// The eight tone bins of every symbol, and the power just outside them.
+void CandidateSync::symbol_transforms(CandidateWork& work)
+{
+    const SubmodeProfile& p = profile_;
+    const int s = p.baseband_samples_per_symbol;
     for (int m = 0; m < kSymbolCount; ++m) {
         std::fill(symbol_fft_.begin(), symbol_fft_.end(), 0);
         const int start = work.start_index + m * s;
         if (start >= 0 && start <= p.baseband_span - s)
-            std::copy(baseband.begin() + start, baseband.begin() + start + s, symbol_fft_.begin());
+            std::copy(baseband_.begin() + start, baseband_.begin() + start + s,
+                      symbol_fft_.begin());
         fft::forward(s, symbol_fft_.data(), symbol_fft_.data());
         for (int t = 0; t < 8; ++t) {
             const cfloat x = symbol_fft_[t] / 1000.0f;
@@ -214,7 +279,11 @@ bool SubmodeDecoder::demodulate(float& freq, float& dt, CandidateWork& work)
         work.edge_above[m] = power_of(symbol_fft_[8] / 1000.0f);
         work.edge_below[m] = power_of(symbol_fft_[s - 1] / 1000.0f);
     }
+}
 
+// Costas symbols whose strongest tone is the one sent.
+void CandidateSync::count_costas(CandidateWork& work) const
+{
     work.hard_sync = 0;
     for (int b = 0; b < 3; ++b) {
         for (int j = 0; j < 7; ++j) {
@@ -227,33 +296,9 @@ bool SubmodeDecoder::demodulate(float& freq, float& dt, CandidateWork& work)
                 ++work.hard_sync;
         }
     }
-
-    for (int k = 0; k < 58; ++k) {
-        const int m = data_symbol(k);
-        float a[8], l[8];
-        for (int t = 0; t < 8; ++t) {
-            a[t] = work.symbol_mags[t][m];
-            l[t] = std::log(a[t] + 1e-32f);
-        }
-        auto bit_metrics = [k](const float* v, Reliabilities& out) {
-            out[3 * k] = std::max({v[4], v[5], v[6], v[7]}) - std::max({v[0], v[1], v[2], v[3]});
-            out[3 * k + 1] =
-                std::max({v[2], v[3], v[6], v[7]}) - std::max({v[0], v[1], v[4], v[5]});
-            out[3 * k + 2] =
-                std::max({v[1], v[3], v[5], v[7]}) - std::max({v[0], v[2], v[4], v[6]});
-        };
-        bit_metrics(a, work.metrics_max);
-        bit_metrics(l, work.metrics_log);
-    }
-    work.scale_factor = deep ? 6.0f : 2.83f;
-    normalise_metrics(work.metrics_max, work.scale_factor);
-    normalise_metrics(work.metrics_log, work.scale_factor);
-    work.metrics_saved = work.metrics_max;
-    return true;
 }
 
-void SubmodeDecoder::group_metrics(const CandidateWork& work, int group_size, float scale,
-                                   Reliabilities& out) const
+void group_metrics(const CandidateWork& work, int group_size, float scale, Reliabilities& out)
 {
     for (int half = 0; half < 2; ++half) {
         const int first_symbol = half == 0 ? 7 : 43;

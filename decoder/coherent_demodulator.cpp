@@ -11,8 +11,9 @@
 // the resulting phasor, which weak signals need about 1 dB less for than power
 // alone.
 
+#include "decoder/coherent_demodulator.h"
+
 #include "core/costas.h"
-#include "decoder/submode_decoder.h"
 
 #include <algorithm>
 #include <array>
@@ -36,6 +37,18 @@ constexpr double kOmegaStep = 0.004;
 constexpr double kThetaStep = 0.03;
 constexpr int kRefineReach = 6;
 constexpr int kRefinements = 2;
+constexpr int kGrid = 2 * kRefineReach + 1;
+
+// The frame's phase model: the turn per symbol (omega) and per tone (theta),
+// and the phasor of symbol 0, tone 0.
+struct PhaseModel
+{
+    double omega = 0, theta = 0;
+    cdouble reference = 0;
+};
+
+// Log-likelihoods of the eight tones of every data symbol under a model.
+using Likelihoods = std::array<std::array<double, 8>, 58>;
 
 // log(sum of exp(l[t])) over the tones whose bit `mask` is `set`.
 double log_sum(const double l[8], int mask, bool set)
@@ -51,129 +64,130 @@ double log_sum(const double l[8], int mask, bool set)
     return top + std::log(sum);
 }
 
-} // namespace
-
-void SubmodeDecoder::coherent_metrics(CandidateWork& work) const
+// The sent tone's bin of Costas symbol j of block b.
+cdouble pilot(const CandidateWork& work, const protocol::CostasTable& costas, int b, int j)
 {
-    const auto& costas = tables_.costas;
-    auto pilot = [&](int b, int j) {
-        return cdouble(work.symbol_bins[costas[b][j]][kCostasStart[b] + j]);
-    };
+    return cdouble(work.symbol_bins[costas[b][j]][kCostasStart[b] + j]);
+}
 
-    // theta by search; for each, omega from the turn between neighbouring Costas
-    // symbols, resolved between the blocks (36 symbols apart) by the candidate
-    // that adds the 21 pilots up best.
-    double best = -1, omega = 0, theta = 0;
-    cdouble reference = 0;
+// theta by search; for each, omega from the turn between neighbouring Costas
+// symbols, resolved between the blocks (36 symbols apart) by the candidate
+// that adds the 21 pilots up best. Returns that best sum's magnitude.
+double first_model(const CandidateWork& work, const protocol::CostasTable& costas,
+                   PhaseModel& model)
+{
+    double best = -1;
     for (int step = 0; step < kThetaSteps; ++step) {
         const double th = std::numbers::pi * (2.0 * step / kThetaSteps - 1);
         cdouble turn = 0;
         for (int b = 0; b < 3; ++b)
             for (int j = 0; j + 1 < 7; ++j)
-                turn += pilot(b, j + 1) * std::polar(1.0, -th * costas[b][j + 1]) *
-                        std::conj(pilot(b, j) * std::polar(1.0, -th * costas[b][j]));
+                turn += pilot(work, costas, b, j + 1) * std::polar(1.0, -th * costas[b][j + 1]) *
+                        std::conj(pilot(work, costas, b, j) * std::polar(1.0, -th * costas[b][j]));
         const double coarse = std::arg(turn);
         for (int alias = -kOmegaAliases; alias <= kOmegaAliases; ++alias) {
             const double om = coarse + 2 * std::numbers::pi * alias / kCostasBlockDistance;
             cdouble sum = 0;
             for (int b = 0; b < 3; ++b)
                 for (int j = 0; j < 7; ++j)
-                    sum += pilot(b, j) *
+                    sum += pilot(work, costas, b, j) *
                            std::polar(1.0, -om * (kCostasStart[b] + j) - th * costas[b][j]);
             if (std::abs(sum) > best) {
                 best = std::abs(sum);
-                omega = om;
-                theta = th;
-                reference = sum / 21.0;
+                model.omega = om;
+                model.theta = th;
+                model.reference = sum / 21.0;
             }
         }
     }
+    return best;
+}
 
-    const double noise = double(work.noise_base) * profile_.symbol_bin_noise;
-    if (!(noise > 0) || !std::isfinite(best)) {
-        work.metrics_coherent.fill(0);
-        work.metrics_coherent_llr.fill(0);
-        work.coherent_tones.fill(0);
-        return;
+void score(const CandidateWork& work, const PhaseModel& model, double noise,
+           Likelihoods& likelihood)
+{
+    for (int k = 0; k < 58; ++k) {
+        const int m = data_symbol(k);
+        for (int t = 0; t < 8; ++t) {
+            const cdouble expected =
+                model.reference * std::polar(1.0, model.omega * m + model.theta * t);
+            likelihood[k][t] =
+                2 * std::real(cdouble(work.symbol_bins[t][m]) * std::conj(expected)) / noise;
+        }
     }
+}
 
-    // Log-likelihoods of the eight tones of data symbol k under the model.
-    std::array<std::array<double, 8>, 58> likelihood;
-    auto score = [&]() {
-        for (int k = 0; k < 58; ++k) {
-            const int m = data_symbol(k);
-            for (int t = 0; t < 8; ++t) {
-                const cdouble expected = reference * std::polar(1.0, omega * m + theta * t);
-                likelihood[k][t] =
-                    2 * std::real(cdouble(work.symbol_bins[t][m]) * std::conj(expected)) / noise;
-            }
-        }
-    };
-    score();
-
-    constexpr int kGrid = 2 * kRefineReach + 1;
-    // Each symbol's pilot with every theta of the grid taken out; one buffer
-    // for every refinement.
-    std::vector<std::array<cdouble, kGrid>> pilots(kSymbolCount);
-    for (int refinement = 0; refinement < kRefinements; ++refinement) {
-        // Every symbol as a pilot, a data symbol as the mix of its tones by their
-        // likelihood, searched on a fine grid around the model so far.
-        std::array<std::array<double, 8>, 58> weight;
-        for (int k = 0; k < 58; ++k) {
-            const double top = *std::max_element(likelihood[k].begin(), likelihood[k].end());
-            double sum = 0;
-            for (int t = 0; t < 8; ++t)
-                sum += weight[k][t] = std::exp(likelihood[k][t] - top);
-            for (double& w : weight[k])
-                w /= sum;
-        }
-        for (auto& pilot_row : pilots)
-            pilot_row.fill(0);
-        for (int c = 0; c < kGrid; ++c) {
-            const double th = theta + (c - kRefineReach) * kThetaStep;
-            for (int b = 0; b < 3; ++b)
-                for (int j = 0; j < 7; ++j)
-                    pilots[kCostasStart[b] + j][c] =
-                        pilot(b, j) * std::polar(1.0, -th * costas[b][j]);
-            for (int k = 0; k < 58; ++k)
-                for (int t = 0; t < 8; ++t)
-                    pilots[data_symbol(k)][c] += weight[k][t] *
-                                                 cdouble(work.symbol_bins[t][data_symbol(k)]) *
-                                                 std::polar(1.0, -th * t);
-        }
-        double refined_best = -1, refined_omega = omega, refined_theta = theta;
-        cdouble refined_sum = 0;
-        for (int a = 0; a < kGrid; ++a) {
-            const double om = omega + (a - kRefineReach) * kOmegaStep;
-            std::array<cdouble, kGrid> sums;
-            sums.fill(0);
-            for (int m = 0; m < kSymbolCount; ++m) {
-                const cdouble turn = std::polar(1.0, -om * m);
-                for (int c = 0; c < kGrid; ++c)
-                    sums[c] += pilots[m][c] * turn;
-            }
-            for (int c = 0; c < kGrid; ++c) {
-                if (std::abs(sums[c]) > refined_best) {
-                    refined_best = std::abs(sums[c]);
-                    refined_omega = om;
-                    refined_theta = theta + (c - kRefineReach) * kThetaStep;
-                    refined_sum = sums[c];
-                }
-            }
-        }
-        omega = refined_omega;
-        theta = refined_theta;
-        // The amplitude from the Costas symbols alone, which the data symbols' mix
-        // would bias; the phase from all.
-        cdouble costas_sum = 0;
+// Every symbol as a pilot, a data symbol as the mix of its tones by their
+// likelihood, with every theta of the grid around the model taken out.
+void grid_pilots(const CandidateWork& work, const protocol::CostasTable& costas,
+                 const PhaseModel& model, const Likelihoods& likelihood,
+                 std::vector<std::array<cdouble, kGrid>>& pilots)
+{
+    std::array<std::array<double, 8>, 58> weight;
+    for (int k = 0; k < 58; ++k) {
+        const double top = *std::max_element(likelihood[k].begin(), likelihood[k].end());
+        double sum = 0;
+        for (int t = 0; t < 8; ++t)
+            sum += weight[k][t] = std::exp(likelihood[k][t] - top);
+        for (double& w : weight[k])
+            w /= sum;
+    }
+    for (auto& pilot_row : pilots)
+        pilot_row.fill(0);
+    for (int c = 0; c < kGrid; ++c) {
+        const double th = model.theta + (c - kRefineReach) * kThetaStep;
         for (int b = 0; b < 3; ++b)
             for (int j = 0; j < 7; ++j)
-                costas_sum += pilot(b, j) * std::polar(1.0, -omega * (kCostasStart[b] + j) -
-                                                                theta * costas[b][j]);
-        reference = std::polar(std::abs(costas_sum) / 21.0, std::arg(refined_sum));
-        score();
+                pilots[kCostasStart[b] + j][c] =
+                    pilot(work, costas, b, j) * std::polar(1.0, -th * costas[b][j]);
+        for (int k = 0; k < 58; ++k)
+            for (int t = 0; t < 8; ++t)
+                pilots[data_symbol(k)][c] += weight[k][t] *
+                                             cdouble(work.symbol_bins[t][data_symbol(k)]) *
+                                             std::polar(1.0, -th * t);
     }
+}
 
+// The model searched on a fine grid around the model so far: omega and theta
+// where all symbols add up best, the amplitude from the Costas symbols alone,
+// which the data symbols' mix would bias, the phase from all.
+void refine(const CandidateWork& work, const protocol::CostasTable& costas,
+            const std::vector<std::array<cdouble, kGrid>>& pilots, PhaseModel& model)
+{
+    double refined_best = -1, refined_omega = model.omega, refined_theta = model.theta;
+    cdouble refined_sum = 0;
+    for (int a = 0; a < kGrid; ++a) {
+        const double om = model.omega + (a - kRefineReach) * kOmegaStep;
+        std::array<cdouble, kGrid> sums;
+        sums.fill(0);
+        for (int m = 0; m < kSymbolCount; ++m) {
+            const cdouble turn = std::polar(1.0, -om * m);
+            for (int c = 0; c < kGrid; ++c)
+                sums[c] += pilots[m][c] * turn;
+        }
+        for (int c = 0; c < kGrid; ++c) {
+            if (std::abs(sums[c]) > refined_best) {
+                refined_best = std::abs(sums[c]);
+                refined_omega = om;
+                refined_theta = model.theta + (c - kRefineReach) * kThetaStep;
+                refined_sum = sums[c];
+            }
+        }
+    }
+    model.omega = refined_omega;
+    model.theta = refined_theta;
+    cdouble costas_sum = 0;
+    for (int b = 0; b < 3; ++b)
+        for (int j = 0; j < 7; ++j)
+            costas_sum +=
+                pilot(work, costas, b, j) *
+                std::polar(1.0, -model.omega * (kCostasStart[b] + j) - model.theta * costas[b][j]);
+    model.reference = std::polar(std::abs(costas_sum) / 21.0, std::arg(refined_sum));
+}
+
+// The tone table and bit log-likelihoods, and the bits normalised.
+void write_metrics(const Likelihoods& likelihood, CandidateWork& work)
+{
     for (int k = 0; k < 58; ++k) {
         const double* l = likelihood[k].data();
         const double top = *std::max_element(l, l + 8);
@@ -185,6 +199,40 @@ void SubmodeDecoder::coherent_metrics(CandidateWork& work) const
     }
     work.metrics_coherent = work.metrics_coherent_llr;
     normalise_metrics(work.metrics_coherent, work.scale_factor);
+}
+
+} // namespace
+
+CoherentDemodulator::CoherentDemodulator(const SubmodeProfile& profile, const SubmodeTables& tables)
+    : profile_(profile), tables_(tables)
+{
+}
+
+void CoherentDemodulator::demodulate(CandidateWork& work) const
+{
+    const auto& costas = tables_.costas;
+    PhaseModel model;
+    const double best = first_model(work, costas, model);
+
+    const double noise = double(work.noise_base) * profile_.symbol_bin_noise;
+    if (!(noise > 0) || !std::isfinite(best)) {
+        work.metrics_coherent.fill(0);
+        work.metrics_coherent_llr.fill(0);
+        work.coherent_tones.fill(0);
+        return;
+    }
+
+    Likelihoods likelihood;
+    score(work, model, noise, likelihood);
+    // One buffer of pilots for every refinement; each refinement takes its
+    // weights from the sharper model of the one before.
+    std::vector<std::array<cdouble, kGrid>> pilots(kSymbolCount);
+    for (int refinement = 0; refinement < kRefinements; ++refinement) {
+        grid_pilots(work, costas, model, likelihood, pilots);
+        refine(work, costas, pilots, model);
+        score(work, model, noise, likelihood);
+    }
+    write_metrics(likelihood, work);
 }
 
 } // namespace veloxcore

@@ -103,7 +103,7 @@ bool SubmodeDecoder::near_repeat(float freq, float start_time, const std::string
 int SubmodeDecoder::fading_ordered_statistics(CandidateWork& work, float freq, MessageBits& message,
                                               Codeword& codeword) const
 {
-    fading_demodulate(work, freq);
+    fading_.demodulate(work, freq, deep);
     const bool spread = work.neighbour_ratio >= 0.2f && work.fading_sync >= 9;
     const int trusted = profile_.trusted_fading_sync;
     const bool synchronised = deep && trusted > 0 && work.fading_sync >= trusted;
@@ -185,7 +185,7 @@ std::optional<DecodedFrame> SubmodeDecoder::run_passes(PassContext& context, Can
     group_metrics(work, 3, work.scale_factor, work.metrics_triple);
     int errors = bp(work.metrics_triple, 60, true, nullptr);
     if (errors < 0) {
-        fading_demodulate(work, freq);
+        fading_.demodulate(work, freq, deep);
         if (work.fading_valid)
             errors = bp(work.metrics_fading, 60, true, &work.tone_table);
     }
@@ -196,7 +196,7 @@ std::optional<DecodedFrame> SubmodeDecoder::run_passes(PassContext& context, Can
     // many weak candidates need a codeword closer to the metrics.
     if (deep && work.hard_sync >= 9) {
         note(13);
-        coherent_metrics(work);
+        coherent_.demodulate(work);
         if (auto f = judge(13, Decoder::BeliefPropagation,
                            bp(work.metrics_coherent_llr, 60, true, &work.coherent_tones)))
             return f;

@@ -1,9 +1,11 @@
-// A second soft demodulator for signals whose energy spreads beyond their tone
-// bin (fading, Doppler spread, drift): it weighs each tone's bin and its
-// neighbours by how much signal the Costas symbols show there.
+// The fading model: the Costas symbols give the signal in a tone's own bin and
+// in its neighbours, each over the noise of the far bins; every tone of a data
+// symbol is scored by its bins weighted by those levels. The spread model of
+// the wide-tone submodes looks further out, on a wider band cut for it.
+
+#include "decoder/fading_demodulator.h"
 
 #include "core/costas.h"
-#include "decoder/submode_decoder.h"
 #include "dsp/fft.h"
 
 #include <algorithm>
@@ -33,35 +35,33 @@ struct Weights
     bool use_spread = false;
 };
 
-} // namespace
-
-void SubmodeDecoder::fading_demodulate(CandidateWork& work, float freq) const
+// Power of tone t of symbol m, also of the bins just outside the eight.
+double narrow_power(const CandidateWork& work, int m, int t)
 {
-    if (work.fading_done)
-        return;
-    work.fading_done = true;
+    if (t < 0)
+        return work.edge_below[m];
+    if (t > 7)
+        return work.edge_above[m];
+    return std::norm(work.symbol_bins[t][m]);
+}
 
-    const SubmodeProfile& p = profile_;
-    const auto& costas = tables_.costas;
-    auto narrow_power = [&](int m, int t) -> double {
-        if (t < 0)
-            return work.edge_below[m];
-        if (t > 7)
-            return work.edge_above[m];
-        return std::norm(work.symbol_bins[t][m]);
-    };
-
+// The weights of a tone's own bin and of its neighbours from the Costas
+// symbols, and the neighbour ratio; false when there is no noise to weigh
+// against.
+bool narrow_weights(CandidateWork& work, const protocol::CostasTable& costas, bool deep,
+                    Weights& weights)
+{
     double centre = 0, neighbour = 0, noise_sum = 0;
     int noise_count = 0;
     for (int b = 0; b < 3; ++b) {
         for (int j = 0; j < 7; ++j) {
             const int m = kCostasStart[b] + j;
             const int n = costas[b][j];
-            centre += narrow_power(m, n);
-            neighbour += (narrow_power(m, n - 1) + narrow_power(m, n + 1)) / 2;
+            centre += narrow_power(work, m, n);
+            neighbour += (narrow_power(work, m, n - 1) + narrow_power(work, m, n + 1)) / 2;
             for (int t = 0; t < 8; ++t) {
                 if (std::abs(t - n) >= 2) {
-                    noise_sum += narrow_power(m, t);
+                    noise_sum += narrow_power(work, m, t);
                     ++noise_count;
                 }
             }
@@ -69,97 +69,117 @@ void SubmodeDecoder::fading_demodulate(CandidateWork& work, float freq) const
     }
     const double noise = noise_count ? noise_sum / noise_count : 0;
     if (!(noise > 0))
-        return;
+        return false;
     const double snr_c = std::max(centre / 21 - noise, 0.0) / noise;
     const double snr_n = std::max(neighbour / 21 - noise, 0.0) / noise;
     work.neighbour_ratio = snr_c > 0 ? float(snr_n / snr_c) : 0.0f;
     const double gain = deep ? 2.5 : 1.4;
-    Weights weights;
     weights.centre = gain * snr_c / (snr_c + 1) / noise;
     weights.neighbour = gain * snr_n / (snr_n + 1) / noise;
+    return true;
+}
 
+// The bins of every symbol on a wider baseband around the candidate's
+// frequency before the fine sync.
+SpreadBins spread_bins(const CandidateSync& sync, const SubmodeProfile& p,
+                       const CandidateWork& work, float freq)
+{
+    const int lag = p.spread_max_lag;
+    const int s = p.baseband_samples_per_symbol;
     SpreadBins spread;
-    if (p.spread_model) {
-        const int lag = p.spread_max_lag;
-        const int s = p.baseband_samples_per_symbol;
-        spread.lag = lag;
-        spread.width = 2 * lag + 14;
-        spread.q.assign(std::size_t(kSymbolCount) * spread.width, 0);
+    spread.lag = lag;
+    spread.width = 2 * lag + 14;
+    spread.q.assign(std::size_t(kSymbolCount) * spread.width, 0);
 
-        // A wider baseband around the candidate's frequency before the fine sync.
-        const float f1 = freq - work.freq_offset;
-        std::vector<cfloat> wide;
-        cut_baseband(f1, f1 - (lag + 3.5f) * p.tone_hz, f1 + (lag + 10.5f) * p.tone_hz, wide);
-        const double turn = -2 * std::numbers::pi * work.freq_offset / p.baseband_rate_hz;
-        for (int j = 0; j < p.baseband_span; ++j)
-            wide[j] *= cfloat(float(std::cos(turn * (j + 1))), float(std::sin(turn * (j + 1))));
+    const float f1 = freq - work.freq_offset;
+    std::vector<cfloat> wide;
+    sync.cut_baseband(f1, f1 - (lag + 3.5f) * p.tone_hz, f1 + (lag + 10.5f) * p.tone_hz, wide);
+    const double turn = -2 * std::numbers::pi * work.freq_offset / p.baseband_rate_hz;
+    for (int j = 0; j < p.baseband_span; ++j)
+        wide[j] *= cfloat(float(std::cos(turn * (j + 1))), float(std::sin(turn * (j + 1))));
 
-        std::vector<cfloat> symbol(s);
-        for (int m = 0; m < kSymbolCount; ++m) {
-            std::fill(symbol.begin(), symbol.end(), 0);
-            const int start = work.start_index + m * s;
-            if (start >= 0 && start + s <= p.baseband_span)
-                std::copy(wide.begin() + start, wide.begin() + start + s, symbol.begin());
-            fft::forward(s, symbol.data(), symbol.data());
-            for (int y = -(lag + 3); y <= lag + 10; ++y)
-                spread.q[std::size_t(m) * spread.width + y + lag + 3] =
-                    std::norm(symbol[((y % s) + s) % s] / 1000.0f);
-        }
+    std::vector<cfloat> symbol(s);
+    for (int m = 0; m < kSymbolCount; ++m) {
+        std::fill(symbol.begin(), symbol.end(), 0);
+        const int start = work.start_index + m * s;
+        if (start >= 0 && start + s <= p.baseband_span)
+            std::copy(wide.begin() + start, wide.begin() + start + s, symbol.begin());
+        fft::forward(s, symbol.data(), symbol.data());
+        for (int y = -(lag + 3); y <= lag + 10; ++y)
+            spread.q[std::size_t(m) * spread.width + y + lag + 3] =
+                std::norm(symbol[((y % s) + s) % s] / 1000.0f);
+    }
+    return spread;
+}
 
-        double noise2 = 0;
-        int count = 0;
-        double level[8] = {};
-        for (int b = 0; b < 3; ++b) {
-            for (int j = 0; j < 7; ++j) {
-                const int m = kCostasStart[b] + j;
-                const int n = costas[b][j];
-                for (int y = -(lag + 3); y <= lag + 10; ++y) {
-                    if (std::abs(y - n) >= lag + 2) {
-                        noise2 += spread.at(m, y);
-                        ++count;
-                    }
+// The weights of the bins at each distance from a tone, from the Costas
+// symbols; the spread model is used when the next bins show a fifth of the
+// signal of the tone's own.
+void spread_weights(const SpreadBins& spread, const protocol::CostasTable& costas, Weights& weights)
+{
+    const int lag = spread.lag;
+    double noise2 = 0;
+    int count = 0;
+    double level[8] = {};
+    for (int b = 0; b < 3; ++b) {
+        for (int j = 0; j < 7; ++j) {
+            const int m = kCostasStart[b] + j;
+            const int n = costas[b][j];
+            for (int y = -(lag + 3); y <= lag + 10; ++y) {
+                if (std::abs(y - n) >= lag + 2) {
+                    noise2 += spread.at(m, y);
+                    ++count;
                 }
-                level[0] += spread.at(m, n);
-                for (int d = 1; d <= lag; ++d)
-                    level[d] += (spread.at(m, n - d) + spread.at(m, n + d)) / 2;
             }
-        }
-        const double o = count ? noise2 / count : 0;
-        if (o > 0) {
-            double snr[8] = {};
-            for (int d = 0; d <= lag; ++d) {
-                snr[d] = std::max(level[d] / 21 - o, 0.0) / o;
-                weights.spread[d] = snr[d] / (snr[d] + 1) / o;
-            }
-            weights.use_spread = snr[0] > 0 && snr[1] / snr[0] >= 0.2;
+            level[0] += spread.at(m, n);
+            for (int d = 1; d <= lag; ++d)
+                level[d] += (spread.at(m, n - d) + spread.at(m, n + d)) / 2;
         }
     }
-
-    auto tone_metrics = [&](int m, double out[8]) {
-        for (int t = 0; t < 8; ++t) {
-            if (weights.use_spread) {
-                double v = weights.spread[0] * spread.at(m, t);
-                for (int d = 1; d <= spread.lag; ++d)
-                    v += weights.spread[d] * (spread.at(m, t + d) + spread.at(m, t - d));
-                out[t] = v;
-            } else {
-                out[t] = weights.centre * narrow_power(m, t) +
-                         weights.neighbour * (narrow_power(m, t - 1) + narrow_power(m, t + 1));
-            }
+    const double o = count ? noise2 / count : 0;
+    if (o > 0) {
+        double snr[8] = {};
+        for (int d = 0; d <= lag; ++d) {
+            snr[d] = std::max(level[d] / 21 - o, 0.0) / o;
+            weights.spread[d] = snr[d] / (snr[d] + 1) / o;
         }
-    };
+        weights.use_spread = snr[0] > 0 && snr[1] / snr[0] >= 0.2;
+    }
+}
 
+// The weighted scores of the eight tones of symbol m.
+void tone_scores(const CandidateWork& work, const Weights& weights, const SpreadBins& spread, int m,
+                 double out[8])
+{
+    for (int t = 0; t < 8; ++t) {
+        if (weights.use_spread) {
+            double v = weights.spread[0] * spread.at(m, t);
+            for (int d = 1; d <= spread.lag; ++d)
+                v += weights.spread[d] * (spread.at(m, t + d) + spread.at(m, t - d));
+            out[t] = v;
+        } else {
+            out[t] =
+                weights.centre * narrow_power(work, m, t) +
+                weights.neighbour * (narrow_power(work, m, t - 1) + narrow_power(work, m, t + 1));
+        }
+    }
+}
+
+// The model's sync count, tone table and bit metrics.
+void score(CandidateWork& work, const protocol::CostasTable& costas, const Weights& weights,
+           const SpreadBins& spread)
+{
     double scores[8];
     for (int b = 0; b < 3; ++b) {
         for (int j = 0; j < 7; ++j) {
-            tone_metrics(kCostasStart[b] + j, scores);
+            tone_scores(work, weights, spread, kCostasStart[b] + j, scores);
             if (std::max_element(scores, scores + 8) - scores == costas[b][j])
                 ++work.fading_sync;
         }
     }
 
     for (int k = 0; k < 58; ++k) {
-        tone_metrics(data_symbol(k), scores);
+        tone_scores(work, weights, spread, data_symbol(k), scores);
         const double top = *std::max_element(scores, scores + 8);
         double e[8];
         for (int t = 0; t < 8; ++t) {
@@ -174,6 +194,31 @@ void SubmodeDecoder::fading_demodulate(CandidateWork& work, float freq) const
         work.metrics_fading[3 * k + 1] = bit(e[2] + e[3] + e[6] + e[7], e[0] + e[1] + e[4] + e[5]);
         work.metrics_fading[3 * k + 2] = bit(e[1] + e[3] + e[5] + e[7], e[0] + e[2] + e[4] + e[6]);
     }
+}
+
+} // namespace
+
+FadingDemodulator::FadingDemodulator(const SubmodeProfile& profile, const SubmodeTables& tables,
+                                     const CandidateSync& sync)
+    : profile_(profile), tables_(tables), sync_(sync)
+{
+}
+
+void FadingDemodulator::demodulate(CandidateWork& work, float freq, bool deep) const
+{
+    if (work.fading_done)
+        return;
+    work.fading_done = true;
+
+    Weights weights;
+    if (!narrow_weights(work, tables_.costas, deep, weights))
+        return;
+    SpreadBins spread;
+    if (profile_.spread_model) {
+        spread = spread_bins(sync_, profile_, work, freq);
+        spread_weights(spread, tables_.costas, weights);
+    }
+    score(work, tables_.costas, weights, spread);
     work.fading_valid = true;
 }
 

@@ -1,17 +1,13 @@
 #include "decoder/submode_decoder.h"
 
-#include "dsp/fft.h"
+#include "decoder/frame_check.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <numbers>
 #include <unordered_map>
 
 namespace veloxcore {
 namespace {
-
-constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
 
 struct DecodedKey
 {
@@ -30,81 +26,14 @@ struct DecodedKeyHash
     }
 };
 
-// Four-term Blackman-Nuttall window in its periodic form, scaled to sum to n / 300.
-std::vector<float> make_analysis_window(int n)
-{
-    std::vector<float> w(n);
-    double total = 0;
-    for (int i = 0; i < n; ++i) {
-        const float terms[4] = {0.3635819f,
-                                -0.4891775f * std::cos(2 * std::numbers::pi_v<float> * i / n),
-                                0.1365995f * std::cos(4 * std::numbers::pi_v<float> * i / n),
-                                -0.0106411f * std::cos(6 * std::numbers::pi_v<float> * i / n)};
-        float sum = 0, carry = 0;
-        for (float term : terms) {
-            const float y = term - carry;
-            const float t = sum + y;
-            carry = (t - sum) - y;
-            sum = t;
-        }
-        w[i] = sum;
-        total += sum;
-    }
-    const float scale = float(n / (300.0 * total));
-    for (float& v : w)
-        v *= scale;
-    return w;
-}
-
 } // namespace
 
 SubmodeDecoder::SubmodeDecoder(Submode submode)
-    : max_sync(std::numeric_limits<float>::infinity()), profile_(veloxcore::profile(submode)),
-      tables_(submode_tables(submode))
+    : samples(veloxcore::profile(submode).max_samples, 0), profile_(veloxcore::profile(submode)),
+      tables_(submode_tables(submode)), search_(profile_, tables_), sync_(profile_, tables_),
+      fading_(profile_, tables_, sync_), coherent_(profile_, tables_), subtraction_(profile_),
+      snr_(profile_)
 {
-    const SubmodeProfile& p = profile_;
-    window = make_analysis_window(p.spectrum_size);
-
-    const int s = p.baseband_samples_per_symbol;
-    for (const auto& block : tables_.costas) {
-        for (int tone : block) {
-            std::vector<cfloat> wave(s);
-            float phase = 0;
-            for (int k = 0; k < s; ++k) {
-                wave[k] = {std::cos(phase), std::sin(phase)};
-                phase = std::fmod(phase + kTwoPi * tone / s, kTwoPi);
-            }
-            costas_waveforms.push_back(std::move(wave));
-        }
-    }
-
-    // Smoothing filter of the subtraction: a cos^2 window of half width H,
-    // normalised to unit sum, carried to the frequency domain with the 1/M of
-    // the round trip folded in.
-    const int m = p.max_samples;
-    const int h = p.filter_half_width;
-    band_filter.assign(m, 0);
-    double sum = 0;
-    for (int j = -h; j <= h; ++j) {
-        const double c = std::cos(std::numbers::pi * j / (2.0 * h));
-        const float v = float(c * c);
-        band_filter[j >= 0 ? j : m + j] = v;
-        sum += v;
-    }
-    for (cfloat& v : band_filter)
-        v *= float(1 / sum);
-    fft::forward(m, band_filter.data(), band_filter.data());
-    for (cfloat& v : band_filter)
-        v /= float(m);
-
-    block_input.assign(p.block_fft_size, 0);
-    samples.assign(p.max_samples, 0);
-    spectra.assign(std::size_t(p.spectrum_size / 2) * (p.spectrum_count + 4), 0);
-    baseline_db.assign(p.spectrum_size / 2, 0);
-    block_spectrum.assign(p.block_fft_size / 2 + 1, 0);
-    baseband.assign(p.baseband_size, 0);
-    symbol_fft_.assign(s, 0);
-    subtract_work_.assign(m, 0);
 }
 
 bool SubmodeDecoder::load_window(const std::vector<std::int16_t>& block, int start, int count,
@@ -146,14 +75,13 @@ std::size_t SubmodeDecoder::decode(const DecodeState& state, int start, int coun
 
     for (int round = 1;;) {
         final_round = round == 4;
-        if (final_round) {
-            min_sync = 1.2f;
-            max_sync = 1.5f;
-        }
+        const SearchRound limits = final_round ? SearchRound{1.2f, 1.5f, deep} : SearchRound{};
         if (schedule)
             schedule->push_back({round, 0, 0});
         const std::vector<Candidate> candidates =
-            find_candidates(state.low_hz, state.high_hz, state.audio_offset_hz);
+            search_.find(samples, state.low_hz, state.high_hz, state.audio_offset_hz, limits);
+        if (!candidates.empty())
+            sync_.load_spectrum(samples);
         PassContext context{handler, state.sync_events, subtraction_enabled && round <= 2,
                             long_bp_budget, round};
         bool reported = false;
@@ -204,13 +132,14 @@ std::optional<DecodedFrame> SubmodeDecoder::decode_candidate(PassContext& contex
                                                              float& snr)
 {
     CandidateWork work;
-    if (!demodulate(freq, dt, work))
+    work.noise_base = search_.noise_base(freq);
+    if (!sync_.demodulate(freq, dt, {retry, deep}, work))
         return std::nullopt;
 
     if (work.hard_sync < 7) {
         if (!profile_.weak_sync_fallback)
             return std::nullopt;
-        fading_demodulate(work, freq);
+        fading_.demodulate(work, freq, deep);
         if (!work.fading_valid || work.fading_sync < 7)
             return std::nullopt;
         if (context.sync_events && context.handler) {
@@ -225,6 +154,26 @@ std::optional<DecodedFrame> SubmodeDecoder::decode_candidate(PassContext& contex
     }
 
     return run_passes(context, work, freq, dt, hard_errors, snr);
+}
+
+DecodedFrame SubmodeDecoder::accept_frame(bool sync_events, float freq, float start_time,
+                                          float sync_value, const DecodeEventHandler& handler,
+                                          const MessageBits& message, bool subtract,
+                                          const CandidateWork& work, float& snr)
+{
+    if (sync_events && handler) {
+        events::SyncState event{events::SyncState::Decoded, profile_.submode, freq, start_time, {}};
+        event.value.metric = sync_value;
+        handler(event);
+    }
+    DecodedFrame frame{frame_type(message), decoder::decode_message(message)};
+
+    Tones tones{};
+    legacy_encode(frame.type, tables_.costas, frame.text.data(), tones);
+    if (subtract)
+        subtraction_.subtract(samples, tones, freq, start_time);
+    snr = snr_.measure(sync_.baseband(), tones, work.start_index, work.noise_base);
+    return frame;
 }
 
 } // namespace veloxcore

@@ -11,27 +11,23 @@
 #include "core/frame_bits.h"
 #include "core/ldpc.h"
 #include "core/tone_encoder.h"
+#include "decoder/candidate_search.h"
+#include "decoder/candidate_sync.h"
+#include "decoder/candidate_work.h"
+#include "decoder/coherent_demodulator.h"
 #include "decoder/decode_events.h"
+#include "decoder/fading_demodulator.h"
+#include "decoder/frame_snr.h"
 #include "decoder/submode_profile.h"
+#include "decoder/subtraction.h"
 
 #include <array>
-#include <complex>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace veloxcore {
-
-// The core's frame sizes, as loop bounds.
-inline constexpr int kSymbolCount = int(kFrameSymbolCount);
-inline constexpr int kBitCount = int(decoder::kCodewordBitCount);
-
-using cfloat = std::complex<float>;
-using decoder::Codeword;
-using decoder::MessageBits;
-using decoder::Reliabilities;
-using decoder::ToneMetrics;
 
 // Pins message bits for a-priori decoding: 0 or 1 fixes the bit, -1 leaves it free.
 using ApPattern = std::array<std::int8_t, decoder::kMessageBitCount>;
@@ -41,10 +37,6 @@ struct DecodedFrame
     int type;         // frame flags
     std::string text; // 12 frame characters
 };
-
-// Scales a metric set to unit spread times `scale`; a set whose spread is zero
-// or not finite becomes all zeros.
-void normalise_metrics(Reliabilities& metrics, float scale);
 
 // Limits on the hard errors of a belief-propagation result of decoding pass
 // `pass` (1 to 7): many errors need a strong sync, and the later passes, which
@@ -92,13 +84,6 @@ bool fading_codeword_accepts(int hard_errors, float total, float best, int fadin
 class alignas(64) SubmodeDecoder
 {
 public:
-    struct Candidate
-    {
-        float freq; // Hz of tone 0
-        float dt;   // s, relative to the nominal start of the window
-        float sync;
-    };
-
     struct DecodedSignal
     {
         float freq;
@@ -115,41 +100,6 @@ public:
         int hard_sync; // Costas symbols of the candidate a pass works on
     };
 
-    // Everything one candidate's synchronisation and demodulation produce.
-    struct CandidateWork
-    {
-        float noise_base = 0;
-        int start_index = 0;
-        float freq_offset = 0;
-        float start_time = 0;
-        float sync_value = 0;
-        cfloat symbol_bins[8][kSymbolCount]{};
-        float symbol_mags[8][kSymbolCount]{};
-        float edge_below[kSymbolCount]{};
-        float edge_above[kSymbolCount]{};
-        int hard_sync = 0;
-        float scale_factor = 0;
-        Reliabilities metrics_max{};
-        Reliabilities metrics_log{};
-        Reliabilities metrics_saved{};
-        Reliabilities metrics_pair{};
-        Reliabilities metrics_triple{};
-
-        // Fading-model outputs, made at most once per candidate.
-        bool fading_done = false;
-        bool fading_valid = false;
-        Reliabilities metrics_fading{};
-        ToneMetrics tone_table{};
-        int fading_sync = 0;
-        float neighbour_ratio = 0;
-
-        // Deep decoding's coherent metrics: normalised, and as log-likelihoods
-        // with the tone table they come from.
-        Reliabilities metrics_coherent{};
-        Reliabilities metrics_coherent_llr{};
-        ToneMetrics coherent_tones{};
-    };
-
     explicit SubmodeDecoder(Submode submode);
 
     const SubmodeProfile& profile() const { return profile_; }
@@ -159,35 +109,10 @@ public:
     std::size_t decode(const DecodeState& state, int start, int count,
                        const DecodeEventHandler& handler);
 
-    // Search band of one round in sync-spectrum bins; false when the band
-    // cannot be searched.
-    bool search_band(int low_hz, int high_hz, int& lo_bin, int& hi_bin) const;
-
     // Copies a window of the ring into samples; false when there is nothing to
     // decode (count <= 0 or start beyond the block).
     bool load_window(const std::vector<std::int16_t>& block, int start, int count,
                      int* clamped_start = nullptr, int* clamped_count = nullptr);
-
-    // The candidate search of one round on the samples as they stand.
-    std::vector<Candidate> find_candidates(int low_hz, int high_hz, int audio_offset_hz);
-
-    // Synchronisation and soft metrics of one candidate (before the passes).
-    // freq and dt come in as the candidate's and leave refined. False when the
-    // candidate cannot be decoded (repeated second attempt).
-    bool demodulate(float& freq, float& dt, CandidateWork& work);
-
-    // The Costas correlation power at a baseband index and frequency offset.
-    float sync_power(int index, float offset_hz) const;
-
-    // Metrics from coherent groups of 2 or 3 symbols.
-    void group_metrics(const CandidateWork& work, int group_size, float scale,
-                       Reliabilities& out) const;
-
-    // Metrics under a fading channel model (tone scores weighted by the signal
-    // the Costas symbols show in and around the tone bins), with the tone
-    // table, the model's sync count and its neighbour ratio. Runs at most once
-    // per candidate; freq is the refined frequency.
-    void fading_demodulate(CandidateWork& work, float freq) const;
 
     // The fading pass: ordered statistics on the fading metrics of a candidate
     // whose energy spreads into the neighbouring bins (the usual acceptance) or,
@@ -195,12 +120,6 @@ public:
     // corrected positions of an accepted codeword, or -1.
     int fading_ordered_statistics(CandidateWork& work, float freq, MessageBits& message,
                                   Codeword& codeword) const;
-
-    // Metrics that score each data tone against the phasor the Costas symbols
-    // show (the frame keeps its phase from symbol to symbol), normalised to the
-    // candidate's scale, and the same as log-likelihoods over the noise with
-    // their tone table; for deep decoding.
-    void coherent_metrics(CandidateWork& work) const;
 
     // A-priori patterns.
     void build_ap_patterns(int own_callsign, const std::vector<int>& heard);
@@ -210,33 +129,15 @@ public:
     DecodedFrame accept_frame(bool sync_events, float freq, float start_time, float sync_value,
                               const DecodeEventHandler& handler, const MessageBits& message,
                               bool subtract, const CandidateWork& work, float& snr);
-    void subtract_frame(const Tones& tones, float freq, float start_time);
-
-    // Powers of the eight tone bins of every symbol, with the frequency moved
-    // by the fraction of a tone width (up to a quarter, in 1/32 steps) at which
-    // the sent tones hold the most power; from the candidate's baseband as it
-    // stands.
-    using TonePowers = std::array<std::array<float, kSymbolCount>, 8>;
-    const TonePowers& aligned_tone_powers(const Tones& tones, int start_index);
 
     // Whether an ordered-statistics frame repeats what this run already
     // reported nearby (within 3 Hz and 0.05 s) and is to be dropped.
     bool near_repeat(float freq, float start_time, const std::string& text) const;
 
     // State of the run, open to the tests that drive the stages one by one.
-    std::vector<float> samples;         // the window, max_samples floats
-    std::vector<float> window;          // analysis window of the sync spectra
-    std::vector<float> spectra;         // bins x (spectrum_count + 4) powers, row-major
-    std::vector<float> baseline_db;     // spectrum_size / 2
-    std::vector<float> block_input;     // block_fft_size
-    std::vector<cfloat> block_spectrum; // block_fft_size / 2 + 1
-    std::vector<cfloat> baseband;       // baseband_size
-    std::vector<cfloat> band_filter;    // max_samples, smoothing response of the subtraction
-    std::vector<std::vector<cfloat>> costas_waveforms; // 21 waveforms of one symbol
+    std::vector<float> samples; // the window, max_samples floats
     std::vector<DecodedSignal> decoded;
     std::vector<ApPattern> ap_patterns;
-    float min_sync = 1.5f;
-    float max_sync;
     bool final_round = false;
     bool retry = false;
     bool deep = false;
@@ -246,8 +147,6 @@ public:
     // Recording seam for the tests of the run-level rules: when set, a run
     // appends every step it takes, and behaves as it would without.
     std::vector<ScheduleStep>* schedule = nullptr;
-    int last_sync_index = 0;
-    float last_sync_offset = 0;
 
 private:
     // What the passes of one round share.
@@ -266,19 +165,15 @@ private:
                                            float start_time, int& hard_errors, float& snr);
     std::optional<DecodedFrame> run_ap_passes(PassContext& context, CandidateWork& work, float freq,
                                               float start_time, int& hard_errors, float& snr);
-    void fine_sync(bool smoothed, int i0, int& start_index, float& freq_offset,
-                   float& start_time) const;
-    float sync_value_at(bool smoothed, int index, float offset_hz) const;
-    void cut_baseband(float f_center, float f_low, float f_high, std::vector<cfloat>& out) const;
 
     const SubmodeProfile& profile_;
     const SubmodeTables& tables_;
-    std::vector<cfloat> subtract_work_;
-    std::vector<cfloat> reference_;
-    std::vector<cfloat> symbol_fft_;
-    TonePowers shift_powers_{};
-    TonePowers aligned_powers_{};
-    static constexpr int kAlignSteps = 8;
+    CandidateSearch search_;
+    CandidateSync sync_;
+    FadingDemodulator fading_;
+    CoherentDemodulator coherent_;
+    FrameSubtraction subtraction_;
+    FrameSnr snr_;
 };
 
 } // namespace veloxcore

@@ -1,8 +1,9 @@
-// Accepting a frame: report it, re-encode it, remove its signal from the
-// window so that the next round can find what it covered, and estimate its SNR.
+// The subtraction: the frame as sent, mixed down against the window and
+// smoothed, is the frame's slowly varying complex amplitude; that amplitude
+// times the frame is what is taken out.
 
-#include "decoder/frame_check.h"
-#include "decoder/submode_decoder.h"
+#include "decoder/subtraction.h"
+
 #include "dsp/fft.h"
 
 #include <algorithm>
@@ -16,98 +17,30 @@ constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
 
 } // namespace
 
-DecodedFrame SubmodeDecoder::accept_frame(bool sync_events, float freq, float start_time,
-                                          float sync_value, const DecodeEventHandler& handler,
-                                          const MessageBits& message, bool subtract,
-                                          const CandidateWork& work, float& snr)
+FrameSubtraction::FrameSubtraction(const SubmodeProfile& profile)
+    : profile_(profile), work_(profile.max_samples, 0)
 {
-    if (sync_events && handler) {
-        events::SyncState event{events::SyncState::Decoded, profile_.submode, freq, start_time, {}};
-        event.value.metric = sync_value;
-        handler(event);
+    // Smoothing filter: a cos^2 window of half width H, normalised to unit sum,
+    // carried to the frequency domain with the 1/M of the round trip folded in.
+    const int m = profile.max_samples;
+    const int h = profile.filter_half_width;
+    band_filter_.assign(m, 0);
+    double sum = 0;
+    for (int j = -h; j <= h; ++j) {
+        const double c = std::cos(std::numbers::pi * j / (2.0 * h));
+        const float v = float(c * c);
+        band_filter_[j >= 0 ? j : m + j] = v;
+        sum += v;
     }
-    DecodedFrame frame{frame_type(message), decoder::decode_message(message)};
-
-    Tones tones{};
-    legacy_encode(frame.type, tables_.costas, frame.text.data(), tones);
-    if (subtract)
-        subtract_frame(tones, freq, start_time);
-
-    // The bins of the sent tones hold the signal and the noise of 79 symbol bins;
-    // the signal-to-noise ratio in one symbol bin, carried over to the reference
-    // bandwidth, is the SNR reported.
-    const TonePowers& powers = aligned_tone_powers(tones, work.start_index);
-    float power = 0, far_power = 0;
-    int far_count = 0;
-    for (int m = 0; m < kSymbolCount; ++m) {
-        power += powers[tones[m]][m];
-        for (int t = 1; t < 7; ++t) {
-            if (std::abs(t - tones[m]) >= 2) {
-                far_power += powers[t][m];
-                ++far_count;
-            }
-        }
-    }
-    // The noise reference is the baseline, a low percentile over the whole fit
-    // range. Wide frames side by side (Ultra's span 250 Hz) can fill that range,
-    // and then the baseline holds their power and a strong frame reads low by
-    // as much as the frames lift it. The frame's own symbol transforms hold a
-    // reference that other signals hardly reach: the inner tone bins (the
-    // outer two take the most from a neighbour's spread) two or more tones
-    // away from the one sent. Being a few hundred bins it scatters by a few
-    // percent, and a very strong frame leaks into it, so it stands in for the
-    // baseline only when lower by more than twice its scatter.
-    const float baseline_noise = work.noise_base * profile_.symbol_bin_noise;
-    const float own_noise = far_power / float(far_count);
-    const bool own_is_lower =
-        own_noise > 0 && own_noise * (1 + 2 / std::sqrt(float(far_count))) < baseline_noise;
-    const float bin_noise = own_is_lower ? own_noise : baseline_noise;
-    const float per_bin = power / (kSymbolCount * bin_noise) - 1;
-    snr = std::max(10 * std::log10(std::max(per_bin, 1.259e-10f)) + profile_.snr_bandwidth_db,
-                   -60.0f);
-    return frame;
+    for (cfloat& v : band_filter_)
+        v *= float(1 / sum);
+    fft::forward(m, band_filter_.data(), band_filter_.data());
+    for (cfloat& v : band_filter_)
+        v /= float(m);
 }
 
-const SubmodeDecoder::TonePowers& SubmodeDecoder::aligned_tone_powers(const Tones& tones,
-                                                                      int start_index)
-{
-    // The frequency that synchronisation settles on can be off by a tenth of
-    // a tone width and more in the submodes of wide tones (its search steps
-    // and reach are fixed in Hz). Each tone then leaks into every other bin
-    // (a 0.1 tone error puts 1/400 of its power two bins away), which for a
-    // strong frame outweighs the noise that is measured there. Turning the
-    // baseband by fractions of a tone width finds the frequency at which the
-    // sent tones hold the most power.
-    const SubmodeProfile& p = profile_;
-    const int s = p.baseband_samples_per_symbol;
-    float best = -1;
-    for (int step = -kAlignSteps; step <= kAlignSteps; ++step) {
-        const double turn = -2 * std::numbers::pi * (0.25 * step / kAlignSteps) / s;
-        const std::complex<double> advance = std::polar(1.0, turn);
-        float sent = 0;
-        for (int m = 0; m < kSymbolCount; ++m) {
-            std::fill(symbol_fft_.begin(), symbol_fft_.end(), 0);
-            const int start = start_index + m * s;
-            if (start >= 0 && start <= p.baseband_span - s) {
-                std::complex<double> phasor =
-                    std::polar(1.0, std::fmod(turn * start, 2 * std::numbers::pi));
-                for (int n = 0; n < s; ++n, phasor *= advance)
-                    symbol_fft_[n] = baseband[start + n] * cfloat(phasor);
-            }
-            fft::forward(s, symbol_fft_.data(), symbol_fft_.data());
-            for (int t = 0; t < 8; ++t)
-                shift_powers_[t][m] = std::norm(symbol_fft_[t] / 1000.0f);
-            sent += shift_powers_[tones[m]][m];
-        }
-        if (sent > best) {
-            best = sent;
-            aligned_powers_ = shift_powers_;
-        }
-    }
-    return aligned_powers_;
-}
-
-void SubmodeDecoder::subtract_frame(const Tones& tones, float freq, float start_time)
+void FrameSubtraction::subtract(std::vector<float>& samples, const Tones& tones, float freq,
+                                float start_time)
 {
     const SubmodeProfile& p = profile_;
     const int sps = p.samples_per_symbol;
@@ -137,15 +70,15 @@ void SubmodeDecoder::subtract_frame(const Tones& tones, float freq, float start_
     // Mix to zero frequency and smooth: what is left is the frame's slowly
     // varying complex amplitude.
     for (int j = 0; j < n; ++j)
-        subtract_work_[j] = samples[a + j] * std::conj(reference_[o + j]);
-    std::fill(subtract_work_.begin() + n, subtract_work_.end(), 0);
-    fft::forward(m, subtract_work_.data(), subtract_work_.data());
+        work_[j] = samples[a + j] * std::conj(reference_[o + j]);
+    std::fill(work_.begin() + n, work_.end(), 0);
+    fft::forward(m, work_.data(), work_.data());
     for (int j = 0; j < m; ++j)
-        subtract_work_[j] *= band_filter[j];
-    fft::backward(m, subtract_work_.data(), subtract_work_.data());
+        work_[j] *= band_filter_[j];
+    fft::backward(m, work_.data(), work_.data());
 
     for (int j = 0; j < n; ++j) {
-        const cfloat w = subtract_work_[j], r = reference_[o + j];
+        const cfloat w = work_[j], r = reference_[o + j];
         samples[a + j] -= 2 * (w.real() * r.real() - w.imag() * r.imag());
     }
 }

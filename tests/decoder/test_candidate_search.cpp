@@ -1,3 +1,5 @@
+#include "decoder/candidate_search.h"
+#include "decoder/candidate_sync.h"
 #include "decoder/submode_decoder.h"
 #include "tests/support/velox_signal.h"
 
@@ -25,7 +27,7 @@ class SearchBand : public ::testing::TestWithParam<BandCase>
 
 TEST_P(SearchBand, FollowsTheBandRules)
 {
-    static const SubmodeDecoder slow(Submode::Slow);
+    static const CandidateSearch slow(profile(Submode::Slow), submode_tables(Submode::Slow));
     const BandCase& c = GetParam();
     int lo = -1, hi = -1;
     ASSERT_EQ(slow.search_band(c.low, c.high, lo, hi), c.searched);
@@ -48,10 +50,10 @@ TEST(SearchBandLimit, StaysBelowTheTopBinInEverySubmode)
 {
     for (Submode s :
          {Submode::Normal, Submode::Fast, Submode::Turbo, Submode::Slow, Submode::Ultra}) {
-        const SubmodeDecoder d(s);
+        const CandidateSearch search(profile(s), submode_tables(s));
         int lo = 0, hi = 0;
-        ASSERT_TRUE(d.search_band(0, 5000, lo, hi));
-        EXPECT_LE(hi, d.profile().search_bin_limit);
+        ASSERT_TRUE(search.search_band(0, 5000, lo, hi));
+        EXPECT_LE(hi, profile(s).search_bin_limit);
     }
 }
 
@@ -98,14 +100,16 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"NegativeCount", 0, -3, false, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CandidateSearch, SilenceYieldsNoCandidatesAndResetsTheLimits)
+// The selection of deep decoding's last round.
+const SearchRound kDeepLastRound{1.2f, 1.5f, true};
+
+TEST(CandidateSearch, SilenceYieldsNoCandidatesInAnyRound)
 {
-    SubmodeDecoder fast(Submode::Fast);
-    fast.min_sync = 1.2f;
-    fast.max_sync = 1.5f;
-    EXPECT_TRUE(fast.find_candidates(0, 5000, 1500).empty());
-    EXPECT_EQ(fast.min_sync, 1.5f);
-    EXPECT_TRUE(std::isinf(fast.max_sync));
+    const Submode submode = Submode::Fast;
+    CandidateSearch search(profile(submode), submode_tables(submode));
+    const std::vector<float> silence(profile(submode).max_samples, 0.0f);
+    EXPECT_TRUE(search.find(silence, 0, 5000, 1500, {}).empty());
+    EXPECT_TRUE(search.find(silence, 0, 5000, 1500, kDeepLastRound).empty());
 }
 
 // Two frames at equal distance from the audio offset: the lower one is decoded first.
@@ -119,7 +123,8 @@ TEST(CandidateSearch, FindsFramesAndOrdersThemByDistanceFromTheAudioOffset)
     block.add_noise(100, 1);
     auto decoder = std::make_unique<SubmodeDecoder>(submode);
     ASSERT_TRUE(decoder->load_window(block.samples(), 0, 120000));
-    const auto candidates = decoder->find_candidates(0, 5000, 1500);
+    CandidateSearch search(profile(submode), submode_tables(submode));
+    const auto candidates = search.find(decoder->samples, 0, 5000, 1500, {});
     // A bin may give a second, weaker candidate at another lag; take the best.
     auto find = [&](float f) {
         auto best = candidates.end();
@@ -156,25 +161,16 @@ TEST(CandidateSearch, DeepLastRoundReachesAWeakFrameThePlainSelectionPasses)
     block.add_noise(100, 34);
     auto decoder = std::make_unique<SubmodeDecoder>(submode);
     ASSERT_TRUE(decoder->load_window(block.samples(), 0, p.max_samples));
-    auto on_frame = [&] {
-        const auto candidates = decoder->find_candidates(0, 5000, 1500);
+    CandidateSearch search(p, submode_tables(submode));
+    auto on_frame = [&](const SearchRound& round) {
+        const auto candidates = search.find(decoder->samples, 0, 5000, 1500, round);
         return std::count_if(candidates.begin(), candidates.end(), [&](const auto& c) {
             return std::abs(c.freq - 1500) <= p.exclusion_hz && std::abs(c.dt - 0.2f) < 0.1f;
         });
     };
-    auto last_round = [&] {
-        decoder->final_round = true;
-        decoder->min_sync = 1.2f;
-        decoder->max_sync = 1.5f;
-    };
-    for (bool deep : {false, true}) {
-        SCOPED_TRACE(deep ? "deep" : "plain");
-        decoder->deep = deep;
-        decoder->final_round = false;
-        EXPECT_EQ(on_frame(), 0);
-        last_round();
-        EXPECT_EQ(on_frame(), deep ? 1 : 0);
-    }
+    EXPECT_EQ(on_frame({}), 0);
+    EXPECT_EQ(on_frame({1.2f, 1.5f, false}), 0); // the plain last round
+    EXPECT_EQ(on_frame(kDeepLastRound), 1);
 }
 
 } // namespace
@@ -186,12 +182,16 @@ namespace {
 // the start of the band.
 TEST(CandidateBand, NarrowerThanTheTaperIsCutSafely)
 {
-    auto normal = std::make_unique<SubmodeDecoder>(Submode::Normal);
-    std::fill(normal->block_spectrum.begin(), normal->block_spectrum.end(), cfloat(1, 0));
+    const Submode submode = Submode::Normal;
+    CandidateSync sync(profile(submode), submode_tables(submode));
+    // An impulse: every bin of the whole-window spectrum holds 1.
+    std::vector<float> impulse(profile(submode).max_samples, 0.0f);
+    impulse[0] = 1;
+    sync.load_spectrum(impulse);
     float freq = 6005, dt = 0; // 70 bins below the top, taper 101
-    SubmodeDecoder::CandidateWork work;
-    ASSERT_TRUE(normal->demodulate(freq, dt, work));
-    for (const cfloat& v : normal->baseband)
+    CandidateWork work;
+    ASSERT_TRUE(sync.demodulate(freq, dt, {}, work));
+    for (const cfloat& v : sync.baseband())
         ASSERT_TRUE(std::isfinite(v.real()) && std::isfinite(v.imag()));
     for (float v : work.metrics_max)
         ASSERT_TRUE(std::isfinite(v));

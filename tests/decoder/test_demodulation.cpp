@@ -1,4 +1,6 @@
-#include "decoder/submode_decoder.h"
+#include "decoder/candidate_sync.h"
+#include "decoder/coherent_demodulator.h"
+#include "decoder/fading_demodulator.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +20,10 @@ namespace {
 TEST(Demodulation, SilenceGivesIndexZeroTiesToToneZeroAndNoMetrics)
 {
     for (Submode submode : {Submode::Normal, Submode::Ultra}) {
-        auto decoder = std::make_unique<SubmodeDecoder>(submode);
+        auto sync = std::make_unique<CandidateSync>(profile(submode), submode_tables(submode));
         float freq = 1000, dt = 0.4f;
-        SubmodeDecoder::CandidateWork work;
-        ASSERT_TRUE(decoder->demodulate(freq, dt, work));
+        CandidateWork work;
+        ASSERT_TRUE(sync->demodulate(freq, dt, {}, work));
         EXPECT_EQ(work.start_index, 0);
         EXPECT_EQ(dt, 0.0f);
         // Tone 0 appears once in each of the three Costas blocks.
@@ -35,9 +37,9 @@ TEST(Demodulation, SilenceGivesIndexZeroTiesToToneZeroAndNoMetrics)
 
 // Costas symbols that show their tone four times above the others, data
 // symbols whose tones all look alike.
-SubmodeDecoder::CandidateWork costas_only(Submode submode)
+CandidateWork costas_only(Submode submode)
 {
-    SubmodeDecoder::CandidateWork work;
+    CandidateWork work;
     for (int m = 0; m < kSymbolCount; ++m) {
         for (int t = 0; t < 8; ++t)
             work.symbol_bins[t][m] = 1;
@@ -50,11 +52,28 @@ SubmodeDecoder::CandidateWork costas_only(Submode submode)
     return work;
 }
 
+// The fading demodulator of a submode, over an empty window's spectrum.
+class Fading
+{
+public:
+    explicit Fading(Submode submode)
+        : sync_(profile(submode), submode_tables(submode)),
+          fading_(profile(submode), submode_tables(submode), sync_)
+    {
+    }
+
+    void demodulate(CandidateWork& work) { fading_.demodulate(work, 1000, false); }
+
+private:
+    CandidateSync sync_;
+    FadingDemodulator fading_;
+};
+
 TEST(FadingDemodulator, EqualScoresGiveZeroMetricsAndAFullSyncCount)
 {
-    auto decoder = std::make_unique<SubmodeDecoder>(Submode::Fast);
-    SubmodeDecoder::CandidateWork work = costas_only(Submode::Fast);
-    decoder->fading_demodulate(work, 1000);
+    Fading fading(Submode::Fast);
+    CandidateWork work = costas_only(Submode::Fast);
+    fading.demodulate(work);
     ASSERT_TRUE(work.fading_valid);
     EXPECT_EQ(work.fading_sync, 21);
     // Neighbours carry no more than the noise: no spread.
@@ -67,26 +86,26 @@ TEST(FadingDemodulator, EqualScoresGiveZeroMetricsAndAFullSyncCount)
 
 TEST(FadingDemodulator, RunsOncePerCandidate)
 {
-    auto decoder = std::make_unique<SubmodeDecoder>(Submode::Turbo);
-    SubmodeDecoder::CandidateWork work = costas_only(Submode::Turbo);
+    Fading fading(Submode::Turbo);
+    CandidateWork work = costas_only(Submode::Turbo);
     work.symbol_bins[5][10] = 3; // a data symbol that favours tone 5
-    decoder->fading_demodulate(work, 1000);
+    fading.demodulate(work);
     const Reliabilities first = work.metrics_fading;
     EXPECT_GT(first[3 * 3], 0.0f); // data symbol 3 = symbol 10: tone 5 = bits 1 0 1
     EXPECT_LT(first[3 * 3 + 1], 0.0f);
     EXPECT_GT(first[3 * 3 + 2], 0.0f);
 
     work.symbol_bins[5][10] = 1;
-    decoder->fading_demodulate(work, 1000);
+    fading.demodulate(work);
     EXPECT_EQ(work.metrics_fading, first);
     EXPECT_EQ(work.fading_sync, 21);
 }
 
 TEST(FadingDemodulator, NoNoiseEstimateLeavesItInvalid)
 {
-    auto decoder = std::make_unique<SubmodeDecoder>(Submode::Ultra);
-    SubmodeDecoder::CandidateWork work; // all bins zero
-    decoder->fading_demodulate(work, 1000);
+    Fading fading(Submode::Ultra);
+    CandidateWork work; // all bins zero
+    fading.demodulate(work);
     EXPECT_TRUE(work.fading_done);
     EXPECT_FALSE(work.fading_valid);
     EXPECT_EQ(work.neighbour_ratio, 0.0f);
@@ -94,8 +113,8 @@ TEST(FadingDemodulator, NoNoiseEstimateLeavesItInvalid)
 
 TEST(GroupMetrics, CoherentGroupsFavourTheSentTones)
 {
-    auto decoder = std::make_unique<SubmodeDecoder>(Submode::Fast);
-    SubmodeDecoder::CandidateWork work;
+    Fading fading(Submode::Fast);
+    CandidateWork work;
     // Every data symbol sends tone 6 (bits 1 1 0) over a little of everything.
     for (int m = 0; m < kSymbolCount; ++m) {
         for (int t = 0; t < 8; ++t)
@@ -104,7 +123,7 @@ TEST(GroupMetrics, CoherentGroupsFavourTheSentTones)
     }
     for (int g : {2, 3}) {
         Reliabilities out{};
-        decoder->group_metrics(work, g, 2.83f, out);
+        group_metrics(work, g, 2.83f, out);
         for (int k = 0; k < 58; ++k) {
             EXPECT_GT(out[3 * k], 0.0f) << g << " " << k;
             EXPECT_GT(out[3 * k + 1], 0.0f) << g << " " << k;
@@ -119,10 +138,10 @@ namespace {
 
 // Symbol bins of a frame whose sent tones carry the phasor 2 exp(i (0.7 + omega
 // m + theta t)) over unit noise, and whose other tones are empty.
-SubmodeDecoder::CandidateWork coherent_frame(Submode submode, const std::array<int, 79>& tones,
-                                             double omega, double theta)
+CandidateWork coherent_frame(Submode submode, const std::array<int, 79>& tones, double omega,
+                             double theta)
 {
-    SubmodeDecoder::CandidateWork work;
+    CandidateWork work;
     for (int m = 0; m < kSymbolCount; ++m)
         work.symbol_bins[tones[m]][m] = std::polar(2.0f, float(0.7 + omega * m + theta * tones[m]));
     work.noise_base = 1 / profile(submode).symbol_bin_noise;
@@ -153,12 +172,12 @@ int data_symbol(int k)
 TEST(CoherentMetrics, FindTheFramesPhaseAndReadEveryBit)
 {
     const Submode submode = Submode::Normal;
-    auto decoder = std::make_unique<SubmodeDecoder>(submode);
+    const CoherentDemodulator coherent(profile(submode), submode_tables(submode));
     const std::array<int, 79> tones = frame_tones(submode);
     for (auto [omega, theta] : {std::pair{0.0, 0.0}, {0.05, 0.3}, {-0.4, -0.6}, {1.2, 1.0}}) {
         SCOPED_TRACE(testing::Message() << "omega " << omega << " theta " << theta);
-        SubmodeDecoder::CandidateWork work = coherent_frame(submode, tones, omega, theta);
-        decoder->coherent_metrics(work);
+        CandidateWork work = coherent_frame(submode, tones, omega, theta);
+        coherent.demodulate(work);
         for (int k = 0; k < 58; ++k)
             for (int b = 0; b < 3; ++b)
                 ASSERT_EQ(work.metrics_coherent[3 * k + b] > 0,
@@ -172,13 +191,13 @@ TEST(CoherentMetrics, FindTheFramesPhaseAndReadEveryBit)
 TEST(CoherentMetrics, ToneOutOfPhaseCountsAgainst)
 {
     const Submode submode = Submode::Fast;
-    auto decoder = std::make_unique<SubmodeDecoder>(submode);
+    const CoherentDemodulator coherent(profile(submode), submode_tables(submode));
     const std::array<int, 79> tones = frame_tones(submode);
-    SubmodeDecoder::CandidateWork work = coherent_frame(submode, tones, 0.1, 0.2);
+    CandidateWork work = coherent_frame(submode, tones, 0.1, 0.2);
     const int m = data_symbol(0);
     const int other = tones[m] ^ 7; // differs in all three bits
     work.symbol_bins[other][m] = -std::polar(2.0f, float(0.7 + 0.1 * m + 0.2 * other));
-    decoder->coherent_metrics(work);
+    coherent.demodulate(work);
     for (int b = 0; b < 3; ++b)
         EXPECT_EQ(work.metrics_coherent[b] > 0, ((tones[m] >> (2 - b)) & 1) == 1) << "bit " << b;
 }
@@ -193,13 +212,13 @@ namespace {
 TEST(CoherentMetrics, LogLikelihoodsScaleWithTheNoise)
 {
     const Submode submode = Submode::Normal;
-    auto decoder = std::make_unique<SubmodeDecoder>(submode);
+    const CoherentDemodulator coherent(profile(submode), submode_tables(submode));
     const std::array<int, 79> tones = frame_tones(submode);
     for (double noise : {1.0, 2.0, 8.0}) {
         SCOPED_TRACE(noise);
-        SubmodeDecoder::CandidateWork work = coherent_frame(submode, tones, 0.1, 0.2);
+        CandidateWork work = coherent_frame(submode, tones, 0.1, 0.2);
         work.noise_base *= float(noise);
-        decoder->coherent_metrics(work);
+        coherent.demodulate(work);
         const double bit = std::log((std::exp(8 / noise) + 3) / 4);
         for (int k = 0; k < 58; ++k) {
             const int sent = tones[data_symbol(k)];

@@ -2,8 +2,9 @@
 // low edge of the spectrum, frames that begin before the window, silence, the
 // repeated second attempt and the leakage model on a clean signal.
 
+#include "decoder/candidate_sync.h"
+#include "decoder/fading_demodulator.h"
 #include "decoder/submode_decoder.h"
-#include "dsp/fft.h"
 #include "tests/support/velox_signal.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,19 @@ const char kText[] = "0123456789AB";
 class NormalCandidate : public ::testing::Test
 {
 protected:
-    NormalCandidate() : decoder(std::make_unique<SubmodeDecoder>(Submode::Normal)) {}
+    NormalCandidate()
+        : decoder(std::make_unique<SubmodeDecoder>(Submode::Normal)),
+          sync(std::make_unique<CandidateSync>(profile(Submode::Normal),
+                                               submode_tables(Submode::Normal)))
+    {
+    }
 
     // Loads the window and computes the whole-window spectrum that every
     // candidate of a round cuts its band from.
     void load(const skyloom::test::SignalBlock& block)
     {
-        const SubmodeProfile& p = decoder->profile();
-        ASSERT_TRUE(decoder->load_window(block.samples(), 0, p.max_samples));
-        std::fill(decoder->block_input.begin(), decoder->block_input.end(), 0.0f);
-        std::copy(decoder->samples.begin(), decoder->samples.end(), decoder->block_input.begin());
-        fft::real_forward(p.block_fft_size, decoder->block_input.data(),
-                          decoder->block_spectrum.data());
+        ASSERT_TRUE(decoder->load_window(block.samples(), 0, decoder->profile().max_samples));
+        sync->load_spectrum(decoder->samples);
     }
 
     void load_frame(double freq_hz, double start_s)
@@ -41,6 +43,7 @@ protected:
     }
 
     std::unique_ptr<SubmodeDecoder> decoder;
+    std::unique_ptr<CandidateSync> sync;
 };
 
 struct CleanFrameCase
@@ -63,8 +66,8 @@ TEST_P(NormalCleanFrame, SynchronisesOnTheCostasBlocks)
 
     // The candidate as the search would hand it over: rounded to its bin and lag.
     float freq = float(c.freq_hz) + 1.1f, dt = float(c.start_s - 0.5) + 0.02f;
-    SubmodeDecoder::CandidateWork work;
-    ASSERT_TRUE(decoder->demodulate(freq, dt, work));
+    CandidateWork work;
+    ASSERT_TRUE(sync->demodulate(freq, dt, {}, work));
     EXPECT_NEAR(freq, c.freq_hz, 0.3);
     EXPECT_NEAR(dt, c.start_s, 0.006);
     EXPECT_EQ(work.hard_sync, c.hard_sync);
@@ -84,8 +87,8 @@ TEST_F(NormalCandidate, SilentBandFindsNothingAndTone0WinsEverySymbol)
 {
     load(skyloom::test::SignalBlock{});
     float freq = 1000, dt = 0.3f;
-    SubmodeDecoder::CandidateWork work;
-    ASSERT_TRUE(decoder->demodulate(freq, dt, work));
+    CandidateWork work;
+    ASSERT_TRUE(sync->demodulate(freq, dt, {}, work));
     EXPECT_EQ(work.start_index, 0);
     EXPECT_EQ(work.freq_offset, 0.0f);
     EXPECT_EQ(freq, 1000.0f);
@@ -100,20 +103,17 @@ TEST_F(NormalCandidate, SilentBandFindsNothingAndTone0WinsEverySymbol)
 TEST_F(NormalCandidate, SecondAttemptOnTheFirstAttemptsSyncEndsAtOnce)
 {
     load_frame(1000, 0.6);
-    decoder->deep = true;
-    decoder->retry = true;
     float freq = 1001, dt = 0.1f;
-    SubmodeDecoder::CandidateWork work;
-    ASSERT_TRUE(decoder->demodulate(freq, dt, work));
+    CandidateWork work;
+    ASSERT_TRUE(sync->demodulate(freq, dt, {false, true}, work));
 
-    // Had the first attempt found what the smoothed search finds, the second
-    // has nothing new to try: no result, and f and t are left as they came.
-    decoder->last_sync_index = work.start_index;
-    decoder->last_sync_offset = work.freq_offset;
+    // On a clean frame the smoothed search of the second attempt finds what
+    // the first found: nothing new to try, no result, and f and t are left
+    // as they came.
     freq = 1001;
     dt = 0.1f;
-    SubmodeDecoder::CandidateWork again;
-    EXPECT_FALSE(decoder->demodulate(freq, dt, again));
+    CandidateWork again;
+    EXPECT_FALSE(sync->demodulate(freq, dt, {true, true}, again));
     EXPECT_EQ(freq, 1001.0f);
     EXPECT_EQ(dt, 0.1f);
 }
@@ -125,9 +125,11 @@ TEST_F(NormalCandidate, CleanSignalHasNoLeakageAndAFullModelSync)
     block.add_noise(30, 4); // the model needs measurable noise on the far tones
     load(block);
     float freq = 1500, dt = 0;
-    SubmodeDecoder::CandidateWork work;
-    ASSERT_TRUE(decoder->demodulate(freq, dt, work));
-    decoder->fading_demodulate(work, freq);
+    CandidateWork work;
+    ASSERT_TRUE(sync->demodulate(freq, dt, {}, work));
+    const FadingDemodulator fading(profile(Submode::Normal), submode_tables(Submode::Normal),
+                                   *sync);
+    fading.demodulate(work, freq, false);
     ASSERT_TRUE(work.fading_valid);
     EXPECT_LT(work.neighbour_ratio, 0.05f);
     EXPECT_EQ(work.fading_sync, 21);

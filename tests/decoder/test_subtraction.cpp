@@ -1,5 +1,7 @@
 #include "channel_signal.h"
+#include "decoder/frame_snr.h"
 #include "decoder/submode_decoder.h"
+#include "decoder/subtraction.h"
 #include "tests/support/velox_signal.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +96,8 @@ class SubtractionAlignment : public UltraSubtraction,
 TEST_P(SubtractionAlignment, ChangesOnlyTheSamplesUnderTheFrame)
 {
     const AlignmentCase& c = GetParam();
-    decoder->subtract_frame(tones_of(Submode::Ultra), 1000, c.start_time);
+    FrameSubtraction subtraction(profile(Submode::Ultra));
+    subtraction.subtract(decoder->samples, tones_of(Submode::Ultra), 1000, c.start_time);
     const auto [first, end] = changed_range();
     EXPECT_EQ(first, c.first);
     if (c.first >= 0) {
@@ -146,7 +149,8 @@ TEST_P(SubtractionRemovesTheFrame, LeavingTheNoiseBehind)
     const double frame_energy = energy(decoder->samples) - noise_energy;
     ASSERT_GT(frame_energy, 5 * noise_energy);
 
-    decoder->subtract_frame(tones_of(submode), 1234.5f, float(start));
+    FrameSubtraction subtraction(p);
+    subtraction.subtract(decoder->samples, tones_of(submode), 1234.5f, float(start));
     EXPECT_LT(energy(decoder->samples) - noise_energy, 0.05 * frame_energy);
 }
 
@@ -155,13 +159,9 @@ INSTANTIATE_TEST_SUITE_P(AllSubmodes, SubtractionRemovesTheFrame,
                                            Submode::Slow, Submode::Ultra),
                          [](const auto& info) { return std::string(profile(info.param).name); });
 
-TEST_F(UltraSubtraction, AcceptWithoutSubtractStillEncodesAndMeasures)
+TEST_F(UltraSubtraction, AcceptWithoutSubtractStillEncodesAndReports)
 {
-    // Noise of 1 in each symbol bin, and a signal 100 times that in the sent
-    // tones' bins: 20 dB in a 31.25 Hz symbol bin is 1 dB in 2500 Hz.
-    SubmodeDecoder::CandidateWork work;
-    work.noise_base = 1 / profile(Submode::Ultra).symbol_bin_noise;
-    decoder->baseband = ultra_baseband(tones_of(Submode::Ultra), 0, 100, 1);
+    const CandidateWork work;
     const MessageBits message = channel_signal::frame_message(kText, 1);
 
     std::vector<int> kinds;
@@ -174,12 +174,22 @@ TEST_F(UltraSubtraction, AcceptWithoutSubtractStillEncodesAndMeasures)
     EXPECT_EQ(frame.type, 1);
     EXPECT_EQ(frame.text, kText);
     EXPECT_EQ(decoder->samples, before);
-    EXPECT_NEAR(snr, 20 + 10 * std::log10(31.25 / 2500), 1.0);
     EXPECT_EQ(kinds, std::vector<int>{2}); // the decoded-signal SyncState only
 
     decoder->accept_frame(false, 1000, 0.1f, 3.0f, record, message, true, work, snr);
     EXPECT_NE(decoder->samples, before);
     EXPECT_EQ(kinds.size(), 1u);
+}
+
+TEST(FrameSnr, IsTheSentTonesOverTheNoiseInTheReferenceBandwidth)
+{
+    // Noise of 1 in each symbol bin, and a signal 100 times that in the sent
+    // tones' bins: 20 dB in a 31.25 Hz symbol bin is 1 dB in 2500 Hz.
+    const SubmodeProfile& p = profile(Submode::Ultra);
+    FrameSnr snr(p);
+    const Tones tones = tones_of(Submode::Ultra);
+    EXPECT_NEAR(snr.measure(ultra_baseband(tones, 0, 100, 1), tones, 0, 1 / p.symbol_bin_noise),
+                20 + 10 * std::log10(31.25 / 2500), 1.0);
 }
 
 // A strong frame whose frequency synchronisation left off by a tenth of a tone
@@ -188,28 +198,23 @@ TEST_F(UltraSubtraction, AcceptWithoutSubtractStillEncodesAndMeasures)
 // by neighbouring frames, the frame's own bins are the noise reference, and
 // the SNR is still that of the noise alone (within the noise measurement's
 // scatter).
-TEST_F(UltraSubtraction, StrongFrameOffInFrequencyMeasuresTheNoiseNotItsOwnSpread)
+TEST(FrameSnr, StrongFrameOffInFrequencyMeasuresTheNoiseNotItsOwnSpread)
 {
     const double per_bin_snr_db = 30;
-    SubmodeDecoder::CandidateWork work;
-    work.noise_base = 30 / profile(Submode::Ultra).symbol_bin_noise;
-    decoder->baseband =
-        ultra_baseband(tones_of(Submode::Ultra), 0.1, std::pow(10, per_bin_snr_db / 10), 1);
-    float snr = 0;
-    decoder->accept_frame(false, 1000, 0, 0, {}, channel_signal::frame_message(kText, 1), false,
-                          work, snr);
-    EXPECT_NEAR(snr, per_bin_snr_db + 10 * std::log10(31.25 / 2500), 1.0);
+    const SubmodeProfile& p = profile(Submode::Ultra);
+    FrameSnr snr(p);
+    const Tones tones = tones_of(Submode::Ultra);
+    EXPECT_NEAR(snr.measure(ultra_baseband(tones, 0.1, std::pow(10, per_bin_snr_db / 10), 1), tones,
+                            0, 30 / p.symbol_bin_noise),
+                per_bin_snr_db + 10 * std::log10(31.25 / 2500), 1.0);
 }
 
-TEST(SignalToNoise, IsFloorededAtMinusSixty)
+TEST(FrameSnr, IsFlooredAtMinusSixty)
 {
-    auto decoder = std::make_unique<SubmodeDecoder>(Submode::Ultra);
-    SubmodeDecoder::CandidateWork work; // no signal at all
-    work.noise_base = 1;
-    float snr = 0;
-    decoder->accept_frame(false, 1000, 0, 0, {}, channel_signal::frame_message(kText, 0), false,
-                          work, snr);
-    EXPECT_EQ(snr, -60.0f);
+    const SubmodeProfile& p = profile(Submode::Ultra);
+    FrameSnr snr(p);
+    const std::vector<cfloat> silence(p.baseband_size);
+    EXPECT_EQ(snr.measure(silence, tones_of(Submode::Ultra), 0, 1), -60.0f);
 }
 
 } // namespace
