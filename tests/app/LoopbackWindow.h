@@ -13,11 +13,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -29,6 +32,27 @@ inline QString settingsFile()
 {
     return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
            QCoreApplication::applicationName() + ".ini";
+}
+
+// Settings by their whole keys ("Configuration/MyCall").
+using SettingsKeys = QMap<QString, QVariant>;
+
+// Writes `keys` into the settings file, beside what it holds.
+inline void seedSettings(SettingsKeys const& keys)
+{
+    QSettings settings{settingsFile(), QSettings::IniFormat};
+    for (auto key = keys.cbegin(); key != keys.cend(); ++key)
+        settings.setValue(key.key(), key.value());
+}
+
+// A fresh settings file of a station that is set up, Q1TST in FN42, with
+// `keys` besides: with a callsign and a grid the window asks for no settings
+// at its start.
+inline void seedStation(SettingsKeys const& keys = {})
+{
+    QFile::remove(settingsFile());
+    seedSettings({{"Configuration/MyCall", "Q1TST"}, {"Configuration/MyGrid", "FN42"}});
+    seedSettings(keys);
 }
 
 inline NetworkEndpoints loopbackServices()

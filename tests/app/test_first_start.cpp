@@ -18,7 +18,6 @@
 #include <QMediaDevices>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -28,12 +27,6 @@
 #include <memory>
 
 namespace {
-
-QString settings_file()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
-           QCoreApplication::applicationName() + ".ini";
-}
 
 void choose_device(QComboBox* combo, QByteArray const& id)
 {
@@ -51,7 +44,7 @@ TEST(FirstStart, TheStationAndSoundCardChosenInTheSettingsAreUsed)
         GTEST_SKIP() << "no private PulseAudio server: " << sound_card.failure;
     if (!deviceNamed(QMediaDevices::audioInputs(), PrivatePulseServer::sourceName))
         GTEST_SKIP() << "this process listed its sound devices before the private server ran";
-    QFile::remove(settings_file());
+    QFile::remove(settingsFile());
 
     ScriptedPresenter user;
     QString page;
@@ -105,13 +98,13 @@ TEST(FirstStart, TheStationAndSoundCardChosenInTheSettingsAreUsed)
     multi.reset();
 
     // The next start reads the devices back from the file and finds them.
-    QSettings file{settings_file(), QSettings::IniFormat};
+    QSettings file{settingsFile(), QSettings::IniFormat};
     EXPECT_EQ(file.value("Configuration/SoundInId").toByteArray(), PrivatePulseServer::sourceName);
     Configuration next{QDir{temporary.path()}, &file};
     EXPECT_EQ(next.audio_input_device().id(), PrivatePulseServer::sourceName);
     EXPECT_EQ(next.audio_output_device().id(), PrivatePulseServer::sinkName);
     EXPECT_EQ(next.my_callsign(), "Q1NEW");
-    QFile::remove(settings_file());
+    QFile::remove(settingsFile());
 }
 
 } // namespace

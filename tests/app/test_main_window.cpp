@@ -6,7 +6,7 @@
 #include "app/OffsetSliderWidget.h"
 #include "app/Program.h"
 #include "app/UI_Constructor.h"
-#include "tests/app/LoopbackWindow.h"
+#include "tests/app/WindowFixture.h"
 
 #include "codec/Varicode.h"
 #include "engine/ReceivedAudio.h"
@@ -67,48 +67,9 @@
 
 namespace {
 
-class MainWindow : public ::testing::Test
+class MainWindow : public ::testing::Test, public WindowFixture
 {
 protected:
-    MainWindow()
-    {
-        QFile::remove(settingsFile());
-        // A station with callsign and grid: the settings dialog is not asked for.
-        store("Configuration/MyCall", "Q1TST");
-        store("Configuration/MyGrid", "FN42");
-    }
-    ~MainWindow() override
-    {
-        window.reset();
-        multi.reset();
-        QFile::remove(settingsFile());
-    }
-
-    static void store(QString const& key, QVariant const& value)
-    {
-        QSettings{settingsFile(), QSettings::IniFormat}.setValue(key, value);
-    }
-    static QVariant stored(QString const& key)
-    {
-        return QSettings{settingsFile(), QSettings::IniFormat}.value(key);
-    }
-
-    UI_Constructor& build()
-    {
-        multi = std::make_unique<MultiSettings>();
-        window = loopbackWindow(QDir{temporary.path()}, *multi);
-        // The steps that run from the event loop right after construction.
-        QCoreApplication::processEvents();
-        return *window;
-    }
-    // Closes the window as the user does and lets it go, as the window loop does.
-    void closeAndDestroy()
-    {
-        window->close();
-        window.reset();
-        multi.reset();
-    }
-
     template <class T = QObject> T* child(QString const& name) const
     {
         auto* const found = window->findChild<T*>(name);
@@ -116,11 +77,6 @@ protected:
         return found;
     }
     QAction* action(QString const& name) const { return child<QAction>(name); }
-
-    ScriptedPresenter user;
-    QTemporaryDir temporary;
-    std::unique_ptr<MultiSettings> multi;
-    std::unique_ptr<UI_Constructor> window;
 };
 
 template <class T> bool isA(QObject* object)
@@ -311,21 +267,21 @@ TEST_F(MainWindow, AnEmptyConfigurationStartsWithTheDefaults)
 
 TEST_F(MainWindow, WindowSettingsComeBackThroughTheFile)
 {
-    store("Common/Freq", 1234);
-    store("Common/SubMode", 4);
-    store("Common/SubModeHB", true);
-    store("Common/SubModeHBAck", true);
-    store("Common/SubModeMultiDecode", false);
-    store("Common/OutAttenuation", 200);
-    store("Common/DialFreq", QVariant::fromValue(Radio::Frequency{7078000}));
-    store("Common/HBInterval", 30);
-    store("UI_Constructor/ShowTooltips", false);
-    store("UI_Constructor/BandActivityVisible", false);
-    store("UI_Constructor/RXActivity", "<p>Q2ABC: HELLO</p>");
-    store("CallActivity/Q2ABC", QVariantMap{{"snr", -7}, {"grid", "EM10"}});
+    seed("Common/Freq", 1234);
+    seed("Common/SubMode", 4);
+    seed("Common/SubModeHB", true);
+    seed("Common/SubModeHBAck", true);
+    seed("Common/SubModeMultiDecode", false);
+    seed("Common/OutAttenuation", 200);
+    seed("Common/DialFreq", QVariant::fromValue(Radio::Frequency{7078000}));
+    seed("Common/HBInterval", 30);
+    seed("UI_Constructor/ShowTooltips", false);
+    seed("UI_Constructor/BandActivityVisible", false);
+    seed("UI_Constructor/RXActivity", "<p>Q2ABC: HELLO</p>");
+    seed("CallActivity/Q2ABC", QVariantMap{{"snr", -7}, {"grid", "EM10"}});
     // The rig comes online with the window: the dial kept is the one it is put
     // back to, once the rig reports it.
-    store("Configuration/MonitorLastUsed", true);
+    seed("Configuration/MonitorLastUsed", true);
     build();
     waitUntil([this] {
         return child<QLabel>("currentFreq")->text() ==
@@ -367,9 +323,9 @@ TEST_F(MainWindow, WindowSettingsComeBackThroughTheFile)
 // Values that would once have stopped the program at every start.
 TEST_F(MainWindow, ADamagedConfigurationStillStarts)
 {
-    store("Common/SubMode", 3);
-    store("Configuration/TxDelay", 2.5);
-    store("Tune/Audio/ThreadPriority", 9);
+    seed("Common/SubMode", 3);
+    seed("Configuration/TxDelay", 2.5);
+    seed("Tune/Audio/ThreadPriority", 9);
     build();
     EXPECT_TRUE(action("actionModeVELOXNormal")->isChecked());
     EXPECT_TRUE(user.shown().empty());
@@ -419,8 +375,8 @@ TEST_F(MainWindow, NoSoundCardIsANoticeInTheWindowNotAnErrorBox)
 
 TEST_F(MainWindow, TheModeMenuSetsSubmodeCaptionsAndHeartbeatControls)
 {
-    store("Common/SubModeHB", true);
-    store("Configuration/AutoreplyConfirmation", true);
+    seed("Common/SubModeHB", true);
+    seed("Configuration/AutoreplyConfirmation", true);
     build();
     auto* const modeButton = child<ElidingPushButton>("modeButton");
     auto* const heartbeatButton = child<QPushButton>("hbMacroButton");
@@ -465,8 +421,8 @@ TEST_F(MainWindow, TheModeMenuSetsSubmodeCaptionsAndHeartbeatControls)
 
 TEST_F(MainWindow, HeartbeatAcknowledgementsLeaveTheCaptionWhileAMessageComesIn)
 {
-    store("Common/SubModeHB", true);
-    store("Common/SubModeHBAck", true);
+    seed("Common/SubModeHB", true);
+    seed("Common/SubModeHBAck", true);
     build();
     auto* const modeButton = child<ElidingPushButton>("modeButton");
     ASSERT_EQ(modeButton->caption(), "NORMAL+MULTI+AUTO+CONF+HB+ACK");
@@ -487,7 +443,7 @@ TEST_F(MainWindow, HeartbeatAcknowledgementsLeaveTheCaptionWhileAMessageComesIn)
 
 TEST_F(MainWindow, TheAutoreplyCaptionFollowsConfirmationWhenTheMenuOpens)
 {
-    store("Configuration/AutoreplyConfirmation", true);
+    seed("Configuration/AutoreplyConfirmation", true);
     build();
     emit child<QMenu>("menuModeVELOX")->aboutToShow();
     EXPECT_EQ(action("actionModeAutoreply")->text(),
@@ -543,9 +499,9 @@ TEST_F(MainWindow, HidingAndShowingTheBandPaneKeepsItsWidth)
 TEST_F(MainWindow, ClosingTellsTheApiListenerAndStopsTheThreadsInOrder)
 {
     UdpPeer listener;
-    store("Configuration/UDPEnabled", true);
-    store("Configuration/UDPServer", "127.0.0.1");
-    store("Configuration/UDPServerPort", listener.port());
+    seed("Configuration/UDPEnabled", true);
+    seed("Configuration/UDPServer", "127.0.0.1");
+    seed("Configuration/UDPServerPort", listener.port());
     build();
 
     std::mutex mutex;
@@ -590,12 +546,12 @@ TEST_F(MainWindow, ClosingTellsTheApiListenerAndStopsTheThreadsInOrder)
 TEST_F(MainWindow, ANorvikClientOnTheApiAddressSilencesTheApiVisibly)
 {
     UdpPeer server;
-    store("Configuration/UDPEnabled", true);
-    store("Configuration/UDPServer", "127.0.0.1");
-    store("Configuration/UDPServerPort", server.port());
-    store("Configuration/NorvikProtocolEnabled", true);
-    store("Configuration/NorvikServer", "127.0.0.1");
-    store("Configuration/NorvikServerPort", server.port());
+    seed("Configuration/UDPEnabled", true);
+    seed("Configuration/UDPServer", "127.0.0.1");
+    seed("Configuration/UDPServerPort", server.port());
+    seed("Configuration/NorvikProtocolEnabled", true);
+    seed("Configuration/NorvikServer", "127.0.0.1");
+    seed("Configuration/NorvikServerPort", server.port());
     build();
     QCoreApplication::processEvents();
     EXPECT_EQ(window->findChild<MessageClient*>()->server_port(), 0);
@@ -612,11 +568,11 @@ TEST_F(MainWindow, TheBeaconCaptionsFitTheirButtons)
 {
     auto const sheet = qApp->styleSheet();
     qApp->setStyleSheet(application_style_sheet());
-    store("Common/SubModeHB", true);
-    store("Common/SubModeHBAck", true);
-    store("Common/HBInterval", 60);
-    store("Common/CQInterval", 15);
-    store("Configuration/AutoreplyOnAtStartup", true);
+    seed("Common/SubModeHB", true);
+    seed("Common/SubModeHBAck", true);
+    seed("Common/HBInterval", 60);
+    seed("Common/CQInterval", 15);
+    seed("Configuration/AutoreplyOnAtStartup", true);
     build();
     window->resize(1280, 800);
     window->show();
@@ -738,7 +694,7 @@ TEST_F(MainWindow, TheFrequencyAndClockPaneHasItsBackground)
 TEST_F(MainWindow, TheWaterfallShowsTheSignalsItIsFed)
 {
     using namespace skyloom::test;
-    PinnedClock clock{utcAt(12, 0, 5)};
+    pinClock(utcAt(12, 0, 5));
     auto const sheet = qApp->styleSheet();
     qApp->setStyleSheet(application_style_sheet());
     build();

@@ -2,76 +2,44 @@
 // the running window's TCP server, sends requests and reads the replies.
 
 #include "app/UI_Constructor.h"
-#include "tests/app/LoopbackWindow.h"
+#include "tests/app/WindowFixture.h"
 
 #include "engine/TxMessageQueue.h"
-#include "settings/MultiSettings.h"
 #include "tests/support/BlockedFolder.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPresenter.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-using Keys = QMap<QString, QVariant>;
-
-class WindowApi : public ::testing::Test
+class WindowApi : public ::testing::Test, public WindowFixture
 {
 protected:
-    // Starts the window with the API on loopback, `configuration` and the
-    // other settings `keys` besides.
-    explicit WindowApi(Keys const& configuration = {}, Keys const& keys = {})
+    // Starts the window with the API on loopback and `keys` besides.
+    explicit WindowApi(SettingsKeys const& keys = {})
     {
-        QFile::remove(settingsFile());
-        QSettings settings{settingsFile(), QSettings::IniFormat};
-        settings.setValue("Configuration/MyCall", "Q1TST");
-        settings.setValue("Configuration/MyGrid", "FN42");
-        settings.setValue("Configuration/TCPEnabled", true);
-        settings.setValue("Configuration/AcceptTCPRequests", true);
-        settings.setValue("Configuration/TCPServer", "127.0.0.1");
-        settings.setValue("Configuration/TCPServerPort", port);
-        for (auto key = configuration.cbegin(); key != configuration.cend(); ++key)
-            settings.setValue("Configuration/" + key.key(), key.value());
-        for (auto key = keys.cbegin(); key != keys.cend(); ++key)
-            settings.setValue(key.key(), key.value());
-        settings.sync();
-        window = loopbackWindow(QDir{temporary.path()}, *multi);
-        QCoreApplication::processEvents();
-    }
-    ~WindowApi() override
-    {
-        window->close();
-        window.reset();
-        multi.reset();
-        QFile::remove(settingsFile());
+        seed({{"Configuration/TCPEnabled", true},
+              {"Configuration/AcceptTCPRequests", true},
+              {"Configuration/TCPServer", "127.0.0.1"},
+              {"Configuration/TCPServerPort", port}});
+        seed(keys);
+        build();
     }
 
     // Connects to the window's server once it listens (it starts on its own thread).
@@ -120,11 +88,7 @@ protected:
         }
     }
 
-    ScriptedPresenter user;
-    QTemporaryDir temporary;
     quint16 const port = freePort();
-    std::unique_ptr<MultiSettings> multi = std::make_unique<MultiSettings>();
-    std::unique_ptr<UI_Constructor> window;
     QTcpSocket client;
 };
 
@@ -231,8 +195,7 @@ TEST_F(WindowApi, AChangeTheSettingsFileCannotKeepIsAnErrorAndTheOperatorIsToldO
 TEST_F(WindowApi, AMessageTheInboxCannotStoreIsAnErrorWithTheReason)
 {
     // A folder where the store's file would be: SQLite cannot open it, as root neither.
-    QString const inbox =
-        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/inbox.db3";
+    QString const inbox = dataDir().filePath("inbox.db3");
     QFile::remove(inbox);
     ASSERT_TRUE(QDir{inbox}.mkpath("."));
     connectClient();
@@ -252,8 +215,7 @@ class WindowApiWithStations : public WindowApi
 protected:
     // Two stations heard in an earlier run stand in the call table.
     WindowApiWithStations()
-        : WindowApi{{},
-                    {{"CallActivity/Q1AAA", QVariantMap{{"freq", 1600}, {"submode", 0}}},
+        : WindowApi{{{"CallActivity/Q1AAA", QVariantMap{{"freq", 1600}, {"submode", 0}}},
                      {"CallActivity/Q1AAB", QVariantMap{{"freq", 1700}, {"submode", 0}}}}}
     {
     }
@@ -303,10 +265,10 @@ class WindowApiWithAprsRelay : private AprsStandIn, public WindowApi
 {
 protected:
     WindowApiWithAprsRelay()
-        : WindowApi{{{"PSKReporter", false},
-                     {"APRSISRelay", true},
-                     {"aprsServer", "127.0.0.1"},
-                     {"aprsServerPort", server.serverPort()}}}
+        : WindowApi{{{"Configuration/PSKReporter", false},
+                     {"Configuration/APRSISRelay", true},
+                     {"Configuration/aprsServer", "127.0.0.1"},
+                     {"Configuration/aprsServerPort", server.serverPort()}}}
     {
     }
 
@@ -318,7 +280,7 @@ protected:
 TEST_F(WindowApiWithAprsRelay, SwitchingSpottingOnWithTheRelayConnectsToAprsIsAtOnce)
 {
     // Spotting needs an open rig: the built-in one without CAT will do.
-    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "rigOpen", Qt::DirectConnection));
+    ASSERT_TRUE(drive().rigOpen());
     connectClient();
     client.write(R"({"type":"STATION.SET_SPOT","value":"true","params":{}})"
                  "\n");

@@ -5,14 +5,12 @@
 // stays where it is.
 
 #include "app/UI_Constructor.h"
-#include "tests/app/LoopbackWindow.h"
+#include "tests/app/WindowFixture.h"
 
 #include "settings/MetaDataRegistry.h"
-#include "settings/MultiSettings.h"
 #include "settings/StationList.h"
-#include "tests/support/PinnedClock.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPresenter.h"
 #include "tests/support/WaitUntil.h"
 #include "waterfall/WideGraph.h"
 #include "widgets/TransmitTextEdit.h"
@@ -26,26 +24,14 @@
 #include <QMetaObject>
 #include <QNetworkDatagram>
 #include <QPushButton>
-#include <QSettings>
 #include <QSlider>
 #include <QTableWidget>
-#include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 Transceiver::TransceiverState rigAt(Radio::Frequency dial)
 {
@@ -55,57 +41,38 @@ Transceiver::TransceiverState rigAt(Radio::Frequency dial)
     return state;
 }
 
-class WindowBand : public ::testing::Test
+class WindowBand : public ::testing::Test, public WindowFixture
 {
 protected:
     WindowBand()
     {
         register_types();
-        QFile::remove(settingsFile());
+        pinClock(utcAt(12, 0, 10));
         EXPECT_TRUE(norvik.bind(QHostAddress::LocalHost));
-        {
-            QSettings settings{settingsFile(), QSettings::IniFormat};
-            settings.setValue("Configuration/MyCall", "Q1TST");
-            settings.setValue("Configuration/MyGrid", "FN42");
-            // A station heard on 20 m before the last close.
-            settings.setValue("CallActivity/Q1OLD",
-                              QVariantMap{{"snr", -7},
-                                          {"dial", 14078000},
-                                          {"freq", 1200},
-                                          {"utcTimestamp", utcAt(11, 58, 0)}});
-            settings.setValue("Configuration/TCPEnabled", true);
-            settings.setValue("Configuration/TCPServer", "127.0.0.1");
-            settings.setValue("Configuration/TCPServerPort", port);
-            settings.setValue("Configuration/AcceptTCPRequests", true);
-            settings.setValue("Configuration/NorvikProtocolEnabled", true);
-            settings.setValue("Configuration/NorvikServer", "127.0.0.1");
-            settings.setValue("Configuration/NorvikServerPort", norvik.localPort());
-            settings.setValue("Configuration/pwrBandTxMemory", true);
-            // 40 m from 13:00 to 13:30: not yet due at the test's 12:00.
-            settings.setValue("Configuration/AutoSwitchBands", true);
-            StationList::Station const hop{"40m", 7078000, utcAt(13, 0, 0), utcAt(13, 30, 0), {}};
-            settings.setValue("Configuration/stations",
-                              QVariant::fromValue(StationList::Stations{hop}));
-        }
-        window = loopbackWindow(QDir{temporary.path()}, *multi);
+        // A station heard on 20 m before the last close, and a hop to 40 m
+        // from 13:00 to 13:30: not yet due at the test's 12:00.
+        StationList::Station const hop{"40m", 7078000, utcAt(13, 0, 0), utcAt(13, 30, 0), {}};
+        seed({{"CallActivity/Q1OLD", QVariantMap{{"snr", -7},
+                                                 {"dial", 14078000},
+                                                 {"freq", 1200},
+                                                 {"utcTimestamp", utcAt(11, 58, 0)}}},
+              {"Configuration/TCPEnabled", true},
+              {"Configuration/TCPServer", "127.0.0.1"},
+              {"Configuration/TCPServerPort", port},
+              {"Configuration/AcceptTCPRequests", true},
+              {"Configuration/NorvikProtocolEnabled", true},
+              {"Configuration/NorvikServer", "127.0.0.1"},
+              {"Configuration/NorvikServerPort", norvik.localPort()},
+              {"Configuration/pwrBandTxMemory", true},
+              {"Configuration/AutoSwitchBands", true},
+              {"Configuration/stations", QVariant::fromValue(StationList::Stations{hop})}});
+        build();
         // The configured rig (none) reports on its own at start; the test's reports come
         // after that.
         waitForTheRigsStartDial(*window);
     }
-    ~WindowBand() override
-    {
-        window->close();
-        window.reset();
-        multi.reset();
-        QFile::remove(settingsFile());
-    }
 
-    void report(Radio::Frequency dial)
-    {
-        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "handle_transceiver_update",
-                                              Qt::DirectConnection,
-                                              Q_ARG(Transceiver::TransceiverState, rigAt(dial))));
-    }
+    void report(Radio::Frequency dial) { ASSERT_TRUE(drive().rigReports(rigAt(dial))); }
 
     bool heard(QString const& call) const
     {
@@ -148,14 +115,9 @@ protected:
             norvik.receiveDatagram();
     }
 
-    PinnedClock clock{utcAt(12, 0, 10)};
-    ScriptedPresenter user;
-    QTemporaryDir temporary;
     quint16 const port = freePort();
     QUdpSocket norvik;
     QTcpSocket client;
-    std::unique_ptr<MultiSettings> multi = std::make_unique<MultiSettings>();
-    std::unique_ptr<UI_Constructor> window;
 };
 
 TEST_F(WindowBand, EachBandKeepsItsStationsAndItsOutputLevel)
@@ -211,7 +173,7 @@ TEST_F(WindowBand, AScheduledHopIsOfferedAtAPeriodBoundary)
 {
     DriftingDateTimeSingleton::getSingleton()->setDriftInner(3'600'000);
     user.press(QMessageBox::Ok);
-    clock.set(utcAt(12, 0, 15));
+    clock->set(utcAt(12, 0, 15));
     auto* const dial = window->findChild<QLabel*>("currentFreq");
     auto const hopped = Radio::pretty_frequency_MHz_string(Radio::Frequency{7078000});
     waitUntil([dial, &hopped] { return dial->text() == hopped; });
@@ -232,7 +194,7 @@ TEST_F(WindowBand, AWaitingMessageKeepsTheOffset)
     window->findChild<TransmitTextEdit*>("extFreeTextMsgEdit")->setPlainText("CQ");
     window->findChild<QPushButton*>("startTxButton")->setChecked(true);
     auto* const heartbeat = window->findChild<QPushButton*>("hbMacroButton");
-    clock.set(utcAt(12, 0, 11));
+    clock->set(utcAt(12, 0, 11));
     waitUntil([heartbeat] { return !heartbeat->isEnabled(); });
 
     emit waterfall->changeFreq(1500);

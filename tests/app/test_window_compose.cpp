@@ -2,14 +2,11 @@
 // and automatic messages, offscreen.
 
 #include "app/UI_Constructor.h"
-#include "tests/app/LoopbackWindow.h"
+#include "tests/app/WindowFixture.h"
 
 #include "codec/TesselChecker.h"
 #include "engine/CallDetail.h"
-#include "settings/MultiSettings.h"
-#include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPresenter.h"
 #include "views/ComposeMenus.h"
 #include "widgets/TransmitTextEdit.h"
 
@@ -17,46 +14,28 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class WindowCompose : public ::testing::Test
+class WindowCompose : public ::testing::Test, public WindowFixture
 {
 protected:
     WindowCompose()
     {
-        QFile::remove(settingsFile());
-        {
-            QSettings settings{settingsFile(), QSettings::IniFormat};
-            settings.setValue("Configuration/MyCall", "Q1TST");
-            settings.setValue("Configuration/MyGrid", "FN42");
-            settings.setValue("Configuration/TransmitDirected", false);
-            settings.setValue("Configuration/MyInfo", "RIG <MYGRID4> <CALL>");
-            settings.setValue("Configuration/CallsignAging", 30);
-            settings.setValue("Configuration/Macros", QStringList{"<CALL> 73", "TNX <MYGRID4>"});
-        }
-        window = loopbackWindow(QDir{temporary.path()}, *multi);
+        pinClock(utcAt(12, 0, 15));
+        seed({{"Configuration/TransmitDirected", false},
+              {"Configuration/MyInfo", "RIG <MYGRID4> <CALL>"},
+              {"Configuration/CallsignAging", 30},
+              {"Configuration/Macros", QStringList{"<CALL> 73", "TNX <MYGRID4>"}}});
+        build();
         box = window->findChild<TransmitTextEdit*>("extFreeTextMsgEdit");
-    }
-    ~WindowCompose() override
-    {
-        window->close();
-        window.reset();
-        multi.reset();
-        QFile::remove(settingsFile());
     }
 
     void add(QString const& text, bool clear = false, bool selectFirstPlaceholder = false)
     {
-        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "addMessageText", Q_ARG(QString, text),
-                                              Q_ARG(bool, clear),
-                                              Q_ARG(bool, selectFirstPlaceholder)));
+        ASSERT_TRUE(drive().addMessageText(text, clear, selectFirstPlaceholder));
     }
 
     // The Control menu's submenu behind an action, as it is about to show.
@@ -85,11 +64,6 @@ protected:
         return checked;
     }
 
-    ScriptedPresenter user;
-    PinnedClock clock{utcAt(12, 0, 15)};
-    QTemporaryDir temporary;
-    std::unique_ptr<MultiSettings> multi = std::make_unique<MultiSettings>();
-    std::unique_ptr<UI_Constructor> window;
     TransmitTextEdit* box = nullptr;
 };
 
@@ -125,8 +99,7 @@ TEST_F(WindowCompose, PrependedTextLeavesTheCursorWhereItWas)
     ASSERT_TRUE(box);
     box->setPlainText("HELLO");
     box->moveCursor(QTextCursor::End);
-    ASSERT_TRUE(
-        QMetaObject::invokeMethod(window.get(), "prependMessageText", Q_ARG(QString, "Q1AAA>")));
+    ASSERT_TRUE(drive().prependMessageText("Q1AAA>"));
     EXPECT_EQ(box->toPlainText(), "Q1AAA>HELLO");
     EXPECT_EQ(box->textCursor().position(), box->toPlainText().size());
 }
@@ -194,13 +167,13 @@ TEST_F(WindowCompose, SendCqNowStopsTheHeartbeatLoopAndAddsTheCqToTheBox)
 TEST_F(WindowCompose, MacroButtons)
 {
     // Reply and SNR need a selected station; info and status go without.
-    for (auto const* slot : {"on_replyMacroButton_clicked", "on_snrMacroButton_clicked"})
-        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), slot));
+    for (auto const macro : {&WindowDriver::replyMacro, &WindowDriver::snrMacro})
+        ASSERT_TRUE((drive().*macro)());
     EXPECT_EQ(box->toPlainText(), "");
-    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "on_infoMacroButton_clicked"));
+    ASSERT_TRUE(drive().infoMacro());
     EXPECT_EQ(box->toPlainText(), "INFO RIG FN42 ");
     box->clear();
-    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "on_statusMacroButton_clicked"));
+    ASSERT_TRUE(drive().statusMacro());
     EXPECT_TRUE(box->toPlainText().startsWith("STATUS IDLE 0M VERSION SKYLOOM"))
         << box->toPlainText().toStdString();
 }
@@ -208,7 +181,7 @@ TEST_F(WindowCompose, MacroButtons)
 TEST_F(WindowCompose, SavedMessagesMenu)
 {
     auto* const button = window->findChild<QPushButton*>("macrosMacroButton");
-    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "on_macrosMacroButton_pressed"));
+    ASSERT_TRUE(drive().savedMessagesMenu());
     auto* menu = button->findChild<QMenu*>();
     ASSERT_TRUE(menu);
     menu->close();
@@ -224,13 +197,13 @@ TEST_F(WindowCompose, SavedMessagesMenu)
     entry(menu, "<CALL> 73")->trigger();
     EXPECT_EQ(box->toPlainText(), " 73");
 
-    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "on_macrosMacroButton_pressed"));
+    ASSERT_TRUE(drive().savedMessagesMenu());
     menu = button->findChild<QMenu*>();
     menu->close();
     auto* const save = entry(menu, "&Save Current Message");
     ASSERT_TRUE(save->isEnabled());
     save->trigger();
-    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "on_macrosMacroButton_pressed"));
+    ASSERT_TRUE(drive().savedMessagesMenu());
     menu = button->findChild<QMenu*>();
     menu->close();
     EXPECT_TRUE(entry(menu, " 73"));
@@ -291,15 +264,14 @@ TEST_F(WindowCompose, AMessageBeingSentKeepsOtherTextOutAndCanBeRestored)
     EXPECT_EQ(shown, "Q1TST: HELLO WORLD THIS IS A TEST");
 
     add("CQ CQ CQ", true);
-    ASSERT_TRUE(
-        QMetaObject::invokeMethod(window.get(), "prependMessageText", Q_ARG(QString, "Q1AAA>")));
+    ASSERT_TRUE(drive().prependMessageText("Q1AAA>"));
     EXPECT_EQ(box->toPlainText(), shown);
 
     // Stopped: the box empties; the text sent so far comes back without its
     // trailing blank.
     send->setChecked(false);
     EXPECT_EQ(box->toPlainText(), "");
-    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "restoreMessage"));
+    ASSERT_TRUE(drive().restoreMessage());
     EXPECT_EQ(box->toPlainText(), sent.trimmed());
 }
 

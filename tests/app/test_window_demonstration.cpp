@@ -3,67 +3,39 @@
 // shows it as it would show stations heard on the air.
 
 #include "app/UI_Constructor.h"
-#include "tests/app/LoopbackWindow.h"
+#include "tests/app/WindowFixture.h"
 
 #include "engine/Inbox.h"
-#include "settings/MultiSettings.h"
-#include "tests/support/PinnedClock.h"
-#include "tests/support/ScriptedPresenter.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class WindowDemonstration : public ::testing::Test
+// The rig name, set before the fixture seeds the settings file it names and
+// put back after the fixture has removed it.
+struct DummyRigName
 {
-protected:
-    WindowDemonstration()
-    {
-        QCoreApplication::setApplicationName("skyloom - dummy");
-        QDir{dataDir()}.removeRecursively();
-        QFile::remove(settingsFile());
-        QSettings settings{settingsFile(), QSettings::IniFormat};
-        settings.setValue("Configuration/MyCall", "Q1TST");
-        settings.setValue("Configuration/MyGrid", "FN42");
-    }
-    ~WindowDemonstration() override
-    {
-        if (window)
-            window->close();
-        window.reset();
-        multi.reset();
-        QFile::remove(settingsFile());
-        QDir{dataDir()}.removeRecursively();
-        QCoreApplication::setApplicationName(name);
-    }
-
-    static QString dataDir()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    }
+    DummyRigName() { QCoreApplication::setApplicationName("skyloom - dummy"); }
+    ~DummyRigName() { QCoreApplication::setApplicationName(name); }
+    DummyRigName(DummyRigName const&) = delete;
+    DummyRigName& operator=(DummyRigName const&) = delete;
 
     QString const name = QCoreApplication::applicationName();
-    ScriptedPresenter user;
-    QTemporaryDir temporary;
-    std::unique_ptr<MultiSettings> multi;
-    std::unique_ptr<UI_Constructor> window;
+};
+
+class WindowDemonstration : public ::testing::Test, private DummyRigName, public WindowFixture
+{
 };
 
 TEST_F(WindowDemonstration, SampleDataFillsTheViewsAndTheInboxAndTheScratchInboxStaysEmpty)
 {
-    multi = std::make_unique<MultiSettings>();
-    window = loopbackWindow(QDir{temporary.path()}, *multi);
+    build();
     auto* const pane = window->findChild<QTextEdit*>("textEditRX");
     waitUntil([pane] { return pane->toPlainText().contains("WORLD"); });
 
@@ -74,10 +46,10 @@ TEST_F(WindowDemonstration, SampleDataFillsTheViewsAndTheInboxAndTheScratchInbox
     // A message of several lines is shown on as many lines.
     EXPECT_TRUE(text.contains("(1500) - HELLO\nBRAVE\nNEW\nWORLD")) << text.toStdString();
 
-    Inbox scratch{QDir{dataDir()}.filePath("test.db3")};
+    Inbox scratch{dataDir().filePath("test.db3")};
     ASSERT_TRUE(scratch.open());
     EXPECT_EQ(scratch.count("test", "$", "%"), 0);
-    Inbox inbox{QDir{dataDir()}.filePath("inbox.db3")};
+    Inbox inbox{dataDir().filePath("inbox.db3")};
     ASSERT_TRUE(inbox.open());
     EXPECT_EQ(inbox.countUnreadFrom("Q9HHH"), 1);
 
@@ -91,13 +63,9 @@ TEST_F(WindowDemonstration, SampleDataFillsTheViewsAndTheInboxAndTheScratchInbox
 // whom it hears and who hears it.
 TEST_F(WindowDemonstration, DriftedSampleDataAndStationTooltips)
 {
-    PinnedClock clock{utcAt(12, 0, 10)};
-    {
-        QSettings settings{settingsFile(), QSettings::IniFormat};
-        settings.setValue("Configuration/ActivityAging", 10);
-    }
-    multi = std::make_unique<MultiSettings>();
-    window = loopbackWindow(QDir{temporary.path()}, *multi);
+    pinClock(utcAt(12, 0, 10));
+    seed("Configuration/ActivityAging", 10);
+    build();
     DriftingDateTimeSingleton::getSingleton()->setDriftInner(-3'600'000);
     auto* const pane = window->findChild<QTextEdit*>("textEditRX");
     waitUntil([pane] { return pane->toPlainText().contains("WORLD"); });

@@ -8,36 +8,26 @@
 // inbox, unread.
 
 #include "app/UI_Constructor.h"
-#include "tests/app/LoopbackWindow.h"
+#include "tests/app/WindowFixture.h"
 
 #include "codec/DecodedText.h"
 #include "codec/Varicode.h"
 #include "decoder/legacy_decode.h"
 #include "engine/Inbox.h"
-#include "engine/StationClock.h"
 #include "modem/DecodeData.h"
 #include "modem/VeloxEncode.h"
 #include "modem/VeloxSubmode.h"
-#include "settings/MultiSettings.h"
-#include "tests/support/PinnedClock.h"
-#include "tests/support/ScriptedPresenter.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/velox_signal.h"
 #include "views/MessagePanel.h"
 #include "widgets/SelfDestructMessageBox.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QPushButton>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
@@ -49,43 +39,24 @@ constexpr double sigma = 300;
 QString const me = QStringLiteral("Q1TST");
 QString const peer = QStringLiteral("K1ABC");
 
-class WindowExchange : public ::testing::Test
+class WindowExchange : public ::testing::Test, public WindowFixture
 {
 protected:
     WindowExchange()
     {
-        QFile::remove(settingsFile());
-        QFile::remove(inboxFile());
-        QSettings settings{settingsFile(), QSettings::IniFormat};
-        settings.setValue("Configuration/MyCall", me);
-        settings.setValue("Configuration/MyGrid", "FN42");
-        settings.setValue("Configuration/AutoreplyOnAtStartup", true);
-        settings.setValue("Configuration/AutoreplyConfirmation", false);
-    }
-    ~WindowExchange() override
-    {
-        if (window)
-            window->close();
-        window.reset();
-        multi.reset();
-        QFile::remove(settingsFile());
-        QFile::remove(inboxFile());
+        pinClock(utcAt(12, 0, 0));
+        seed({{"Configuration/AutoreplyOnAtStartup", true},
+              {"Configuration/AutoreplyConfirmation", false}});
     }
 
-    static QString inboxFile()
-    {
-        return QDir{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)}
-            .filePath("inbox.db3");
-    }
+    static QString inboxFile() { return dataDir().filePath("inbox.db3"); }
 
     // The window starts listening, transmitter enabled, as the minute begins.
     void start()
     {
-        clock.set(utcAt(12, 0, 0));
-        window = loopbackWindow(QDir{temporary.path()}, *multi);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(
-            QMetaObject::invokeMethod(window.get(), "on_monitorButton_clicked", Q_ARG(bool, true)));
+        clock->set(utcAt(12, 0, 0));
+        build();
+        ASSERT_TRUE(drive().monitor(true));
         window->findChild<QPushButton*>("monitorTxButton")->setChecked(true);
     }
 
@@ -113,8 +84,8 @@ protected:
         std::copy(samples.begin(), samples.end(), dec_data.samples);
 
         for (qint64 k = 3096; k <= period * frames.size(); k += 3096) {
-            clock.set(utcAt(12, 0, 0).addMSecs(k * 1000 / RX_SAMPLE_RATE));
-            ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "dataSink", Q_ARG(qint64, k)));
+            clock->set(utcAt(12, 0, 0).addMSecs(k * 1000 / RX_SAMPLE_RATE));
+            ASSERT_TRUE(drive().dataSink(k));
             waitUntil([] { return !dec_data.params.new_data; });
         }
     }
@@ -148,12 +119,6 @@ protected:
         });
         return heard;
     }
-
-    ScriptedPresenter user;
-    PinnedClock clock{utcAt(12, 0, 0)};
-    QTemporaryDir temporary;
-    std::unique_ptr<MultiSettings> multi = std::make_unique<MultiSettings>();
-    std::unique_ptr<UI_Constructor> window;
 };
 
 TEST_F(WindowExchange, ASignalReportQueryIsAnsweredOnTheAir)
@@ -166,8 +131,8 @@ TEST_F(WindowExchange, ASignalReportQueryIsAnsweredOnTheAir)
     auto* const send = window->findChild<QPushButton*>("startTxButton");
     for (int ms = 100; !send->text().startsWith("Sending"); ms += 100) {
         ASSERT_LT(ms, 60000) << "no reply was sent within a minute of the query";
-        clock.set(utcAt(12, 0, 15).addMSecs(ms));
-        window->findChild<StationClock*>()->tick();
+        clock->set(utcAt(12, 0, 15).addMSecs(ms));
+        ASSERT_TRUE(drive().stationTick());
         QCoreApplication::processEvents();
     }
     auto const heard = peerHears();
@@ -181,7 +146,7 @@ TEST_F(WindowExchange, AMessageEndsUnreadInTheInbox)
     start();
     peerSends("MSG HELLO");
     // The next second of the GUI tick takes the message in.
-    clock.advance(1000);
+    clock->advance(1000);
     Inbox inbox{inboxFile()};
     waitUntil([&] { return inbox.open() && inbox.countUnreadFrom(peer) == 1; });
     auto const [id, message] = inbox.firstUnreadFrom(peer);

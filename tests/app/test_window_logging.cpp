@@ -3,64 +3,34 @@
 // menu's erase entries.
 
 #include "app/UI_Constructor.h"
-#include "tests/app/LoopbackWindow.h"
+#include "tests/app/WindowFixture.h"
 
 #include "logging/LogQSO.h"
-#include "settings/MultiSettings.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPresenter.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QNetworkDatagram>
 #include <QPushButton>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class WindowLogging : public ::testing::Test
+class WindowLogging : public ::testing::Test, public WindowFixture
 {
 protected:
     WindowLogging()
     {
-        QFile::remove(settingsFile());
-        dataDir.removeRecursively();
         EXPECT_TRUE(cobalt.bind(QHostAddress::LocalHost));
-        QSettings settings{settingsFile(), QSettings::IniFormat};
-        settings.setValue("Configuration/MyCall", "Q1TST");
-        settings.setValue("Configuration/MyGrid", "FN42");
-        settings.setValue("Configuration/BroadcastToCobalt", true);
-        settings.setValue("Configuration/CobaltServer", "127.0.0.1");
-        settings.setValue("Configuration/CobaltServerPort", cobalt.localPort());
-    }
-    ~WindowLogging() override
-    {
-        if (window)
-            window->close();
-        window.reset();
-        multi.reset();
-        QFile::remove(settingsFile());
-        dataDir.removeRecursively();
-    }
-
-    void build()
-    {
-        multi = std::make_unique<MultiSettings>();
-        window = loopbackWindow(QDir{temporary.path()}, *multi);
-        QCoreApplication::processEvents();
+        seed({{"Configuration/BroadcastToCobalt", true},
+              {"Configuration/CobaltServer", "127.0.0.1"},
+              {"Configuration/CobaltServerPort", cobalt.localPort()}});
     }
 
     static LogQSO* logDialog()
@@ -71,12 +41,7 @@ protected:
         return nullptr;
     }
 
-    QDir dataDir{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)};
     QUdpSocket cobalt;
-    ScriptedPresenter user;
-    QTemporaryDir temporary;
-    std::unique_ptr<MultiSettings> multi;
-    std::unique_ptr<UI_Constructor> window;
 };
 
 TEST_F(WindowLogging, TheLogButtonsContactReachesTheLogsAndTheContestLogger)
@@ -94,7 +59,7 @@ TEST_F(WindowLogging, TheLogButtonsContactReachesTheLogsAndTheContestLogger)
     QByteArray const datagram = cobalt.receiveDatagram().data();
     EXPECT_TRUE(datagram.startsWith("<call:5>Q2ABC ")) << datagram.toStdString();
     EXPECT_TRUE(datagram.endsWith(" <eor>"));
-    QFile adif{dataDir.filePath("skyloom_log.adi")};
+    QFile adif{dataDir().filePath("skyloom_log.adi")};
     ASSERT_TRUE(adif.open(QIODevice::ReadOnly));
     EXPECT_TRUE(adif.readAll().contains("<call:5>Q2ABC "));
     EXPECT_FALSE(dialog->isVisible());
@@ -104,9 +69,8 @@ TEST_F(WindowLogging, TheLogButtonsContactReachesTheLogsAndTheContestLogger)
 // The report sent, as the dialog offers it, is the one the SNR frame carried.
 TEST_F(WindowLogging, TheReportSentIsTheOneTheFrameCarries)
 {
-    QSettings{settingsFile(), QSettings::IniFormat}.setValue(
-        "CallActivity/Q2ABC",
-        QVariantMap{{"snr", 38}, {"utcTimestamp", QDateTime::currentDateTimeUtc()}});
+    seed("CallActivity/Q2ABC",
+         QVariantMap{{"snr", 38}, {"utcTimestamp", QDateTime::currentDateTimeUtc()}});
     build();
     auto* const calls = window->findChild<QTableWidget*>("tableWidgetCalls");
     for (int row = 0; row < calls->rowCount(); ++row)
@@ -127,7 +91,7 @@ TEST_F(WindowLogging, EraseEntriesAskFirst)
     for (auto const& [actionName, file] :
          {std::pair{"actionErase_ALL_TXT", "ALL.TXT"},
           std::pair{"actionErase_skyloom_log_adi", "skyloom_log.adi"}}) {
-        QFile created{dataDir.filePath(file)};
+        QFile created{dataDir().filePath(file)};
         ASSERT_TRUE(created.open(QIODevice::WriteOnly));
         created.close();
         auto* const action = window->findChild<QAction*>(actionName);

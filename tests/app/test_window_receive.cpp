@@ -5,61 +5,35 @@
 // next drains the received frames.
 
 #include "app/UI_Constructor.h"
-#include "tests/app/LoopbackWindow.h"
+#include "tests/app/WindowFixture.h"
 
 #include "codec/Varicode.h"
 #include "modem/DecodeData.h"
 #include "modem/VeloxDecoder.h"
 #include "modem/VeloxSubmode.h"
-#include "settings/MultiSettings.h"
-#include "tests/support/PinnedClock.h"
-#include "tests/support/ScriptedPresenter.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/velox_signal.h"
 #include "widgets/SignalMeter.h"
 
 #include <QLabel>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
 
 using skyloom::test::FrameSignal;
 using skyloom::test::SignalBlock;
 
-class WindowReceive : public ::testing::Test
+class WindowReceive : public ::testing::Test, public WindowFixture
 {
 protected:
-    WindowReceive()
-    {
-        QFile::remove(settingsFile());
-        QSettings settings{settingsFile(), QSettings::IniFormat};
-        settings.setValue("Configuration/MyCall", "Q1TST");
-        settings.setValue("Configuration/MyGrid", "FN42");
-    }
-    ~WindowReceive() override
-    {
-        if (window)
-            window->close();
-        window.reset();
-        multi.reset();
-        QFile::remove(settingsFile());
-    }
-
-    ScriptedPresenter user;
-    PinnedClock clock{utcAt(12, 0, 15)};
-    QTemporaryDir temporary;
-    std::unique_ptr<MultiSettings> multi = std::make_unique<MultiSettings>();
-    std::unique_ptr<UI_Constructor> window;
+    WindowReceive() { pinClock(utcAt(12, 0, 15)); }
 };
 
 TEST_F(WindowReceive, AFrameInTheMinuteBufferIsDecodedAndShownInTheReceivedText)
@@ -68,11 +42,9 @@ TEST_F(WindowReceive, AFrameInTheMinuteBufferIsDecodedAndShownInTheReceivedText)
     constexpr double sigma = 300;
 
     // The station starts listening as the period of 12:00:00 begins.
-    clock.set(utcAt(12, 0, 0));
-    window = loopbackWindow(QDir{temporary.path()}, *multi);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(
-        QMetaObject::invokeMethod(window.get(), "on_monitorButton_clicked", Q_ARG(bool, true)));
+    clock->set(utcAt(12, 0, 0));
+    build();
+    ASSERT_TRUE(drive().monitor(true));
     auto* const decoder = window->findChild<VELOX::Decoder*>();
     ASSERT_NE(decoder, nullptr);
     // Connected after the window: each event reaches the window first.
@@ -100,8 +72,8 @@ TEST_F(WindowReceive, AFrameInTheMinuteBufferIsDecodedAndShownInTheReceivedText)
     // goes on; each run the scheduler starts ends before the next block.
     int const period = VELOX::Submode::samplesPerPeriod(submode);
     for (qint64 k = 3096; k <= period; k += 3096) {
-        clock.set(utcAt(12, 0, 0).addMSecs(k * 1000 / RX_SAMPLE_RATE));
-        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "dataSink", Q_ARG(qint64, k)));
+        clock->set(utcAt(12, 0, 0).addMSecs(k * 1000 / RX_SAMPLE_RATE));
+        ASSERT_TRUE(drive().dataSink(k));
         waitUntil([] { return !dec_data.params.new_data; });
     }
     auto* const meter = window->findChild<SignalMeter*>("signal_meter_widget");
@@ -124,7 +96,7 @@ TEST_F(WindowReceive, AFrameInTheMinuteBufferIsDecodedAndShownInTheReceivedText)
               VELOX::Submode::samplesForSymbols(submode));
 
     // The next second of the GUI tick shows it.
-    clock.advance(1000);
+    clock->advance(1000);
     auto* const pane = window->findChild<QTextEdit*>("textEditRX");
     ASSERT_NE(pane, nullptr);
     waitUntil([&] { return pane->toPlainText().contains("K1ABC: Q1TST SNR?"); });

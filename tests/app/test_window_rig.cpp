@@ -5,13 +5,10 @@
 // frequencies, and rig failures reach the operator as one box at a time.
 
 #include "app/UI_Constructor.h"
-#include "tests/app/LoopbackWindow.h"
+#include "tests/app/WindowFixture.h"
 
-#include "settings/MultiSettings.h"
-#include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Rigctld.h"
-#include "tests/support/ScriptedPresenter.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QAction>
@@ -22,9 +19,7 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -35,45 +30,25 @@
 
 namespace {
 
-class WindowRig : public ::testing::Test
+class WindowRig : public ::testing::Test, public WindowFixture
 {
 protected:
-    ~WindowRig() override
-    {
-        if (window) {
-            window->close();
-            window.reset();
-        }
-        multi.reset();
-        QFile::remove(settingsFile());
-    }
+    WindowRig() { pinClock(utcAt(12, 0, 10)); }
 
-    void open(std::vector<std::pair<QString, QVariant>> const& values = {})
+    // The window on a station whose configuration holds `configuration` besides.
+    void open(std::vector<std::pair<QString, QVariant>> const& configuration = {})
     {
-        QFile::remove(settingsFile());
-        {
-            QSettings settings{settingsFile(), QSettings::IniFormat};
-            settings.setValue("Configuration/MyCall", "Q1TST");
-            settings.setValue("Configuration/MyGrid", "FN42");
-            for (auto const& [key, value] : values)
-                settings.setValue("Configuration/" + key, value);
-        }
-        multi = std::make_unique<MultiSettings>();
-        window = loopbackWindow(QDir{temporary.path()}, *multi);
+        for (auto const& [key, value] : configuration)
+            seed("Configuration/" + key, value);
+        build();
     }
 
     void report(Transceiver::TransceiverState const& state)
     {
-        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "handle_transceiver_update",
-                                              Qt::DirectConnection,
-                                              Q_ARG(Transceiver::TransceiverState, state)));
+        ASSERT_TRUE(drive().rigReports(state));
     }
 
-    void fail(QString const& reason)
-    {
-        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "handle_transceiver_failure",
-                                              Qt::DirectConnection, Q_ARG(QString, reason)));
-    }
+    void fail(QString const& reason) { ASSERT_TRUE(drive().rigFails(reason)); }
 
     // The dial-frequency submenu of the Control menu, as it is about to show.
     QMenu* frequencyMenu()
@@ -119,11 +94,6 @@ protected:
         QStringList values;
     };
 
-    ScriptedPresenter user;
-    PinnedClock clock{utcAt(12, 0, 10)};
-    QTemporaryDir temporary;
-    std::unique_ptr<MultiSettings> multi;
-    std::unique_ptr<UI_Constructor> window;
     std::unique_ptr<PropertyRecorder> catRecorder;
 };
 
@@ -300,14 +270,14 @@ TEST_F(WindowRig, AfterARigFailureNothingKeysUntilTheOperatorReopensTheRig)
     auto const keyed = [&] { return rigctld.ask("t") == QStringList{"1"}; };
     // The window's tick of the time has run.
     auto const tickAt = [&](QDateTime const& time) {
-        clock.set(time);
+        clock->set(time);
         auto* const utc = window->findChild<QLabel*>("labUTC");
         waitUntil([&] { return utc->text().contains(time.toString("HH:mm:ss")); });
     };
 
     box->setPlainText("CQ");
     send->setChecked(true);
-    clock.set(utcAt(12, 0, 14, 850));
+    clock->set(utcAt(12, 0, 14, 850));
     waitUntil(keyed);
 
     // The silent reopen fails as well; the operator closes the box.
@@ -332,7 +302,7 @@ TEST_F(WindowRig, AfterARigFailureNothingKeysUntilTheOperatorReopensTheRig)
         Radio::Frequency{rigctld.ask("f").value(0).toULongLong()});
     waitUntil([&] { return dialLabel()->text() == rigDial; });
     EXPECT_TRUE(send->isChecked());
-    clock.set(utcAt(12, 0, 59, 850));
+    clock->set(utcAt(12, 0, 59, 850));
     waitUntil(keyed);
     EXPECT_TRUE(send->text().startsWith("Sending"));
 

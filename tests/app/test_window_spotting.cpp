@@ -5,16 +5,12 @@
 // timers' next tick.
 
 #include "app/UI_Constructor.h"
-#include "tests/app/LoopbackWindow.h"
+#include "tests/app/WindowFixture.h"
 
 #include "codec/Varicode.h"
-#include "engine/StationClock.h"
 #include "modem/VeloxDecoder.h"
 #include "settings/MetaDataRegistry.h"
-#include "settings/MultiSettings.h"
-#include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPresenter.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QJsonDocument>
@@ -22,16 +18,13 @@
 #include <QList>
 #include <QMetaObject>
 #include <QNetworkDatagram>
-#include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <ostream>
 
 namespace {
@@ -80,40 +73,28 @@ bool carries(QJsonObject const& message, Spot const& spot)
     return true;
 }
 
-class WindowSpotting : public ::testing::TestWithParam<Heard>
+class WindowSpotting : public ::testing::TestWithParam<Heard>, public WindowFixture
 {
 protected:
     WindowSpotting()
     {
         register_types();
-        QFile::remove(settingsFile());
+        pinClock(utcAt(12, 0, 10));
         EXPECT_TRUE(spotService.bind(QHostAddress::LocalHost));
         EXPECT_TRUE(collector.bind(QHostAddress::LocalHost));
         EXPECT_TRUE(aprsIs.listen(QHostAddress::LocalHost));
-        {
-            QSettings settings{settingsFile(), QSettings::IniFormat};
-            settings.setValue("Configuration/MyCall", "Q1TST");
-            settings.setValue("Configuration/MyGrid", "FN42");
-            settings.setValue("Configuration/PSKReporter", true);
-            settings.setValue("Configuration/SpotToAPRS", true);
-            settings.setValue("Configuration/aprsServer", "127.0.0.1");
-            settings.setValue("Configuration/aprsServerPort", aprsIs.serverPort());
-        }
+        seed({{"Configuration/PSKReporter", true},
+              {"Configuration/SpotToAPRS", true},
+              {"Configuration/aprsServer", "127.0.0.1"},
+              {"Configuration/aprsServerPort", aprsIs.serverPort()}});
         auto services = loopbackServices();
         services.spotHost = QStringLiteral("127.0.0.1");
         services.spotPort = spotService.localPort();
         services.pskReporterPort = collector.localPort();
-        window = loopbackWindow(QDir{temporary.path()}, *multi, services);
+        build(services);
         // A station is reported once the dial has settled: the rig (none)
         // reports the dial the window tunes it to before the clock moves on.
         waitForTheRigsStartDial(*window);
-    }
-    ~WindowSpotting() override
-    {
-        window->close();
-        window.reset();
-        multi.reset();
-        QFile::remove(settingsFile());
     }
 
     // K1ABC's line, decoded at 1200 Hz and -7 dB, then the window's passes
@@ -128,8 +109,8 @@ protected:
                                                             frame.first.toStdString(), frame.second,
                                                             1.f, Varicode::Normal});
         for (int second = 31; second <= 46; ++second) {
-            clock.set(utcAt(12, 0, second));
-            window->findChild<StationClock*>()->tick();
+            clock->set(utcAt(12, 0, second));
+            ASSERT_TRUE(drive().stationTick());
         }
     }
 
@@ -140,7 +121,7 @@ protected:
     template <class Arrived> void waitFor(Arrived&& arrived)
     {
         waitUntil([this, &arrived] {
-            QMetaObject::invokeMethod(window.get(), "sendQueuedReports");
+            EXPECT_TRUE(drive().sendQueuedReports());
             takeIn();
             return arrived();
         });
@@ -176,17 +157,12 @@ protected:
                            });
     }
 
-    PinnedClock clock{utcAt(12, 0, 10)};
-    ScriptedPresenter user;
-    QTemporaryDir temporary;
     QUdpSocket spotService;
     QUdpSocket collector;
     QTcpServer aprsIs;
     QList<QJsonObject> spots;
     QByteArray report;
     QList<AprsConnection> aprsConnections;
-    std::unique_ptr<MultiSettings> multi = std::make_unique<MultiSettings>();
-    std::unique_ptr<UI_Constructor> window;
 };
 
 TEST_P(WindowSpotting, ReachesEveryService)

@@ -3,14 +3,11 @@
 // earlier run, what its station actions change, and the times they take.
 
 #include "app/UI_Constructor.h"
-#include "tests/app/LoopbackWindow.h"
+#include "tests/app/WindowFixture.h"
 
 #include "engine/Inbox.h"
 #include "logging/LogQSO.h"
-#include "settings/MultiSettings.h"
-#include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScriptedPresenter.h"
 #include "waterfall/WideGraph.h"
 
 #include <QAction>
@@ -20,10 +17,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -33,24 +27,18 @@
 
 namespace {
 
-class WindowStations : public ::testing::Test
+class WindowStations : public ::testing::Test, public WindowFixture
 {
 protected:
     WindowStations()
     {
-        QFile::remove(settingsFile());
-        dataDir.removeRecursively();
-        {
-            QSettings settings{settingsFile(), QSettings::IniFormat};
-            settings.setValue("Configuration/MyCall", "Q1TST");
-            settings.setValue("Configuration/MyGrid", "FN42");
-            // Stations heard in an earlier run; 3 names no submode.
-            settings.setValue("CallActivity/Q1BAD", QVariantMap{{"freq", 1600}, {"submode", 3}});
-            settings.setValue("CallActivity/Q1FST", QVariantMap{{"freq", 1700}, {"submode", 1}});
-        }
+        pinClock(utcAt(12, 0, 0));
+        // Stations heard in an earlier run; 3 names no submode.
+        seed({{"CallActivity/Q1BAD", QVariantMap{{"freq", 1600}, {"submode", 3}}},
+              {"CallActivity/Q1FST", QVariantMap{{"freq", 1700}, {"submode", 1}}}});
         // An unread message whose sender the call table shows; 5 names no submode.
-        dataDir.mkpath(".");
-        Inbox inbox{dataDir.filePath("inbox.db3")};
+        dataDir().mkpath(".");
+        Inbox inbox{dataDir().filePath("inbox.db3")};
         EXPECT_TRUE(inbox.open());
         inbox.append(Message{"UNREAD",
                              "",
@@ -62,17 +50,8 @@ protected:
                               {"CMD", " MSG "},
                               {"TEXT", "HELLO"}}});
         inbox.close();
-        window = loopbackWindow(QDir{temporary.path()}, *multi);
-        QCoreApplication::processEvents();
+        build();
         calls = window->findChild<QTableWidget*>("tableWidgetCalls");
-    }
-    ~WindowStations() override
-    {
-        window->close();
-        window.reset();
-        multi.reset();
-        QFile::remove(settingsFile());
-        dataDir.removeRecursively();
     }
 
     // Types `text` into "Add New Station or Group...".
@@ -111,12 +90,6 @@ protected:
         return entries;
     }
 
-    PinnedClock clock{utcAt(12, 0, 0)};
-    QDir dataDir{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)};
-    ScriptedPresenter user;
-    QTemporaryDir temporary;
-    std::unique_ptr<MultiSettings> multi = std::make_unique<MultiSettings>();
-    std::unique_ptr<UI_Constructor> window;
     QTableWidget* calls = nullptr;
 };
 
@@ -246,7 +219,7 @@ TEST_F(WindowStations, SelectionAndStoredMessageTimesIncludeTheDrift)
 {
     DriftingDateTimeSingleton::getSingleton()->setDriftInner(3'600'000);
     select("Q1FST");
-    clock.set(utcAt(12, 2, 0));
+    clock->set(utcAt(12, 2, 0));
     window->findChild<QPushButton*>("logQSOButton")->click();
     LogQSO* log = nullptr;
     for (auto* const widget : QApplication::topLevelWidgets())
@@ -266,7 +239,7 @@ TEST_F(WindowStations, SelectionAndStoredMessageTimesIncludeTheDrift)
          calls->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).value(0)->actions())
         if (action->text() == "Store Message...")
             action->trigger();
-    Inbox inbox{dataDir.filePath("inbox.db3")};
+    Inbox inbox{dataDir().filePath("inbox.db3")};
     ASSERT_TRUE(inbox.open());
     auto const stored = inbox.fetchForCall("Q1FST");
     ASSERT_EQ(stored.size(), 1);

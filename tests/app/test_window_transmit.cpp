@@ -6,11 +6,9 @@
 // Messages are queued as a client of the JSON API queues them, over loopback.
 
 #include "app/UI_Constructor.h"
-#include "tests/app/LoopbackWindow.h"
+#include "tests/app/WindowFixture.h"
 
-#include "settings/MultiSettings.h"
-#include "tests/support/PinnedClock.h"
-#include "tests/support/ScriptedPresenter.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/WaitUntil.h"
 #include "widgets/TransmitTextEdit.h"
 
@@ -21,42 +19,21 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QStatusBar>
-#include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-using Keys = QMap<QString, QVariant>;
-
-class WindowTransmit : public ::testing::Test
+class WindowTransmit : public ::testing::Test, public WindowFixture
 {
 protected:
-    explicit WindowTransmit(Keys const& configuration = {})
+    explicit WindowTransmit(SettingsKeys const& keys = {})
     {
-        QFile::remove(settingsFile());
-        {
-            QSettings settings{settingsFile(), QSettings::IniFormat};
-            settings.setValue("Configuration/MyCall", "Q1TST");
-            settings.setValue("Configuration/MyGrid", "FN42");
-            for (auto key = configuration.cbegin(); key != configuration.cend(); ++key)
-                settings.setValue("Configuration/" + key.key(), key.value());
-        }
-        window = loopbackWindow(QDir{temporary.path()}, *multi);
-    }
-    ~WindowTransmit() override
-    {
-        window->close();
-        window.reset();
-        multi.reset();
-        QFile::remove(settingsFile());
+        pinClock(utcAt(12, 0, 10));
+        seed(keys);
+        build();
     }
 
     // The status bar's label whose text starts so, if any.
@@ -82,12 +59,6 @@ protected:
         ADD_FAILURE() << "no entry " << text.toStdString();
         return new QAction{window.get()};
     }
-
-    ScriptedPresenter user;
-    PinnedClock clock{utcAt(12, 0, 10)};
-    QTemporaryDir temporary;
-    std::unique_ptr<MultiSettings> multi = std::make_unique<MultiSettings>();
-    std::unique_ptr<UI_Constructor> window;
 };
 
 // The window with the JSON API's TCP server on loopback, and a client of it.
@@ -97,19 +68,12 @@ protected:
     WindowTransmitQueue() : WindowTransmitQueue(freePort()) {}
     explicit WindowTransmitQueue(quint16 apiPort) : WindowTransmit(api(apiPort)), port(apiPort) {}
 
-    static quint16 freePort()
+    static SettingsKeys api(quint16 port)
     {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
-    }
-
-    static Keys api(quint16 port)
-    {
-        return {{"TCPEnabled", true},
-                {"AcceptTCPRequests", true},
-                {"TCPServer", "127.0.0.1"},
-                {"TCPServerPort", port}};
+        return {{"Configuration/TCPEnabled", true},
+                {"Configuration/AcceptTCPRequests", true},
+                {"Configuration/TCPServer", "127.0.0.1"},
+                {"Configuration/TCPServerPort", port}};
     }
 
     // Queues the text as TX.SEND_MESSAGE does, which serves the queue at once,
@@ -140,7 +104,7 @@ protected:
     // which serves the transmit queue.
     void tickAt(QDateTime const& time)
     {
-        clock.set(time);
+        clock->set(time);
         auto* const utc = window->findChild<QLabel*>("labUTC");
         waitUntil([&] { return utc->text().contains(time.toString("HH:mm:ss")); });
     }
@@ -158,9 +122,7 @@ TEST_F(WindowTransmit, SendKeysAtTheLeadInAndEndsAfterTheMessage)
     auto* const heartbeat = window->findChild<QPushButton*>("hbMacroButton");
     auto* const reply = window->findChild<QPushButton*>("replyMacroButton");
     ASSERT_TRUE(heartbeat && reply);
-    QFile allTxt{
-        QDir{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)}.filePath(
-            "ALL.TXT")};
+    QFile allTxt{dataDir().filePath("ALL.TXT")};
     allTxt.remove();
     enable->setChecked(true);
     box->setPlainText("CQ");
@@ -168,18 +130,18 @@ TEST_F(WindowTransmit, SendKeysAtTheLeadInAndEndsAfterTheMessage)
     ASSERT_TRUE(send->isChecked());
     // While the message is on its way no other may start; a reply needs a
     // selected station as well.
-    clock.set(utcAt(12, 0, 11));
+    clock->set(utcAt(12, 0, 11));
     waitUntil([&] { return !heartbeat->isEnabled(); });
     EXPECT_FALSE(reply->isEnabled());
 
     // Not before the lead-in 0.2 s before the period of 12:00:15.
-    clock.set(utcAt(12, 0, 14, 500));
+    clock->set(utcAt(12, 0, 14, 500));
     QCoreApplication::processEvents();
     EXPECT_FALSE(send->text().startsWith("Sending"));
-    clock.set(utcAt(12, 0, 14, 850));
+    clock->set(utcAt(12, 0, 14, 850));
     waitUntil([&] { return send->text().startsWith("Sending"); });
     // The next second shows the frame on the air.
-    clock.set(utcAt(12, 0, 15, 200));
+    clock->set(utcAt(12, 0, 15, 200));
     waitUntil([&] { return statusLabel("Tx: ") != nullptr; });
     EXPECT_TRUE(statusLabel("Tx: ")->text().contains("CQ"))
         << statusLabel("Tx: ")->text().toStdString();
@@ -192,13 +154,13 @@ TEST_F(WindowTransmit, SendKeysAtTheLeadInAndEndsAfterTheMessage)
         << transmitted.front().toStdString();
 
     // Past the transmit part of the period the message, one frame, has ended.
-    clock.set(utcAt(12, 0, 28, 500));
+    clock->set(utcAt(12, 0, 28, 500));
     waitUntil([&] { return !send->isChecked(); });
     ASSERT_NE(statusLabel("Last Tx: "), nullptr);
     EXPECT_TRUE(statusLabel("Last Tx: ")->text().contains("CQ"));
     EXPECT_TRUE(box->toPlainText().isEmpty());
     EXPECT_FALSE(box->isReadOnly());
-    clock.set(utcAt(12, 0, 29, 500));
+    clock->set(utcAt(12, 0, 29, 500));
     waitUntil([&] { return heartbeat->isEnabled(); });
     EXPECT_FALSE(reply->isEnabled());
 
@@ -228,7 +190,7 @@ TEST_F(WindowTransmitQueue, QueuedMessageIsPlacedAndSent)
     EXPECT_TRUE(box->toPlainText().startsWith("Q1TST: K1ABC MSG HELLO"))
         << box->toPlainText().toStdString();
     EXPECT_TRUE(send->isChecked());
-    clock.set(utcAt(12, 0, 14, 850));
+    clock->set(utcAt(12, 0, 14, 850));
     waitUntil([&] { return send->text().startsWith("Sending"); });
 }
 
@@ -244,11 +206,11 @@ TEST_F(WindowTransmitQueue, HaltEmptiesTheQueueAndNothingKeysAgain)
     enable->setChecked(true);
     for (auto const* text : {"Q1TST: ONE", "Q1TST: TWO", "Q1TST: THREE"})
         queue(text);
-    clock.set(utcAt(12, 0, 14, 850));
+    clock->set(utcAt(12, 0, 14, 850));
     waitUntil([&] { return send->text().startsWith("Sending"); });
 
     halt->click();
-    clock.set(utcAt(12, 0, 20));
+    clock->set(utcAt(12, 0, 20));
     waitUntil([&] { return !send->text().startsWith("Sending"); });
     // The station is free: every lead-in from now on finds nothing to take.
     for (int period = 1; period <= 3; ++period) {

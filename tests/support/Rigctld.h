@@ -5,8 +5,9 @@
 // program drives it through Hamlib's NET rigctl model; the test reads the dummy
 // rig independently through a socket of its own.
 
+#include "tests/support/FreePort.h"
+
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -68,12 +69,9 @@ public:
 private:
     void launch()
     {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return;
-        port_ = probe.serverPort();
-        probe.close();
-        run();
+        port_ = freePort();
+        if (port_ != 0)
+            run();
     }
 
     void run()

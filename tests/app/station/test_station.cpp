@@ -16,6 +16,7 @@
 #include "decoder/legacy_decode.h"
 #include "modem/VeloxEncode.h"
 #include "modem/VeloxSubmode.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/PrivatePulseServer.h"
 #include "tests/support/Rigctld.h"
 #include "tests/support/WaitUntil.h"
@@ -29,7 +30,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -95,13 +95,6 @@ template <class Done> bool waitUntilUtc(qint64 deadlineMs, Done&& done)
 {
     waitUntil([&] { return done() || nowMs() > deadlineMs; });
     return done();
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 void report(char const* figure, QString const& value)

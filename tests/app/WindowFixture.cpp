@@ -1,0 +1,143 @@
+#include "tests/app/WindowFixture.h"
+
+#include "engine/StationClock.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMetaObject>
+#include <QSettings>
+#include <QStandardPaths>
+
+bool WindowDriver::addMessageText(QString const& text, bool clear,
+                                  bool selectFirstPlaceholder) const
+{
+    return QMetaObject::invokeMethod(&window_, "addMessageText", Qt::DirectConnection,
+                                     Q_ARG(QString, text), Q_ARG(bool, clear),
+                                     Q_ARG(bool, selectFirstPlaceholder));
+}
+
+bool WindowDriver::prependMessageText(QString const& text) const
+{
+    return QMetaObject::invokeMethod(&window_, "prependMessageText", Qt::DirectConnection,
+                                     Q_ARG(QString, text));
+}
+
+bool WindowDriver::restoreMessage() const
+{
+    return QMetaObject::invokeMethod(&window_, "restoreMessage", Qt::DirectConnection);
+}
+
+bool WindowDriver::replyMacro() const
+{
+    return QMetaObject::invokeMethod(&window_, "on_replyMacroButton_clicked", Qt::DirectConnection);
+}
+
+bool WindowDriver::snrMacro() const
+{
+    return QMetaObject::invokeMethod(&window_, "on_snrMacroButton_clicked", Qt::DirectConnection);
+}
+
+bool WindowDriver::infoMacro() const
+{
+    return QMetaObject::invokeMethod(&window_, "on_infoMacroButton_clicked", Qt::DirectConnection);
+}
+
+bool WindowDriver::statusMacro() const
+{
+    return QMetaObject::invokeMethod(&window_, "on_statusMacroButton_clicked",
+                                     Qt::DirectConnection);
+}
+
+bool WindowDriver::savedMessagesMenu() const
+{
+    return QMetaObject::invokeMethod(&window_, "on_macrosMacroButton_pressed",
+                                     Qt::DirectConnection);
+}
+
+bool WindowDriver::monitor(bool on) const
+{
+    return QMetaObject::invokeMethod(&window_, "on_monitorButton_clicked", Qt::DirectConnection,
+                                     Q_ARG(bool, on));
+}
+
+bool WindowDriver::dataSink(qint64 frames) const
+{
+    return QMetaObject::invokeMethod(&window_, "dataSink", Qt::DirectConnection,
+                                     Q_ARG(qint64, frames));
+}
+
+bool WindowDriver::stationTick() const
+{
+    auto* const clock = window_.findChild<StationClock*>();
+    if (clock == nullptr)
+        return false;
+    clock->tick();
+    return true;
+}
+
+bool WindowDriver::sendQueuedReports() const
+{
+    return QMetaObject::invokeMethod(&window_, "sendQueuedReports", Qt::DirectConnection);
+}
+
+bool WindowDriver::rigOpen() const
+{
+    return QMetaObject::invokeMethod(&window_, "rigOpen", Qt::DirectConnection);
+}
+
+bool WindowDriver::rigReports(Transceiver::TransceiverState const& state) const
+{
+    return QMetaObject::invokeMethod(&window_, "handle_transceiver_update", Qt::DirectConnection,
+                                     Q_ARG(Transceiver::TransceiverState, state));
+}
+
+bool WindowDriver::rigFails(QString const& reason) const
+{
+    return QMetaObject::invokeMethod(&window_, "handle_transceiver_failure", Qt::DirectConnection,
+                                     Q_ARG(QString, reason));
+}
+
+WindowFixture::WindowFixture()
+{
+    dataDir().removeRecursively();
+    seedStation();
+}
+
+WindowFixture::~WindowFixture()
+{
+    if (window)
+        closeAndDestroy();
+    multi.reset();
+    QFile::remove(settingsFile());
+    dataDir().removeRecursively();
+}
+
+QVariant WindowFixture::stored(QString const& key)
+{
+    return QSettings{settingsFile(), QSettings::IniFormat}.value(key);
+}
+
+QDir WindowFixture::dataDir()
+{
+    return QDir{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)};
+}
+
+void WindowFixture::pinClock(QDateTime const& utc)
+{
+    clock.emplace(utc);
+}
+
+UI_Constructor& WindowFixture::build(NetworkEndpoints const& services)
+{
+    multi = std::make_unique<MultiSettings>();
+    window = loopbackWindow(QDir{temporary.path()}, *multi, services);
+    QCoreApplication::processEvents();
+    return *window;
+}
+
+void WindowFixture::closeAndDestroy()
+{
+    window->close();
+    window.reset();
+    multi.reset();
+}
