@@ -10,6 +10,8 @@
 #include "app/UI_Constructor.h"
 #include "engine/Inbox.h"
 #include "settings/MultiSettings.h"
+#include "tests/app/LoopbackWindow.h"
+#include "tests/support/FreePort.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,9 +20,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,19 +30,6 @@
 #include <memory>
 
 namespace {
-
-QString settingsFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + '/' +
-           QCoreApplication::applicationName() + ".ini";
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // A thousand messages over fifty stations: held for them, and read and unread
 // ones from them to this station, a minute apart.
@@ -86,28 +73,14 @@ bool awaitReply(QTcpSocket& client, qint64 id)
     return false;
 }
 
-// Every service the window reports to is on loopback, at the discard port, so
-// that no benchmark reaches outside this machine.
-NetworkEndpoints loopbackServices()
-{
-    NetworkEndpoints services;
-    services.pskReporterHost = "127.0.0.1";
-    services.pskReporterPort = 9;
-    services.aprsHost = "127.0.0.1";
-    services.aprsPort = 9;
-    return services;
-}
-
 void MainWindowToShown(benchmark::State& state)
 {
     QTemporaryDir temporary;
-    {
-        // A station that is set up: without a callsign the window opens the
-        // settings dialog at its first start and waits for the operator.
-        QSettings settings{settingsFile(), QSettings::IniFormat};
-        settings.setValue("Configuration/MyCall", "Q1TST");
-        settings.setValue("Configuration/MyGrid", "FN42");
-    }
+    // A station that is set up: without a callsign the window opens the
+    // settings dialog at its first start and waits for the operator. The
+    // APRS-IS server, a setting, is on loopback too.
+    seedStation({{"Configuration/aprsServer", "127.0.0.1"},
+                 {"Configuration/aprsServerPort", loopbackDiscardPort}});
     NetworkEndpoints const services = loopbackServices();
     for (auto _ : state) {
         auto settings = std::make_unique<MultiSettings>();
@@ -129,17 +102,12 @@ void InboxStoreIntoAThousand(benchmark::State& state)
 {
     QTemporaryDir temporary;
     quint16 const port = freePort();
-    {
-        QSettings settings{settingsFile(), QSettings::IniFormat};
-        settings.setValue("Configuration/MyCall", "Q1TST");
-        settings.setValue("Configuration/MyGrid", "FN42");
-        settings.setValue("Configuration/TCPEnabled", true);
-        settings.setValue("Configuration/AcceptTCPRequests", true);
-        settings.setValue("Configuration/TCPServer", "127.0.0.1");
-        settings.setValue("Configuration/TCPServerPort", port);
-        settings.setValue("Configuration/aprsServer", "127.0.0.1");
-        settings.setValue("Configuration/aprsServerPort", 9);
-    }
+    seedStation({{"Configuration/TCPEnabled", true},
+                 {"Configuration/AcceptTCPRequests", true},
+                 {"Configuration/TCPServer", "127.0.0.1"},
+                 {"Configuration/TCPServerPort", port},
+                 {"Configuration/aprsServer", "127.0.0.1"},
+                 {"Configuration/aprsServerPort", loopbackDiscardPort}});
     QString const data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir{}.mkpath(data);
     QFile::remove(data + "/inbox.db3");
