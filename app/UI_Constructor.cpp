@@ -8,11 +8,6 @@
 #include "logging/LogQSO.h"
 #include "modem/AudioStream.h"
 #include "modem/DecodeData.h"
-#include "modem/Detector.h"
-#include "modem/Modulator.h"
-#include "modem/NotificationAudio.h"
-#include "modem/SoundInput.h"
-#include "modem/SoundOutput.h"
 #include "modem/TxLoop.h"
 #include "network/APRSISClient.h"
 #include "network/AprsInboundRelay.h"
@@ -83,10 +78,6 @@ constexpr auto mode_button_style =
 // The value types that travel through the window's queued connections.
 void registerWindowTypes()
 {
-    qRegisterMetaType<QAudioDevice>();
-    qRegisterMetaType<AudioDevice*>();
-    qRegisterMetaType<AudioDevice::Channel>();
-    qRegisterMetaType<SoundOutput*>();
     qRegisterMetaType<Radio::Frequency>("Radio::Frequency");
     qRegisterMetaType<Varicode::SubmodeType>("Varicode::SubmodeType");
     qRegisterMetaType<Message>();
@@ -115,22 +106,21 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
                                                                  QMessageBox::Cancel},
       m_wideGraph{new WideGraph{m_settings, this}}, m_logDlg{std::make_unique<LogQSO>(
                                                         program_title(), m_settings, &m_config)},
-      m_detector{new Detector{12000, 60}}, m_soundInput{new SoundInput}, m_modulator{new Modulator},
-      m_soundOutput{new SoundOutput}, m_notificationAudio{new NotificationAudio},
-      m_cqLoop{std::make_unique<TxLoop>(QStringLiteral("CQ calls"))},
-      m_hbLoop{std::make_unique<TxLoop>(QStringLiteral("HB calls"))}, m_decoder{this},
+      m_audio{AudioBackend::instance(), this}, m_cqLoop{std::make_unique<TxLoop>(
+                                                   QStringLiteral("CQ calls"))},
+      m_hbLoop{std::make_unique<TxLoop>(QStringLiteral("HB calls"))},
       m_context{m_config,
                 *DriftingDateTimeSingleton::getSingleton(),
                 AudioBackend::instance(),
                 DialogPresenter::current(),
-                m_decoder,
+                m_audio.decoder(),
                 endpoints},
-      m_modeController{m_context}, m_receivedAudio{dec_data, m_detector->mutex()},
+      m_modeController{m_context}, m_receivedAudio{dec_data, m_audio.blockMutex()},
       m_decodeIntake{m_receivedActivity, m_context}, m_messageAssembler{m_receivedActivity},
       m_rxActivityDisplay{m_receivedActivity, m_context, *m_cqLoop},
       m_heartbeatRateLimit{m_context, m_config.dataFilePath(QStringLiteral("hb_blocking.db3"))},
       m_activityPass{m_receivedActivity}, m_frameQueue{m_context}, m_composeFrameCount{m_context},
-      m_beacons{m_context, *m_hbLoop, *m_cqLoop}, m_decodeScheduler{m_context, m_detector->mutex(),
+      m_beacons{m_context, *m_hbLoop, *m_cqLoop}, m_decodeScheduler{m_context, m_audio.blockMutex(),
                                                                     dec_data},
       m_txSequencer{m_context, m_frameQueue, Varicode::Normal}, m_txControls{m_context,
                                                                              m_txSequencer},
@@ -146,8 +136,6 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     registerWindowTypes();
     m_rigErrorMessageBox.setWindowTitle(tr("Rig Control Error"));
     m_networkThread.setObjectName("networkThread");
-    m_audioThread.setObjectName("audioThread");
-    m_notificationAudioThread.setObjectName("notificationAudioThread");
 
     m_messageClient =
         new MessageClient{m_config.udpEnabled() ? m_config.udp_server_name() : QString{},
@@ -175,11 +163,6 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     m_rigErrorMessageBox.setInformativeText(tr("Do you want to reconfigure the radio interface?"));
     m_rigErrorMessageBox.setDefaultButton(QMessageBox::Ok);
 
-    m_soundOutput->moveToThread(&m_audioThread);
-    m_modulator->moveToThread(&m_audioThread);
-    m_soundInput->moveToThread(&m_audioThread);
-    m_detector->moveToThread(&m_audioThread);
-    m_notificationAudio->moveToThread(&m_notificationAudioThread);
     m_aprsClient->moveToThread(&m_networkThread);
     m_messageServer->moveToThread(&m_networkThread);
     m_pskReporter->moveToThread(&m_networkThread);
@@ -230,9 +213,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     veloxcore::fft::import_wisdom(wisdomFileName(m_config).constData());
 
     m_networkThread.start(QThread::Priority(m_networkThreadPriority));
-    m_audioThread.start(QThread::Priority(m_audioThreadPriority));
-    m_notificationAudioThread.start(QThread::Priority(m_notificationThreadPriority));
-    m_decoder.start(QThread::Priority(m_decoderThreadPriority));
+    m_audio.start();
 
     // From here on the threads run: a failure stops them before the members go.
     try {
@@ -246,13 +227,13 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
 // The rest of the construction, once the threads run.
 void UI_Constructor::finishConstruction()
 {
-    startAudioStreams(true, true, true);
-    emit transmitFrequency(m_station.audioOffset() + m_station.xit());
+    m_audio.openStreams(audioDevices(m_config));
+    m_audio.setTransmitFrequency(m_station.audioOffset() + m_station.xit());
 
     enable_DXCC_entity(m_config.DXCC());
     m_config.transceiver_online();
     setupVELOX();
-    emit transmitFrequency(m_station.audioOffset() + m_station.xit());
+    m_audio.setTransmitFrequency(m_station.audioOffset() + m_station.xit());
     m_apiRequests.publishStatus();
 
     m_minuteTimer.setSingleShot(true);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The main window: the hub of the running program. It owns the settings, the
-// audio chain on its thread, the decoder thread, the transmit loops, the
-// network clients and servers with their thread, the secondary windows and the
+// audio controller (the sound devices and the decoder with their threads), the
+// transmit loops, the network clients and servers with their thread, the secondary windows and the
 // controllers of the subsystems, and wires them to the form and to each other.
 // Its own code is the wiring; what a subsystem decides lives in that
 // subsystem's controller, which the window builds with one ApplicationContext
@@ -38,8 +38,9 @@
 //   UI_ConstructorRig.cpp       dial, offset and rig state
 //   UI_ConstructorLogging.cpp   contact logging
 //
-// Every method runs on the GUI thread. The objects on the audio, notification
-// audio and network threads are reached only through the window's signals.
+// Every method runs on the GUI thread. The objects on the network thread are
+// reached only through the window's signals, those on the audio threads only
+// through the audio controller.
 
 #include "app/IdleTracker.h"
 #include "app/ModeController.h"
@@ -78,8 +79,7 @@
 #include "logging/JuniperLogger.h"
 #include "logging/LogBook.h"
 #include "logging/TextLogs.h"
-#include "modem/AudioDevice.h"
-#include "modem/VeloxDecoder.h"
+#include "modem/AudioController.h"
 #include "network/ApiRequestDispatcher.h"
 #include "rig/DialControl.h"
 #include "rig/RigFailurePolicy.h"
@@ -99,7 +99,6 @@
 #include "views/TableOptions.h"
 #include "widgets/VELOXMessageBox.h"
 
-#include <QAudioDevice>
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
@@ -120,22 +119,17 @@
 struct CommandDetail;
 class APRSISClient;
 class AprsInboundRelay;
-class Detector;
 class LogQSO;
 class MessageClient;
 class MessagePanel;
 class MessageServer;
-class Modulator;
 class MultiSettings;
 class NorvikMessageClient;
 class NorvikMessageMapper;
-class NotificationAudio;
 class PSKReporter;
 class QAbstractButton;
 class QDockWidget;
 class QItemSelection;
-class SoundInput;
-class SoundOutput;
 class SpotClient;
 class StatusBarWidgets;
 class TCPClient;
@@ -155,6 +149,9 @@ int ms_minute_error();
 // The FFTW wisdom file in the writable data directory, in the local 8-bit
 // encoding FFTW's file functions take.
 QByteArray wisdomFileName(Configuration const& configuration);
+
+// The sound devices the settings choose, for the audio controller.
+AudioController::Devices audioDevices(Configuration const& configuration);
 
 class UI_Constructor : public QMainWindow
 {
@@ -194,19 +191,7 @@ signals:
                               int snr);
     void spotClientEnqueueSpot(QString callsign, QString grid, int submode, int dial, int offset,
                                int snr);
-    void playNotification(QString name);
-    void initializeNotificationAudioOutputStream(QAudioDevice device, uint msBuffer) const;
-    void initializeAudioOutputStream(QAudioDevice device, uint channels, uint msBuffered) const;
-    void startAudioInputStream(QAudioDevice device, int framesPerBuffer, AudioDevice* sink,
-                               AudioDevice::Channel channel) const;
-    void suspendAudioInputStream() const;
-    void resumeAudioInputStream() const;
-    void FFTSize(uint blockSize) const;
     void finished() const;
-    void transmitFrequency(double frequency) const;
-    void endTransmitMessage(bool quick = false) const;
-    void tune(bool on = true) const;
-    void outAttenuationChanged(double dB) const;
     void submodeChanged(Varicode::SubmodeType submode) const;
     void messageAdded(int id) const;
 
@@ -418,14 +403,12 @@ private:
 
     // Actions.
     static void set_application_font(QFont const& font);
-    void startAudioStreams(bool input, bool output, bool notification);
     // A line in the received text that stays, and in the log.
     void postNotice(QString const& text);
 
     // Mode.
     ModeController::Options modeOptions() const;
     void updateModeButtonText();
-    void setDetectorPeriod(unsigned seconds);
 
     // Network glue.
     void prepareApi();
@@ -537,25 +520,12 @@ private:
     QString m_baseCall;
     QString m_opCall;
 
-    // Audio chain, decoder, loops and threads. The objects moved to a thread
-    // are deleted when their thread finishes.
-    Detector* m_detector;
-    unsigned m_fftSize = 3456;
-    SoundInput* m_soundInput;
-    Modulator* m_modulator;
-    SoundOutput* m_soundOutput;
-    NotificationAudio* m_notificationAudio;
+    // The sound devices, the detector, the modulator, the alert sounds and the
+    // decoder with their threads; the transmit loops and the network thread.
+    AudioController m_audio;
     std::unique_ptr<TxLoop> m_cqLoop;
     std::unique_ptr<TxLoop> m_hbLoop;
     QThread m_networkThread{this};
-    QThread m_audioThread{this};
-    QThread m_notificationAudioThread{this};
-    VELOX::Decoder m_decoder;
-    int m_outputBufferMs = 0;
-    int m_inputBufferFrames = 1200;
-    int m_audioThreadPriority = QThread::HighPriority;
-    int m_notificationThreadPriority = QThread::LowPriority;
-    int m_decoderThreadPriority = QThread::HighPriority;
     int m_networkThreadPriority = QThread::LowPriority;
 
     // Controllers and what they share.

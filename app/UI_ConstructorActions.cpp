@@ -343,8 +343,9 @@ void UI_Constructor::openSettings(int tab)
         prepareSpotting();
         if (spotting && !m_config.spot_to_reporting_networks())
             emit pskReporterSendReport(true);
-        startAudioStreams(m_config.restart_audio_input(), m_config.restart_audio_output(),
-                          m_config.restart_notification_audio_output());
+        m_audio.openStreams(audioDevices(m_config),
+                            {m_config.restart_audio_input(), m_config.restart_audio_output(),
+                             m_config.restart_notification_audio_output()});
         displayDialFrequency();
         displayActivity(true);
         m_statusBarWidgets->lastTxLabel()->clear();
@@ -360,51 +361,11 @@ void UI_Constructor::openSettings(int tab)
     });
 }
 
-void UI_Constructor::startAudioStreams(bool input, bool output, bool notification)
+AudioController::Devices audioDevices(Configuration const& configuration)
 {
-    auto const& audio = m_context.audio();
-    bool const noInput = audio.isNull(m_config.audio_input_device());
-    bool const noOutput = audio.isNull(m_config.audio_output_device());
-    QStringList missing;
-    if (input) {
-        if (noInput)
-            missing << tr("input");
-        else
-            emit startAudioInputStream(m_config.audio_input_device(), m_inputBufferFrames,
-                                       m_detector, m_config.audio_input_channel());
-    }
-    if (output) {
-        if (noOutput)
-            missing << tr("output");
-        else
-            emit initializeAudioOutputStream(
-                m_config.audio_output_device(),
-                m_config.audio_output_channel() == AudioDevice::Mono ? 1 : 2, m_outputBufferMs);
-    }
-    if (notification) {
-        auto const& device = m_config.notification_audio_output_device();
-        if (!audio.isNull(device))
-            emit initializeNotificationAudioOutputStream(device, m_outputBufferMs);
-    }
-    // Without a device the stream is not opened at all: the window says so
-    // instead of raising an error box for every stream at every start. The
-    // notice stands until both devices are chosen, and one replaces another.
-    auto const notice = [this](QStringList const& devices) {
-        return tr("No audio %1 device chosen: choose one in the settings")
-            .arg(devices.join(tr(" or ")));
-    };
-    if ((!noInput && !noOutput) || !missing.isEmpty()) {
-        // Through the event loop, after a notice still on its way there.
-        QTimer::singleShot(
-            0, this,
-            [this, notices = QStringList{notice({tr("input")}), notice({tr("output")}),
-                                         notice({tr("input"), tr("output")})}] {
-                for (auto const& text : notices)
-                    m_rxTextPane->withdrawNotice(text);
-            });
-    }
-    if (!missing.isEmpty())
-        postNotice(notice(missing));
+    return {configuration.audio_input_device(), configuration.audio_input_channel(),
+            configuration.audio_output_device(), configuration.audio_output_channel(),
+            configuration.notification_audio_output_device()};
 }
 
 void UI_Constructor::postNotice(QString const& text)
@@ -428,11 +389,8 @@ void UI_Constructor::f11f12(int n)
 void UI_Constructor::monitor(bool on)
 {
     m_station.setOn(StationState::Switch::Monitor, on);
-    if (!on)
-        emit suspendAudioInputStream();
-    else if (!m_station.monitoring())
-        emit resumeAudioInputStream();
-    m_station.setMonitoring(on);
+    // The controller suspends or resumes the capture and tells the station.
+    m_audio.setMonitoring(on);
     m_apiRequests.publishStatus();
 }
 
@@ -443,13 +401,7 @@ void UI_Constructor::on_monitorButton_clicked(bool checked)
         return;
     }
     bool const wasMonitoring = m_station.monitoring();
-    m_station.setOn(StationState::Switch::Monitor, checked);
-    if (!checked)
-        emit suspendAudioInputStream();
-    else if (!wasMonitoring)
-        emit resumeAudioInputStream();
-    m_station.setMonitoring(checked);
-    m_apiRequests.publishStatus();
+    monitor(checked);
 
     if (checked && !wasMonitoring) {
         if (m_config.monitor_last_used()) {
@@ -474,7 +426,7 @@ void UI_Constructor::tryNotify(QString const& key)
     auto const path = m_settingsDialog.is_active() ? m_settingsDialog.test_notification_path(key)
                                                    : m_config.notification_path(key);
     if (!path.isEmpty())
-        emit playNotification(path);
+        m_audio.playAlert(path);
 }
 
 void UI_Constructor::initialize_fonts()

@@ -88,23 +88,16 @@ void UI_Constructor::showTransmitting()
     ui->signal_meter_widget->setValue(0, 0);
     if (!m_station.monitoring())
         return;
-    m_station.setOn(StationState::Switch::Monitor, false);
     m_wideGraph->setPaused(true);
-    emit suspendAudioInputStream();
-    m_station.setMonitoring(false);
-    m_apiRequests.publishStatus();
+    monitor(false);
 }
 
 void UI_Constructor::showReceivingAgain()
 {
     if (!m_station.idleTimedOut())
         m_statusBarWidgets->setState(-1, QString{});
-    m_station.setOn(StationState::Switch::Monitor, true);
     m_wideGraph->setPaused(false);
-    if (!m_station.monitoring())
-        emit resumeAudioInputStream();
-    m_station.setMonitoring(true);
-    m_apiRequests.publishStatus();
+    monitor(true);
     m_apiRequests.publishStatus();
 }
 

@@ -4,7 +4,6 @@
 #include "app/UI_Constructor.h"
 
 #include "app/ElidingPushButton.h"
-#include "modem/Detector.h"
 #include "modem/TxLoop.h"
 #include "settings/FrequencyList.h"
 #include "settings/Modes.h"
@@ -25,26 +24,17 @@ void UI_Constructor::setupVELOX()
     m_logBook.init();
     updateGeometry();
     m_config.frequencies()->filter(m_config.region(), Modes::VELOX);
-    m_fftSize = ModeController::spectrumBlockSize;
-    emit FFTSize(m_fftSize);
+    m_audio.setBlockSize(ModeController::spectrumBlockSize);
     m_statusBarWidgets->lastTxLabel()->clear();
     m_wideGraph->show();
     m_wideGraph->setPeriod(m_station.period());
     // The shared block always holds a minute of audio.
-    setDetectorPeriod(60);
+    m_audio.setPeriod(60);
     updateTextDisplay();
     // The compose text is counted again in the new submode, without the wait
     // after typing.
     m_refreshTextTimer.start(0);
     m_apiRequests.publishStatus();
-}
-
-void UI_Constructor::setDetectorPeriod(unsigned seconds)
-{
-    // The detector belongs to the audio thread; the call waits in its queue.
-    QMetaObject::invokeMethod(
-        m_detector, [detector = m_detector, seconds] { detector->setPeriod(seconds); },
-        Qt::QueuedConnection);
 }
 
 void UI_Constructor::on_actionModeVELOXNormal_triggered()

@@ -5,7 +5,6 @@
 #include "app/UI_Constructor.h"
 
 #include "app/OffsetSliderWidget.h"
-#include "modem/Detector.h"
 #include "network/NorvikMessageMapper.h"
 #include "ui_UI_Constructor.h"
 #include "waterfall/WideGraph.h"
@@ -57,7 +56,7 @@ void UI_Constructor::announceAudioOffset()
 {
     // The waterfall recomputes the XIT through setXIT before it moves.
     m_wideGraph->setFreq(m_station.audioOffset());
-    emit transmitFrequency(m_station.audioOffset() + m_station.xit());
+    m_audio.setTransmitFrequency(m_station.audioOffset() + m_station.xit());
     m_apiRequests.publishStatus();
 }
 
@@ -73,7 +72,7 @@ void UI_Constructor::setXIT(int offset)
         qCDebug(mainwindow_velox) << "For incoming AF" << offset << "setting tx HF to"
                                   << m_station.txDial() << "and new AF to"
                                   << offset + m_station.xit();
-    emit transmitFrequency(offset + m_station.xit());
+    m_audio.setTransmitFrequency(offset + m_station.xit());
 }
 
 void UI_Constructor::qsy(int hzDelta)
@@ -115,7 +114,7 @@ void UI_Constructor::rigOpen()
 void UI_Constructor::onDriftChanged(qint64)
 {
     qCDebug(mainwindow_velox) << "Processing drift change.";
-    m_detector->resetBufferPosition();
+    m_audio.resetBufferPosition();
 }
 
 void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState const& state)
@@ -192,7 +191,7 @@ void UI_Constructor::publishNorvikStatus(bool decoding)
 void UI_Constructor::on_outAttenuation_valueChanged(int value)
 {
     m_txControls.levelChanged(value);
-    emit outAttenuationChanged(value / 10.);
+    m_audio.setAttenuation(value / 10.);
 }
 
 void UI_Constructor::handle_transceiver_failure(QString const& reason)

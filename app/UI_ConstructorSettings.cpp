@@ -74,11 +74,10 @@ void UI_Constructor::readSettings()
     applyTextStyles();
 
     auto const tuning = store.readTuning();
-    m_outputBufferMs = tuning.outputBufferMs;
-    m_inputBufferFrames = tuning.inputBufferFrames;
-    m_audioThreadPriority = tuning.audioThreadPriority;
-    m_notificationThreadPriority = tuning.notificationThreadPriority;
-    m_decoderThreadPriority = tuning.decoderThreadPriority;
+    m_audio.setTuning({tuning.outputBufferMs, tuning.inputBufferFrames,
+                       QThread::Priority(tuning.audioThreadPriority),
+                       QThread::Priority(tuning.notificationThreadPriority),
+                       QThread::Priority(tuning.decoderThreadPriority)});
     m_networkThreadPriority = tuning.networkThreadPriority;
 
     if (restoreActivity) {

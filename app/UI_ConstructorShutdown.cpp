@@ -40,11 +40,7 @@ void UI_Constructor::stopThreads()
     // objects moved to a thread are deleted as it finishes.
     m_networkThread.quit();
     m_networkThread.wait();
-    m_audioThread.quit();
-    m_audioThread.wait();
-    m_notificationAudioThread.quit();
-    m_notificationAudioThread.wait();
-    m_decoder.quit();
+    m_audio.stop();
 }
 
 QByteArray wisdomFileName(Configuration const& configuration)

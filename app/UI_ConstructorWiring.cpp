@@ -8,11 +8,6 @@
 #include "app/TransmitTextComposeBox.h"
 #include "base/DriftingDateTime.h"
 #include "logging/LogQSO.h"
-#include "modem/Detector.h"
-#include "modem/Modulator.h"
-#include "modem/NotificationAudio.h"
-#include "modem/SoundInput.h"
-#include "modem/SoundOutput.h"
 #include "modem/TxLoop.h"
 #include "network/APRSISClient.h"
 #include "network/AprsInboundRelay.h"
@@ -142,44 +137,31 @@ void UI_Constructor::connectSpotting()
 
 void UI_Constructor::connectAudio()
 {
-    connect(this, &UI_Constructor::initializeAudioOutputStream, m_soundOutput,
-            &SoundOutput::setFormat);
-    connect(m_soundOutput, &SoundOutput::error, this, [this](QString const& message) {
+    connect(&m_audio, &AudioController::outputError, this, [this](QString const& message) {
         VELOXMessageBox::critical_message(this, tr("Error in Sound Output"), message);
     });
-    connect(m_soundOutput, &SoundOutput::error, &m_config,
+    connect(&m_audio, &AudioController::outputError, &m_config,
             &Configuration::invalidate_audio_output_device);
-    connect(this, &UI_Constructor::outAttenuationChanged, m_soundOutput,
-            &SoundOutput::setAttenuation);
-    connect(&m_audioThread, &QThread::finished, m_soundOutput, &QObject::deleteLater);
-
-    connect(this, &UI_Constructor::initializeNotificationAudioOutputStream, m_notificationAudio,
-            &NotificationAudio::setDevice);
-    connect(&m_config, &Configuration::test_notify, this, &UI_Constructor::tryNotify);
-    connect(this, &UI_Constructor::playNotification, m_notificationAudio, &NotificationAudio::play);
-    connect(&m_notificationAudioThread, &QThread::finished, m_notificationAudio,
-            &QObject::deleteLater);
-
-    connect(this, &UI_Constructor::transmitFrequency, m_modulator, &Modulator::setAudioFrequency);
-    connect(this, &UI_Constructor::endTransmitMessage, m_modulator, &Modulator::stop);
-    connect(this, &UI_Constructor::tune, m_modulator, &Modulator::tune);
-    connect(&m_audioThread, &QThread::finished, m_modulator, &QObject::deleteLater);
-
-    connect(this, &UI_Constructor::startAudioInputStream, m_soundInput, &SoundInput::start);
-    connect(this, &UI_Constructor::suspendAudioInputStream, m_soundInput, &SoundInput::suspend);
-    connect(this, &UI_Constructor::resumeAudioInputStream, m_soundInput, &SoundInput::resume);
-    connect(this, &UI_Constructor::finished, m_soundInput, &SoundInput::stop);
-    connect(m_soundInput, &SoundInput::error, this, [this](QString const& message) {
+    connect(&m_audio, &AudioController::inputError, this, [this](QString const& message) {
         VELOXMessageBox::critical_message(this, tr("Error in Sound Input"), message);
     });
-    connect(m_soundInput, &SoundInput::error, &m_config,
+    connect(&m_audio, &AudioController::inputError, &m_config,
             &Configuration::invalidate_audio_input_device);
-    connect(&m_audioThread, &QThread::finished, m_soundInput, &QObject::deleteLater);
+    connect(&m_audio, &AudioController::deviceNotice, this, &UI_Constructor::postNotice);
+    connect(&m_audio, &AudioController::deviceNoticesWithdrawn, this,
+            [this](QStringList const& notices) {
+                // Through the event loop, after a notice still on its way there.
+                QTimer::singleShot(0, this, [this, notices] {
+                    for (auto const& text : notices)
+                        m_rxTextPane->withdrawNotice(text);
+                });
+            });
+    connect(&m_audio, &AudioController::monitoringChanged, &m_station,
+            &StationState::setMonitoring);
+    connect(&m_audio, &AudioController::framesWritten, this, &UI_Constructor::dataSink);
+    connect(&m_config, &Configuration::test_notify, this, &UI_Constructor::tryNotify);
+    connect(this, &UI_Constructor::finished, &m_audio, &AudioController::stopInput);
     connect(this, &UI_Constructor::finished, this, &QWidget::close);
-
-    connect(this, &UI_Constructor::FFTSize, m_detector, &Detector::setBlockSize);
-    connect(m_detector, &Detector::framesWritten, this, &UI_Constructor::dataSink);
-    connect(&m_audioThread, &QThread::finished, m_detector, &QObject::deleteLater);
 }
 
 void UI_Constructor::connectWaterfallAndLogDialog()
@@ -244,7 +226,7 @@ void UI_Constructor::applyUdpApiPort(bool norvikOn, QString const& norvikHost, q
 
 void UI_Constructor::connectDecoder()
 {
-    connect(&m_decoder, &VELOX::Decoder::decodeEvent, &m_decodeIntake,
+    connect(&m_audio.decoder(), &VELOX::Decoder::decodeEvent, &m_decodeIntake,
             &DecodeIntake::processDecodeEvent);
 
     // What the intake of decoder events and the received-activity display ask
@@ -524,11 +506,11 @@ void UI_Constructor::connectTransmit()
         setXIT(m_station.audioOffset());
     });
     // The sequencer starts the modulator itself once the rig keyed.
-    sequencer->setModulator(m_modulator, m_soundOutput);
+    sequencer->setModulator(m_audio.modulator(), m_audio.soundOutput());
     connect(sequencer, &TxSequencer::transmitRequested, ui->signal_meter_widget,
             [this] { ui->signal_meter_widget->setValue(0, 0); });
     connect(sequencer, &TxSequencer::modulatorStopRequested, this,
-            [this] { emit endTransmitMessage(false); });
+            [this] { m_audio.stopTransmitting(false); });
     connect(sequencer, &TxSequencer::transmitLookRequested, this,
             &UI_Constructor::showTransmitting);
     connect(sequencer, &TxSequencer::txButtonDisplayChanged, this,
@@ -579,7 +561,7 @@ void UI_Constructor::connectTransmit()
 
     connect(&m_txControls, &TxControls::monitorRequested, this,
             [this] { on_monitorButton_clicked(true); });
-    connect(&m_txControls, &TxControls::tune, this, [this](bool on) { emit tune(on); });
+    connect(&m_txControls, &TxControls::tune, &m_audio, &AudioController::setTuneTone);
     connect(&m_txControls, &TxControls::watchdogFired, this, &UI_Constructor::showIdleTimeout);
     connect(&m_station, &StationState::idleTimedOutChanged, this,
             [this] { m_apiRequests.publishStatus(); });

@@ -4,6 +4,7 @@
 // and the next start finds the devices again from the settings file.
 
 #include "app/UI_Constructor.h"
+#include "modem/AudioController.h"
 #include "settings/Configuration.h"
 #include "settings/MultiSettings.h"
 #include "tests/app/LoopbackWindow.h"
@@ -70,9 +71,9 @@ TEST(FirstStart, TheStationAndSoundCardChosenInTheSettingsAreUsed)
     QTemporaryDir temporary;
     auto multi = std::make_unique<MultiSettings>();
     window = loopbackWindow(QDir{temporary.path()}, *multi);
-    QSignalSpy inputs{window.get(), SIGNAL(startAudioInputStream(QAudioDevice, int, AudioDevice*,
-                                                                 AudioDevice::Channel))};
-    QSignalSpy outputs{window.get(), SIGNAL(initializeAudioOutputStream(QAudioDevice, uint, uint))};
+    auto* const audio = window->findChild<AudioController*>();
+    QSignalSpy inputs{audio, &AudioController::startAudioInputStream};
+    QSignalSpy outputs{audio, &AudioController::initializeAudioOutputStream};
     ASSERT_TRUE(inputs.isValid());
     ASSERT_TRUE(outputs.isValid());
 

@@ -10,6 +10,7 @@
 
 #include "codec/Varicode.h"
 #include "engine/ReceivedAudio.h"
+#include "modem/AudioController.h"
 #include "modem/DecodeData.h"
 #include "modem/VeloxDecoder.h"
 
@@ -383,7 +384,7 @@ TEST_F(MainWindow, TheModeMenuSetsSubmodeCaptionsAndHeartbeatControls)
     EXPECT_EQ(modeButton->caption(), "NORMAL+MULTI+AUTO+CONF+HB");
     EXPECT_FALSE(heartbeatButton->isHidden());
 
-    QSignalSpy fftSize{window.get(), &UI_Constructor::FFTSize};
+    QSignalSpy fftSize{window->findChild<AudioController*>(), &AudioController::FFTSize};
     QSignalSpy submode{window.get(), &UI_Constructor::submodeChanged};
     action("actionModeVELOXTurbo")->trigger();
     EXPECT_EQ(modeButton->caption(), "VELOX 40+MULTI+AUTO+CONF");
