@@ -9,13 +9,6 @@
 #include "modem/AudioStream.h"
 #include "modem/DecodeData.h"
 #include "modem/TxLoop.h"
-#include "network/APRSISClient.h"
-#include "network/AprsInboundRelay.h"
-#include "network/MessageClient.h"
-#include "network/MessageServer.h"
-#include "network/PSKReporter.h"
-#include "network/SpotClient.h"
-#include "network/TCPClient.h"
 #include "settings/MultiSettings.h"
 #include "ui_UI_Constructor.h"
 #include "waterfall/WideGraph.h"
@@ -131,21 +124,18 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
                       [this](QString const& text) { prependMessageText(text); },
                       [this] { return ui->extFreeTextMsgEdit->toPlainText(); },
                       [this] { openSettings(5); }, [this] { writeSettings(); }},
-                     this}
+                     this},
+      m_network{m_context,
+                program_version,
+                {{m_receivedActivity, m_callActivity.calls, m_txMessageQueue,
+                  m_autoreplyConfirmation, m_inboxStorage},
+                 m_apiStation,
+                 m_txMessageQueue,
+                 [this] { return buildMacroValues(); }},
+                this}
 {
     registerWindowTypes();
     m_rigErrorMessageBox.setWindowTitle(tr("Rig Control Error"));
-    m_networkThread.setObjectName("networkThread");
-
-    m_messageClient =
-        new MessageClient{m_config.udpEnabled() ? m_config.udp_server_name() : QString{},
-                          m_config.udp_server_port(), this};
-    m_messageServer = new MessageServer;
-    m_loggerClient = new TCPClient{this};
-    m_pskReporter = new PSKReporter{&m_config, program_version, endpoints.pskReporterHost,
-                                    endpoints.pskReporterPort};
-    m_spotClient = new SpotClient{endpoints.spotHost, endpoints.spotPort, program_version};
-    m_aprsClient = new APRSISClient{endpoints.aprsHost, endpoints.aprsPort};
 
     ui->setupUi(this);
     m_rxTextPane = std::make_unique<ReceivedTextPane>(*ui->textEditRX, m_config);
@@ -163,20 +153,10 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     m_rigErrorMessageBox.setInformativeText(tr("Do you want to reconfigure the radio interface?"));
     m_rigErrorMessageBox.setDefaultButton(QMessageBox::Ok);
 
-    m_aprsClient->moveToThread(&m_networkThread);
-    m_messageServer->moveToThread(&m_networkThread);
-    m_pskReporter->moveToThread(&m_networkThread);
-    m_spotClient->moveToThread(&m_networkThread);
-
-    connectApiServer();
-    connectAprsIs();
-    connectPskReporter();
-    connectSpotting();
+    connectNetwork();
     connectAudio();
     connectWaterfallAndLogDialog();
-    connect(m_messageClient, &MessageClient::message, this, &UI_Constructor::udpNetworkMessage);
-    if (m_config.norvik_protocol_enabled())
-        createNorvikClient();
+    m_network.startNorvikClient();
 
     connectDecoder();
     QTimer::singleShot(0, this, &UI_Constructor::initialize_fonts);
@@ -212,7 +192,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
 
     veloxcore::fft::import_wisdom(wisdomFileName(m_config).constData());
 
-    m_networkThread.start(QThread::Priority(m_networkThreadPriority));
+    m_network.start();
     m_audio.start();
 
     // From here on the threads run: a failure stops them before the members go.
@@ -234,7 +214,7 @@ void UI_Constructor::finishConstruction()
     m_config.transceiver_online();
     setupVELOX();
     m_audio.setTransmitFrequency(m_station.audioOffset() + m_station.xit());
-    m_apiRequests.publishStatus();
+    m_network.publishStatus();
 
     m_minuteTimer.setSingleShot(true);
     connect(&m_minuteTimer, &QTimer::timeout, this, &UI_Constructor::on_the_minute);
@@ -291,8 +271,7 @@ void UI_Constructor::finishConstruction()
     ui->dialFreqUpButton->setFixedSize(30, 24);
     ui->dialFreqDownButton->setFixedSize(30, 24);
 
-    prepareApi();
-    prepareSpotting();
+    m_network.applySettings();
     displayActivity(true);
 
     m_refreshTextTimer.setSingleShot(true);

@@ -2,8 +2,9 @@
 
 // The main window: the hub of the running program. It owns the settings, the
 // audio controller (the sound devices and the decoder with their threads), the
-// transmit loops, the network clients and servers with their thread, the secondary windows and the
-// controllers of the subsystems, and wires them to the form and to each other.
+// transmit loops, the secondary windows and the controllers of the subsystems
+// (the network services with their thread are the NetworkController's), and
+// wires them to the form and to each other.
 // Its own code is the wiring; what a subsystem decides lives in that
 // subsystem's controller, which the window builds with one ApplicationContext
 // and to which its methods delegate.
@@ -16,7 +17,6 @@
 //                               fonts, alert sounds, idle tracking
 //   UI_ConstructorMode.cpp      the Mode menu and the submode
 //   UI_ConstructorShutdown.cpp  close, destruction, FFTW wisdom
-//   UI_ConstructorNetwork.cpp   the JSON API and the spotting switch
 // and, one file per later subsystem, the slots that subsystem fills:
 //   UI_ConstructorEngine.cpp    message engine (transmit, the station clock's
 //                               repaint)
@@ -39,7 +39,7 @@
 //   UI_ConstructorLogging.cpp   contact logging
 //
 // Every method runs on the GUI thread. The objects on the network thread are
-// reached only through the window's signals, those on the audio threads only
+// reached only through the network controller, those on the audio threads only
 // through the audio controller.
 
 #include "app/IdleTracker.h"
@@ -80,7 +80,7 @@
 #include "logging/LogBook.h"
 #include "logging/TextLogs.h"
 #include "modem/AudioController.h"
-#include "network/ApiRequestDispatcher.h"
+#include "network/NetworkController.h"
 #include "rig/DialControl.h"
 #include "rig/RigFailurePolicy.h"
 #include "rig/Transceiver.h"
@@ -116,23 +116,13 @@
 #include <memory>
 #include <optional>
 
-struct CommandDetail;
-class APRSISClient;
-class AprsInboundRelay;
 class LogQSO;
-class MessageClient;
 class MessagePanel;
-class MessageServer;
 class MultiSettings;
-class NorvikMessageClient;
-class NorvikMessageMapper;
-class PSKReporter;
 class QAbstractButton;
 class QDockWidget;
 class QItemSelection;
-class SpotClient;
 class StatusBarWidgets;
-class TCPClient;
 class TxLoop;
 class Ui_UI_Constructor;
 class WideGraph;
@@ -169,28 +159,6 @@ public:
     ~UI_Constructor() override;
 
 signals:
-    void apiSetMaxConnections(int n);
-    void apiSetServer(QString host, quint16 port);
-    void apiStartServer();
-    void apiStopServer();
-    void aprsClientEnqueueSpot(QString by_call, QString from_call, QString grid, QString comment);
-    void aprsClientEnqueueThirdParty(QString by_call, QString from_call, QString text);
-    void aprsClientEnqueueAck(QString from_call, QString to_call, QString messageId);
-    void aprsClientSetSkipPercent(float skipPercent);
-    void aprsClientSetIncomingRelayEnabled(bool enabled);
-    void aprsClientSetServer(QString host, quint16 port);
-    void aprsClientSetPaused(bool paused);
-    void aprsClientSetLocalStation(QString mycall, QString passcode);
-    void pskReporterSendReport(bool last);
-    void pskReporterSetLocalStation(QString callsign, QString grid, QString info);
-    void pskReporterAddRemoteStation(QString callsign, QString grid, Radio::Frequency frequency,
-                                     QString mode, int snr, QDateTime time);
-    void spotClientSetLocalStation(QString callsign, QString grid, QString info);
-    void spotClientEnqueueCmd(QString cmd, QString from, QString to, QString path, QString text,
-                              QString grid, QString extra, int submode, int dial, int offset,
-                              int snr);
-    void spotClientEnqueueSpot(QString callsign, QString grid, int submode, int dial, int offset,
-                               int snr);
     void finished() const;
     void submodeChanged(Varicode::SubmodeType submode) const;
     void messageAdded(int id) const;
@@ -202,13 +170,6 @@ public slots:
     void setSubmode(int submode);
     void setupVELOX();
     void prepareHeartbeatMode(bool enabled);
-
-    // Network glue.
-    void sendNetworkMessage(QString const& type, QString const& value);
-    void sendNetworkMessage(QString const& type, QString const& value,
-                            QMap<QString, QVariant> const& params);
-    void udpNetworkMessage(Message const& message);
-    void tcpNetworkMessage(Message const& message);
 
     // Message engine.
     // The compose box: text put in at the cursor (after a separating blank),
@@ -353,13 +314,6 @@ private slots:
     void manualBandHop(StationList::Station const& station);
     void rigOpen();
 
-    // Network glue.
-    void pskReporterError(QString const& reason);
-    // The reporting clients send what they have queued now rather than at
-    // their timers' next tick.
-    void sendQueuedReports();
-    void checkVersion(bool manual);
-
 private:
     // Construction and shutdown.
     void finishConstruction();
@@ -369,13 +323,10 @@ private:
     void styleFormWidgets();
 
     // Wiring, in the groups the constructor makes them.
-    void connectApiServer();
-    void connectAprsIs();
-    void connectPskReporter();
-    void connectSpotting();
+    // What the network services tell the window and ask of it.
+    void connectNetwork();
     void connectAudio();
     void connectWaterfallAndLogDialog();
-    void createNorvikClient();
     void connectDecoder();
     void connectFontsAndColours();
     void connectRigAndApiSettings();
@@ -389,8 +340,6 @@ private:
     void connectTablesAndInbox();
     void connectStationMenus();
     void installFormEventHandlers();
-    void applyUdpApiPort(bool norvikOn, QString const& norvikHost, quint16 norvikPort,
-                         QString const& apiHost, quint16 apiPort);
     void coloursChanged();
     void configurationNameChanged(QString const& name);
     void selectLogWordAfterDoubleClick();
@@ -409,23 +358,6 @@ private:
     // Mode.
     ModeController::Options modeOptions() const;
     void updateModeButtonText();
-
-    // Network glue.
-    void prepareApi();
-    void prepareSpotting();
-    // Spotting: the local station for each network, and what is heard or received.
-    void spotSetLocal();
-    void pskSetLocal();
-    void aprsSetLocal();
-    void spotCmd(CommandDetail const& cmd);
-    void spotAprsCmd(CommandDetail const& cmd);
-    void spotAprsGrid(int dial, int offset, int snr, QString const& callsign, QString const& grid);
-    // Hands the heard stations waiting in the call activity to the networks.
-    void processSpots();
-    void spotReport(int submode, int dial, int offset, int snr, QString const& callsign,
-                    QString const& grid);
-    void pskLogReport(QString const& mode, int dial, int offset, int snr, QString const& callsign,
-                      QString const& grid, QDateTime const& utc);
 
     // Message engine. on_the_minute is no slot: the form would look for a
     // widget "the" to connect it to.
@@ -479,9 +411,6 @@ private:
     // The station moved to another band: each band keeps its own activity,
     // and the API clients and a NORVIK server are told.
     void bandChanged(QString const& band, QString const& previous);
-    // The station's status to the NORVIK logger while its protocol is on;
-    // `decoding` as the caller counts it.
-    void publishNorvikStatus(bool decoding);
     // Asks the operator, in a box counting down, whether to hop to the
     // schedule's frequency that the station clock found due.
     void confirmBandHop(Radio::Frequency frequency);
@@ -525,8 +454,6 @@ private:
     AudioController m_audio;
     std::unique_ptr<TxLoop> m_cqLoop;
     std::unique_ptr<TxLoop> m_hbLoop;
-    QThread m_networkThread{this};
-    int m_networkThreadPriority = QThread::LowPriority;
 
     // Controllers and what they share.
     ApplicationContext m_context;
@@ -565,17 +492,6 @@ private:
     // The dispatch of the transmit message queue into the compose box.
     TxQueueProcessor m_txQueueProcessor{m_context, m_txMessageQueue, m_frameQueue, m_txSequencer,
                                         m_receivedActivity};
-
-    // Network clients and servers.
-    MessageClient* m_messageClient = nullptr;
-    MessageServer* m_messageServer = nullptr;
-    NorvikMessageClient* m_norvikMessageClient = nullptr;
-    NorvikMessageMapper* m_norvikMessageMapper = nullptr;
-    TCPClient* m_loggerClient = nullptr;
-    PSKReporter* m_pskReporter = nullptr;
-    SpotClient* m_spotClient = nullptr;
-    APRSISClient* m_aprsClient = nullptr;
-    AprsInboundRelay* m_aprsInboundRelay = nullptr;
 
     // Timers.
     QTimer m_minuteTimer;
@@ -630,7 +546,8 @@ private:
     WindowCommandHost m_commandHost{*this,
                                     {*ui, m_config, m_station, m_receivedActivity, m_callActivity,
                                      m_rxTextPane, m_frameQueue, m_beacons, m_offsets, *m_cqLoop,
-                                     m_txQueueProcessor, [this] { return buildMacroValues(); }}};
+                                     m_txQueueProcessor, [this] { return buildMacroValues(); },
+                                     m_network}};
     CommandProcessor m_commandProcessor{m_context,
                                         m_commandHost,
                                         m_receivedActivity,
@@ -640,12 +557,10 @@ private:
                                         m_txMessageQueue,
                                         m_autoreplyConfirmation};
     WindowApiStation m_apiStation{*this,
-                                  {*ui, m_station, m_txSequencer, m_txMessageQueue,
+                                  {m_network, *ui, m_station, m_txSequencer, m_txMessageQueue,
                                    m_txQueueProcessor, *m_wideGraph, *m_hbLoop, m_hbInterval}};
-    ApiRequestDispatcher m_apiRequests{m_context,
-                                       {m_receivedActivity, m_callActivity.calls, m_txMessageQueue,
-                                        m_autoreplyConfirmation, m_inboxStorage},
-                                       m_apiStation};
+    // The network services, their thread and the JSON API's request handlers.
+    NetworkController m_network;
 
     // The engine's tick, over the parts above.
     StationClock m_stationClock{m_context,

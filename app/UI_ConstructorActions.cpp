@@ -292,7 +292,12 @@ void UI_Constructor::on_actionSettings_triggered()
 
 void UI_Constructor::on_actionCheck_for_Updates_triggered()
 {
-    checkVersion(true);
+    // Asked from the menu, the operator hears why nothing happens; the
+    // start-up check stays quiet (its setting is disabled).
+    if (!m_network.checkForUpdates(true))
+        VELOXMessageBox::information_message(
+            this, tr("This build of Skyloom has no update service to ask."),
+            tr("It cannot check for new versions: look for them where you obtained it."));
 }
 
 void UI_Constructor::on_actionAbout_triggered()
@@ -335,14 +340,11 @@ void UI_Constructor::openSettings(int tab)
         if (newCallsign != callsign)
             m_baseCall = Radio::base_callsign(newCallsign);
         if (newCallsign != callsign || m_config.my_grid() != grid)
-            m_apiRequests.publishStatus();
+            m_network.publishStatus();
         m_logBook.init();
         if (layout())
             layout()->update();
-        prepareApi();
-        prepareSpotting();
-        if (spotting && !m_config.spot_to_reporting_networks())
-            emit pskReporterSendReport(true);
+        m_network.applySettings(spotting);
         m_audio.openStreams(audioDevices(m_config),
                             {m_config.restart_audio_input(), m_config.restart_audio_output(),
                              m_config.restart_notification_audio_output()});
@@ -391,7 +393,7 @@ void UI_Constructor::monitor(bool on)
     m_station.setOn(StationState::Switch::Monitor, on);
     // The controller suspends or resumes the capture and tells the station.
     m_audio.setMonitoring(on);
-    m_apiRequests.publishStatus();
+    m_network.publishStatus();
 }
 
 void UI_Constructor::on_monitorButton_clicked(bool checked)
@@ -417,7 +419,7 @@ void UI_Constructor::checkStartupWarnings()
 {
     m_settingsDialog.set_update_check_available(!m_context.endpoints().updateUrl.isEmpty());
     if (m_config.check_for_updates())
-        checkVersion(false);
+        m_network.checkForUpdates(false);
     ensureCallsignSet(false);
 }
 

@@ -98,7 +98,7 @@ void UI_Constructor::showReceivingAgain()
         m_statusBarWidgets->setState(-1, QString{});
     m_wideGraph->setPaused(false);
     monitor(true);
-    m_apiRequests.publishStatus();
+    m_network.publishStatus();
 }
 
 void UI_Constructor::showIdleTimeout(int limitMinutes)
@@ -147,7 +147,7 @@ void UI_Constructor::decodeBusy(bool busy)
     m_decoderBusy = busy;
     if (busy)
         m_statusBarWidgets->statusLabel()->setText(tr("Decoding"));
-    m_apiRequests.publishStatus();
+    m_network.publishStatus();
 }
 
 void UI_Constructor::on_monitorButton_toggled(bool checked)

@@ -35,7 +35,7 @@ void UI_Constructor::on_actionOpen_log_directory_triggered()
 
 void UI_Constructor::connectLogging()
 {
-    m_juniperLogger = std::make_unique<JuniperLogger>(*m_loggerClient);
+    m_juniperLogger = std::make_unique<JuniperLogger>(m_network.loggerClient());
     m_contactFanOut =
         std::make_unique<ContactFanOut>(m_config, m_logBook, *m_juniperLogger, contactOutlets());
     connect(&m_decodeIntake, &DecodeIntake::allTxtLine, this, &UI_Constructor::writeAllTxt);
@@ -88,16 +88,16 @@ ContactFanOut::Outlets UI_Constructor::contactOutlets()
 {
     ContactFanOut::Outlets outlets;
     outlets.api = [this](QString const& type, QString const& value, QVariantMap const& params) {
-        sendNetworkMessage(type, value, params);
+        m_network.sendNetworkMessage(type, value, params);
     };
     outlets.norvik = [this](LoggedContact const& contact) {
-        if (!m_norvikMessageMapper)
+        auto* const mapper = m_network.norvikMapper();
+        if (!mapper)
             return;
-        m_norvikMessageMapper->sendQSOLogged(
-            contact.QSO_date_off, contact.call, contact.grid, contact.dial_freq, contact.mode,
-            contact.rpt_sent, contact.rpt_received, contact.my_call, contact.my_grid);
-        if (m_norvikMessageClient)
-            m_norvikMessageClient->logged_ADIF(contact.ADIF);
+        mapper->sendQSOLogged(contact.QSO_date_off, contact.call, contact.grid, contact.dial_freq,
+                              contact.mode, contact.rpt_sent, contact.rpt_received, contact.my_call,
+                              contact.my_grid);
+        m_network.norvikClient()->logged_ADIF(contact.ADIF);
     };
     // The dialog stays on top: it steps aside while the box is open.
     outlets.warn = [this](QString const& text, QString const& informative) {

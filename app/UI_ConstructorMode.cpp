@@ -34,7 +34,7 @@ void UI_Constructor::setupVELOX()
     // The compose text is counted again in the new submode, without the wait
     // after typing.
     m_refreshTextTimer.start(0);
-    m_apiRequests.publishStatus();
+    m_network.publishStatus();
 }
 
 void UI_Constructor::on_actionModeVELOXNormal_triggered()

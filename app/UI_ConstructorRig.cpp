@@ -5,7 +5,6 @@
 #include "app/UI_Constructor.h"
 
 #include "app/OffsetSliderWidget.h"
-#include "network/NorvikMessageMapper.h"
 #include "ui_UI_Constructor.h"
 #include "waterfall/WideGraph.h"
 #include "widgets/DialogPresenter.h"
@@ -57,7 +56,7 @@ void UI_Constructor::announceAudioOffset()
     // The waterfall recomputes the XIT through setXIT before it moves.
     m_wideGraph->setFreq(m_station.audioOffset());
     m_audio.setTransmitFrequency(m_station.audioOffset() + m_station.xit());
-    m_apiRequests.publishStatus();
+    m_network.publishStatus();
 }
 
 void UI_Constructor::setXIT(int offset)
@@ -136,13 +135,8 @@ void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState con
         m_bandHop.dialMoved(m_station.dial());
         if (state.frequency < frequencyLineLimit)
             reportTextLogFailureLater(m_textLogs.appendFrequency("ALL.TXT", m_station.dial()));
-        if (m_config.spot_to_reporting_networks()) {
-            spotSetLocal();
-            pskSetLocal();
-            if (m_config.spot_to_aprs() || m_config.spot_to_aprs_relay())
-                aprsSetLocal();
-        }
-        m_apiRequests.publishStatus();
+        m_network.updateLocalStation();
+        m_network.publishStatus();
         m_wideGraph->setDialFreq(float(m_station.dial() / 1e6));
     }
     m_station.updateBand();
@@ -160,32 +154,8 @@ void UI_Constructor::bandChanged(QString const& band, QString const& previous)
         clearActivity();
     m_wideGraph->setBand(band);
     qCDebug(mainwindow_velox) << "setting band" << band;
-    publishNorvikStatus(m_decoderBusy || m_station.monitoring());
-    if (!m_station.norvikSharesUdpEndpoint()) {
-        auto const dial = m_station.dialFrequency();
-        sendNetworkMessage("RIG.FREQ", "",
-                           {{"_ID", QVariant(-1)},
-                            {"BAND", QVariant(band)},
-                            {"FREQ", QVariant(quint64(dial + m_station.audioOffset()))},
-                            {"DIAL", QVariant(quint64(dial))},
-                            {"OFFSET", QVariant(quint64(m_station.audioOffset()))}});
-    }
+    m_network.bandChanged(band, callsignSelected(), m_decoderBusy || m_station.monitoring());
     restoreActivity(band);
-}
-
-void UI_Constructor::publishNorvikStatus(bool decoding)
-{
-    if (!m_norvikMessageMapper || !m_config.norvik_protocol_enabled())
-        return;
-    auto const dxCall = callsignSelected();
-    auto const dxGrid = !dxCall.isEmpty() && m_callActivity.calls.contains(dxCall)
-                            ? m_callActivity.calls.value(dxCall).grid
-                            : QString{};
-    auto const transmitting = m_station.transmitting();
-    m_norvikMessageMapper->sendStatusUpdate(
-        m_station.dialFrequency(), quint64(m_station.audioOffset()), "VELOX", dxCall,
-        m_config.my_callsign(), m_config.my_grid(), dxGrid, true, transmitting, decoding,
-        transmitting ? m_txSequencer.currentTxText() : QString{});
 }
 
 void UI_Constructor::on_outAttenuation_valueChanged(int value)

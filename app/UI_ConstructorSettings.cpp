@@ -78,7 +78,7 @@ void UI_Constructor::readSettings()
                        QThread::Priority(tuning.audioThreadPriority),
                        QThread::Priority(tuning.notificationThreadPriority),
                        QThread::Priority(tuning.decoderThreadPriority)});
-    m_networkThreadPriority = tuning.networkThreadPriority;
+    m_network.setThreadPriority(QThread::Priority(tuning.networkThreadPriority));
 
     if (restoreActivity) {
         for (auto const& station : store.readHeardStations())

@@ -12,9 +12,7 @@
 
 void UI_Constructor::closeEvent(QCloseEvent* event)
 {
-    if (m_config.udpEnabled() || m_config.tcpEnabled())
-        sendNetworkMessage("STATION.CLOSING", QString{},
-                           {{"_ID", -1}, {"REASON", "User closed application"}});
+    m_network.closing();
     m_valid = false;
     m_config.transceiver_offline();
     writeSettings();
@@ -38,8 +36,7 @@ void UI_Constructor::stopThreads()
 {
     // Strictly one after another, each finished before the next is asked; the
     // objects moved to a thread are deleted as it finishes.
-    m_networkThread.quit();
-    m_networkThread.wait();
+    m_network.stop();
     m_audio.stop();
 }
 

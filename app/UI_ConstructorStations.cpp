@@ -157,7 +157,7 @@ void UI_Constructor::showSelectedCallsign(QString const& selected)
         renderer->setSelectedCallsign(selected);
     updateButtonDisplay();
     updateTextDisplay();
-    m_apiRequests.publishStatus();
+    m_network.publishStatus();
 }
 
 void UI_Constructor::clearCallsignSelected()

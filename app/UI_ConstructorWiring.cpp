@@ -9,15 +9,6 @@
 #include "base/DriftingDateTime.h"
 #include "logging/LogQSO.h"
 #include "modem/TxLoop.h"
-#include "network/APRSISClient.h"
-#include "network/AprsInboundRelay.h"
-#include "network/MessageClient.h"
-#include "network/MessageServer.h"
-#include "network/NorvikMessageClient.h"
-#include "network/NorvikMessageMapper.h"
-#include "network/PSKReporter.h"
-#include "network/SpotClient.h"
-#include "network/UdpApiPort.h"
 #include "settings/MultiSettings.h"
 #include "ui_UI_Constructor.h"
 #include "views/MessagePanel.h"
@@ -26,114 +17,12 @@
 #include "widgets/StatusBarWidgets.h"
 #include "widgets/TransmitTextEdit.h"
 
-#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-
-void UI_Constructor::connectApiServer()
-{
-    // What an API request asks of the window's own handlers.
-    connect(&m_apiStation, &WindowApiStation::tuneClicked, this,
-            &UI_Constructor::on_tuneButton_clicked);
-    connect(&m_apiStation, &WindowApiStation::haltClicked, this,
-            &UI_Constructor::on_stopTxButton_clicked);
-    connect(&m_apiStation, &WindowApiStation::dialRequested, this, [this](quint64 hz) {
-        m_station.retune(hz);
-        displayDialFrequency();
-    });
-    connect(&m_apiStation, &WindowApiStation::offsetRequested, this, &UI_Constructor::changeFreq);
-    connect(&m_apiStation, &WindowApiStation::norvikStatusRequested, this,
-            [this] { publishNorvikStatus(m_decoderBusy); });
-    connect(&m_apiStation, &WindowApiStation::spottingClicked, this,
-            &UI_Constructor::on_spotButton_clicked);
-    connect(&m_apiStation, &WindowApiStation::heartbeatIntervalChanged, this,
-            &UI_Constructor::updateHBButtonDisplay);
-    connect(m_messageServer, &MessageServer::message, this, &UI_Constructor::tcpNetworkMessage);
-    connect(this, &UI_Constructor::apiSetMaxConnections, m_messageServer,
-            &MessageServer::setMaxConnections);
-    connect(this, &UI_Constructor::apiSetServer, m_messageServer, &MessageServer::setServer);
-    connect(this, &UI_Constructor::apiStartServer, m_messageServer, &MessageServer::start);
-    connect(this, &UI_Constructor::apiStopServer, m_messageServer, &MessageServer::stop);
-    connect(&m_config, &Configuration::tcp_server_changed, m_messageServer,
-            &MessageServer::setServerHost);
-    connect(&m_config, &Configuration::tcp_server_port_changed, m_messageServer,
-            &MessageServer::setServerPort);
-    connect(&m_config, &Configuration::tcp_max_connections_changed, m_messageServer,
-            &MessageServer::setMaxConnections);
-    connect(&m_networkThread, &QThread::finished, m_messageServer, &QObject::deleteLater);
-}
-
-void UI_Constructor::connectAprsIs()
-{
-    m_aprsInboundRelay = new AprsInboundRelay{
-        &m_config,
-        [this](QString const& callsign) {
-            AprsInboundRelay::CallActivityInfo info;
-            if (auto const heard = m_callActivity.calls.constFind(callsign);
-                heard != m_callActivity.calls.cend()) {
-                info.heard = true;
-                info.lastHeard = heard->utcTimestamp;
-            }
-            return info;
-        },
-        [this](QDateTime const& time, QString const& text) {
-            m_rxTextPane->writeNoticeTextToUI(time, text);
-        },
-        [this](QString const& text) { m_txMessageQueue.enqueueMessage(1000, text, -1, {}); },
-        [this](QString const& from_call, QString const& to_call, QString const& messageId) {
-            emit aprsClientEnqueueAck(from_call, to_call, messageId);
-        },
-        this};
-
-    connect(this, &UI_Constructor::aprsClientEnqueueSpot, m_aprsClient, &APRSISClient::enqueueSpot);
-    connect(this, &UI_Constructor::aprsClientEnqueueThirdParty, m_aprsClient,
-            &APRSISClient::enqueueThirdParty);
-    connect(this, &UI_Constructor::aprsClientEnqueueAck, m_aprsClient,
-            &APRSISClient::enqueueMessageAck);
-    connect(this, &UI_Constructor::aprsClientSetLocalStation, m_aprsClient,
-            &APRSISClient::setLocalStation);
-    connect(this, &UI_Constructor::aprsClientSetPaused, m_aprsClient, &APRSISClient::setPaused);
-    connect(this, &UI_Constructor::aprsClientSetServer, m_aprsClient, &APRSISClient::setServer);
-    connect(this, &UI_Constructor::aprsClientSetSkipPercent, m_aprsClient,
-            &APRSISClient::setSkipPercent);
-    connect(this, &UI_Constructor::aprsClientSetIncomingRelayEnabled, m_aprsClient,
-            &APRSISClient::setIncomingRelayEnabled);
-    connect(&m_config, &Configuration::spot_to_aprs_relay_changed, m_aprsClient,
-            &APRSISClient::setIncomingRelayEnabled);
-    connect(m_aprsClient, &APRSISClient::messageReceived, m_aprsInboundRelay,
-            &AprsInboundRelay::onMessageReceived);
-    connect(&m_networkThread, &QThread::finished, m_aprsClient, &QObject::deleteLater);
-}
-
-void UI_Constructor::connectPskReporter()
-{
-    connect(m_pskReporter, &PSKReporter::errorOccurred, this, &UI_Constructor::pskReporterError);
-    connect(this, &UI_Constructor::pskReporterSendReport, m_pskReporter, &PSKReporter::sendReport);
-    connect(this, &UI_Constructor::pskReporterAddRemoteStation, m_pskReporter,
-            &PSKReporter::addRemoteStation);
-    connect(this, &UI_Constructor::pskReporterSetLocalStation, m_pskReporter,
-            &PSKReporter::setLocalStation);
-    connect(&m_networkThread, &QThread::started, m_pskReporter, &PSKReporter::start);
-    connect(&m_networkThread, &QThread::finished, m_pskReporter, &QObject::deleteLater);
-}
-
-void UI_Constructor::connectSpotting()
-{
-    connect(&m_commandHost, &WindowCommandHost::spotCommand, this, &UI_Constructor::spotCmd);
-    connect(&m_commandHost, &WindowCommandHost::aprsSpotCommand, this,
-            &UI_Constructor::spotAprsCmd);
-    connect(&m_commandHost, &WindowCommandHost::aprsGridSpot, this, &UI_Constructor::spotAprsGrid);
-    connect(this, &UI_Constructor::spotClientEnqueueCmd, m_spotClient, &SpotClient::enqueueCmd);
-    connect(this, &UI_Constructor::spotClientEnqueueSpot, m_spotClient, &SpotClient::enqueueSpot);
-    connect(this, &UI_Constructor::spotClientSetLocalStation, m_spotClient,
-            &SpotClient::setLocalStation);
-    connect(&m_networkThread, &QThread::started, m_spotClient, &SpotClient::start);
-    connect(&m_networkThread, &QThread::finished, m_spotClient, &QObject::deleteLater);
-}
 
 void UI_Constructor::connectAudio()
 {
@@ -175,55 +64,6 @@ void UI_Constructor::connectWaterfallAndLogDialog()
     connectLogging();
 }
 
-void UI_Constructor::createNorvikClient()
-{
-    m_norvikMessageClient = new NorvikMessageClient{QCoreApplication::applicationName(),
-                                                    QCoreApplication::applicationVersion(),
-                                                    QString{},
-                                                    m_config.norvik_server_name(),
-                                                    m_config.norvik_server_port(),
-                                                    m_config.norvik_interface_names(),
-                                                    m_config.norvik_TTL(),
-                                                    this};
-    m_norvikMessageClient->enable(m_config.norvik_accept_requests());
-    m_norvikMessageMapper = new NorvikMessageMapper{
-        m_norvikMessageClient,
-        [this](QString const& type, QString const& value) { sendNetworkMessage(type, value); },
-        this};
-    applyUdpApiPort(true, m_config.norvik_server_name(), m_config.norvik_server_port(),
-                    m_config.udp_server_name(), m_config.udp_server_port());
-
-    connect(&m_config, &Configuration::norvik_server_changed, this, [this](QString const& name) {
-        m_norvikMessageClient->set_server(name, m_config.norvik_interface_names());
-        applyUdpApiPort(m_config.norvik_protocol_enabled(), name, m_config.norvik_server_port(),
-                        m_config.udp_server_name(), m_config.udp_server_port());
-    });
-    connect(&m_config, &Configuration::norvik_server_port_changed, this, [this](quint16 port) {
-        m_norvikMessageClient->set_server_port(port);
-        applyUdpApiPort(m_config.norvik_protocol_enabled(), m_config.norvik_server_name(), port,
-                        m_config.udp_server_name(), m_config.udp_server_port());
-    });
-    connect(&m_config, &Configuration::norvik_TTL_changed, this,
-            [this](int TTL) { m_norvikMessageClient->set_TTL(TTL); });
-    connect(&m_config, &Configuration::norvik_interfaces_changed, this,
-            [this](QStringList const& interfaces) {
-                m_norvikMessageClient->set_server(m_config.norvik_server_name(), interfaces);
-            });
-}
-
-void UI_Constructor::applyUdpApiPort(bool norvikOn, QString const& norvikHost, quint16 norvikPort,
-                                     QString const& apiHost, quint16 apiPort)
-{
-    bool const norvikRunning = norvikOn && m_norvikMessageClient;
-    quint16 const port = udpApiClientPort(norvikRunning, norvikHost, norvikPort, apiHost, apiPort);
-    m_messageClient->set_server_port(port);
-    if (port == 0 && apiPort != 0)
-        postNotice(
-            tr("The JSON API sends nothing over UDP: the NORVIK client uses its address %1:%2")
-                .arg(apiHost)
-                .arg(apiPort));
-}
-
 void UI_Constructor::connectDecoder()
 {
     connect(&m_audio.decoder(), &VELOX::Decoder::decodeEvent, &m_decodeIntake,
@@ -243,13 +83,8 @@ void UI_Constructor::connectDecoder()
             &WideGraph::notifyDriftedSignalsDecoded);
     connect(&m_decodeIntake, &DecodeIntake::driftEstimated, &m_context.clock(),
             &DriftingDateTimeSingleton::setDrift);
-    connect(&m_decodeIntake, &DecodeIntake::decodeForwarded, this,
-            [this](bool isNew, QTime const& time, int snr, float dt, unsigned frequency,
-                   QString const& mode, QString const& text, bool lowConfidence) {
-                if (m_norvikMessageMapper)
-                    m_norvikMessageMapper->sendDecode(isNew, time, snr, dt, frequency, mode, text,
-                                                      lowConfidence);
-            });
+    connect(&m_decodeIntake, &DecodeIntake::decodeForwarded, &m_network,
+            &NetworkController::forwardDecode);
     connect(&m_decodeIntake, &DecodeIntake::notificationRaised, this, &UI_Constructor::tryNotify);
     connect(&m_decodeIntake, &DecodeIntake::callHeard, this, &UI_Constructor::logCallActivity);
     connect(&m_decodeIntake, &DecodeIntake::heardGraphEdge, &m_commandHost,
@@ -268,9 +103,8 @@ void UI_Constructor::connectDecoder()
                        .arg(seconds));
     });
 
-    connect(&m_rxActivityDisplay, &RxActivityDisplay::networkMessage, this,
-            qOverload<QString const&, QString const&, QMap<QString, QVariant> const&>(
-                &UI_Constructor::sendNetworkMessage));
+    connect(&m_rxActivityDisplay, &RxActivityDisplay::networkMessage, &m_network,
+            &NetworkController::sendNetworkMessage);
     connect(&m_rxActivityDisplay, &RxActivityDisplay::textDisplayed, m_rxTextPane.get(),
             &ReceivedTextPane::displayTextForFreq);
     connect(&m_rxActivityDisplay, &RxActivityDisplay::callHeard, this,
@@ -314,19 +148,6 @@ void UI_Constructor::connectRigAndApiSettings()
     connect(&m_config, &Configuration::transceiver_failure, this,
             &UI_Constructor::handle_transceiver_failure);
     connect(&m_station, &StationState::bandChanged, this, &UI_Constructor::bandChanged);
-    connect(&m_config, &Configuration::udp_server_name_changed, this, [this](QString const& name) {
-        m_messageClient->set_server_name(name);
-        applyUdpApiPort(m_config.norvik_protocol_enabled(), m_config.norvik_server_name(),
-                        m_config.norvik_server_port(), name, m_config.udp_server_port());
-    });
-    connect(&m_config, &Configuration::udp_server_port_changed, this, [this](quint16 port) {
-        applyUdpApiPort(m_config.norvik_protocol_enabled(), m_config.norvik_server_name(),
-                        m_config.norvik_server_port(), m_config.udp_server_name(), port);
-    });
-    connect(&m_config, &Configuration::norvik_protocol_enabled_changed, this, [this](bool on) {
-        applyUdpApiPort(on, m_config.norvik_server_name(), m_config.norvik_server_port(),
-                        m_config.udp_server_name(), m_config.udp_server_port());
-    });
 }
 
 void UI_Constructor::connectBandHopping()
@@ -374,7 +195,8 @@ void UI_Constructor::connectComposeAndTimers()
         m_activityPass.processIdleActivity(driftedCurrentDateTimeUtc(), m_config.mfi());
         m_activityPass.processCompoundActivity();
     });
-    connect(&m_stationClock, &StationClock::spotsDue, this, &UI_Constructor::processSpots);
+    connect(&m_stationClock, &StationClock::spotsDue, &m_network,
+            [this] { m_network.processSpots(m_callActivity.spotQueue); });
     connect(&m_stationClock, &StationClock::queuesWorked, this, [this](bool activityDrained) {
         displayActivity(activityDrained);
         updateButtonDisplay();
@@ -553,18 +375,16 @@ void UI_Constructor::connectTransmit()
                    "another mode in the WSPR sub-band on 30m."));
         });
     });
-    connect(sequencer, &TxSequencer::networkMessage, this,
-            qOverload<QString const&, QString const&, QMap<QString, QVariant> const&>(
-                &UI_Constructor::sendNetworkMessage));
-    connect(sequencer, &TxSequencer::statusChanged, this,
-            [this] { m_apiRequests.publishStatus(); });
+    connect(sequencer, &TxSequencer::networkMessage, &m_network,
+            &NetworkController::sendNetworkMessage);
+    connect(sequencer, &TxSequencer::statusChanged, &m_network, &NetworkController::publishStatus);
 
     connect(&m_txControls, &TxControls::monitorRequested, this,
             [this] { on_monitorButton_clicked(true); });
     connect(&m_txControls, &TxControls::tune, &m_audio, &AudioController::setTuneTone);
     connect(&m_txControls, &TxControls::watchdogFired, this, &UI_Constructor::showIdleTimeout);
-    connect(&m_station, &StationState::idleTimedOutChanged, this,
-            [this] { m_apiRequests.publishStatus(); });
+    connect(&m_station, &StationState::idleTimedOutChanged, &m_network,
+            &NetworkController::publishStatus);
 }
 
 void UI_Constructor::connectTablesAndInbox()
@@ -577,10 +397,8 @@ void UI_Constructor::connectTablesAndInbox()
     });
     connect(&m_inboxStorage, &InboxStorage::messageAdded, this, &UI_Constructor::messageAdded);
     new AutoreplyConfirmationBoxes{m_autoreplyConfirmation, this};
-    connect(&m_autoreplyConfirmation, &AutoreplyConfirmation::networkEvent, this,
-            [this](QString const& type, QString const& value, QVariantMap const& params) {
-                sendNetworkMessage(type, value, params);
-            });
+    connect(&m_autoreplyConfirmation, &AutoreplyConfirmation::networkEvent, &m_network,
+            &NetworkController::sendNetworkMessage);
     connect(ui->tableWidgetRXAll->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &UI_Constructor::tableSelectionChanged);
     connect(ui->tableWidgetCalls->selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -6,6 +6,7 @@
 #include "engine/TxQueueProcessor.h"
 #include "engine/TxSequencer.h"
 #include "modem/TxLoop.h"
+#include "network/NetworkController.h"
 #include "ui_UI_Constructor.h"
 #include "waterfall/WideGraph.h"
 
@@ -17,7 +18,7 @@ WindowApiStation::WindowApiStation(UI_Constructor& window, Parts parts)
 void WindowApiStation::sendApiMessage(QString const& type, QString const& value,
                                       Params const& params)
 {
-    window_.sendNetworkMessage(type, value, params);
+    parts_.network.sendNetworkMessage(type, value, params);
 }
 
 QString WindowApiStation::currentMessage() const

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class NetworkController;
 class StationState;
 class TxLoop;
 class TxMessageQueue;
@@ -13,20 +14,21 @@ class UI_Constructor;
 class Ui_UI_Constructor;
 class WideGraph;
 
-// The main window as the JSON API's request handlers see it: its transports,
-// the transmit and dial controls, the heartbeat button, the set-up of a new
-// submode, the waterfall's receive filter, the received text and the compose
-// box. It reads the parts it is given and asks the window for what
-// only the window does through its signals, which the window connects to its
-// handlers directly: each has run when the request goes on.
+// The main window as the JSON API's request handlers see it: the network
+// services its answers leave by, the transmit and dial controls, the heartbeat button, the set-up
+// of a new submode, the waterfall's receive filter, the received text and the compose box. It reads
+// the parts it is given and asks the window for what only the window does through its signals,
+// which the window connects to its handlers directly: each has run when the request goes on.
 class WindowApiStation final : public QObject, public ApiStation
 {
     Q_OBJECT
 
 public:
-    // The window's parts it reads and the heartbeat loop it restarts.
+    // The window's parts it reads, the heartbeat loop it restarts and the
+    // services that send the answers.
     struct Parts
     {
+        NetworkController& network;
         Ui_UI_Constructor const& form;
         StationState const& station;
         TxSequencer const& sequencer;

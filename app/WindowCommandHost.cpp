@@ -8,6 +8,7 @@
 #include "engine/TxFrameQueue.h"
 #include "engine/TxQueueProcessor.h"
 #include "modem/TxLoop.h"
+#include "network/NetworkController.h"
 #include "settings/Configuration.h"
 #include "ui_UI_Constructor.h"
 #include "views/CallActivity.h"
@@ -96,23 +97,23 @@ void WindowCommandHost::writeMsgTxt(QString const& line, int snr, int offset)
 void WindowCommandHost::sendNetworkMessage(QString const& type, QString const& value,
                                            QMap<QString, QVariant> const& params)
 {
-    window_.sendNetworkMessage(type, value, params);
+    parts_.network.sendNetworkMessage(type, value, params);
 }
 
 void WindowCommandHost::spotCmd(CommandDetail const& command)
 {
-    emit spotCommand(command);
+    parts_.network.spotCmd(command);
 }
 
 void WindowCommandHost::spotAprsCmd(CommandDetail const& command)
 {
-    emit aprsSpotCommand(command);
+    parts_.network.spotAprsCmd(command);
 }
 
 void WindowCommandHost::spotAprsGrid(int dial, int offset, int snr, QString const& callsign,
                                      QString const& grid)
 {
-    emit aprsGridSpot(dial, offset, snr, callsign, grid);
+    parts_.network.spotAprsGrid(dial, offset, snr, callsign, grid);
 }
 
 bool WindowCommandHost::heartbeatAcknowledgementsOn() const

@@ -10,6 +10,7 @@
 
 class BeaconSender;
 class Configuration;
+class NetworkController;
 class OffsetBookkeeping;
 class ReceivedTextPane;
 class StationState;
@@ -23,9 +24,8 @@ struct ReceivedActivity;
 
 // The main window as directed-command processing sees it: its activity views,
 // received-text pane, logs, network glue, compose box, repeat loops and
-// transmit state. It reads the parts it is given; the spots, which only the
-// window sends, go out through its signals, which the window connects to its
-// senders directly.
+// transmit state. It reads the parts it is given; API events and spots go to
+// the network services.
 class WindowCommandHost final : public QObject, public CommandHost
 {
     Q_OBJECT
@@ -49,6 +49,7 @@ public:
         TxQueueProcessor& queueProcessor;
         // The compose macros' values as they are now.
         std::function<ComposeMacros::Values()> macroValues;
+        NetworkController& network;
     };
 
     WindowCommandHost(UI_Constructor& window, Parts parts);
@@ -74,11 +75,6 @@ public:
     QString expandMacros(QString const& text) override;
     int heartbeatAckOffset() override;
     void processTxQueue() override;
-
-signals:
-    void spotCommand(CommandDetail const& command);
-    void aprsSpotCommand(CommandDetail const& command);
-    void aprsGridSpot(int dial, int offset, int snr, QString const& callsign, QString const& grid);
 
 private:
     UI_Constructor& window_;

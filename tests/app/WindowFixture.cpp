@@ -1,6 +1,7 @@
 #include "tests/app/WindowFixture.h"
 
 #include "engine/StationClock.h"
+#include "network/NetworkController.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -77,7 +78,11 @@ bool WindowDriver::stationTick() const
 
 bool WindowDriver::sendQueuedReports() const
 {
-    return QMetaObject::invokeMethod(&window_, "sendQueuedReports", Qt::DirectConnection);
+    auto* const network = window_.findChild<NetworkController*>();
+    if (network == nullptr)
+        return false;
+    network->sendQueuedReports();
+    return true;
 }
 
 bool WindowDriver::rigOpen() const
