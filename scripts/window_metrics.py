@@ -114,8 +114,7 @@ rows = [
     ('rule: NORVIK shares the UDP endpoint',
      len(grep_lines(r'norvik_server_port\(\) == |norvikPort == apiPort'))),
     ('rule: NORVIK status sent',
-     len([l for l in grep_lines(r'sendStatusUpdate\(', 'app', 'engine')
-          if '::sendStatusUpdate' not in l])),
+     len(grep_lines(r'[-]>sendStatusUpdate\(', 'app', 'engine', 'network'))),
     ('rule: per-band level memory, files with logic',
      len({l.split(':')[1] for l in grep_lines(
          r'm_pwrBand(Tx|Tune)Memory\[|pwrBand(Tx|Tune)Memory\(\)', 'app', 'engine')})),
