@@ -14,7 +14,7 @@ int ModeController::filterMinimumBandwidth(int submode)
 bool ModeController::heartbeatRepliesWanted(Options const& options) const
 {
     return options.autoreply && options.heartbeatAcks && !options.messageOpen &&
-           !(context_.configuration().heartbeat_qso_pause() && options.callsignSelected);
+           !(context_.configuration().stored().heartbeat_qso_pause() && options.callsignSelected);
 }
 
 QString ModeController::modeButtonCaption(int submode, Options const& options) const
@@ -23,7 +23,8 @@ QString ModeController::modeButtonCaption(int submode, Options const& options) c
     if (options.multiDecode)
         caption += "+MULTI";
     if (options.autoreply)
-        caption += context_.configuration().autoreply_confirmation() ? "+AUTO+CONF" : "+AUTO";
+        caption +=
+            context_.configuration().stored().autoreply_confirmation() ? "+AUTO+CONF" : "+AUTO";
     if (options.heartbeat)
         caption += heartbeatRepliesWanted(options) ? "+HB+ACK" : "+HB";
     return caption;
@@ -33,7 +34,7 @@ QString ModeController::autoreplyActionCaption(QString const& caption) const
 {
     QString result = caption;
     bool const marked = caption.contains(" with Confirmation");
-    if (context_.configuration().autoreply_confirmation()) {
+    if (context_.configuration().stored().autoreply_confirmation()) {
         if (!marked)
             result.replace("Autoreply", "Autoreply with Confirmation")
                 .replace("&AUTO", "&AUTO+CONF");

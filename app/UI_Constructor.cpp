@@ -146,8 +146,8 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     connect(ui->actionShow_Tooltips, &QAction::toggled, &m_idleTracker,
             &IdleTracker::setTooltipsShown);
 
-    m_baseCall = Radio::base_callsign(m_config.my_callsign());
-    m_opCall = m_config.opCall();
+    m_baseCall = Radio::base_callsign(m_config.stored().my_callsign());
+    m_opCall = m_config.stored().opCall();
 
     connect(ui->actionExit, &QAction::triggered, this, &QWidget::close);
     m_rigErrorMessageBox.setInformativeText(tr("Do you want to reconfigure the radio interface?"));
@@ -210,7 +210,7 @@ void UI_Constructor::finishConstruction()
     m_audio.openStreams(audioDevices(m_config));
     m_audio.setTransmitFrequency(m_station.audioOffset() + m_station.xit());
 
-    enable_DXCC_entity(m_config.DXCC());
+    enable_DXCC_entity(m_config.stored().DXCC());
     m_config.transceiver_online();
     setupVELOX();
     m_audio.setTransmitFrequency(m_station.audioOffset() + m_station.xit());
@@ -244,7 +244,7 @@ void UI_Constructor::finishConstruction()
           ui->actionModeVELOXSlow, ui->actionModeVELOXUltra})
         submodes->addAction(action);
 
-    ui->monitorTxButton->setChecked(!m_config.transmit_off_at_startup());
+    ui->monitorTxButton->setChecked(!m_config.stored().transmit_off_at_startup());
     if (m_station.heartbeatNetworking())
         prepareHeartbeatMode(true);
 

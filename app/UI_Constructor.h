@@ -439,7 +439,8 @@ private:
     WideGraph* m_wideGraph;
     std::unique_ptr<LogQSO> m_logDlg;
     LogBook m_logBook;
-    TextLogs m_textLogs{m_config.writeable_data_dir(), [this] { return m_config.write_logs(); }};
+    TextLogs m_textLogs{m_config.writeable_data_dir(),
+                        [this] { return m_config.stored().write_logs(); }};
     std::unique_ptr<JuniperLogger> m_juniperLogger;
     std::unique_ptr<ContactFanOut> m_contactFanOut;
     // The start time offered for the next contact; null until one is chosen.

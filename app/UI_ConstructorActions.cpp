@@ -331,12 +331,12 @@ void UI_Constructor::openSettings(int tab)
     auto* const scrollBar = ui->textEditRX->verticalScrollBar();
     bool const atEnd = scrollBar->value() == scrollBar->maximum();
     int const position = scrollBar->value();
-    auto const callsign = m_config.my_callsign();
+    auto const callsign = m_config.stored().my_callsign();
     auto const grid = m_config.my_grid();
     bool const spotting = m_config.spot_to_reporting_networks();
 
     if (m_settingsDialog.exec() == QDialog::Accepted) {
-        auto const newCallsign = m_config.my_callsign();
+        auto const newCallsign = m_config.stored().my_callsign();
         if (newCallsign != callsign)
             m_baseCall = Radio::base_callsign(newCallsign);
         if (newCallsign != callsign || m_config.my_grid() != grid)
@@ -354,7 +354,7 @@ void UI_Constructor::openSettings(int tab)
         setupVELOX();
         m_config.transceiver_online();
         setXIT(m_station.audioOffset());
-        m_opCall = m_config.opCall();
+        m_opCall = m_config.stored().opCall();
     }
 
     QTimer::singleShot(0, this, [this, atEnd, position] {
@@ -365,9 +365,10 @@ void UI_Constructor::openSettings(int tab)
 
 AudioController::Devices audioDevices(Configuration const& configuration)
 {
-    return {configuration.audio_input_device(), configuration.audio_input_channel(),
-            configuration.audio_output_device(), configuration.audio_output_channel(),
-            configuration.notification_audio_output_device()};
+    return {
+        configuration.stored().audio_input_device(), configuration.stored().audio_input_channel(),
+        configuration.stored().audio_output_device(), configuration.stored().audio_output_channel(),
+        configuration.stored().notification_audio_output_device()};
 }
 
 void UI_Constructor::postNotice(QString const& text)
@@ -418,7 +419,7 @@ void UI_Constructor::on_monitorButton_clicked(bool checked)
 void UI_Constructor::checkStartupWarnings()
 {
     m_settingsDialog.set_update_check_available(!m_context.endpoints().updateUrl.isEmpty());
-    if (m_config.check_for_updates())
+    if (m_config.stored().check_for_updates())
         m_network.checkForUpdates(false);
     ensureCallsignSet(false);
 }
@@ -433,9 +434,9 @@ void UI_Constructor::tryNotify(QString const& key)
 
 void UI_Constructor::initialize_fonts()
 {
-    set_application_font(m_config.text_font());
-    setTextEditFont(ui->textEditRX, m_config.rx_text_font());
-    setTextEditFont(ui->extFreeTextMsgEdit, m_config.tx_text_font());
+    set_application_font(m_config.stored().text_font());
+    setTextEditFont(ui->textEditRX, m_config.stored().rx_text_font());
+    setTextEditFont(ui->extFreeTextMsgEdit, m_config.stored().tx_text_font());
     displayActivity(true);
 }
 

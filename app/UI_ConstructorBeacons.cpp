@@ -27,7 +27,7 @@ void UI_Constructor::sendCQ(bool repeat)
     auto const text = m_beacons.cqText();
     clearCallsignSelected();
     addMessageText(ComposeMacros::replaceMacros(text, buildMacroValues(), true), false, false);
-    if (repeat || m_config.transmit_directed())
+    if (repeat || m_config.stored().transmit_directed())
         toggleTx(true);
 }
 
@@ -38,7 +38,7 @@ void UI_Constructor::on_hbMacroButton_toggled(bool checked)
     resetPushButtonToggleText(ui->hbMacroButton);
     m_station.setOn(StationState::Switch::HeartbeatTimer, checked);
     qCDebug(mainwindow_velox) << "on_hbMacroButton_toggled(" << checked << ")";
-    if (checked && m_config.heartbeat_qso_pause())
+    if (checked && m_config.stored().heartbeat_qso_pause())
         clearCallsignSelected();
     if (m_beacons.hbToggled(checked, m_hbInterval, m_hbLoopArmed)) {
         sendHB();

@@ -16,7 +16,7 @@
 void UI_Constructor::insertAndSend(QString const& text)
 {
     addMessageText(text, false, false);
-    if (m_config.transmit_directed())
+    if (m_config.stored().transmit_directed())
         toggleTx(true);
 }
 

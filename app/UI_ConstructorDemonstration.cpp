@@ -40,13 +40,13 @@ void UI_Constructor::initializeDummyData()
         logCallActivity(record, false);
         m_offsets.markDirected(record.freq, false);
     }
-    for (auto const& frame : DemonstrationData::bandActivity(now, m_config.my_callsign()))
+    for (auto const& frame : DemonstrationData::bandActivity(now, m_config.stored().my_callsign()))
         m_receivedActivity.bandActivity[frame.offset].append(frame);
 
     m_inboxStorage.addCommandToMyInbox(
-        DemonstrationData::relayedMessage(now, m_config.my_callsign()));
+        DemonstrationData::relayedMessage(now, m_config.stored().my_callsign()));
 
-    for (auto const& line : DemonstrationData::receivedText(now, m_config.eot()))
+    for (auto const& line : DemonstrationData::receivedText(now, m_config.stored().eot()))
         m_rxTextPane->displayTextForFreq(line.text, line.offset, line.time, line.isTx, true, true);
     displayActivity(true);
 }

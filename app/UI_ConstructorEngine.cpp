@@ -51,9 +51,9 @@ void UI_Constructor::guiUpdate(qint64 now)
     update_dynamic_property(ui->startTxButton, "transmitting", transmitting);
     update_dynamic_property(ui->monitorTxButton, "transmitting", transmitting);
     updateTxButtonDisplay();
-    auto const callsign = m_config.my_callsign();
+    auto const callsign = m_config.stored().my_callsign();
     auto const grid = m_config.my_grid();
-    ui->labCallsign->setText(m_config.use_dynamic_grid() && !grid.isEmpty()
+    ui->labCallsign->setText(m_config.stored().use_dynamic_grid() && !grid.isEmpty()
                                  ? QString{"%1 - %2"}.arg(callsign, grid)
                                  : callsign);
     displayDialFrequency();

@@ -122,7 +122,7 @@ void UI_Constructor::on_logQSOButton_clicked()
         call.clear();
     auto const heard = m_callActivity.calls.constFind(call);
     QString const grid = heard != m_callActivity.calls.cend() ? heard->grid : QString{};
-    QString const op = m_opCall.isEmpty() ? m_config.my_callsign() : m_opCall;
+    QString const op = m_opCall.isEmpty() ? m_config.stored().my_callsign() : m_opCall;
     QString const comments = ui->textEditRX->textCursor().selectedText();
 
     if (!m_logDlg->currentCall().isEmpty() && m_logDlg->currentCall() == call.trimmed()) {
@@ -133,7 +133,7 @@ void UI_Constructor::on_logQSOButton_clicked()
         m_lastReportSent = Varicode::formatReportSNR(heard->snr);
     m_logDlg->initLogQSO(call.trimmed(), grid.trimmed(), QStringLiteral("VELOX"), m_lastReportSent,
                          QString{}, m_qsoStartTime, end, m_station.dial() + m_station.audioOffset(),
-                         m_config.my_callsign(), m_config.my_grid(), op, comments);
+                         m_config.stored().my_callsign(), m_config.my_grid(), op, comments);
 }
 
 void UI_Constructor::on_actionAdd_Log_Entry_triggered()

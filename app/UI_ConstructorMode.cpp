@@ -23,7 +23,7 @@ void UI_Constructor::setupVELOX()
     m_wideGraph->setFilterMinimumBandwidth(ModeController::filterMinimumBandwidth(submode));
     m_logBook.init();
     updateGeometry();
-    m_config.frequencies()->filter(m_config.region(), Modes::VELOX);
+    m_config.frequencies()->filter(m_config.stored().region(), Modes::VELOX);
     m_audio.setBlockSize(ModeController::spectrumBlockSize);
     m_statusBarWidgets->lastTxLabel()->clear();
     m_wideGraph->show();

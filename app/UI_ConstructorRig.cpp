@@ -122,12 +122,12 @@ void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState con
     auto const outcome = m_station.followRig(state);
     // The modulator starts once the rig reports push-to-talk on (with HoldPTT,
     // at every report that finds it keyed).
-    if (state.ptt && (m_config.hold_ptt() || outcome.pttTurnedOn))
+    if (state.ptt && (m_config.stored().hold_ptt() || outcome.pttTurnedOn))
         m_txSequencer.pttReported();
     if (outcome.cameOnline) {
-        on_monitorButton_clicked(!m_config.monitor_off_at_startup());
+        on_monitorButton_clicked(!m_config.stored().monitor_off_at_startup());
         resetPushButtonToggleText(ui->monitorTxButton);
-        if (m_config.transmit_off_at_startup())
+        if (m_config.stored().transmit_off_at_startup())
             on_stopTxButton_clicked();
     }
     m_station.keepMonitoredDial(outcome.receiveDial);
@@ -150,7 +150,7 @@ void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState con
 void UI_Constructor::bandChanged(QString const& band, QString const& previous)
 {
     cacheActivity(previous);
-    if (m_config.reset_activity() || !previous.isEmpty())
+    if (m_config.stored().reset_activity() || !previous.isEmpty())
         clearActivity();
     m_wideGraph->setBand(band);
     qCDebug(mainwindow_velox) << "setting band" << band;

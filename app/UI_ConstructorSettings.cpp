@@ -17,7 +17,7 @@
 void UI_Constructor::readSettings()
 {
     WindowSettings store{*m_settings};
-    bool const restoreActivity = !m_config.reset_activity();
+    bool const restoreActivity = !m_config.stored().reset_activity();
 
     // The dock exists before the window state is restored, so its place applies.
     ensureMessageDock();
@@ -133,7 +133,7 @@ void UI_Constructor::writeSettings()
     store.writeCommon(common);
 
     store.writeHeardStations(m_callActivity.calls.values(), driftedCurrentDateTimeUtc(),
-                             m_config.callsign_aging());
+                             m_config.stored().callsign_aging());
 }
 
 void UI_Constructor::setSubmode(int number)
@@ -148,13 +148,14 @@ void UI_Constructor::setSubmode(int number)
 
 void UI_Constructor::applyTextStyles()
 {
-    setTextEditStyle(ui->textEditRX, m_config.color_rx_foreground(), m_config.color_rx_background(),
-                     m_config.rx_text_font());
-    setTextEditStyle(ui->extFreeTextMsgEdit, m_config.color_compose_foreground(),
-                     m_config.color_compose_background(), m_config.compose_text_font());
-    ui->extFreeTextMsgEdit->setFont(m_config.compose_text_font(),
-                                    m_config.color_compose_foreground(),
-                                    m_config.color_compose_background());
+    setTextEditStyle(ui->textEditRX, m_config.stored().color_rx_foreground(),
+                     m_config.stored().color_rx_background(), m_config.stored().rx_text_font());
+    setTextEditStyle(ui->extFreeTextMsgEdit, m_config.stored().color_compose_foreground(),
+                     m_config.stored().color_compose_background(),
+                     m_config.stored().compose_text_font());
+    ui->extFreeTextMsgEdit->setFont(m_config.stored().compose_text_font(),
+                                    m_config.stored().color_compose_foreground(),
+                                    m_config.stored().color_compose_background());
     applyPillSettings();
     ui->extFreeTextMsgEdit->highlight();
 }
@@ -164,10 +165,10 @@ void UI_Constructor::applyPillSettings()
     auto* const renderer = ui->extFreeTextMsgEdit->pillRenderer();
     if (!renderer)
         return;
-    renderer->setPillColors(
-        PillColorScheme{m_config.color_pill_recipient_bg(), m_config.color_pill_recipient_fg(),
-                        m_config.color_pill_command_bg(), m_config.color_pill_command_fg(),
-                        m_config.color_pill_group_bg(), m_config.color_pill_group_fg(),
-                        m_config.color_pill_sender_bg(), m_config.color_pill_sender_fg()});
-    renderer->setEnabled(m_config.pills_enabled());
+    renderer->setPillColors(PillColorScheme{
+        m_config.stored().color_pill_recipient_bg(), m_config.stored().color_pill_recipient_fg(),
+        m_config.stored().color_pill_command_bg(), m_config.stored().color_pill_command_fg(),
+        m_config.stored().color_pill_group_bg(), m_config.stored().color_pill_group_fg(),
+        m_config.stored().color_pill_sender_bg(), m_config.stored().color_pill_sender_fg()});
+    renderer->setEnabled(m_config.stored().pills_enabled());
 }

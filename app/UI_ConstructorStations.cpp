@@ -188,9 +188,9 @@ void UI_Constructor::on_tableWidgetRXAll_cellDoubleClicked(int row, int column)
     // nothing could be sent.
     if (auto const target = StationActions::jumpOffset(offset))
         changeFreq(*target);
-    auto const recent = StationSelection::recentText(m_receivedActivity.bandActivity.value(offset),
-                                                     driftedCurrentDateTimeUtc(),
-                                                     m_config.activity_aging(), m_config.eot());
+    auto const recent = StationSelection::recentText(
+        m_receivedActivity.bandActivity.value(offset), driftedCurrentDateTimeUtc(),
+        m_config.stored().activity_aging(), m_config.stored().eot());
     if (recent)
         m_rxTextPane->displayTextForFreq(recent->text, offset, recent->time, false, true,
                                          recent->endsMessage);
@@ -287,12 +287,12 @@ void UI_Constructor::storeMessageForSelected()
     if (m_context.dialogs().run(dialog) != QDialog::Accepted)
         return;
     CommandDetail command;
-    command.from = m_config.my_callsign();
+    command.from = m_config.stored().my_callsign();
     command.to = selected;
     command.cmd = QStringLiteral(" MSG ");
     command.text = dialog.textValue();
     command.utc = driftedCurrentDateTimeUtc();
     command.submode = m_station.submode();
-    command.relayPath = m_config.my_callsign();
+    command.relayPath = m_config.stored().my_callsign();
     m_inboxStorage.addCommandToStorage(QStringLiteral("STORE"), command);
 }

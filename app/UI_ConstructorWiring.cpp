@@ -116,13 +116,14 @@ void UI_Constructor::connectFontsAndColours()
     connect(&m_config, &Configuration::gui_text_font_changed, this,
             [](QFont const& font) { set_application_font(font); });
     connect(&m_config, &Configuration::table_font_changed, this, [this] {
-        ui->tableWidgetRXAll->setFont(m_config.table_font());
-        ui->tableWidgetCalls->setFont(m_config.table_font());
+        ui->tableWidgetRXAll->setFont(m_config.stored().table_font());
+        ui->tableWidgetCalls->setFont(m_config.stored().table_font());
     });
     connect(&m_config, &Configuration::rx_text_font_changed, this,
-            [this] { setTextEditFont(ui->textEditRX, m_config.rx_text_font()); });
-    connect(&m_config, &Configuration::compose_text_font_changed, this,
-            [this] { setTextEditFont(ui->extFreeTextMsgEdit, m_config.compose_text_font()); });
+            [this] { setTextEditFont(ui->textEditRX, m_config.stored().rx_text_font()); });
+    connect(&m_config, &Configuration::compose_text_font_changed, this, [this] {
+        setTextEditFont(ui->extFreeTextMsgEdit, m_config.stored().compose_text_font());
+    });
     connect(&m_config, &Configuration::colors_changed, this, &UI_Constructor::coloursChanged);
 }
 
@@ -133,11 +134,11 @@ void UI_Constructor::coloursChanged()
     // The received text keeps its lines' kind in the block state: 2 sent, 1 received.
     for (auto block = ui->textEditRX->document()->begin(); block.isValid(); block = block.next()) {
         if (block.userState() == 2)
-            highlightBlock(block, m_config.tx_text_font(), m_config.color_tx_foreground(),
-                           Qt::transparent);
+            highlightBlock(block, m_config.stored().tx_text_font(),
+                           m_config.stored().color_tx_foreground(), Qt::transparent);
         else if (block.userState() == 1)
-            highlightBlock(block, m_config.rx_text_font(), m_config.color_rx_foreground(),
-                           Qt::transparent);
+            highlightBlock(block, m_config.stored().rx_text_font(),
+                           m_config.stored().color_rx_foreground(), Qt::transparent);
     }
 }
 
@@ -192,7 +193,7 @@ void UI_Constructor::connectComposeAndTimers()
     // and the repaints it announces.
     connect(&m_stationClock, &StationClock::repaintDue, this, &UI_Constructor::guiUpdate);
     connect(&m_stationClock, &StationClock::viewActivityDue, this, [this] {
-        m_activityPass.processIdleActivity(driftedCurrentDateTimeUtc(), m_config.mfi());
+        m_activityPass.processIdleActivity(driftedCurrentDateTimeUtc(), m_config.stored().mfi());
         m_activityPass.processCompoundActivity();
     });
     connect(&m_stationClock, &StationClock::spotsDue, &m_network,

@@ -32,7 +32,7 @@ void WindowCommandHost::logCallActivity(CallDetail const& record, bool spot)
 
 void WindowCommandHost::logHeardGraph(QString const& from, QString const& to)
 {
-    parts_.callActivity.logHeardGraph(parts_.configuration.my_callsign(), from, to);
+    parts_.callActivity.logHeardGraph(parts_.configuration.stored().my_callsign(), from, to);
 }
 
 QString WindowCommandHost::callsignSelected() const

@@ -24,18 +24,18 @@ BeaconSender::BeaconSender(ApplicationContext const& context, TxLoop& hbLoop, Tx
 BeaconSender::Queued BeaconSender::heartbeat(int audioOffset, FreeOffset const& freeOffset) const
 {
     auto const& config = context_.configuration();
-    auto const text = QStringList{QStringLiteral("%1:").arg(config.my_callsign()), "HEARTBEAT",
-                                  config.my_grid().left(4)}
+    auto const text = QStringList{QStringLiteral("%1:").arg(config.stored().my_callsign()),
+                                  "HEARTBEAT", config.my_grid().left(4)}
                           .join(' ')
                           .trimmed();
     if (audioOffset <= 1000)
         return {text, audioOffset};
-    return {text, config.heartbeat_anywhere() ? -1 : freeOffset(500, 1000, 50)};
+    return {text, config.stored().heartbeat_anywhere() ? -1 : freeOffset(500, 1000, 50)};
 }
 
 int BeaconSender::heartbeatAckOffset(FreeOffset const& freeOffset) const
 {
-    return context_.configuration().heartbeat_anywhere() ? -1 : freeOffset(500, 1000, 50);
+    return context_.configuration().stored().heartbeat_anywhere() ? -1 : freeOffset(500, 1000, 50);
 }
 
 QString BeaconSender::cqText() const

@@ -96,7 +96,7 @@ void CommandProcessor::process(CommandDetail d, QDateTime const& now)
         words << d.text;
     auto text = words.join(' ');
     if (d.bits & 2)
-        text = QString{"%1 %2 "}.arg(Varicode::rstrip(text), configuration_.eot());
+        text = QString{"%1 %2 "}.arg(Varicode::rstrip(text), configuration_.stored().eot());
     auto const line = QString{"%1: %2"}.arg(d.from, text);
     host_.writeMsgTxt(line, d.snr, d.offset);
     host_.sendNetworkMessage("RX.DIRECTED", text,
@@ -116,7 +116,7 @@ void CommandProcessor::process(CommandDetail d, QDateTime const& now)
                               {"UTC", d.utc.toMSecsSinceEpoch()}});
 
     if (c.isAllCall) {
-        if (configuration_.avoid_allcall() && d.cmd != " CQ" && d.cmd != " HB" &&
+        if (configuration_.stored().avoid_allcall() && d.cmd != " CQ" && d.cmd != " HB" &&
             d.cmd != " HEARTBEAT")
             return;
     } else if (!c.toMe && !c.isGroup) {
@@ -185,7 +185,7 @@ void CommandProcessor::handle(DirectedCommand& c)
         return stationReplies_.grid(c);
     if (cmd == " HEARING?" && direct)
         return stationReplies_.hearing(c);
-    if (cmd == ">" && direct && !configuration_.relay_off())
+    if (cmd == ">" && direct && !configuration_.stored().relay_off())
         return relay_.relay(c);
     if (cmd == " MSG TO:" && direct)
         return messages_.messageTo(c);
@@ -226,7 +226,7 @@ void CommandProcessor::dispatch(DirectedCommand& c)
     }
     if (c.isAllCall)
         allcallReplyCache_.insert(c.d.from, new QDateTime{c.now}, 25);
-    if (configuration_.autoreply_confirmation())
+    if (configuration_.stored().autoreply_confirmation())
         confirmation_.confirmThenEnqueueMessage(90, replyPriority, c.reply, -1, {}, c.delivered);
     else
         queue_.enqueueMessage(replyPriority, c.reply, -1, {}, c.delivered);

@@ -29,11 +29,11 @@ void ComposeFrameCount::count(QString const& text, QString const& selectedCallsi
 {
     qCDebug(mainwindow_velox) << "refreshing text display...";
     auto const& config = context_.configuration();
-    auto* const thread = new BuildMessageFramesThread{config.my_callsign(),
+    auto* const thread = new BuildMessageFramesThread{config.stored().my_callsign(),
                                                       config.my_grid().left(4),
                                                       selectedCallsign,
                                                       text,
-                                                      !config.avoid_forced_identify(),
+                                                      !config.stored().avoid_forced_identify(),
                                                       false,
                                                       submode,
                                                       this,

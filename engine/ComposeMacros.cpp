@@ -24,7 +24,7 @@ Values buildMacroValues(Configuration const& configuration, QString const& progr
 {
     auto const grid = configuration.my_grid();
     Values values{
-        {"<MYCALL>", configuration.my_callsign()},
+        {"<MYCALL>", configuration.stored().my_callsign()},
         {"<MYGRID4>", grid.left(4)},
         {"<MYGRID12>", grid.left(12)},
         {"<MYINFO>", configuration.my_info()},

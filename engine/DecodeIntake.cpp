@@ -168,7 +168,7 @@ void DecodeIntake::processDecodedFrame(VELOX::Event::Decoded const& event)
     activity_.frameDupeCache.insert(key, utcNow);
 
     emit allTxtLine(now.toString("yyyy-MM-dd") + ' ' + d.string() + ' ' + d.message());
-    if (configuration_.norvik_protocol_enabled()) {
+    if (configuration_.stored().norvik_protocol_enabled()) {
         int const time = d.time();
         emit decodeForwarded(true, QTime(time / 10000, time % 10000 / 100, time % 100), d.snr(),
                              d.dt(), unsigned(d.frequencyOffset()), "VELOX", d.message(),

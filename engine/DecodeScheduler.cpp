@@ -255,8 +255,8 @@ void DecodeScheduler::start()
     }
 
     Configuration const& config = context_.configuration();
-    context_.decoder().setDeepDecoding(config.deep_decoding());
-    context_.decoder().setMyCall(config.my_callsign());
+    context_.decoder().setDeepDecoding(config.stored().deep_decoding());
+    context_.decoder().setMyCall(config.stored().my_callsign());
     context_.decoder().decode();
 }
 

@@ -24,7 +24,7 @@ HeartbeatRateLimit::HeartbeatRateLimit(ApplicationContext const& context, QStrin
 
 void HeartbeatRateLimit::process(QString const& callsign)
 {
-    if (!configuration_.hb_rate_limit())
+    if (!configuration_.stored().hb_rate_limit())
         return;
     HBBlockingDB store(storePath_);
     if (!store.open()) {

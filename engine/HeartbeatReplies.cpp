@@ -49,7 +49,7 @@ bool HeartbeatReplies::heartbeat(DirectedCommand& c)
         qCDebug(mainwindow_velox) << "hb paused for messageBuffer";
         return true;
     }
-    if (configuration_.heartbeat_qso_pause() && !c.selected.isEmpty()) {
+    if (configuration_.stored().heartbeat_qso_pause() && !c.selected.isEmpty()) {
         qCDebug(mainwindow_velox) << "hb paused during qso";
         return true;
     }
@@ -84,7 +84,7 @@ void HeartbeatReplies::sendHeartbeatAck(QString const& callsign, int snr, QStrin
                           .arg(callsign, Varicode::formatReportSNR(snr), extra)
                           .trimmed();
     int const offset = host_.heartbeatAckOffset();
-    if (configuration_.autoreply_confirmation()) {
+    if (configuration_.stored().autoreply_confirmation()) {
         confirmation_.confirmThenEnqueueMessage(90, heartbeatPriority, text, offset,
                                                 [&host = host_] { host.processTxQueue(); });
         return;

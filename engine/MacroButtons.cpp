@@ -27,7 +27,7 @@ std::optional<QString> snrText(QString const& selected, CallDetail const* record
 {
     if (selected.isEmpty() || !record)
         return std::nullopt;
-    int const aging = configuration.callsign_aging();
+    int const aging = configuration.stored().callsign_aging();
     if (aging != 0 && record->utcTimestamp.secsTo(now) / 60 >= aging)
         return std::nullopt;
     auto const snr = reportableSnr(*record);

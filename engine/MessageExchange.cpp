@@ -104,7 +104,7 @@ void MessageExchange::messageTo(DirectedCommand& c)
         }
         return;
     }
-    if (configuration_.relay_off())
+    if (configuration_.stored().relay_off())
         return c.endWithoutReply();
     // A message needs someone to hold it for: a blank target would be stored
     // for nobody and never collected.

@@ -105,7 +105,7 @@ void RxActivityDisplay::processRxActivity(int audioOffset)
         if (!shown)
             continue;
         if (last)
-            d.text = QString("%1 %2 ").arg(Varicode::rstrip(d.text), configuration_.eot());
+            d.text = QString("%1 %2 ").arg(Varicode::rstrip(d.text), configuration_.stored().eot());
         emit textDisplayed(d.text, d.offset, d.utcTimestamp, false, first, last);
         if (cqLoop_.isActive()) {
             qCDebug(mainwindow_velox) << "Canceling calling CQ loop to priorize incoming messages.";

@@ -87,7 +87,7 @@ void StationClock::tick()
 
 void StationClock::applyTxDelay(bool always)
 {
-    double const delay = configuration_.txDelay();
+    double const delay = configuration_.stored().txDelay();
     bool const same = delay == txDelay_ || (std::isnan(delay) && std::isnan(txDelay_));
     if (same && !always)
         return;
@@ -102,7 +102,7 @@ TxSequencer::Station StationClock::txStation() const
 
 void StationClock::tryBandHop()
 {
-    if (!configuration_.auto_switch_bands() || parts_.txQueue.isMessageQueuedForTransmit())
+    if (!configuration_.stored().auto_switch_bands() || parts_.txQueue.isMessageQueuedForTransmit())
         return;
     auto const due =
         BandHop::due(configuration_.stations()->station_list(), driftedCurrentDateTimeUtc());

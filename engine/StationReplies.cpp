@@ -20,7 +20,7 @@ StationReplies::StationReplies(Configuration& configuration, StationState const&
 
 bool StationReplies::recent(QDateTime const& heard, QDateTime const& now) const
 {
-    int const aging = configuration_.callsign_aging();
+    int const aging = configuration_.stored().callsign_aging();
     return aging == 0 || heard.secsTo(now) / 60 < aging;
 }
 
@@ -92,7 +92,7 @@ void StationReplies::queryCall(DirectedCommand& c) const
         return c.endWithoutReply();
     auto const& target = calls.first();
     for (auto const& heard : calls_) {
-        if (configuration_.callsign_aging() != 0 && !recent(heard.utcTimestamp, c.now))
+        if (configuration_.stored().callsign_aging() != 0 && !recent(heard.utcTimestamp, c.now))
             continue;
         if (heard.call != target && Radio::base_callsign(heard.call) != target)
             continue;

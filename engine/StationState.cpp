@@ -14,7 +14,7 @@ class StationState::Rig : public DialControl::Rig
 public:
     explicit Rig(Configuration& configuration) : configuration_{configuration} {}
     bool splitMode() const override { return configuration_.split_mode(); }
-    bool txQsyAllowed() const override { return configuration_.tx_qsy_allowed(); }
+    bool txQsyAllowed() const override { return configuration_.stored().tx_qsy_allowed(); }
     bool bringOnline() override { return configuration_.transceiver_online(); }
     bool isOnline() const override { return configuration_.is_transceiver_online(); }
     void tune(Radio::Frequency dial) override { configuration_.transceiver_frequency(dial); }
@@ -45,21 +45,22 @@ bool StationState::udpEndpointShared(QString const& norvikHost, quint16 norvikPo
 
 bool StationState::norvikSharesUdpEndpoint() const
 {
-    return configuration_.norvik_protocol_enabled() &&
-           udpEndpointShared(configuration_.norvik_server_name(),
-                             configuration_.norvik_server_port(), configuration_.udp_server_name(),
-                             configuration_.udp_server_port());
+    return configuration_.stored().norvik_protocol_enabled() &&
+           udpEndpointShared(configuration_.stored().norvik_server_name(),
+                             configuration_.stored().norvik_server_port(),
+                             configuration_.stored().udp_server_name(),
+                             configuration_.stored().udp_server_port());
 }
 
 QString StationState::callsign() const
 {
-    return configuration_.my_callsign().trimmed();
+    return configuration_.stored().my_callsign().trimmed();
 }
 
 bool StationState::audioOffsetMayMove() const
 {
     bool const sending = sending_ && sending_();
-    return !sending || configuration_.tx_qsy_allowed();
+    return !sending || configuration_.stored().tx_qsy_allowed();
 }
 
 bool StationState::moveAudioOffset(int hz)
@@ -234,7 +235,7 @@ void StationState::selectCallsign(QString const& callsign)
     if (!callsign.isEmpty()) {
         if (!firstSelected_.contains(callsign))
             firstSelected_.insert(callsign, driftedCurrentDateTimeUtc());
-        if (configuration_.heartbeat_qso_pause()) {
+        if (configuration_.stored().heartbeat_qso_pause()) {
             if (isOn(Switch::HeartbeatTimer)) {
                 heartbeatPausedBySelection_ = true;
                 setOn(Switch::HeartbeatTimer, false);

@@ -36,7 +36,7 @@ void TxControls::tuneClicked(bool checked)
     if (checked && !sequencer_.tuning()) {
         int const level = station.outputLevel();
         levelBeforeTune_ = level;
-        if (context_.configuration().pwrBandTuneMemory()) {
+        if (context_.configuration().stored().pwrBandTuneMemory()) {
             QString const band = station.band();
             station.rememberBandLevel(LevelMemory::Transmit, band, level);
             if (auto const tune = station.bandLevel(LevelMemory::Tune, band))
@@ -57,7 +57,7 @@ void TxControls::endTuning()
 {
     sequencer_.stopOperation();
     Configuration const& config = context_.configuration();
-    if (!config.pwrBandTuneMemory() && !config.pwrBandTxMemory())
+    if (!config.stored().pwrBandTuneMemory() && !config.stored().pwrBandTxMemory())
         return;
     StationState& station = context_.station();
     QString const band = station.band();
@@ -84,7 +84,7 @@ void TxControls::stopTuning()
 
 void TxControls::bandChanged()
 {
-    if (!context_.configuration().pwrBandTxMemory() || sequencer_.tuning())
+    if (!context_.configuration().stored().pwrBandTxMemory() || sequencer_.tuning())
         return;
     StationState& station = context_.station();
     QString const band = station.band();
@@ -101,16 +101,16 @@ void TxControls::levelChanged(int value)
         return;
     station.setOutputLevel(value);
     Configuration const& config = context_.configuration();
-    if (sequencer_.tuning() && config.pwrBandTuneMemory())
+    if (sequencer_.tuning() && config.stored().pwrBandTuneMemory())
         station.rememberBandLevel(LevelMemory::Tune, station.band(), value);
-    else if (!sequencer_.tuning() && config.pwrBandTxMemory())
+    else if (!sequencer_.tuning() && config.stored().pwrBandTxMemory())
         station.rememberBandLevel(LevelMemory::Transmit, station.band(), value);
 }
 
 void TxControls::minuteTick()
 {
     StationState& station = context_.station();
-    int const limit = context_.configuration().watchdog();
+    int const limit = context_.configuration().stored().watchdog();
     if (limit == 0) {
         station.setIdleTimedOut(false);
         return;
@@ -123,7 +123,7 @@ void TxControls::minuteTick()
 
 bool TxControls::ensureNotIdle()
 {
-    int const limit = context_.configuration().watchdog();
+    int const limit = context_.configuration().stored().watchdog();
     if (limit == 0 || context_.station().idleMinutes() < limit)
         return true;
     txWatchdog(true);
@@ -138,7 +138,7 @@ void TxControls::txWatchdog(bool triggered)
         if (sequencer_.autoTx())
             sequencer_.autoTxMode(false);
         sequencer_.stopTx();
-        emit watchdogFired(context_.configuration().watchdog());
+        emit watchdogFired(context_.configuration().stored().watchdog());
     }
     // Announced once the transmitter has stopped: the status then reported
     // is the stopped station's.

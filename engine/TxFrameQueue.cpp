@@ -38,8 +38,8 @@ QList<TxFrameQueue::Frame> TxFrameQueue::buildMessageFrames(QString const& text,
     auto const& config = context_.configuration();
     Varicode::MessageInfo info;
     auto frames = Varicode::buildMessageFrames(
-        config.my_callsign(), config.my_grid().left(4), inputs.selectedCallsign, text,
-        !config.avoid_forced_identify(), isData && framesSent_ > 0, inputs.submode, &info);
+        config.stored().my_callsign(), config.my_grid().left(4), inputs.selectedCallsign, text,
+        !config.stored().avoid_forced_identify(), isData && framesSent_ > 0, inputs.submode, &info);
     if (pDisableTypeahead)
         *pDisableTypeahead = !info.cmd.isEmpty() && Varicode::isCommandChecksumed(info.cmd) != 0;
     return frames;
@@ -125,7 +125,8 @@ std::optional<TxFrameQueue::Echo> TxFrameQueue::prepareNextMessageFrame(ComposeB
     nextFrameBits_ = adjusted;
     if (!frames_.isEmpty())
         return Echo{message, framesSent_ == 1, false};
-    return Echo{QStringLiteral("%1 %2 ").arg(message, context_.configuration().eot()), false, true};
+    return Echo{QStringLiteral("%1 %2 ").arg(message, context_.configuration().stored().eot()),
+                false, true};
 }
 
 bool TxFrameQueue::prepareNextMessageFrame()

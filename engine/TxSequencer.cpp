@@ -176,7 +176,7 @@ void TxSequencer::emitPTT(bool on)
 void TxSequencer::emitTones()
 {
     Configuration const& config = context_.configuration();
-    if (!config.udpEnabled() && !config.tcpEnabled())
+    if (!config.stored().udpEnabled() && !config.stored().tcpEnabled())
         return;
     QVariantList tones;
     for (int i = 0; i < VELOX_SYMBOL_COUNT; ++i)
@@ -221,7 +221,7 @@ void TxSequencer::stopTx2()
 {
     int const framesLeft = frames_.txFrameCount();
     qCDebug(mainwindow_velox) << "stopTx2 frames left" << framesLeft;
-    if (!tuning_ && context_.configuration().hold_ptt() && framesLeft > 0)
+    if (!tuning_ && context_.configuration().stored().hold_ptt() && framesLeft > 0)
         return;
     emitPTT(false);
 }
@@ -254,7 +254,7 @@ void TxSequencer::startModulator()
                               [modulator = modulator_, stream = stream_,
                                frequency = double(state_.xit() + state_.audioOffset()),
                                submode = int(state_.submode()), delay = station_.txDelay,
-                               channel = context_.configuration().audio_output_channel()] {
+                               channel = context_.configuration().stored().audio_output_channel()] {
                                   modulator->start(frequency, submode, delay, stream, channel);
                               });
 }

@@ -47,14 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     MultiSettings multi_settings;
     {
         Configuration configuration{QDir{fuzz::scratch_directory()}, multi_settings.settings()};
-        configuration.my_callsign();
+        configuration.stored().my_callsign();
         configuration.my_groups();
-        configuration.region();
+        configuration.stored().region();
         configuration.frequencies()->frequency_list();
         configuration.stations()->station_list();
-        configuration.audio_input_channel();
-        configuration.audio_output_channel();
-        configuration.save_directory();
+        configuration.stored().audio_input_channel();
+        configuration.stored().audio_output_channel();
+        configuration.stored().save_directory();
     }
     multi_settings.common_value("Font");
     multi_settings.exit();

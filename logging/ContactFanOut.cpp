@@ -58,20 +58,21 @@ void ContactFanOut::fanOut(LoggedContact const& c, Radio::Frequency dial)
     logBook_.addAsWorked(c.call, configuration_.bands()->find(dial), c.mode, c.submode, c.grid,
                          c.QSO_date_on.toString(QStringLiteral("yyyyMMdd")), c.name, c.comments);
 
-    if ((configuration_.udpEnabled() || configuration_.tcpEnabled()) && outlets_.api)
+    if ((configuration_.stored().udpEnabled() || configuration_.stored().tcpEnabled()) &&
+        outlets_.api)
         outlets_.api(QStringLiteral("LOG.QSO"), QString::fromUtf8(c.ADIF), apiParameters(c));
 
-    if (configuration_.broadcast_to_cobalt() && configuration_.valid_cobalt_info()) {
-        qint64 const written = sendToCobalt(configuration_.cobalt_server_name(),
-                                            configuration_.cobalt_server_port(), c.ADIF);
+    if (configuration_.stored().broadcast_to_cobalt() && configuration_.valid_cobalt_info()) {
+        qint64 const written = sendToCobalt(configuration_.stored().cobalt_server_name(),
+                                            configuration_.stored().cobalt_server_port(), c.ADIF);
         if (written == -1)
             outlets_.warn(tr("Error sending log to Cobalt"),
                           tr("Write returned \"%1\"").arg(written));
     }
 
-    if (configuration_.broadcast_to_juniper() && configuration_.valid_juniper_info()) {
-        QString const host = configuration_.juniper_server_name();
-        quint16 const port = configuration_.juniper_server_port();
+    if (configuration_.stored().broadcast_to_juniper() && configuration_.valid_juniper_info()) {
+        QString const host = configuration_.stored().juniper_server_name();
+        quint16 const port = configuration_.stored().juniper_server_port();
         JuniperContact const contact{
             c.QSO_date_on, c.call,     c.grid,     c.dial_freq,    c.operator_call,
             c.name,        c.comments, c.rpt_sent, c.rpt_received, c.additionalFields};
@@ -80,7 +81,7 @@ void ContactFanOut::fanOut(LoggedContact const& c, Radio::Frequency dial)
                           tr("Write failed for \"%1:%2\"").arg(host).arg(port));
     }
 
-    if (configuration_.norvik_protocol_enabled() && outlets_.norvik)
+    if (configuration_.stored().norvik_protocol_enabled() && outlets_.norvik)
         outlets_.norvik(c);
 
     logBook_.init();

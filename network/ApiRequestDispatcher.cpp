@@ -357,7 +357,7 @@ bool ApiRequestDispatcher::raiseWindow(Message const&)
 
 bool ApiRequestDispatcher::getCallsign(Message const& request)
 {
-    reply(request, "STATION.CALLSIGN", configuration_.my_callsign());
+    reply(request, "STATION.CALLSIGN", configuration_.stored().my_callsign());
     return true;
 }
 
@@ -440,9 +440,9 @@ bool ApiRequestDispatcher::getConfig(Message const& request)
            {"TX_ENABLED", station_.isOn(S::TransmitterEnabled)},
            {"SPEED", int(station_.submode())},
            {"CAN_HB", station_.heartbeatsPossible()},
-           {"AUTOREPLY_CONFIRMATION", configuration_.autoreply_confirmation()},
+           {"AUTOREPLY_CONFIRMATION", configuration_.stored().autoreply_confirmation()},
            {"MY_GROUPS", configuration_.my_groups().values()},
-           {"AVOID_ALLCALL", configuration_.avoid_allcall()}});
+           {"AVOID_ALLCALL", configuration_.stored().avoid_allcall()}});
     return true;
 }
 
@@ -560,14 +560,14 @@ bool ApiRequestDispatcher::setAvoidAllcall(Message const& request)
     if (refusedUnsaved(request))
         return true;
     reply(request, "STATION.SET_AVOID_ALLCALL", QString{},
-          {{"AVOID_ALLCALL", configuration_.avoid_allcall()}});
+          {{"AVOID_ALLCALL", configuration_.stored().avoid_allcall()}});
     return true;
 }
 
 bool ApiRequestDispatcher::getCallActivity(Message const& request)
 {
     QDateTime const now = driftedCurrentDateTimeUtc();
-    int const aging = configuration_.callsign_aging();
+    int const aging = configuration_.stored().callsign_aging();
     Message::Params calls;
     for (CallDetail const& call : records_.calls) {
         if (aging != 0 && call.utcTimestamp.secsTo(now) / 60 >= aging)
@@ -734,13 +734,13 @@ bool ApiRequestDispatcher::storeInboxMessage(Message const& request)
     if (callsign.isEmpty() || text.isEmpty())
         return true;
     CommandDetail command;
-    command.from = configuration_.my_callsign();
+    command.from = configuration_.stored().my_callsign();
     command.to = callsign;
     command.cmd = " MSG ";
     command.utc = driftedCurrentDateTimeUtc();
     command.text = text;
     command.submode = int(station_.submode());
-    command.relayPath = configuration_.my_callsign();
+    command.relayPath = configuration_.stored().my_callsign();
     QString failure;
     int const id = records_.inbox.addCommandToStorage("STORE", command, &failure);
     if (id < 0) {

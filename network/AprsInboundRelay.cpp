@@ -52,7 +52,7 @@ bool AprsInboundRelay::addresseeAccepted(QString const& to) const
         qDebug() << "DEBUG: Destination not in heard list:" << to;
         return false;
     }
-    int const aging = m_config->callsign_aging();
+    int const aging = m_config->stored().callsign_aging();
     if (aging > 0 && activity.lastHeard.secsTo(driftedCurrentDateTimeUtc()) > aging * 60) {
         qDebug() << "DEBUG: Destination aged out:" << to;
         return false;

@@ -41,8 +41,9 @@ NetworkController::NetworkController(ApplicationContext const& context,
                                      QString const& programVersion, Parts parts, QObject* parent)
     : QObject{parent}, context_{context}, config_{context.configuration()}, parts_{std::move(
                                                                                 parts)},
-      messageClient_{new MessageClient{config_.udpEnabled() ? config_.udp_server_name() : QString{},
-                                       config_.udp_server_port(), this}},
+      messageClient_{new MessageClient{
+          config_.stored().udpEnabled() ? config_.stored().udp_server_name() : QString{},
+          config_.stored().udp_server_port(), this}},
       loggerClient_{new TCPClient{this}}, aprsInboundRelay_{nullptr},
       messageServer_{new MessageServer},
       pskReporter_{new PSKReporter{&config_, programVersion, context.endpoints().pskReporterHost,
@@ -106,16 +107,19 @@ NetworkController::NetworkController(ApplicationContext const& context,
     connect(messageClient_, &MessageClient::message, this, &NetworkController::udpNetworkMessage);
     connect(&config_, &Configuration::udp_server_name_changed, this, [this](QString const& name) {
         messageClient_->set_server_name(name);
-        applyUdpApiPort(config_.norvik_protocol_enabled(), config_.norvik_server_name(),
-                        config_.norvik_server_port(), name, config_.udp_server_port());
+        applyUdpApiPort(
+            config_.stored().norvik_protocol_enabled(), config_.stored().norvik_server_name(),
+            config_.stored().norvik_server_port(), name, config_.stored().udp_server_port());
     });
     connect(&config_, &Configuration::udp_server_port_changed, this, [this](quint16 port) {
-        applyUdpApiPort(config_.norvik_protocol_enabled(), config_.norvik_server_name(),
-                        config_.norvik_server_port(), config_.udp_server_name(), port);
+        applyUdpApiPort(
+            config_.stored().norvik_protocol_enabled(), config_.stored().norvik_server_name(),
+            config_.stored().norvik_server_port(), config_.stored().udp_server_name(), port);
     });
     connect(&config_, &Configuration::norvik_protocol_enabled_changed, this, [this](bool on) {
-        applyUdpApiPort(on, config_.norvik_server_name(), config_.norvik_server_port(),
-                        config_.udp_server_name(), config_.udp_server_port());
+        applyUdpApiPort(on, config_.stored().norvik_server_name(),
+                        config_.stored().norvik_server_port(), config_.stored().udp_server_name(),
+                        config_.stored().udp_server_port());
     });
 }
 
@@ -139,39 +143,42 @@ template <class Object, class Call> void NetworkController::post(Object* object,
 
 void NetworkController::startNorvikClient()
 {
-    if (!config_.norvik_protocol_enabled() || norvikClient_)
+    if (!config_.stored().norvik_protocol_enabled() || norvikClient_)
         return;
     norvikClient_ = new NorvikMessageClient{QCoreApplication::applicationName(),
                                             QCoreApplication::applicationVersion(),
                                             QString{},
-                                            config_.norvik_server_name(),
-                                            config_.norvik_server_port(),
-                                            config_.norvik_interface_names(),
-                                            config_.norvik_TTL(),
+                                            config_.stored().norvik_server_name(),
+                                            config_.stored().norvik_server_port(),
+                                            config_.stored().norvik_interface_names(),
+                                            config_.stored().norvik_TTL(),
                                             this};
-    norvikClient_->enable(config_.norvik_accept_requests());
+    norvikClient_->enable(config_.stored().norvik_accept_requests());
     norvikMapper_ = new NorvikMessageMapper{
         norvikClient_,
         [this](QString const& type, QString const& value) { sendNetworkMessage(type, value); },
         this};
-    applyUdpApiPort(true, config_.norvik_server_name(), config_.norvik_server_port(),
-                    config_.udp_server_name(), config_.udp_server_port());
+    applyUdpApiPort(true, config_.stored().norvik_server_name(),
+                    config_.stored().norvik_server_port(), config_.stored().udp_server_name(),
+                    config_.stored().udp_server_port());
 
     connect(&config_, &Configuration::norvik_server_changed, this, [this](QString const& name) {
-        norvikClient_->set_server(name, config_.norvik_interface_names());
-        applyUdpApiPort(config_.norvik_protocol_enabled(), name, config_.norvik_server_port(),
-                        config_.udp_server_name(), config_.udp_server_port());
+        norvikClient_->set_server(name, config_.stored().norvik_interface_names());
+        applyUdpApiPort(config_.stored().norvik_protocol_enabled(), name,
+                        config_.stored().norvik_server_port(), config_.stored().udp_server_name(),
+                        config_.stored().udp_server_port());
     });
     connect(&config_, &Configuration::norvik_server_port_changed, this, [this](quint16 port) {
         norvikClient_->set_server_port(port);
-        applyUdpApiPort(config_.norvik_protocol_enabled(), config_.norvik_server_name(), port,
-                        config_.udp_server_name(), config_.udp_server_port());
+        applyUdpApiPort(config_.stored().norvik_protocol_enabled(),
+                        config_.stored().norvik_server_name(), port,
+                        config_.stored().udp_server_name(), config_.stored().udp_server_port());
     });
     connect(&config_, &Configuration::norvik_TTL_changed, this,
             [this](int TTL) { norvikClient_->set_TTL(TTL); });
     connect(&config_, &Configuration::norvik_interfaces_changed, this,
             [this](QStringList const& interfaces) {
-                norvikClient_->set_server(config_.norvik_server_name(), interfaces);
+                norvikClient_->set_server(config_.stored().norvik_server_name(), interfaces);
             });
 }
 
@@ -196,7 +203,7 @@ void NetworkController::applySettings(bool wasSpotting)
 
 void NetworkController::closing()
 {
-    if (config_.udpEnabled() || config_.tcpEnabled())
+    if (config_.stored().udpEnabled() || config_.stored().tcpEnabled())
         sendNetworkMessage("STATION.CLOSING", QString{},
                            {{"_ID", -1}, {"REASON", "User closed application"}});
 }
@@ -216,12 +223,12 @@ void NetworkController::stop()
 void NetworkController::sendNetworkMessage(QString const& type, QString const& value,
                                            Params const& params)
 {
-    if (!config_.udpEnabled() && !config_.tcpEnabled())
+    if (!config_.stored().udpEnabled() && !config_.stored().tcpEnabled())
         return;
     Message const message{type, value, params};
-    if (config_.udpEnabled())
+    if (config_.stored().udpEnabled())
         messageClient_->send(message);
-    if (config_.tcpEnabled())
+    if (config_.stored().tcpEnabled())
         post(messageServer_, [message](MessageServer& server) { server.send(message); });
 }
 
@@ -232,13 +239,13 @@ void NetworkController::publishStatus()
 
 void NetworkController::udpNetworkMessage(Message const& message)
 {
-    if (config_.udpEnabled() && config_.accept_udp_requests())
+    if (config_.stored().udpEnabled() && config_.stored().accept_udp_requests())
         apiRequests_.dispatch(message);
 }
 
 void NetworkController::tcpNetworkMessage(Message const& message)
 {
-    if (config_.tcpEnabled() && config_.accept_tcp_requests())
+    if (config_.stored().tcpEnabled() && config_.stored().accept_tcp_requests())
         apiRequests_.dispatch(message);
     // Queued behind the replies sent above, so the connection waits for nothing more.
     post(messageServer_, [id = message.id()](MessageServer& server) { server.requestHandled(id); });
@@ -246,19 +253,19 @@ void NetworkController::tcpNetworkMessage(Message const& message)
 
 void NetworkController::prepareApi()
 {
-    if (!config_.tcpEnabled()) {
+    if (!config_.stored().tcpEnabled()) {
         post(messageServer_, [](MessageServer& server) { server.stop(); });
         return;
     }
-    post(messageServer_,
-         [accept = config_.accept_tcp_requests(), connections = config_.tcp_max_connections(),
-          host = config_.tcp_server_name(),
-          port = config_.tcp_server_port()](MessageServer& server) {
-             server.setAcceptRequests(accept);
-             server.setMaxConnections(connections);
-             server.setServer(host, port);
-             server.start();
-         });
+    post(messageServer_, [accept = config_.stored().accept_tcp_requests(),
+                          connections = config_.stored().tcp_max_connections(),
+                          host = config_.stored().tcp_server_name(),
+                          port = config_.stored().tcp_server_port()](MessageServer& server) {
+        server.setAcceptRequests(accept);
+        server.setMaxConnections(connections);
+        server.setServer(host, port);
+        server.start();
+    });
 }
 
 void NetworkController::applyUdpApiPort(bool norvikOn, QString const& norvikHost,
@@ -291,8 +298,8 @@ void NetworkController::prepareSpotting()
         bool relay = false;
         if (aprs) {
             aprsSetLocal();
-            post(aprsClient_, [host = config_.aprs_server_name(),
-                               port = config_.aprs_server_port()](APRSISClient& client) {
+            post(aprsClient_, [host = config_.stored().aprs_server_name(),
+                               port = config_.stored().aprs_server_port()](APRSISClient& client) {
                 client.setSkipPercent(0.25f);
                 client.setServer(host, port);
             });
@@ -325,7 +332,7 @@ void NetworkController::updateLocalStation()
 
 void NetworkController::spotSetLocal()
 {
-    post(spotClient_, [callsign = config_.my_callsign(), grid = config_.my_grid(),
+    post(spotClient_, [callsign = config_.stored().my_callsign(), grid = config_.my_grid(),
                        info = expandedInfo(config_, parts_.macroValues())](SpotClient& client) {
         client.setLocalStation(callsign, grid, info);
     });
@@ -333,7 +340,7 @@ void NetworkController::spotSetLocal()
 
 void NetworkController::pskSetLocal()
 {
-    post(pskReporter_, [callsign = config_.my_callsign(), grid = config_.my_grid(),
+    post(pskReporter_, [callsign = config_.stored().my_callsign(), grid = config_.my_grid(),
                         info = expandedInfo(config_, parts_.macroValues())](PSKReporter& reporter) {
         reporter.setLocalStation(callsign, grid, info);
     });
@@ -421,7 +428,7 @@ void NetworkController::spotAprsCmd(CommandDetail const& cmd)
         SpotReports::isBlacklisted(config_.spot_blacklist(), cmd.from) || cmd.cmd != " CMD")
         return;
     qCDebug(mainwindow_velox) << "APRSISClient Enqueueing Third Party Text" << cmd.from << cmd.text;
-    post(aprsClient_, [by = SpotReports::aprsCallsign(config_.my_callsign()),
+    post(aprsClient_, [by = SpotReports::aprsCallsign(config_.stored().my_callsign()),
                        from = SpotReports::aprsCallsign(cmd.from), text = cmd.text](
                           APRSISClient& client) { client.enqueueThirdParty(by, from, text); });
 }
@@ -432,7 +439,7 @@ void NetworkController::spotAprsGrid(int dial, int offset, int snr, QString cons
     if (!config_.spot_to_reporting_networks() || !config_.spot_to_aprs() ||
         SpotReports::isBlacklisted(config_.spot_blacklist(), callsign) || grid.size() < 4)
         return;
-    post(aprsClient_, [by = SpotReports::aprsCallsign(config_.my_callsign()),
+    post(aprsClient_, [by = SpotReports::aprsCallsign(config_.stored().my_callsign()),
                        from = SpotReports::aprsCallsign(callsign), grid,
                        comment = SpotReports::aprsGridComment(dial, offset, snr, callsign)](
                           APRSISClient& client) { client.enqueueSpot(by, from, grid, comment); });
@@ -453,7 +460,7 @@ void NetworkController::pskReporterError(QString const& reason)
 
 void NetworkController::publishNorvikStatus(QString const& dxCall, bool decoding)
 {
-    if (!norvikMapper_ || !config_.norvik_protocol_enabled())
+    if (!norvikMapper_ || !config_.stored().norvik_protocol_enabled())
         return;
     auto const& calls = parts_.records.calls;
     auto const dxGrid =
@@ -461,8 +468,8 @@ void NetworkController::publishNorvikStatus(QString const& dxCall, bool decoding
     auto const& station = context_.station();
     auto const transmitting = station.transmitting();
     norvikMapper_->sendStatusUpdate(station.dialFrequency(), quint64(station.audioOffset()),
-                                    "VELOX", dxCall, config_.my_callsign(), config_.my_grid(),
-                                    dxGrid, true, transmitting, decoding,
+                                    "VELOX", dxCall, config_.stored().my_callsign(),
+                                    config_.my_grid(), dxGrid, true, transmitting, decoding,
                                     transmitting ? parts_.window.currentMessage() : QString{});
 }
 

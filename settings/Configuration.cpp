@@ -264,7 +264,7 @@ QString Configuration::cq_message() const
 
 bool Configuration::autoreply_on_at_startup() const
 {
-    if (my_callsign().isEmpty() || my_grid().isEmpty())
+    if (stored_.my_callsign().isEmpty() || my_grid().isEmpty())
         return false;
     return stored_.autoreply_on_at_startup();
 }

@@ -37,10 +37,11 @@ class QWidget;
 
 // The read-only view of the user's settings through which every part of the
 // program reads them, with a signal for each change that matters at run time.
-// The settings are declared in StoredSettings below; the settings dialog behind
-// the facade edits them and owns the data models and the rig connection. The
-// main window asks for rig changes through the slots here; only the rig's
-// answer to the newest request comes back, as transceiver_update.
+// The settings are declared in StoredSettings below and read through stored(),
+// or through an accessor where the value in use follows a rule; the settings
+// dialog behind the facade edits them and owns the data models and the rig
+// connection. The main window asks for rig changes through the slots here; only
+// the rig's answer to the newest request comes back, as transceiver_update.
 class Configuration final : public QObject
 {
     Q_OBJECT
@@ -343,22 +344,18 @@ public:
     bool restart_audio_output() const;
     bool restart_notification_audio_output() const;
 
-    QString my_callsign() const { return stored_.my_callsign(); }
+    // The settings as they are stored, read directly where no rule applies:
+    // `config.stored().eot()`. The accessors below add one: a value trimmed, a
+    // list as a set, a value that the dummy rig, a closed rig or a station value
+    // set through the APIs overrides.
+    StoredSettings const& stored() const { return stored_; }
+
     QString my_grid() const;
     QString my_info() const;
     QString my_status() const;
-    QString opCall() const { return stored_.opCall(); }
-    QString eot() const { return stored_.eot(); }
-    QString mfi() const { return stored_.mfi(); }
     QString hb_message() const { return stored_.hb_message().trimmed(); }
     QString cq_message() const;
     QString reply_message() const { return stored_.reply_message().trimmed(); }
-    int callsign_aging() const { return stored_.callsign_aging(); }
-    int activity_aging() const { return stored_.activity_aging(); }
-    double txDelay() const { return stored_.txDelay(); }
-    int heartbeat() const { return stored_.heartbeat(); }
-    int watchdog() const { return stored_.watchdog(); }
-    bool TX_messages() const { return stored_.TX_messages(); }
 
     // The stored lists as sets: duplicates collapse and the order is lost.
     QSet<QString> my_groups() const { return as_set(stored_.my_groups()); }
@@ -376,68 +373,12 @@ public:
         return as_set(stored_.secondary_highlight_words());
     }
 
-    QFont text_font() const { return stored_.text_font(); }
-    QFont tx_text_font() const { return stored_.tx_text_font(); }
-    QFont rx_text_font() const { return stored_.rx_text_font(); }
-    QFont compose_text_font() const { return stored_.compose_text_font(); }
-    QFont table_font() const { return stored_.table_font(); }
-
-    QColor color_CQ() const { return stored_.color_CQ(); }
-    QColor color_primary_highlight() const { return stored_.color_primary_highlight(); }
-    QColor color_secondary_highlight() const { return stored_.color_secondary_highlight(); }
-    QColor color_MyCall() const { return stored_.color_MyCall(); }
-    QColor color_rx_background() const { return stored_.color_rx_background(); }
-    QColor color_rx_foreground() const { return stored_.color_rx_foreground(); }
-    QColor color_tx_foreground() const { return stored_.color_tx_foreground(); }
-    QColor color_compose_background() const { return stored_.color_compose_background(); }
-    QColor color_compose_foreground() const { return stored_.color_compose_foreground(); }
-    QColor color_table_background() const { return stored_.color_table_background(); }
-    QColor color_table_highlight() const { return stored_.color_table_highlight(); }
-    QColor color_table_foreground() const { return stored_.color_table_foreground(); }
-    QColor color_DXCC() const { return stored_.color_DXCC(); }
-    QColor color_NewCall() const { return stored_.color_NewCall(); }
-    bool pills_enabled() const { return stored_.pills_enabled(); }
-    QColor color_pill_recipient_bg() const { return stored_.color_pill_recipient_bg(); }
-    QColor color_pill_recipient_fg() const { return stored_.color_pill_recipient_fg(); }
-    QColor color_pill_command_bg() const { return stored_.color_pill_command_bg(); }
-    QColor color_pill_command_fg() const { return stored_.color_pill_command_fg(); }
-    QColor color_pill_group_bg() const { return stored_.color_pill_group_bg(); }
-    QColor color_pill_group_fg() const { return stored_.color_pill_group_fg(); }
-    QColor color_pill_sender_bg() const { return stored_.color_pill_sender_bg(); }
-    QColor color_pill_sender_fg() const { return stored_.color_pill_sender_fg(); }
-
-    bool write_logs() const { return stored_.write_logs(); }
-    bool reset_activity() const { return stored_.reset_activity(); }
-    bool check_for_updates() const { return stored_.check_for_updates(); }
-    bool tx_qsy_allowed() const { return stored_.tx_qsy_allowed(); }
-    bool transmit_directed() const { return stored_.transmit_directed(); }
     // Automatic replies need a station to answer as: false without callsign or grid.
     bool autoreply_on_at_startup() const;
-    bool autoreply_confirmation() const { return stored_.autoreply_confirmation(); }
-    bool heartbeat_anywhere() const { return stored_.heartbeat_anywhere(); }
-    bool heartbeat_qso_pause() const { return stored_.heartbeat_qso_pause(); }
     // Heartbeats are always acknowledged with a report; the stored choice is not used.
     bool heartbeat_ack_snr() const { return true; }
-    bool hb_rate_limit() const { return stored_.hb_rate_limit(); }
-    bool relay_off() const { return stored_.relay_off(); }
-    bool monitor_off_at_startup() const { return stored_.monitor_off_at_startup(); }
     // Always true with the dummy rig.
     bool monitor_last_used() const { return is_dummy_rig() || stored_.monitor_last_used(); }
-    bool deep_decoding() const { return stored_.deep_decoding(); }
-    bool transmit_off_at_startup() const { return stored_.transmit_off_at_startup(); }
-    bool insert_blank() const { return stored_.insert_blank(); }
-    bool ppfx() const { return stored_.ppfx(); }
-    bool DXCC() const { return stored_.DXCC(); }
-    bool miles() const { return stored_.miles(); }
-    bool hold_ptt() const { return stored_.hold_ptt(); }
-    bool avoid_forced_identify() const { return stored_.avoid_forced_identify(); }
-    bool avoid_allcall() const { return stored_.avoid_allcall(); }
-    bool spellcheck() const { return stored_.spellcheck(); }
-    bool use_dynamic_grid() const { return stored_.use_dynamic_grid(); }
-    bool auto_switch_bands() const { return stored_.auto_switch_bands(); }
-    bool pwrBandTxMemory() const { return stored_.pwrBandTxMemory(); }
-    bool pwrBandTuneMemory() const { return stored_.pwrBandTuneMemory(); }
-    bool notifications_enabled() const { return stored_.notifications_enabled(); }
     // The sound file of an event, empty unless alert sounds and the event's sound are on.
     QString notification_path(QString const& key) const;
 
@@ -445,50 +386,15 @@ public:
     bool spot_to_reporting_networks() const;
     bool spot_to_aprs() const { return spot_to_reporting_networks() && stored_.spot_to_aprs(); }
     bool spot_to_aprs_relay() const { return spot_to_aprs() && stored_.spot_to_aprs_relay(); }
-    QString aprs_server_name() const { return stored_.aprs_server_name(); }
-    port_type aprs_server_port() const { return stored_.aprs_server_port(); }
-    QString udp_server_name() const { return stored_.udp_server_name(); }
-    port_type udp_server_port() const { return stored_.udp_server_port(); }
-    QString tcp_server_name() const { return stored_.tcp_server_name(); }
-    port_type tcp_server_port() const { return stored_.tcp_server_port(); }
-    int tcp_max_connections() const { return stored_.tcp_max_connections(); }
-    bool accept_udp_requests() const { return stored_.accept_udp_requests(); }
-    bool accept_tcp_requests() const { return stored_.accept_tcp_requests(); }
-    bool udpEnabled() const { return stored_.udpEnabled(); }
-    bool tcpEnabled() const { return stored_.tcpEnabled(); }
-    bool norvik_protocol_enabled() const { return stored_.norvik_protocol_enabled(); }
-    QString norvik_server_name() const { return stored_.norvik_server_name(); }
-    port_type norvik_server_port() const { return stored_.norvik_server_port(); }
-    int norvik_TTL() const { return stored_.norvik_TTL(); }
-    bool norvik_accept_requests() const { return stored_.norvik_accept_requests(); }
-    QStringList norvik_interface_names() const { return stored_.norvik_interface_names(); }
-    QString juniper_server_name() const { return stored_.juniper_server_name(); }
-    port_type juniper_server_port() const { return stored_.juniper_server_port(); }
-    bool broadcast_to_juniper() const { return stored_.broadcast_to_juniper(); }
     // A host (not blank) and a port (not 0) are set.
     bool valid_juniper_info() const;
-    QString cobalt_server_name() const { return stored_.cobalt_server_name(); }
-    port_type cobalt_server_port() const { return stored_.cobalt_server_port(); }
-    bool broadcast_to_cobalt() const { return stored_.broadcast_to_cobalt(); }
     bool valid_cobalt_info() const;
 
-    IARURegions::Region region() const { return stored_.region(); }
-    QString rig_name() const { return stored_.rig_name(); }
-    QDir save_directory() const { return stored_.save_directory(); }
     QString ptt_command() const { return stored_.ptt_command().trimmed(); }
     // Never with the dummy rig.
     bool split_mode() const
     {
         return !is_dummy_rig() && stored_.split_mode() != TransceiverFactory::split_mode_none;
-    }
-
-    QAudioDevice const& audio_input_device() const { return stored_.audio_input_device(); }
-    AudioDevice::Channel audio_input_channel() const { return stored_.audio_input_channel(); }
-    QAudioDevice const& audio_output_device() const { return stored_.audio_output_device(); }
-    AudioDevice::Channel audio_output_channel() const { return stored_.audio_output_channel(); }
-    QAudioDevice const& notification_audio_output_device() const
-    {
-        return stored_.notification_audio_output_device();
     }
 
     Bands* bands();

@@ -35,9 +35,9 @@ QString timeDeltaText(float seconds, TableOptions const& options)
 
 void applyTableColours(QTableWidget& table, Configuration const& config)
 {
-    auto const background = config.color_table_background().name();
-    auto const highlight = config.color_table_highlight().name();
-    auto const foreground = config.color_table_foreground().name();
+    auto const background = config.stored().color_table_background().name();
+    auto const highlight = config.stored().color_table_highlight().name();
+    auto const foreground = config.stored().color_table_foreground().name();
     table.setStyleSheet(
         QStringLiteral("QTableWidget { background:%1; selection-background-color:%2; "
                        "alternate-background-color:%1; color:%3; } "
@@ -45,8 +45,8 @@ void applyTableColours(QTableWidget& table, Configuration const& config)
                        "color: %3; }")
             .arg(background, highlight, foreground));
     auto palette = table.palette();
-    palette.setBrush(QPalette::Highlight, config.color_table_highlight());
-    palette.setBrush(QPalette::HighlightedText, config.color_table_foreground());
+    palette.setBrush(QPalette::Highlight, config.stored().color_table_highlight());
+    palette.setBrush(QPalette::HighlightedText, config.stored().color_table_foreground());
     palette.setBrush(QPalette::Inactive, QPalette::Highlight,
                      palette.brush(QPalette::Active, QPalette::Highlight).color());
     table.setPalette(palette);

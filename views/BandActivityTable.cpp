@@ -127,15 +127,15 @@ void BandActivityTable::display()
     auto const& config = context_.configuration();
     QDateTime const now = driftedCurrentDateTimeUtc();
     applyHeaderLabels(table_, headerLabels_, options_);
-    table_.setFont(config.table_font());
+    table_.setFont(config.stored().table_font());
 
     int const selected = selectedOffset();
     table_.setUpdatesEnabled(false);
     int const scroll = table_.verticalScrollBar()->value();
     table_.setRowCount(0);
 
-    int const aging = config.activity_aging();
-    QString const eot = config.eot();
+    int const aging = config.stored().activity_aging();
+    QString const eot = config.stored().eot();
     auto const sort = options_.getSortByReverse("bandActivity", "offset");
     for (int const offset : orderBandActivity(activity_.bandActivity, sort)) {
         auto const& frames = activity_.bandActivity[offset];
@@ -151,7 +151,7 @@ void BandActivityTable::display()
     for (int row = 0; row < table_.rowCount(); ++row)
         for (int column = 0; column < table_.columnCount(); ++column)
             if (auto* const cell = table_.item(row, column))
-                cell->setData(Qt::FontRole, config.table_font());
+                cell->setData(Qt::FontRole, config.stored().table_font());
 
     table_.horizontalHeader()->setVisible(options_.showColumn("band", "labels", true));
     QStringList const keys{"offset", "timestamp", "snr", "tdrift", "submode"};
@@ -196,7 +196,7 @@ void BandActivityTable::appendRow(int offset, BandActivityRow const& row, bool s
     table_.setItem(r, 4, speedCell);
 
     QString tooltip = QStringLiteral("<qt/>%1").arg(row.text.toHtmlEscaped());
-    tooltip.replace(config.eot(), config.eot() + "<br/><br/>");
+    tooltip.replace(config.stored().eot(), config.stored().eot() + "<br/><br/>");
     tooltip.remove(QRegularExpression{"([<]br[/][>])+$"});
     auto* const message = new QTableWidgetItem{row.text};
     message->setToolTip(tooltip);
@@ -215,16 +215,16 @@ void BandActivityTable::appendRow(int offset, BandActivityRow const& row, bool s
     std::optional<QColor> background;
     bool allCall = false;
     bool const directed = directedOffset_(offset, &allCall);
-    if ((directed && !allCall) || isMyCallIncluded(row.newestPart, config.my_callsign()))
-        background = config.color_MyCall();
+    if ((directed && !allCall) || isMyCallIncluded(row.newestPart, config.stored().my_callsign()))
+        background = config.stored().color_MyCall();
     auto const split = row.text.split(QRegularExpression{"[:> ]"}, Qt::SkipEmptyParts);
     QSet<QString> const words{split.begin(), split.end()};
     if (words.contains("CQ"))
-        background = config.color_CQ();
+        background = config.stored().color_CQ();
     if (words.intersects(config.secondary_highlight_words()))
-        background = config.color_secondary_highlight();
+        background = config.stored().color_secondary_highlight();
     if (words.intersects(config.primary_highlight_words()))
-        background = config.color_primary_highlight();
+        background = config.stored().color_primary_highlight();
     if (background)
         for (int column = 0; column < table_.columnCount(); ++column)
             table_.item(r, column)->setBackground(*background);

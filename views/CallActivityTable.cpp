@@ -99,13 +99,13 @@ void CallActivityTable::display()
     auto const inboxCounts = inboxCounts_ ? inboxCounts_() : QMap<QString, int>{};
     auto const& config = context_.configuration();
     applyHeaderLabels(table_, headerLabels_, options_);
-    table_.setFont(config.table_font());
+    table_.setFont(config.stored().table_font());
 
     int const scroll = table_.verticalScrollBar()->value();
     table_.setUpdatesEnabled(false);
     table_.setRowCount(0);
     if (auto* const header = table_.horizontalHeaderItem(8))
-        header->setText(config.miles() ? "mi" : "km");
+        header->setText(config.stored().miles() ? "mi" : "km");
 
     bool showMarkerColumn = false;
     createGroupCallsignTableRows(selectedCall, inboxCounts, showMarkerColumn);
@@ -125,7 +125,7 @@ void CallActivityTable::createGroupCallsignTableRows(QString const& selectedCall
 {
     auto const& config = context_.configuration();
     QDateTime const now = driftedCurrentDateTimeUtc();
-    int const aging = config.callsign_aging();
+    int const aging = config.stored().callsign_aging();
     auto const count =
         std::count_if(activity_.calls.cbegin(), activity_.calls.cend(), [&](auto const& station) {
             return !station.call.trimmed().isEmpty() &&
@@ -154,7 +154,7 @@ void CallActivityTable::createGroupCallsignTableRows(QString const& selectedCall
         }
     };
 
-    if (!config.avoid_allcall())
+    if (!config.stored().avoid_allcall())
         appendRow(allCall, {}, {});
     auto groups = config.my_groups().values();
     std::sort(groups.begin(), groups.end());
@@ -183,7 +183,8 @@ void CallActivityTable::appendStation(QString const& key, QString const& selecte
     bool const messages = inboxCounts.value(call) > 0;
     bool const callingCQ =
         station.cqTimestamp.isValid() && station.cqTimestamp.secsTo(now) < cqSeconds;
-    if (!selected && !messages && isCallAged(station.utcTimestamp, now, config.callsign_aging()))
+    if (!selected && !messages &&
+        isCallAged(station.utcTimestamp, now, config.stored().callsign_aging()))
         return;
     auto const blocklist = config.rx_callsign_blocklist();
     bool const blocked = blocklist.contains(call) || blocklist.contains(Radio::base_callsign(call));
@@ -251,7 +252,8 @@ void CallActivityTable::appendStation(QString const& key, QString const& selecte
     bool const units = !options_.showColumn("call", "labels", true);
     auto const fillDistance = [&](QString const& grid) {
         auto const vector = Geodesic::vector(config.my_grid(), grid);
-        table_.setItem(row, 8, item(vector.distance.toString(config.miles(), units), alignRight));
+        table_.setItem(row, 8,
+                       item(vector.distance.toString(config.stored().miles(), units), alignRight));
         auto* const azimuth = item(vector.azimuth.toString(units), alignRight);
         if (vector.azimuth.isValid())
             azimuth->setToolTip(vector.azimuth.compass().toString());
@@ -294,11 +296,11 @@ void CallActivityTable::appendStation(QString const& key, QString const& selecte
 
     std::optional<QColor> background;
     if (callingCQ)
-        background = config.color_CQ();
+        background = config.stored().color_CQ();
     if (config.secondary_highlight_words().contains(key))
-        background = config.color_secondary_highlight();
+        background = config.stored().color_secondary_highlight();
     if (config.primary_highlight_words().contains(key))
-        background = config.color_primary_highlight();
+        background = config.stored().color_primary_highlight();
     if (background)
         for (int column = 0; column < table_.columnCount(); ++column)
             table_.item(row, column)->setBackground(*background);
@@ -308,11 +310,12 @@ void CallActivityTable::finish(bool showMarkerColumn)
 {
     auto const& config = context_.configuration();
     applyTableColours(table_, config);
-    auto bold = config.table_font();
+    auto bold = config.stored().table_font();
     bold.setWeight(QFont::Bold);
     for (int row = 0; row < table_.rowCount(); ++row) {
         auto const* marker = table_.item(row, 0);
-        auto const& font = marker && marker->text() == messageMark ? bold : config.table_font();
+        auto const& font =
+            marker && marker->text() == messageMark ? bold : config.stored().table_font();
         for (int column = 0; column < table_.columnCount(); ++column)
             if (auto* const cell = table_.item(row, column))
                 cell->setFont(font);

@@ -20,7 +20,7 @@ ComposeMenus::ComposeMenus(Configuration& configuration, QMap<QString, CallDetai
 
 void ComposeMenus::buildSuggestionsMenu(QMenu* menu, QTextEdit* edit, QPoint point) const
 {
-    if (!configuration_.spellcheck())
+    if (!configuration_.stored().spellcheck())
         return;
     // Only a word the spell check marked as not in the dictionary (the wavy
     // spell-check underline).
@@ -76,7 +76,7 @@ void ComposeMenus::buildSavedMessagesMenu(QMenu* menu) const
 
 void ComposeMenus::buildRelayMenu(QMenu* menu) const
 {
-    int const aging = configuration_.callsign_aging();
+    int const aging = configuration_.stored().callsign_aging();
     auto const now = driftedCurrentDateTimeUtc();
     for (auto const& record : calls_) {
         if (aging != 0 && record.utcTimestamp.secsTo(now) / 60 >= aging)

@@ -144,7 +144,7 @@ void choose(Item const& item, Configuration const& configuration,
     if (!value)
         return;
     hooks.compose(fill(item.text, callsign, *value), item.placeholder);
-    if (item.sends && configuration.transmit_directed())
+    if (item.sends && configuration.stored().transmit_directed())
         hooks.send();
 }
 

@@ -109,7 +109,7 @@ int ReceivedTextPane::writeMessageTextToUI(QDateTime const& date, QString const&
 
     // A block that is gone (the pane was emptied by hand) counts as none.
     auto const existing = block < 0 ? QTextBlock{} : document->findBlockByNumber(block);
-    auto append = existing.isValid() && !existing.text().contains(configuration_.eot());
+    auto append = existing.isValid() && !existing.text().contains(configuration_.stored().eot());
     if (append) {
         cursor.setPosition(existing.position());
         cursor.movePosition(QTextCursor::EndOfBlock);
@@ -143,11 +143,11 @@ int ReceivedTextPane::writeMessageTextToUI(QDateTime const& date, QString const&
     auto written = cursor.block();
     written.setUserState(isTx ? 2 : 1);
     if (isTx)
-        highlightBlock(written, configuration_.tx_text_font(), configuration_.color_tx_foreground(),
-                       Qt::transparent);
+        highlightBlock(written, configuration_.stored().tx_text_font(),
+                       configuration_.stored().color_tx_foreground(), Qt::transparent);
     else
-        highlightBlock(written, configuration_.rx_text_font(), configuration_.color_rx_foreground(),
-                       Qt::transparent);
+        highlightBlock(written, configuration_.stored().rx_text_font(),
+                       configuration_.stored().color_rx_foreground(), Qt::transparent);
 
     pane_.setTextCursor(cursor);
     scrollToEnd();

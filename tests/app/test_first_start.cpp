@@ -102,9 +102,9 @@ TEST(FirstStart, TheStationAndSoundCardChosenInTheSettingsAreUsed)
     QSettings file{settingsFile(), QSettings::IniFormat};
     EXPECT_EQ(file.value("Configuration/SoundInId").toByteArray(), PrivatePulseServer::sourceName);
     Configuration next{QDir{temporary.path()}, &file};
-    EXPECT_EQ(next.audio_input_device().id(), PrivatePulseServer::sourceName);
-    EXPECT_EQ(next.audio_output_device().id(), PrivatePulseServer::sinkName);
-    EXPECT_EQ(next.my_callsign(), "Q1NEW");
+    EXPECT_EQ(next.stored().audio_input_device().id(), PrivatePulseServer::sourceName);
+    EXPECT_EQ(next.stored().audio_output_device().id(), PrivatePulseServer::sinkName);
+    EXPECT_EQ(next.stored().my_callsign(), "Q1NEW");
     QFile::remove(settingsFile());
 }
 

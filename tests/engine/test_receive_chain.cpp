@@ -111,7 +111,8 @@ TEST(ReceiveChain, ADirectedFrameInTheMinuteBufferBecomesALineOfReceivedText)
                          lines << text;
                      });
     display.processRxActivity(1500);
-    EXPECT_EQ(lines, QStringList{QString("K1ABC: W9XYZ SNR? %1 ").arg(configuration->eot())});
+    EXPECT_EQ(lines,
+              QStringList{QString("K1ABC: W9XYZ SNR? %1 ").arg(configuration->stored().eot())});
 }
 
 } // namespace

@@ -86,7 +86,7 @@ TEST_F(FrameQueue, FrameBitsAndEchoesOfOneAndThreeFrameMessages)
     auto echo = next();
     ASSERT_TRUE(echo);
     EXPECT_EQ(queue.nextFrameBits(), TxFrameQueue::First | TxFrameQueue::Last);
-    EXPECT_EQ(echo->text, "W9XYZ: HELLO " + config->eot() + " ");
+    EXPECT_EQ(echo->text, "W9XYZ: HELLO " + config->stored().eot() + " ");
     EXPECT_TRUE(echo->isLast);
     EXPECT_FALSE(next());
     EXPECT_TRUE(queue.nextFrameText().isEmpty());
@@ -247,7 +247,7 @@ TEST_F(FrameQueue, AsTheSequencersSourceItFramesItsOwnBoxAndEchoesEachFrame)
         EXPECT_EQ(echo.at(4).toBool(), i == 0);
         EXPECT_EQ(echo.at(5).toBool(), i == 2);
     }
-    EXPECT_EQ(shown, "W9XYZ: " + text + " " + config->eot() + " ");
+    EXPECT_EQ(shown, "W9XYZ: " + text + " " + config->stored().eot() + " ");
     EXPECT_EQ(composed.edit.charsSent(), composed.text().size());
     EXPECT_EQ(changes.size(), 4);
     EXPECT_EQ(inputsAsked, 4);

@@ -113,14 +113,19 @@ QString stationState(ApiTestStation const& t)
 {
     FakeApiStation const& s = t.window;
     Configuration& c = *const_cast<StationConfiguration&>(t.configuration);
-    QStringList state{
-        QString::number(t.model.tuning()),  QString::number(s.dial),
-        QString::number(s.dialsSet.size()), QString::number(t.model.audioOffset()),
-        QString::number(s.hbInterval),      QString::number(c.autoreply_confirmation()),
-        QString::number(c.avoid_allcall()), QString::number(s.center),
-        QString::number(s.width),           QString::number(s.filterOn),
-        QString::number(t.model.submode()), QString::number(t.confirmation.isPending(0)),
-        QString::number(t.queue.size())};
+    QStringList state{QString::number(t.model.tuning()),
+                      QString::number(s.dial),
+                      QString::number(s.dialsSet.size()),
+                      QString::number(t.model.audioOffset()),
+                      QString::number(s.hbInterval),
+                      QString::number(c.stored().autoreply_confirmation()),
+                      QString::number(c.stored().avoid_allcall()),
+                      QString::number(s.center),
+                      QString::number(s.width),
+                      QString::number(s.filterOn),
+                      QString::number(t.model.submode()),
+                      QString::number(t.confirmation.isPending(0)),
+                      QString::number(t.queue.size())};
     for (int which = 0; which < StationState::switchCount; ++which)
         state << QString{"%1=%2"}.arg(which).arg(t.model.isOn(StationState::Switch(which)));
     return state.join(',');
@@ -412,7 +417,7 @@ TEST_F(ApiRequests, SwitchRequestsAnswerTheStateAfterwards)
     EXPECT_TRUE(ask("STATION.SET_AUTOREPLY_CONFIRMATION", "yes")
                     .params.value("AUTOREPLY_CONFIRMATION")
                     .toBool());
-    EXPECT_TRUE(configuration.autoreply_confirmation());
+    EXPECT_TRUE(configuration.stored().autoreply_confirmation());
 }
 
 TEST_F(ApiRequests, ConfirmationResponseQueuesOnceAndAnnouncesTheAnswer)

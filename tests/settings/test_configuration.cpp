@@ -166,48 +166,48 @@ TEST_F(ConfigurationTest, EmptyFileGivesEveryDefault)
         QVariant actual;
         QVariant expected;
     } const cases[] = {
-        {"MyCall", c.my_callsign(), QString{}},
-        {"ActivityAging", c.activity_aging(), 2},
-        {"CallsignAging", c.callsign_aging(), 0},
-        {"EOTCharacter", c.eot(), QString{QChar{0x2662}}},
-        {"MFICharacter", c.mfi(), QString{2, QChar{0x2026}}},
+        {"MyCall", c.stored().my_callsign(), QString{}},
+        {"ActivityAging", c.stored().activity_aging(), 2},
+        {"CallsignAging", c.stored().callsign_aging(), 0},
+        {"EOTCharacter", c.stored().eot(), QString{QChar{0x2662}}},
+        {"MFICharacter", c.stored().mfi(), QString{2, QChar{0x2026}}},
         {"MyStatus", c.my_status(), "IDLE <MYIDLE> VERSION <MYVERSION>"},
         {"HBMessage", c.hb_message(), "HB <MYGRID4>"},
         {"CQMessage", c.cq_message(), "CQ CQ CQ <MYGRID4>"},
         {"Reply", c.reply_message(), "HW CPY?"},
-        {"colorCQ", c.color_CQ(), QColor{"#66ff66"}},
-        {"colorTableHighlight", c.color_table_highlight(), QColor{"#3498db"}},
-        {"colorPillSenderBg", c.color_pill_sender_bg(), QColor{"#7f8c8d"}},
-        {"PillsEnabled", c.pills_enabled(), true},
-        {"Font", c.text_font(), QApplication::font()},
-        {"TxDelay", c.txDelay(), 0.2},
-        {"SaveDir", c.save_directory().absolutePath(),
+        {"colorCQ", c.stored().color_CQ(), QColor{"#66ff66"}},
+        {"colorTableHighlight", c.stored().color_table_highlight(), QColor{"#3498db"}},
+        {"colorPillSenderBg", c.stored().color_pill_sender_bg(), QColor{"#7f8c8d"}},
+        {"PillsEnabled", c.stored().pills_enabled(), true},
+        {"Font", c.stored().text_font(), QApplication::font()},
+        {"TxDelay", c.stored().txDelay(), 0.2},
+        {"SaveDir", c.stored().save_directory().absolutePath(),
          c.writeable_data_dir().absoluteFilePath("save")},
-        {"TransmitDirected", c.transmit_directed(), true},
-        {"AutoreplyConfirmation", c.autoreply_confirmation(), true},
-        {"HeartbeatQSOPause", c.heartbeat_qso_pause(), true},
-        {"DeepDecoding", c.deep_decoding(), false},
-        {"WriteLogs", c.write_logs(), true},
-        {"CheckForUpdates", c.check_for_updates(), true},
+        {"TransmitDirected", c.stored().transmit_directed(), true},
+        {"AutoreplyConfirmation", c.stored().autoreply_confirmation(), true},
+        {"HeartbeatQSOPause", c.stored().heartbeat_qso_pause(), true},
+        {"DeepDecoding", c.stored().deep_decoding(), false},
+        {"WriteLogs", c.stored().write_logs(), true},
+        {"CheckForUpdates", c.stored().check_for_updates(), true},
         {"Macros", c.macros()->stringList(), QStringList{"TNX 73 GL"}},
-        {"Region", QVariant::fromValue(c.region()), QVariant::fromValue(IARURegions::ALL)},
-        {"Rig", c.rig_name(), "None"},
-        {"Spellcheck", c.spellcheck(), true},
-        {"TxBeacon", c.heartbeat(), 30},
-        {"TxIdleWatchdog", c.watchdog(), 60},
-        {"Tx2QSO", c.TX_messages(), true},
-        {"aprsServerPort", c.aprs_server_port(), 14580},
-        {"UDPServer", c.udp_server_name(), "127.0.0.1"},
-        {"UDPServerPort", c.udp_server_port(), 2242},
-        {"NorvikServerPort", c.norvik_server_port(), 2237},
-        {"NorvikTTL", c.norvik_TTL(), 1},
-        {"TCPServerPort", c.tcp_server_port(), 2442},
-        {"JuniperServerPort", c.juniper_server_port(), 1100},
-        {"CobaltServerPort", c.cobalt_server_port(), 2333},
-        {"TCPMaxConnections", c.tcp_max_connections(), 1},
-        {"EnableNotifications", c.notifications_enabled(), false},
-        {"AudioInputChannel", int{c.audio_input_channel()}, int{AudioDevice::Mono}},
-        {"AudioOutputChannel", int{c.audio_output_channel()}, int{AudioDevice::Mono}},
+        {"Region", QVariant::fromValue(c.stored().region()), QVariant::fromValue(IARURegions::ALL)},
+        {"Rig", c.stored().rig_name(), "None"},
+        {"Spellcheck", c.stored().spellcheck(), true},
+        {"TxBeacon", c.stored().heartbeat(), 30},
+        {"TxIdleWatchdog", c.stored().watchdog(), 60},
+        {"Tx2QSO", c.stored().TX_messages(), true},
+        {"aprsServerPort", c.stored().aprs_server_port(), 14580},
+        {"UDPServer", c.stored().udp_server_name(), "127.0.0.1"},
+        {"UDPServerPort", c.stored().udp_server_port(), 2242},
+        {"NorvikServerPort", c.stored().norvik_server_port(), 2237},
+        {"NorvikTTL", c.stored().norvik_TTL(), 1},
+        {"TCPServerPort", c.stored().tcp_server_port(), 2442},
+        {"JuniperServerPort", c.stored().juniper_server_port(), 1100},
+        {"CobaltServerPort", c.stored().cobalt_server_port(), 2333},
+        {"TCPMaxConnections", c.stored().tcp_max_connections(), 1},
+        {"EnableNotifications", c.stored().notifications_enabled(), false},
+        {"AudioInputChannel", int{c.stored().audio_input_channel()}, int{AudioDevice::Mono}},
+        {"AudioOutputChannel", int{c.stored().audio_output_channel()}, int{AudioDevice::Mono}},
         {"frequencies", c.frequencies()->frequency_list().size(), 12},
         {"stations", c.stations()->station_list().size(), 0},
     };
@@ -215,7 +215,7 @@ TEST_F(ConfigurationTest, EmptyFileGivesEveryDefault)
         EXPECT_EQ(check.actual, check.expected) << check.what;
     EXPECT_TRUE(c.is_dummy_rig());
     EXPECT_TRUE(c.heartbeat_ack_snr());
-    EXPECT_FALSE(c.aprs_server_name().isEmpty());
+    EXPECT_FALSE(c.stored().aprs_server_name().isEmpty());
     EXPECT_TRUE(c.writeable_data_dir().exists("save/samples"));
     EXPECT_TRUE(c.writeable_data_dir().exists("save/messages"));
     EXPECT_TRUE(c.notification_path("cq").isEmpty());
@@ -445,19 +445,19 @@ TEST_F(ConfigurationTest, ReadValuesReachTheAccessors)
 {
     write_file(every_key_changed());
     auto& c = open();
-    EXPECT_EQ(c.my_callsign(), "K1ABC");
+    EXPECT_EQ(c.stored().my_callsign(), "K1ABC");
     EXPECT_EQ(c.rx_callsign_blocklist(), (QSet<QString>{"RX1", "RX2"}));
-    EXPECT_EQ(c.color_pill_sender_fg(), QColor{"#404142"});
-    EXPECT_EQ(c.table_font(), QFont("Monospace", 13));
-    EXPECT_EQ(c.audio_input_channel(), AudioDevice::Left);
-    EXPECT_EQ(c.audio_output_channel(), AudioDevice::Both);
-    EXPECT_EQ(c.region(), IARURegions::R2);
+    EXPECT_EQ(c.stored().color_pill_sender_fg(), QColor{"#404142"});
+    EXPECT_EQ(c.stored().table_font(), QFont("Monospace", 13));
+    EXPECT_EQ(c.stored().audio_input_channel(), AudioDevice::Left);
+    EXPECT_EQ(c.stored().audio_output_channel(), AudioDevice::Both);
+    EXPECT_EQ(c.stored().region(), IARURegions::R2);
     EXPECT_EQ(c.frequencies()->frequency_list().size(), 2);
     EXPECT_EQ(c.stations()->station_list().front().description, "dipole");
     EXPECT_FALSE(c.is_dummy_rig());
     EXPECT_TRUE(c.split_mode());
-    EXPECT_EQ(c.norvik_interface_names(), QStringList{"lo"});
-    EXPECT_EQ(c.cobalt_server_port(), 3004);
+    EXPECT_EQ(c.stored().norvik_interface_names(), QStringList{"lo"});
+    EXPECT_EQ(c.stored().cobalt_server_port(), 3004);
     EXPECT_EQ(c.notification_path("cq"), "/sounds/cq.wav");
     EXPECT_EQ(c.notification_path("weird"), "/sounds/w.wav");
     EXPECT_TRUE(c.notification_path("hb").isEmpty());
@@ -468,8 +468,8 @@ TEST_F(ConfigurationTest, StoredFontsAreTakenWhenTheyParse)
     QFont const large{"Monospace", 21};
     write_file({{"TXTextFont", large.toString()}, {"RXTextFont", "no font at all,,"}});
     auto& c = open();
-    EXPECT_EQ(c.tx_text_font(), large);
-    EXPECT_EQ(c.rx_text_font(), QFont{}) << "an unreadable font keeps the current one";
+    EXPECT_EQ(c.stored().tx_text_font(), large);
+    EXPECT_EQ(c.stored().rx_text_font(), QFont{}) << "an unreadable font keeps the current one";
 }
 
 TEST_F(ConfigurationTest, ChannelNamesIgnoreCaseAndBlanks)
@@ -485,7 +485,7 @@ TEST_F(ConfigurationTest, ChannelNamesIgnoreCaseAndBlanks)
                        {"", AudioDevice::Mono}};
     for (auto const& c : cases) {
         write_file({{"AudioInputChannel", c.stored}});
-        EXPECT_EQ(open().audio_input_channel(), c.expected) << c.stored;
+        EXPECT_EQ(open().stored().audio_input_channel(), c.expected) << c.stored;
     }
 }
 
@@ -547,7 +547,7 @@ TEST_F(ConfigurationTest, EnumeratedValueThatNamesNoEnumeratorGivesTheDefault)
     for (auto const& c : cases) {
         write_text(QByteArray{"[Configuration]\n"} + c.key + '=' + c.stored + '\n');
         WarningLog const warnings;
-        EXPECT_EQ(open().region(), IARURegions::ALL);
+        EXPECT_EQ(open().stored().region(), IARURegions::ALL);
         close();
         EXPECT_EQ(file_keys().value(c.key), c.expected) << c.key << '=' << c.stored;
         ASSERT_EQ(warnings.lines().size(), 1) << c.key << '=' << c.stored;
@@ -562,8 +562,8 @@ TEST_F(ConfigurationTest, StoredSwitchesReadOnlyTheFlagWords)
 {
     write_text("[Configuration]\nTCPEnabled=true\nAcceptTCPRequests=off\n");
     auto& c = open();
-    EXPECT_TRUE(c.tcpEnabled());
-    EXPECT_FALSE(c.accept_tcp_requests());
+    EXPECT_TRUE(c.stored().tcpEnabled());
+    EXPECT_FALSE(c.stored().accept_tcp_requests());
 
     ReadBack const cases[] = {
         {"AcceptTCPRequests", "off", "false", false},
@@ -592,8 +592,8 @@ TEST_F(ConfigurationTest, StoredNumbersAreKeptInTheDialogsRange)
     write_text("[Configuration]\nPolling=-2147483649\nTxIdleWatchdog=2147483647\nTxDelay=inf\n");
     auto& c = open();
     EXPECT_EQ(c.stored_rig_parameters().poll_interval, 1);
-    EXPECT_EQ(c.watchdog(), 1440);
-    EXPECT_EQ(c.txDelay(), 0.5);
+    EXPECT_EQ(c.stored().watchdog(), 1440);
+    EXPECT_EQ(c.stored().txDelay(), 0.5);
 
     ReadBack const cases[] = {
         {"Polling", "-2147483649", "1", true},
@@ -630,7 +630,7 @@ TEST_F(ConfigurationTest, DamagedTextsAndListsGiveTheirDefaults)
 {
     write_text("[Configuration]\nMyCall=K1ABC, W2\nMacros=@Rect(1 2 3 4)\n");
     auto& c = open();
-    EXPECT_TRUE(c.my_callsign().isEmpty());
+    EXPECT_TRUE(c.stored().my_callsign().isEmpty());
     EXPECT_EQ(c.macros()->stringList(), QStringList{"TNX 73 GL"});
 
     ReadBack const cases[] = {
@@ -684,7 +684,7 @@ TEST_F(ConfigurationTest, ChannelsAreWrittenEvenWithoutAChosenDevice)
                 {"AudioOutputChannel", "Left"}});
     auto& c = open();
     c.invalidate_audio_input_device("gone");
-    ASSERT_TRUE(c.audio_input_device().isNull());
+    ASSERT_TRUE(c.stored().audio_input_device().isNull());
     close();
     auto const stored = file_keys();
     EXPECT_EQ(stored.value("SoundInId"), "old-id");
@@ -791,7 +791,7 @@ TEST_F(ConfigurationTest, ListsAndFlagsWriteOnlyOnChange)
         setter.set(!setter.current);
         EXPECT_TRUE(written()) << setter.what;
     }
-    EXPECT_TRUE(c.avoid_allcall());
+    EXPECT_TRUE(c.stored().avoid_allcall());
 }
 
 // An edit of the stored settings is announced by the store: each signal once,
@@ -807,7 +807,7 @@ TEST_F(ConfigurationTest, AnEditAnnouncesWhatItChangedOnceItIsWhole)
                      [&](bool on) { heard << QString{"switch:%1"}.arg(on); });
     QObject::connect(&c, &Configuration::table_font_changed, [&] { heard << "table_font"; });
     QObject::connect(&c, &Configuration::udp_server_name_changed, [&](QString const& name) {
-        heard << "udp:" + name + ':' + QString::number(c.udp_server_port());
+        heard << "udp:" + name + ':' + QString::number(c.stored().udp_server_port());
     });
     QObject::connect(&c, &Configuration::udp_server_port_changed, [&] { heard << "udp_port"; });
     QObject::connect(&c, &Configuration::norvik_server_changed,
@@ -872,7 +872,7 @@ TEST_F(ConfigurationTest, ASettingsFileThatTakesNoWritesIsReportedOnceUntilOneSu
         EXPECT_EQ(user_.shown().back().text, "The settings could not be saved");
         EXPECT_TRUE(user_.shown().back().informative.startsWith(c.settings_write_failure()));
         EXPECT_EQ(blocked.kept("skyloom.ini", "Configuration/AvoidAllcall").toBool(), true);
-        EXPECT_FALSE(c.avoid_allcall()) << "the change applies all the same";
+        EXPECT_FALSE(c.stored().avoid_allcall()) << "the change applies all the same";
     }
 
     c.setMyGroups({"@HIKERS"});
@@ -911,9 +911,9 @@ TEST_F(ConfigurationTest, UnsavedSettingsAreWrittenOnceTheFileTakesThem)
         char const* what;
         std::function<void()> repeat;
     } const repeats[] = {
-        {"avoid allcall", [&c] { c.set_avoid_allcall(c.avoid_allcall()); }},
+        {"avoid allcall", [&c] { c.set_avoid_allcall(c.stored().avoid_allcall()); }},
         {"autoreply confirmation",
-         [&c] { c.set_autoreply_confirmation(c.autoreply_confirmation()); }},
+         [&c] { c.set_autoreply_confirmation(c.stored().autoreply_confirmation()); }},
         {"reporting networks",
          [&c] {
              c.set_spot_to_reporting_networks(c.stored_settings().spot_to_reporting_networks());
@@ -940,11 +940,11 @@ TEST_F(ConfigurationTest, UnsavedSettingsAreWrittenOnceTheFileTakesThem)
 
     {
         BlockedFolder const blocked{folder};
-        c.set_avoid_allcall(!c.avoid_allcall());
+        c.set_avoid_allcall(!c.stored().avoid_allcall());
     }
     waitUntil([&c] { return c.settings_write_failure().isEmpty(); });
-    EXPECT_TRUE(
-        file_text().contains(c.avoid_allcall() ? "AvoidAllcall=true" : "AvoidAllcall=false"));
+    EXPECT_TRUE(file_text().contains(c.stored().avoid_allcall() ? "AvoidAllcall=true"
+                                                                : "AvoidAllcall=false"));
     EXPECT_EQ(user_.shown().size(), std::size(repeats) + 1) << "each failure reported once";
     configuration_.reset();
 }

@@ -220,13 +220,13 @@ TEST_F(DialogForm, ConstructionWidensPortsAndNumbersTheButtons)
     }
 
     // The font buttons name the font they set.
-    auto const font = config_->text_font();
+    auto const font = config_->stored().text_font();
     EXPECT_EQ(find<QPushButton>("font_push_button")->text(),
               QString{"Application Font (%1 %2)"}.arg(font.family()).arg(font.pointSize()));
     EXPECT_EQ(find<QPushButton>("rxFontButton")->text(),
               QString{"Font (%1 %2)"}
-                  .arg(config_->rx_text_font().family())
-                  .arg(config_->rx_text_font().pointSize()));
+                  .arg(config_->stored().rx_text_font().family())
+                  .arg(config_->stored().rx_text_font().pointSize()));
 }
 
 TEST_F(DialogForm, MessageFieldsRefuseControlCharactersAndShowCapitals)
@@ -267,7 +267,7 @@ TEST_F(DialogForm, ClickingAutoSwitchIsAnnouncedAtOnceEvenWhenCancelled)
     dialog.reject();
     EXPECT_FALSE(box->isChecked());
     EXPECT_FALSE(find<QWidget>("stations_table_view")->isEnabled());
-    EXPECT_FALSE(config_->auto_switch_bands());
+    EXPECT_FALSE(config_->stored().auto_switch_bands());
 }
 
 } // namespace

@@ -104,7 +104,7 @@ TEST_F(DialogLifecycle, OkAnnouncesTheChangesInTheirOrderOnceClosed)
               (QStringList{"colors", "auto_switch", "udp_name:127.0.0.1", "udp_port",
                            "tcp_name:", "tcp_port", "tcp_max", "norvik_on",
                            "norvik_name:239.255.0.1", "norvik_port", "norvik_ttl", "schedule"}));
-    EXPECT_EQ(config_->udp_server_port(), 65535);
+    EXPECT_EQ(config_->stored().udp_server_port(), 65535);
     EXPECT_EQ(config_->stations()->station_list().size(), 1);
 }
 
@@ -207,7 +207,7 @@ TEST_F(DialogLifecycle, CancelShowsTheStoredValuesAgainAndStoresNothing)
     auto* const callsign = find<QLineEdit>("callsign_line_edit");
     EXPECT_EQ(run([&] { callsign->setText("Q9XYZ"); }, false), QDialog::Rejected);
     EXPECT_EQ(callsign->text(), "Q1ABC");
-    EXPECT_EQ(config_->my_callsign(), "Q1ABC");
+    EXPECT_EQ(config_->stored().my_callsign(), "Q1ABC");
     EXPECT_EQ(file_value("MyCall").toString(), "Q1ABC");
     EXPECT_FALSE(config_->restart_audio_input());
 }
@@ -217,8 +217,8 @@ TEST_F(DialogLifecycle, CancelShowsTheStoredValuesAgainAndStoresNothing)
 TEST_F(DialogLifecycle, ColoursAndFontsOfACancelledDialogAreForgotten)
 {
     open();
-    auto const colour = config_->color_CQ();
-    auto const font = config_->table_font();
+    auto const colour = config_->stored().color_CQ();
+    auto const font = config_->stored().table_font();
     run(
         [this] {
             user_.then([](QDialog& chooser) {
@@ -239,8 +239,8 @@ TEST_F(DialogLifecycle, ColoursAndFontsOfACancelledDialogAreForgotten)
         false);
     listen();
     run();
-    EXPECT_EQ(config_->color_CQ(), colour);
-    EXPECT_EQ(config_->table_font(), font);
+    EXPECT_EQ(config_->stored().color_CQ(), colour);
+    EXPECT_EQ(config_->stored().table_font(), font);
     EXPECT_EQ(heard_, (QStringList{"colors", "auto_switch"}));
 
     // Picked and confirmed, both are taken and the font is announced first.
@@ -261,8 +261,8 @@ TEST_F(DialogLifecycle, ColoursAndFontsOfACancelledDialogAreForgotten)
         });
         find<QPushButton>("tableFontButton")->click();
     });
-    EXPECT_EQ(config_->color_CQ(), QColor{"#123456"});
-    EXPECT_EQ(config_->table_font().pointSize(), font.pointSize() + 7);
+    EXPECT_EQ(config_->stored().color_CQ(), QColor{"#123456"});
+    EXPECT_EQ(config_->stored().table_font().pointSize(), font.pointSize() + 7);
     EXPECT_EQ(heard_, (QStringList{"table_font", "colors", "auto_switch"}));
 }
 

@@ -108,7 +108,7 @@ TEST_F(DialogPages, CancelAfterClickingTheScheduleSwitchAnnouncesTheStoredOneAga
     ASSERT_EQ(announced.size(), 2);
     EXPECT_TRUE(announced[0][0].toBool());
     EXPECT_FALSE(announced[1][0].toBool());
-    EXPECT_FALSE(config_->auto_switch_bands());
+    EXPECT_FALSE(config_->stored().auto_switch_bands());
 }
 
 TEST_F(DialogPages, TheSavedMessagesPageAddsAndDeletes)

@@ -176,9 +176,9 @@ TEST_F(BandActivityTableTest, RowColoursByPrecedence)
     add(900, "Q1AAA: Q1ME HELLO ");
     add(1100, "Q1AAA: CQCQ ");
     band->display();
-    EXPECT_EQ(background(0), c.color_primary_highlight());
-    EXPECT_EQ(background(1), c.color_CQ());
-    EXPECT_EQ(background(2), c.color_MyCall());
+    EXPECT_EQ(background(0), c.stored().color_primary_highlight());
+    EXPECT_EQ(background(1), c.stored().color_CQ());
+    EXPECT_EQ(background(2), c.stored().color_MyCall());
     EXPECT_EQ(table.item(3, 5)->background().style(), Qt::NoBrush);
 
     band->setDirectedOffsetQuery([](int offset, bool* allCall) {
@@ -186,8 +186,8 @@ TEST_F(BandActivityTableTest, RowColoursByPrecedence)
         return offset == 500 || offset == 1100;
     });
     band->display();
-    EXPECT_EQ(background(3), c.color_MyCall());
-    EXPECT_EQ(background(0), c.color_primary_highlight());
+    EXPECT_EQ(background(3), c.stored().color_MyCall());
+    EXPECT_EQ(background(0), c.stored().color_primary_highlight());
 }
 
 TEST_F(BandActivityTableTest, TheSelectedOffsetStaysSelectedWhileItHasARow)

@@ -140,7 +140,7 @@ TEST_F(CallActivityTableTest, Markers)
         {"Q1AAA", "⚟", "Heard Through Relay (Q1AAB)", false, false},
         {"Q1PLAIN", "", "", false, false},
     };
-    auto const cq = (*config)->color_CQ();
+    auto const cq = (*config)->stored().color_CQ();
     for (auto const& c : cases) {
         SCOPED_TRACE(c.call);
         auto const* marker = cell(c.call, 0);

@@ -44,7 +44,7 @@ protected:
     {
         pane.displayTextForFreq(text, freq, at, false, false, false);
     }
-    QString eot() { return configuration->eot(); }
+    QString eot() { return configuration->stored().eot(); }
 
     StationConfiguration configuration;
     QTextEdit edit;
