@@ -8,9 +8,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <hamlib/rig.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -32,6 +34,15 @@ int registered_factories = 0;
 // Never listed.
 constexpr rig_model_t hidden_model = 6;
 
+// A warning of Hamlib's that tells the operator nothing: its line reader
+// writes "port_read is busy? direct=1" each time it finds EAGAIN in errno after
+// a read, also one that succeeded, and then waits 5 ms and reads again, up to
+// ten times.
+bool is_noise(QByteArray const& message)
+{
+    return message.contains("port_read is busy?");
+}
+
 int log_hamlib_message(enum rig_debug_level_e level, rig_ptr_t, char const* format,
                        va_list arguments)
 {
@@ -44,7 +55,10 @@ int log_hamlib_message(enum rig_debug_level_e level, rig_ptr_t, char const* form
         qCCritical(hamlibtransceiver_velox, "Hamlib: %s", message.constData());
         break;
     case RIG_DEBUG_WARN:
-        qCWarning(hamlibtransceiver_velox, "Hamlib: %s", message.constData());
+        if (is_noise(message))
+            qCDebug(hamlibtransceiver_velox, "Hamlib: %s", message.constData());
+        else
+            qCWarning(hamlibtransceiver_velox, "Hamlib: %s", message.constData());
         break;
     default:
         qCDebug(hamlibtransceiver_velox, "Hamlib: %s", message.constData());
@@ -251,6 +265,22 @@ HamlibTransceiver::HamlibTransceiver(int model_number,
 }
 
 HamlibTransceiver::~HamlibTransceiver() = default;
+
+// Hamlib keeps no lock around a handle: every operation runs on the thread this
+// object lives on, and one that does not is logged as the fault it is. errno is
+// cleared first, so that an EAGAIN left by whatever ran before on the thread
+// does not make Hamlib's line reader take the port for busy: it would wait
+// 5 ms and read again up to ten times, delaying the operation (a keying among
+// them) by as much as 50 ms.
+s_rig* HamlibTransceiver::rig_handle() const
+{
+    if (QThread::currentThread() != thread())
+        qCCritical(hamlibtransceiver_velox)
+            << "Hamlib handle used on thread" << QThread::currentThread()
+            << "while the rig lives on" << thread();
+    errno = 0;
+    return hamlib_rig_.get();
+}
 
 void HamlibTransceiver::apply_options_file()
 {

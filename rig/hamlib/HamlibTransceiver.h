@@ -66,6 +66,9 @@ private:
     static int normal_debug_level();
     static int polling_debug_level();
 
+    // The Hamlib handle, for an operation about to run on it (see the .cpp).
+    s_rig* rig_handle() const;
+
     void apply_options_file();
     void set_conf(char const* item, char const* value);
     void error_check(int return_code, QString const& doing) const;

@@ -39,7 +39,7 @@ private:
 
 HamlibTransceiver::VFOPair HamlibTransceiver::get_vfos(bool for_split)
 {
-    auto* const rig = hamlib_rig_.get();
+    auto* const rig = rig_handle();
     auto const* const caps = rig->caps;
     if (can_read_vfo_ && caps->get_vfo) {
         vfo_t vfo;
@@ -65,7 +65,7 @@ HamlibTransceiver::VFOPair HamlibTransceiver::get_vfos(bool for_split)
 
 void HamlibTransceiver::set_current_mode(unsigned long long hamlib_mode, char const* operation)
 {
-    auto* const rig = hamlib_rig_.get();
+    auto* const rig = rig_handle();
     rmode_t current;
     pbwidth_t width;
     error_check(rig_get_mode(rig, RIG_VFO_CURR, &current, &width), tr("getting current VFO mode"));
@@ -84,7 +84,7 @@ void HamlibTransceiver::do_frequency(Frequency f, MODE m, bool no_ignore)
 {
     qCDebug(transceiverbase_velox)
         << "HamlibTransceiver::do_frequency:" << f << "mode:" << m << "reversed:" << vfos_swapped_;
-    auto* const rig = hamlib_rig_.get();
+    auto* const rig = rig_handle();
     // While transmitting in split such a rig's current VFO is the transmit VFO.
     if (actual_state().ptt && actual_state().split == SplitState::on && !no_ignore &&
         current_vfo_only_)
@@ -129,7 +129,7 @@ void HamlibTransceiver::hamlib_bug_bandaid(TransceiverState const& requested)
         << "HamlibTransceiver::hamlib_bug_bandaid: Fiddling with rx frequency to work around a "
            "hamlib bug.";
     error_check(
-        rig_set_freq(hamlib_rig_.get(), RIG_VFO_CURR, static_cast<freq_t>(requested.frequency + 1)),
+        rig_set_freq(rig_handle(), RIG_VFO_CURR, static_cast<freq_t>(requested.frequency + 1)),
         tr("fiddling frequency as a hamlib bug workaround."));
 }
 
@@ -139,7 +139,7 @@ void HamlibTransceiver::do_tx_frequency(Frequency tx, MODE m, bool no_ignore)
         << "HamlibTransceiver::do_tx_frequency:" << tx << "reversed:" << vfos_swapped_;
     if (dummy_rig_)
         return;
-    auto* const rig = hamlib_rig_.get();
+    auto* const rig = rig_handle();
     bool const split = tx != 0;
     auto const tx_vfo = get_vfos(split).second;
 
@@ -211,7 +211,7 @@ void HamlibTransceiver::do_tx_frequency(Frequency tx, MODE m, bool no_ignore)
 void HamlibTransceiver::do_mode(MODE m)
 {
     qCDebug(transceiverbase_velox) << "HamlibTransceiver::do_mode:" << m;
-    auto* const rig = hamlib_rig_.get();
+    auto* const rig = rig_handle();
     bool const split = actual_state().split == SplitState::on;
     auto const tx_vfo = get_vfos(split).second;
     auto const wanted = map_mode(m);
@@ -247,7 +247,7 @@ void HamlibTransceiver::do_ptt(bool on)
 {
     qCDebug(transceiverbase_velox)
         << "HamlibTransceiver::do_ptt:" << on << actual_state() << "reversed =" << vfos_swapped_;
-    auto* const rig = hamlib_rig_.get();
+    auto* const rig = rig_handle();
     // No PTT line (VOX): there is nothing to key, only the state to record.
     if (rig->state.pttport.type.ptt != RIG_PTT_NONE) {
         if (on) {

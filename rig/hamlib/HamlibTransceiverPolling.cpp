@@ -60,7 +60,7 @@ unsigned HamlibTransceiver::vfo_b() const
 
 int HamlibTransceiver::do_start()
 {
-    auto* const rig = hamlib_rig_.get();
+    auto* const rig = rig_handle();
     auto const* const caps = rig->caps;
     qCDebug(transceiverbase_velox)
         << "HamlibTransceiver::do_start:" << QString::fromLatin1(caps->mfg_name).trimmed()
@@ -102,7 +102,7 @@ int HamlibTransceiver::do_start()
 
 unsigned long long HamlibTransceiver::read_initial_state()
 {
-    auto* const rig = hamlib_rig_.get();
+    auto* const rig = rig_handle();
     auto const* const caps = rig->caps;
     rmode_t mode = RIG_MODE_USB;
     pbwidth_t width;
@@ -201,7 +201,7 @@ unsigned long long HamlibTransceiver::read_initial_state()
 
 void HamlibTransceiver::restore_dummy_state()
 {
-    auto* const rig = hamlib_rig_.get();
+    auto* const rig = rig_handle();
     // Nothing to check: the dummy rig takes any frequency and mode.
     if (dummy_frequency_ != 0.) {
         rig_set_freq(rig, RIG_VFO_CURR, dummy_frequency_);
@@ -217,7 +217,7 @@ int HamlibTransceiver::measure_resolution()
 {
     if (!can_read_frequency_)
         return -1;
-    auto* const rig = hamlib_rig_.get();
+    auto* const rig = rig_handle();
     freq_t current;
     error_check(rig_get_freq(rig, RIG_VFO_CURR, &current), tr("getting current VFO frequency"));
     auto const f = from_hamlib(current);
@@ -245,7 +245,7 @@ int HamlibTransceiver::measure_resolution()
 void HamlibTransceiver::poll()
 {
     QuietHamlib const quiet{polling_debug_level(), normal_debug_level()};
-    auto* const rig = hamlib_rig_.get();
+    auto* const rig = rig_handle();
     auto const* const caps = rig->caps;
 
     if (can_read_vfo_ && caps->get_vfo) {
@@ -323,7 +323,7 @@ void HamlibTransceiver::poll()
 
 void HamlibTransceiver::do_stop()
 {
-    auto* const rig = hamlib_rig_.get();
+    auto* const rig = rig_handle();
     if (dummy_rig_) {
         // Kept only from a rig that answers, so that closing a handle that was
         // never opened cannot wipe what an earlier object saved.

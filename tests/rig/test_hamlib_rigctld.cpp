@@ -6,6 +6,7 @@
 #include "rig/hamlib/HamlibTransceiver.h"
 
 #include "tests/rig/ScriptedRig.h"
+#include "tests/support/LoggedMessages.h"
 #include "tests/support/Rigctld.h"
 #include "tests/support/WaitUntil.h"
 
@@ -13,6 +14,14 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <hamlib/rig.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -78,6 +87,45 @@ TEST(HamlibDummyRig, APttPortThatCannotBeOpenedFailsTheDrivingBackEnd)
             << e.what();
     }
     EXPECT_FALSE(events.events.join(' ').contains("failure"));
+}
+
+// Hamlib's messages reach the program's log through its logging category:
+// errors as critical lines, warnings as warnings, except the line reader's
+// "port_read is busy?", which tells the operator nothing and is a debug line.
+TEST(HamlibMessages, TheBusyPortLineIsADebugLineAndOtherWarningsStayWarnings)
+{
+    TransceiverFactory const factory; // installs the forwarding
+    {
+        LoggedMessages log{"hamlibtransceiver.velox"};
+        rig_debug(RIG_DEBUG_WARN, "%s: port_read is busy? direct=%d\n", "read_string_generic", 1);
+        rig_debug(RIG_DEBUG_WARN, "%s: rig might be off\n", "rig_open");
+        rig_debug(RIG_DEBUG_ERR, "%s: port_read is busy? direct=%d\n", "read_string_generic", 0);
+        EXPECT_EQ(log.warnings, QStringList{"Hamlib: rig_open: rig might be off"});
+        EXPECT_EQ(log.all,
+                  (QStringList{"Hamlib: rig_open: rig might be off",
+                               "Hamlib: read_string_generic: port_read is busy? direct=0"}));
+    }
+    LoggedMessages log{"hamlibtransceiver.velox", true};
+    rig_debug(RIG_DEBUG_WARN, "%s: port_read is busy? direct=%d\n", "read_string_generic", 1);
+    EXPECT_EQ(log.all, QStringList{"Hamlib: read_string_generic: port_read is busy? direct=1"});
+    EXPECT_TRUE(log.warnings.isEmpty());
+}
+
+// The handle is used on the thread the rig lives on only: an operation from
+// another thread is logged as a fault.
+TEST(HamlibDummyRig, AnOperationOffTheRigsThreadIsLogged)
+{
+    TransceiverFactory factory;
+    Params none;
+    none.rig_name = "None";
+    QThread elsewhere; // not running: nothing happens there meanwhile
+    auto rig = factory.create(none, &elsewhere);
+    LoggedMessages log{"hamlibtransceiver.velox"};
+    rig->start(1);
+    rig->stop();
+    ASSERT_FALSE(log.all.isEmpty());
+    EXPECT_TRUE(log.all.first().startsWith("Hamlib handle used on thread"))
+        << log.all.first().toStdString();
 }
 
 namespace {
@@ -234,4 +282,54 @@ TEST_F(HamlibRigctldTest, ARigServerThatDiesIsAFailureAndPollingStops)
     ASSERT_EQ(failure.size(), 1);
     EXPECT_TRUE(failure[0].startsWith("failure: Hamlib error: ")) << failure[0].toStdString();
     EXPECT_FALSE(polling());
+}
+
+namespace {
+
+// Counts the lines in which Hamlib's line reader takes the port for busy, as
+// Hamlib writes them, whatever the program does with them.
+std::atomic<int> busyPortLines{0};
+
+int countBusyPortLines(enum rig_debug_level_e, rig_ptr_t, char const* format, va_list arguments)
+{
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    if (std::strstr(text, "port_read is busy?"))
+        ++busyPortLines;
+    return 0;
+}
+
+} // namespace
+
+// Keyed on and off again and again while polls run, the handle is used on the
+// rig's thread only, and Hamlib never takes the port for busy, also when the
+// thread's errno holds an EAGAIN from something that ran before on it (as the
+// event loop of the program's rig thread leaves it): Hamlib would read again
+// up to ten times, 5 ms apart, before each keying went through.
+TEST_F(HamlibRigctldTest, KeyingWhilePollsRunStaysOnTheRigsThreadAndFindsNoBusyPort)
+{
+    LoggedMessages log{"hamlibtransceiver.velox"};
+    ASSERT_TRUE(open());
+    std::atomic<int> polls{0};
+    QMetaObject::invokeMethod(
+        rig_.get(),
+        [&] { QObject::connect(rig_->findChild<QTimer*>(), &QTimer::timeout, [&] { ++polls; }); },
+        Qt::BlockingQueuedConnection);
+    busyPortLines = 0;
+    auto* const forwarding = rig_set_debug_callback(countBusyPortLines, nullptr);
+    auto state = request(14074000);
+    unsigned number = 1;
+    while (polls < 2) {
+        state.ptt = !state.ptt;
+        ++number;
+        QMetaObject::invokeMethod(rig_.get(), [rig = rig_.get(), state, number] {
+            errno = EAGAIN;
+            rig->set(state, number);
+        });
+        ASSERT_TRUE(answered(number));
+        ASSERT_EQ(answer(number).ptt, state.ptt);
+    }
+    rig_set_debug_callback(forwarding, nullptr);
+    EXPECT_EQ(busyPortLines, 0) << "in " << number - 1 << " keyings";
+    EXPECT_EQ(log.all.filter("Hamlib handle used").size(), 0) << log.all.join('\n').toStdString();
 }
