@@ -94,7 +94,8 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
                                QWidget* parent)
     : QMainWindow{parent}, ui{new Ui_UI_Constructor}, m_multiSettings{multi_settings},
       m_settings{multi_settings->settings()}, m_config{temp_directory, m_settings, this},
-      m_settingsDialog{m_config, this}, m_rigErrorMessageBox{QMessageBox::Critical, QString{},
+      m_settingsDialog{m_config, this}, m_rigErrorMessageBox{QMessageBox::Critical,
+                                                             tr("Rig Control Error"),
                                                              QMessageBox::Ok | QMessageBox::Retry |
                                                                  QMessageBox::Cancel},
       m_wideGraph{new WideGraph{m_settings, this}}, m_logDlg{std::make_unique<LogQSO>(

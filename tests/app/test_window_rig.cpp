@@ -238,7 +238,14 @@ TEST_F(WindowRig, RigFailuresReachTheOperatorOnceAtATime)
         return box.result();
     });
     fail("Rig went away twice");
-    EXPECT_EQ(rigErrorBoxes(), 1);
+    ASSERT_EQ(rigErrorBoxes(), 1);
+    // The box says what happened, asks what to do, and gives the reason in its
+    // details.
+    auto const& box = user.shown().back();
+    EXPECT_EQ(box.text, "Rig Control Error");
+    EXPECT_EQ(box.informative, "Do you want to reconfigure the radio interface?");
+    EXPECT_EQ(box.detail, "Rig went away twice");
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
     // Retry reopens the rig.
     waitUntil([&] { return states.mid(states.lastIndexOf("error")).contains("warning"); });
 
