@@ -319,7 +319,8 @@ public:
         poll_.start(50);
     }
 
-    bool on() { return rig_.ask("t").value(0) == "1"; }
+    // Off while rigctld is down.
+    bool on() { return rig_.listening() && rig_.ask("t").value(0) == "1"; }
     // Times (UTC ms) at which PTT went on and off, in order.
     std::vector<std::pair<qint64, bool>> const& changes() const { return changes_; }
 
@@ -861,4 +862,111 @@ TEST(Station, EndsOnSigtermWhileItsRigCannotBeOpened)
     EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(station.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(home.lockFile()));
+}
+
+// rigctld ends in the middle of a transmission and an operator starts it
+// again. The program reports no transmission while its rig is down: a message
+// asked for then is neither keyed nor played nor announced (no TX.FRAME, no
+// RIG.PTT), also once rigctld is back, for as long as the rig is not reopened;
+// the program asks the operator instead. Started again (at a system shutdown
+// SIGTERM dismisses the question), it opens the rig, follows its dial and keys
+// it.
+TEST(Station, KeysNothingAfterItsRigFailedUntilTheRigIsOpenedAgain)
+{
+    PrivatePulseServer soundServer{{txSink}};
+    ASSERT_TRUE(soundServer.running()) << soundServer.failure;
+    Rigctld rigctld;
+    ASSERT_TRUE(rigctld.listening());
+    ASSERT_EQ(rigctld.ask("F 7078000"), QStringList{"RPRT 0"});
+    InputFeed input;
+    OutputRecorder output;
+    ASSERT_TRUE(input.running());
+    ASSERT_TRUE(output.running());
+    PttWatch ptt{rigctld};
+
+    OperatorHome home;
+    quint16 const apiPort = freePort();
+    writeStationSettings(home.settingsFile(), rigctld.address(), apiPort);
+    {
+        // Polled every second, so that the rig's end is found during the frame.
+        QSettings settings{home.settingsFile(), QSettings::IniFormat};
+        settings.setValue("Configuration/Polling", 1);
+    }
+    QStringList const rigLogging{"QT_LOGGING_RULES=configuration.velox.debug=true"};
+    auto const logged = [&](QString const& log, QByteArray const& text) {
+        QFile file{home.path(log)};
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count(text) : 0;
+    };
+    // What the program announced as sent after the given numbers of events.
+    auto const announced = [](Api const& api, std::size_t fromFrames, std::size_t fromPtt) {
+        QStringList said;
+        auto const frames = api.events("TX.FRAME");
+        auto const keying = api.events("RIG.PTT");
+        for (auto i = fromFrames; i < frames.size(); ++i)
+            said << "TX.FRAME";
+        for (auto i = fromPtt; i < keying.size(); ++i)
+            said << "RIG.PTT " + keying[i]["value"].toString();
+        return said;
+    };
+
+    {
+        Program station{home, "down.log", rigLogging};
+        Api api{apiPort};
+        api.connect();
+        ASSERT_EQ(dialOnceOnline(api, rigctld), 7078000u);
+        qint64 const askedAt = nowMs();
+        api.tell("TX.SEND_MESSAGE", peer + " HELLO");
+        ASSERT_TRUE(waitUntilUtc(askedAt + 2 * periodMs(), [&] { return ptt.on(); }))
+            << "the message was not keyed";
+
+        // The poll that finds rigctld gone fails, the silent reopen fails too,
+        // and the operator is asked.
+        rigctld.kill();
+        waitUntil([&] {
+            return !station.running() || logged("down.log", "handle_transceiver_failure") >= 2;
+        });
+        ASSERT_TRUE(station.running());
+        ASSERT_TRUE(rigctld.restart());
+        ASSERT_EQ(rigctld.ask("F 7078000"), QStringList{"RPRT 0"});
+        // The interrupted transmission's release is announced, 200 ms after
+        // its end as always.
+        auto const pttReports = [&](bool on) {
+            auto const reports = api.events("RIG.PTT");
+            return std::count_if(reports.begin(), reports.end(), [on](QJsonObject const& report) {
+                return report["params"].toObject()["PTT"].toBool() == on;
+            });
+        };
+        EXPECT_TRUE(waitUntilUtc(nowMs() + periodMs(),
+                                 [&] { return pttReports(false) == pttReports(true); }));
+        std::size_t const frames = api.events("TX.FRAME").size();
+        std::size_t const keyings = api.events("RIG.PTT").size();
+        // Keying would be due from the next period's lead-in on; two whole
+        // periods pass with the message waiting.
+        qint64 const waitingFrom = nowMs();
+        api.tell("TX.SEND_MESSAGE", peer + " AGAIN");
+        qint64 const until = nextPeriodStartAfter(waitingFrom) + 2 * periodMs();
+        waitUntil([&] { return nowMs() > until && output.recordedUntilMs() > until; });
+        EXPECT_FALSE(ptt.onDuring(waitingFrom, until));
+        EXPECT_FALSE(output.burst(nextPeriodStartAfter(waitingFrom), until).heard);
+        EXPECT_TRUE(announced(api, frames, keyings).isEmpty())
+            << announced(api, frames, keyings).join(", ").toStdString();
+
+        station.terminate(SIGTERM, 10000);
+        ASSERT_FALSE(station.running());
+        EXPECT_EQ(station.exitCode(), 0);
+    }
+
+    // Opened again by the next start: the rig's dial is followed and a message
+    // keys it.
+    Program station{home, "again.log"};
+    Api api{apiPort};
+    api.connect();
+    ASSERT_EQ(rigctld.ask("F 14078000"), QStringList{"RPRT 0"});
+    EXPECT_EQ(dialOnceOnline(api, rigctld), 14078000u);
+    qint64 const askedAt = nowMs();
+    api.tell("TX.SEND_MESSAGE", peer + " BACK");
+    EXPECT_TRUE(waitUntilUtc(askedAt + 2 * periodMs(), [&] {
+        return ptt.on() && !api.events("TX.FRAME").empty();
+    })) << "the message was not keyed and announced";
+    station.terminate(SIGTERM, 10000);
 }
