@@ -142,6 +142,7 @@ public:
         cursor.select(QTextCursor::Document);
         cursor.insertText(text);
         cursor.endEditBlock();
+        boundHistory();
     }
 
     void applyChange(int position, int removed, QString const& text)
@@ -158,11 +159,13 @@ public:
         if (!text.isEmpty())
             cursor.insertText(text);
         cursor.endEditBlock();
+        boundHistory();
     }
 
     void replaceUnsentText(int charsSent, QString const& text)
     {
         replaceTail(m_document, charsSent, text);
+        boundHistory();
     }
 
     // Replaces the display's text from charsSent on, in one edit block.
@@ -224,6 +227,16 @@ private:
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         cursor.insertText(text);
         cursor.endEditBlock();
+    }
+
+    // A history longer than undoLimit steps starts again from the text as it
+    // stands: a document with undo on keeps every removed character for as
+    // long as it keeps its steps, so a box filled again and again (by an API
+    // client, say) would grow without end.
+    void boundHistory()
+    {
+        if (m_document->availableUndoSteps() > undoLimit)
+            m_document->setPlainText(m_document->toPlainText());
     }
 
     TransmitTextEdit* m_edit;

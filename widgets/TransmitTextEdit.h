@@ -58,7 +58,10 @@ public:
     // Applies all formatting of the display again: font, sent part, pills.
     void highlight();
 
-    // Undo and redo act on the source history; the display follows.
+    // Undo and redo act on the source history; the display follows. It holds
+    // up to undoLimit steps; once it is longer it starts again from the text
+    // as it stands.
+    static constexpr int undoLimit = 1000;
     void undo();
     void redo();
 

@@ -278,3 +278,22 @@ TEST_F(ComposeBox, SettingTheSameTextAgainStillStartsOver)
     EXPECT_EQ(edit.toPlainText(), "HELLO");
     expectInStep(edit);
 }
+
+// A box filled again and again (an API client setting its text, a long day of
+// typing) keeps a history of at most undoLimit steps, the latest of them: it
+// would otherwise hold every text it ever had.
+TEST_F(ComposeBox, TheUndoHistoryKeepsItsLatestStepsUpToItsLimit)
+{
+    int const filled = 3 * TransmitTextEdit::undoLimit;
+    for (int i = 1; i <= filled; ++i)
+        edit.setPlainText(QString{"MESSAGE %1"}.arg(i));
+    edit.undo();
+    EXPECT_EQ(edit.toPlainText(), QString{"MESSAGE %1"}.arg(filled - 1));
+    int steps = 1;
+    for (QString before; before != edit.toPlainText() && steps <= filled; ++steps) {
+        before = edit.toPlainText();
+        edit.undo();
+    }
+    EXPECT_LE(steps, TransmitTextEdit::undoLimit + 1);
+    expectInStep(edit);
+}
