@@ -80,15 +80,6 @@ void registerWindowTypes()
 
 } // namespace
 
-int ms_minute_error()
-{
-    // Seconds and milliseconds are the same in local time and in UTC.
-    qint64 const now = driftedCurrentMSecsSinceEpoch();
-    int const second = int(now / 1000 % 60);
-    int const ms = int(now % 1000);
-    return second <= 30 ? -(second * 1000 + ms) : (60 - second) * 1000 - ms;
-}
-
 UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_directory, bool,
                                MultiSettings* multi_settings, NetworkEndpoints const& endpoints,
                                QWidget* parent)
@@ -216,10 +207,6 @@ void UI_Constructor::finishConstruction()
     setupVELOX();
     m_audio.setTransmitFrequency(m_station.audioOffset() + m_station.xit());
     m_network.publishStatus();
-
-    m_minuteTimer.setSingleShot(true);
-    connect(&m_minuteTimer, &QTimer::timeout, this, &UI_Constructor::on_the_minute);
-    m_minuteTimer.start(60000 + ms_minute_error());
 
     QTimer::singleShot(0, this, &UI_Constructor::checkStartupWarnings);
 

@@ -131,11 +131,6 @@ namespace Styles {
 class OffsetSliderWidget;
 }
 
-// The milliseconds from the drift-corrected local time to the nearest whole
-// minute: -(s * 1000 + ms) for second s of 30 or less, (60 - s) * 1000 - ms
-// above. 60000 plus it is the first wait of the minute timer.
-int ms_minute_error();
-
 // The FFTW wisdom file in the writable data directory, in the local 8-bit
 // encoding FFTW's file functions take.
 QByteArray wisdomFileName(Configuration const& configuration);
@@ -359,9 +354,7 @@ private:
     ModeController::Options modeOptions() const;
     void updateModeButtonText();
 
-    // Message engine. on_the_minute is no slot: the form would look for a
-    // widget "the" to connect it to.
-    void on_the_minute();
+    // Message engine.
     DecodeScheduler::Station decodeStation() const;
     void decodeDone();
     void updateTxButtonDisplay();
@@ -494,8 +487,7 @@ private:
     TxQueueProcessor m_txQueueProcessor{m_context, m_txMessageQueue, m_frameQueue, m_txSequencer,
                                         m_receivedActivity};
 
-    // Timers.
-    QTimer m_minuteTimer;
+    // The compose text's frame count runs 100 ms after its last change.
     QTimer m_refreshTextTimer;
 
     // The rig's failures, band hopping and the offsets in use; the dial, XIT
@@ -567,6 +559,6 @@ private:
     StationClock m_stationClock{m_context,
                                 {m_txSequencer, m_receivedActivity, m_rxActivityDisplay,
                                  m_messageAssembler, m_commandProcessor, m_txQueueProcessor,
-                                 m_bandHop},
+                                 m_bandHop, m_txControls},
                                 this};
 };

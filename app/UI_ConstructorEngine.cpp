@@ -35,7 +35,6 @@ void UI_Constructor::guiUpdate(qint64 now)
                                                m_txSequencer.currentTxBits(), m_station.submode())
                                        .message();
         m_statusBarWidgets->setState(1, StationClock::transmitLabel(text, tuning));
-        showTransmitting();
     } else if (m_station.monitoring()) {
         if (m_station.idleTimedOut())
             m_statusBarWidgets->setState(3, tr("Idle timeout"));
@@ -59,19 +58,6 @@ void UI_Constructor::guiUpdate(qint64 now)
     displayDialFrequency();
     updateHBButtonDisplay();
     ui->cqMacroButton->setText(m_beacons.cqCaption());
-}
-
-void UI_Constructor::on_the_minute()
-{
-    if (m_minuteTimer.isSingleShot()) {
-        m_minuteTimer.setSingleShot(false);
-        m_minuteTimer.start(60000);
-    } else if (auto const wait = TxControls::minuteTimerRealignment(ms_minute_error())) {
-        // Back onto the whole minute; that tick makes the timer repeat again.
-        m_minuteTimer.setSingleShot(true);
-        m_minuteTimer.start(*wait);
-    }
-    m_txControls.minuteTick();
 }
 
 void UI_Constructor::startTx()

@@ -191,6 +191,8 @@ void UI_Constructor::connectComposeAndTimers()
 
     // The station clock's steps above the engine, at their place in its pass,
     // and the repaints it announces.
+    connect(&m_stationClock, &StationClock::transmitLookRequested, this,
+            &UI_Constructor::showTransmitting);
     connect(&m_stationClock, &StationClock::repaintDue, this, &UI_Constructor::guiUpdate);
     connect(&m_stationClock, &StationClock::viewActivityDue, this, [this] {
         m_activityPass.processIdleActivity(driftedCurrentDateTimeUtc(), m_config.stored().mfi());

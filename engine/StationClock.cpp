@@ -8,11 +8,21 @@
 #include "engine/ReceivedActivity.h"
 #include "engine/RxActivityDisplay.h"
 #include "engine/StationState.h"
+#include "engine/TxControls.h"
 #include "engine/TxDelay.h"
 #include "engine/TxQueueProcessor.h"
 #include "settings/Configuration.h"
 
 #include <cmath>
+
+int ms_minute_error()
+{
+    // Seconds and milliseconds are the same in local time and in UTC.
+    qint64 const now = driftedCurrentMSecsSinceEpoch();
+    int const second = int(now / 1000 % 60);
+    int const ms = int(now % 1000);
+    return second <= 30 ? -(second * 1000 + ms) : (60 - second) * 1000 - ms;
+}
 
 StationClock::Second StationClock::plan(qint64 second, int periodSeconds, bool transmitting,
                                         bool rxActivityWaiting)
@@ -40,19 +50,38 @@ StationClock::StationClock(ApplicationContext const& context, Parts parts, QObje
     : QObject{parent},
       configuration_{context.configuration()}, station_{context.station()}, parts_{parts}
 {
+    timer_.setObjectName(QStringLiteral("tick"));
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &StationClock::tick);
+    minuteTimer_.setObjectName(QStringLiteral("minute"));
+    connect(&minuteTimer_, &QTimer::timeout, this, &StationClock::on_the_minute);
 }
 
 void StationClock::start()
 {
     timer_.start(100);
+    minuteTimer_.setSingleShot(true);
+    minuteTimer_.start(60000 + ms_minute_error());
 }
 
 void StationClock::stop()
 {
     timer_.stop();
+    minuteTimer_.stop();
+}
+
+void StationClock::on_the_minute()
+{
+    if (minuteTimer_.isSingleShot()) {
+        minuteTimer_.setSingleShot(false);
+        minuteTimer_.start(60000);
+    } else if (auto const wait = TxControls::minuteTimerRealignment(ms_minute_error())) {
+        // Back onto the whole minute; that tick makes the timer repeat again.
+        minuteTimer_.setSingleShot(true);
+        minuteTimer_.start(*wait);
+    }
+    parts_.controls.minuteTick();
 }
 
 void StationClock::tick()
@@ -68,6 +97,8 @@ void StationClock::tick()
                                !parts_.activity.rxActivityQueue.isEmpty());
         if (pass.periodStart)
             tryBandHop();
+        if (transmitting)
+            emit transmitLookRequested();
         emit repaintDue(now);
         if (pass.processQueues) {
             if (pass.activityDue) {

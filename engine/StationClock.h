@@ -15,8 +15,14 @@ class Configuration;
 class MessageAssembler;
 class RxActivityDisplay;
 class StationState;
+class TxControls;
 class TxQueueProcessor;
 struct ReceivedActivity;
+
+// The milliseconds from the drift-corrected local time to the nearest whole
+// minute: -(s * 1000 + ms) for second s of 30 or less, (60 - s) * 1000 - ms
+// above. 60000 plus it is the first wait of the minute timer.
+int ms_minute_error();
 
 // The station's clock. It ticks on every 100 ms boundary of the drift-corrected
 // clock, on a timer it re-arms itself, and runs the station there: every tick
@@ -24,8 +30,10 @@ struct ReceivedActivity;
 // and, at the right moments, the passes over the received activity,
 // directed-command processing and the transmit queue, in a fixed order. The
 // steps of the layers above the engine (the activity views' own passes,
-// spotting, the band-hop question) are asked for by signals emitted at their
-// place in that order; the window repaints on repaintDue and queuesWorked.
+// spotting, the band-hop question, the window's transmitting look) are asked
+// for by signals emitted at their place in that order; the window repaints on
+// repaintDue and queuesWorked. A second timer ticks on the whole minutes for
+// the idle watchdog.
 //
 // GUI thread only.
 class StationClock : public QObject
@@ -43,6 +51,7 @@ public:
         CommandProcessor& commands;
         TxQueueProcessor& txQueue;
         BandHop& bandHop;
+        TxControls& controls;
     };
 
     // What the once-a-second pass does at drift-corrected second `second` of the
@@ -69,11 +78,16 @@ public:
 
     StationClock(ApplicationContext const& context, Parts parts, QObject* parent = nullptr);
 
-    // The first tick comes 100 ms from now; each tick arms the next.
+    // The first tick comes 100 ms from now, each tick arms the next; the
+    // minute tick comes at the next whole minute.
     void start();
     void stop();
     // One tick at the drift-corrected time now.
     void tick();
+    // The minute tick: the watchdog counts an idle minute. The timer repeats
+    // every minute and goes back onto the whole minute once it is more than a
+    // second off.
+    void on_the_minute();
     // Hands the settings' transmit delay on (txDelayChanged): always, or only
     // when it has changed since it was last handed on.
     void applyTxDelay(bool always);
@@ -88,6 +102,9 @@ public:
 signals:
     // The transmit delay in milliseconds, as the transmit loops take it.
     void txDelayChanged(qint64 ms);
+    // A second of a transmission: the window keeps its transmitting look, and
+    // monitoring pauses while it goes out.
+    void transmitLookRequested();
     // A new second, at drift-corrected `nowMs`: the window shows the time, the
     // period and the station's state.
     void repaintDue(qint64 nowMs);
@@ -111,6 +128,7 @@ private:
     StationState const& station_;
     Parts parts_;
     QTimer timer_{this};
+    QTimer minuteTimer_{this};
     double txDelay_ = 0.;
     qint64 lastSecond_ = -1;
 };

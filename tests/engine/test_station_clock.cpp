@@ -6,6 +6,7 @@
 #include "engine/BandHop.h"
 #include "engine/MessageAssembler.h"
 #include "engine/RxActivityDisplay.h"
+#include "engine/TxControls.h"
 #include "engine/TxFrameQueue.h"
 #include "engine/TxQueueProcessor.h"
 #include "modem/TxLoop.h"
@@ -83,6 +84,8 @@ protected:
                          [this](QString const& type) { journal << type; });
         QObject::connect(&clock, &StationClock::txDelayChanged,
                          [this](qint64 ms) { journal << QString{"delay %1"}.arg(ms); });
+        QObject::connect(&clock, &StationClock::transmitLookRequested,
+                         [this] { journal << "look"; });
         QObject::connect(&clock, &StationClock::repaintDue, [this](qint64 now) {
             journal << "repaint " + QDateTime::fromMSecsSinceEpoch(now, Qt::UTC).toString("ss");
         });
@@ -115,9 +118,10 @@ protected:
     TxLoop cqLoop{QStringLiteral("CQ calls")};
     RxActivityDisplay rxActivity{station.activity, context, cqLoop};
     BandHop bandHop;
-    StationClock clock{
-        context,
-        {sequencer, station.activity, rxActivity, assembler, station.processor, txQueue, bandHop}};
+    TxControls controls{context, sequencer};
+    StationClock clock{context,
+                       {sequencer, station.activity, rxActivity, assembler, station.processor,
+                        txQueue, bandHop, controls}};
     QString compose;
     QStringList journal;
 };
@@ -193,7 +197,7 @@ TEST_F(ClockedStation, OffersADueBandHopAtThePeriodStartOnce)
 
 TEST_F(ClockedStation, RearmsItsTimerOnTheNextBoundaryUntilStopped)
 {
-    auto* const timer = clock.findChild<QTimer*>();
+    auto* const timer = clock.findChild<QTimer*>("tick");
     ASSERT_NE(timer, nullptr);
     clock.start();
     EXPECT_TRUE(timer->isActive());
@@ -205,6 +209,53 @@ TEST_F(ClockedStation, RearmsItsTimerOnTheNextBoundaryUntilStopped)
     EXPECT_EQ(timer->interval(), 100);
     clock.stop();
     EXPECT_FALSE(timer->isActive());
+}
+
+TEST_F(ClockedStation, WhileSendingOnlyThePeriodsFirstSecondWorksTheQueues)
+{
+    // The tune tone on a rig that is online keys the station.
+    Transceiver::TransceiverState rig;
+    rig.online = true;
+    station.model().followRig(rig);
+    sequencer.setTuning(true);
+    tickAt(29, 900);
+    ASSERT_TRUE(station.model().transmitting());
+    station.activity.rxCommandQueue << directed("Q1AAA", "W9XYZ", " SNR?");
+    EXPECT_EQ(tickAt(30), (QStringList{"look", "repaint 30", "views", "spots", "queues drained"}));
+    // The reply waits in the queue while the station sends.
+    EXPECT_FALSE(station.queue.isEmpty());
+    EXPECT_TRUE(compose.isEmpty());
+    EXPECT_EQ(tickAt(31), (QStringList{"look", "repaint 31"}));
+    EXPECT_EQ(tickAt(32), (QStringList{"look", "repaint 32"}));
+}
+
+TEST_F(ClockedStation, TheMinuteTickCountsIdleMinutesOnTheWholeMinute)
+{
+    station.configuration->stored_settings().watchdog.set(5);
+    auto* const minute = clock.findChild<QTimer*>("minute");
+    ASSERT_NE(minute, nullptr);
+    pinned.set(utcAt(12, 0, 10, 250));
+    clock.start();
+    EXPECT_TRUE(minute->isSingleShot());
+    EXPECT_EQ(minute->interval(), 49750);
+
+    // At the whole minute it starts repeating every minute.
+    pinned.set(utcAt(12, 1, 0));
+    clock.on_the_minute();
+    EXPECT_FALSE(minute->isSingleShot());
+    EXPECT_EQ(minute->interval(), 60000);
+    EXPECT_EQ(station.model().idleMinutes(), 1);
+    // Within a second of the minute it keeps going; beyond it goes back onto it.
+    pinned.set(utcAt(12, 2, 0, 900));
+    clock.on_the_minute();
+    EXPECT_FALSE(minute->isSingleShot());
+    pinned.set(utcAt(12, 3, 2));
+    clock.on_the_minute();
+    EXPECT_TRUE(minute->isSingleShot());
+    EXPECT_EQ(minute->interval(), 58000);
+    EXPECT_EQ(station.model().idleMinutes(), 3);
+    clock.stop();
+    EXPECT_FALSE(minute->isActive());
 }
 
 } // namespace
