@@ -1,7 +1,6 @@
 #include "settings/MetaDataRegistry.h"
 
 #include "settings/Configuration.h"
-#include "settings/FrequencyLineEdit.h"
 #include "settings/FrequencyList.h"
 #include "settings/IARURegions.h"
 #include "settings/StationList.h"
@@ -10,24 +9,11 @@
 #include "rig/TransceiverFactory.h"
 
 #include <QColor>
-#include <QItemEditorFactory>
 #include <QList>
 #include <QMetaType>
 
-QItemEditorFactory* item_editor_factory()
-{
-    static auto* const factory = new QItemEditorFactory;
-    return factory;
-}
-
 void register_types()
 {
-    auto* const factory = item_editor_factory();
-    factory->registerEditor(QMetaType::ULongLong,
-                            new QStandardItemEditorCreator<FrequencyLineEdit>);
-    factory->registerEditor(QMetaType::LongLong,
-                            new QStandardItemEditorCreator<FrequencyDeltaLineEdit>);
-
     qRegisterMetaType<FrequencyList_v2::Item>("Item_v2");
     qRegisterMetaType<FrequencyList_v2::FrequencyItems>("FrequencyItems_v2");
     qRegisterMetaType<FrequencyList_v3::Item>("Item_v3");

@@ -1,11 +1,5 @@
 #pragma once
 
-class QItemEditorFactory;
-
-// The editor factory of the settings tables: 64-bit cells are edited as
-// megahertz text (see register_types).
-QItemEditorFactory* item_editor_factory();
-
 // Makes the settings value types known to the metatype system, so that they can
 // be stored in the settings file, carried by queued signals and edited in item
 // views. Called once at start-up, right after Radio::register_types() and before

@@ -1,6 +1,6 @@
 #include "settings_dialog/FrequencyDialog.h"
 
-#include "settings/FrequencyLineEdit.h"
+#include "settings_dialog/FrequencyLineEdit.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,11 +3,11 @@
 #include "settings_dialog/SettingsDialog.h"
 
 #include "settings/CallsignValidator.h"
-#include "settings/ForeignKeyDelegate.h"
 #include "settings/IARURegions.h"
-#include "settings/MetaDataRegistry.h"
 #include "settings/Modes.h"
 #include "settings_dialog/AudioDeviceList.h"
+#include "settings_dialog/ForeignKeyDelegate.h"
+#include "settings_dialog/ItemEditorFactory.h"
 #include "settings_dialog/NotificationTable.h"
 #include "settings_dialog/ValidationReport.h"
 #include "settings_dialog/WidgetBindings.h"

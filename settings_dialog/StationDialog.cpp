@@ -2,7 +2,7 @@
 
 #include "settings/Bands.h"
 #include "settings/CandidateKeyFilter.h"
-#include "settings/FrequencyLineEdit.h"
+#include "settings_dialog/FrequencyLineEdit.h"
 
 #include <QLineEdit>
 #include <QTimeEdit>

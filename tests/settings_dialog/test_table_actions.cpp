@@ -5,9 +5,9 @@
 #include "settings_dialog/StationDialog.h"
 
 #include "settings/Bands.h"
-#include "settings/FrequencyLineEdit.h"
 #include "settings/IARURegions.h"
 #include "settings/Modes.h"
+#include "settings_dialog/FrequencyLineEdit.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
 

@@ -1,4 +1,4 @@
-#include "settings/ForeignKeyDelegate.h"
+#include "settings_dialog/ForeignKeyDelegate.h"
 
 #include "settings/CandidateKeyFilter.h"
 

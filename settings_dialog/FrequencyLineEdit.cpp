@@ -1,4 +1,4 @@
-#include "settings/FrequencyLineEdit.h"
+#include "settings_dialog/FrequencyLineEdit.h"
 
 #include <QDoubleValidator>
 #include <QLocale>
