@@ -98,10 +98,12 @@ protected:
         return file.readAll();
     }
 
-    Configuration& open()
+    // The store on the settings file `path`, the test's own file by default.
+    Configuration& open(QString const& path = {})
     {
         configuration_.reset();
-        settings_ = std::make_unique<QSettings>(ini_path(), QSettings::IniFormat);
+        settings_ =
+            std::make_unique<QSettings>(path.isEmpty() ? ini_path() : path, QSettings::IniFormat);
         configuration_ =
             std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(), &parent_);
         return *configuration_;
@@ -852,10 +854,7 @@ TEST_F(ConfigurationTest, ASettingsFileThatTakesNoWritesIsReportedOnceUntilOneSu
     QString const folder = directory_.filePath("settings");
     ASSERT_TRUE(QDir{folder}.mkpath("."));
     QString const file = folder + "/skyloom.ini";
-    settings_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
-    configuration_ =
-        std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(), &parent_);
-    auto& c = *configuration_;
+    auto& c = open(file);
     c.set_avoid_allcall(true);
     EXPECT_TRUE(c.settings_write_failure().isEmpty());
     EXPECT_TRUE(user_.shown().empty());
@@ -897,10 +896,7 @@ TEST_F(ConfigurationTest, UnsavedSettingsAreWrittenOnceTheFileTakesThem)
     QString const folder = directory_.filePath("settings");
     ASSERT_TRUE(QDir{folder}.mkpath("."));
     QString const file = folder + "/skyloom.ini";
-    settings_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
-    configuration_ =
-        std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(), &parent_);
-    auto& c = *configuration_;
+    auto& c = open(file);
     auto const file_text = [&file] {
         QFile written{file};
         return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray{};

@@ -93,6 +93,16 @@ protected:
                 {"Polling", polling}};
     }
 
+    // Waits until the newest state report of `reports` (a spy on
+    // transceiver_update) passes `check`.
+    template <typename Check> static void wait_for_report(QSignalSpy const& reports, Check check)
+    {
+        waitUntil([&] {
+            return !reports.isEmpty() &&
+                   check(reports.last().front().value<Transceiver::TransceiverState>());
+        });
+    }
+
     Request request(qsizetype i) const
     {
         auto const& args = requests_->at(i);
@@ -363,20 +373,14 @@ TEST_F(ConfigurationRigTest, TheStoreOpensARealRigAndDrivesIt)
     EXPECT_TRUE(reports.last().front().value<Transceiver::TransceiverState>().online);
     EXPECT_EQ(c.transceiver_resolution(), 0);
 
-    auto const reported = [&](auto check) {
-        waitUntil([&] {
-            return !reports.isEmpty() &&
-                   check(reports.last().front().value<Transceiver::TransceiverState>());
-        });
-    };
     c.transceiver_frequency(14078000);
-    reported([](auto const& state) { return state.frequency == 14078000u; });
+    wait_for_report(reports, [](auto const& state) { return state.frequency == 14078000u; });
     EXPECT_EQ(rigctld.ask("f"), QStringList{"14078000"});
     c.transceiver_ptt(true);
-    reported([](auto const& state) { return state.ptt; });
+    wait_for_report(reports, [](auto const& state) { return state.ptt; });
     EXPECT_EQ(rigctld.ask("t"), QStringList{"1"});
     c.transceiver_ptt(false);
-    reported([](auto const& state) { return !state.ptt; });
+    wait_for_report(reports, [](auto const& state) { return !state.ptt; });
     EXPECT_EQ(rigctld.ask("t"), QStringList{"0"});
 
     EXPECT_TRUE(c.transceiver_online());
@@ -406,10 +410,7 @@ TEST_F(ConfigurationRigTest, APttThatCannotBeReleasedWhileClosingReachesTheOpera
     QSignalSpy failures{&c, &Configuration::transceiver_failure};
     ASSERT_TRUE(c.transceiver_online());
     c.transceiver_ptt(true);
-    waitUntil([&] {
-        return !reports.isEmpty() &&
-               reports.last().front().value<Transceiver::TransceiverState>().ptt;
-    });
+    wait_for_report(reports, [](auto const& state) { return state.ptt; });
     rigctld.kill();
     c.transceiver_offline();
     waitUntil([&] { return !failures.isEmpty(); });
@@ -429,10 +430,7 @@ TEST_F(ConfigurationRigTest, ClosingTheStoreReleasesTheTransmitter)
         QSignalSpy reports{&c, &Configuration::transceiver_update};
         ASSERT_TRUE(c.transceiver_online());
         c.transceiver_ptt(true);
-        waitUntil([&] {
-            return !reports.isEmpty() &&
-                   reports.last().front().value<Transceiver::TransceiverState>().ptt;
-        });
+        wait_for_report(reports, [](auto const& state) { return state.ptt; });
         ASSERT_EQ(rigctld.ask("t"), QStringList{"1"});
         if (offline_first)
             c.transceiver_offline();
