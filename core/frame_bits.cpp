@@ -57,11 +57,16 @@ std::uint16_t crc12(const std::uint8_t* data, std::size_t size)
     return static_cast<std::uint16_t>(reg ^ 0x2Au);
 }
 
-bool crc_ok(const MessageBits& bits)
+std::uint16_t crc_syndrome(const MessageBits& bits)
 {
     PackedFrame packed = pack(bits);
     const std::uint16_t carried = take_carried_crc(packed);
-    return crc12(packed.data(), packed.size()) == carried;
+    return static_cast<std::uint16_t>(crc12(packed.data(), packed.size()) ^ carried);
+}
+
+bool crc_ok(const MessageBits& bits)
+{
+    return crc_syndrome(bits) == 0;
 }
 
 std::string decode_message(const MessageBits& bits)

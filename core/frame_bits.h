@@ -35,6 +35,11 @@ std::uint8_t word_for(char c);
 // augmentation: callers append the zero bits themselves.
 std::uint16_t crc12(const std::uint8_t* data, std::size_t size);
 
+// The CRC of bits 0..74 XOR the CRC carried in bits 75..86: zero when they match. The CRC's
+// final XOR cancels between two messages, so the syndrome of their XOR is the XOR of their
+// syndromes and that of the all-zero message.
+std::uint16_t crc_syndrome(const MessageBits& bits);
+
 // Whether the CRC carried in bits 75..86 matches bits 0..74.
 bool crc_ok(const MessageBits& bits);
 

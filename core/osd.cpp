@@ -17,6 +17,12 @@ struct Bits174
 
     bool test(std::size_t n) const { return ((words[n / 64] >> (n % 64)) & 1u) != 0; }
     void set(std::size_t n) { words[n / 64] |= std::uint64_t{1} << (n % 64); }
+    static Bits174 single(std::size_t n)
+    {
+        Bits174 bits;
+        bits.set(n);
+        return bits;
+    }
 
     Bits174& operator^=(const Bits174& other)
     {
@@ -167,6 +173,150 @@ void search_quadruples(const GeneratorRows& rows, const Bits174& c0,
     }
 }
 
+// A basis of the most reliable independent positions, in the order given: row k of the
+// eliminated generator has its only basis 1 at basis position k.
+struct Basis
+{
+    GeneratorRows rows;
+    std::array<std::uint8_t, kMessageBitCount> position;
+    std::array<bool, kCodewordBitCount> in_basis{};
+};
+
+bool eliminate(const std::array<std::uint8_t, kCodewordBitCount>& order, Basis& b)
+{
+    b.rows = systematic_generator();
+    std::size_t found = 0;
+    for (std::size_t n = 0; n < kCodewordBitCount && found < kMessageBitCount; ++n) {
+        const std::size_t q = order[n];
+        std::size_t r = found;
+        while (r < kMessageBitCount && !b.rows[r].test(q))
+            ++r;
+        if (r == kMessageBitCount)
+            continue;
+        std::swap(b.rows[found], b.rows[r]);
+        for (std::size_t other = 0; other < kMessageBitCount; ++other) {
+            if (other != found && b.rows[other].test(q))
+                b.rows[other] ^= b.rows[found];
+        }
+        b.position[found] = static_cast<std::uint8_t>(q);
+        b.in_basis[q] = true;
+        ++found;
+    }
+    return found == kMessageBitCount;
+}
+
+// The codeword that takes the decisions at every basis position.
+Bits174 reencode(const Basis& b, const Bits174& decisions)
+{
+    Bits174 c0;
+    for (std::size_t k = 0; k < kMessageBitCount; ++k) {
+        if (decisions.test(b.position[k]))
+            c0 ^= b.rows[k];
+    }
+    return c0;
+}
+
+// The largest order whose flips of `free_rows` rows, all orders up to it counted, stay
+// within the budget.
+int affordable_order(std::size_t free_rows, std::size_t budget)
+{
+    std::size_t total = 0, combinations = 1;
+    for (std::size_t order = 1; order <= free_rows; ++order) {
+        combinations = combinations * (free_rows - order + 1) / order;
+        total += combinations;
+        if (total > budget)
+            return static_cast<int>(order) - 1;
+    }
+    return static_cast<int>(free_rows);
+}
+
+// The closest codeword whose message passes the CRC, among a search's candidates. A
+// candidate's CRC syndrome follows from its rows' syndromes (see crc_syndrome), so only the
+// few that pass are measured.
+class CrcSearch
+{
+public:
+    CrcSearch(const Reliabilities& received, const GeneratorRows& rows)
+        : decisions_(hard_decisions(received))
+    {
+        for (std::size_t v = 0; v < kCodewordBitCount; ++v)
+            magnitude_[v] = std::fabs(detail::usable(received[v]));
+        for (std::size_t k = 0; k < kMessageBitCount; ++k)
+            row_syndrome_[k] = linear_syndrome(rows[k]);
+    }
+
+    // Every flip of up to `order` of the rows from `first` on, each added to `base`.
+    void flip_rows(const GeneratorRows& rows, std::size_t first, int order, const Bits174& base,
+                   std::uint16_t syndrome)
+    {
+        for (std::size_t r = first; r < kMessageBitCount; ++r) {
+            const Bits174 flipped = base ^ rows[r];
+            const auto flipped_syndrome = static_cast<std::uint16_t>(syndrome ^ row_syndrome_[r]);
+            consider(flipped, flipped_syndrome);
+            if (order > 1)
+                flip_rows(rows, r + 1, order - 1, flipped, flipped_syndrome);
+        }
+    }
+
+    void consider(const Bits174& candidate, std::uint16_t syndrome)
+    {
+        if (syndrome != 0)
+            return;
+        float d = 0.0f;
+        const Bits174 differ = candidate ^ decisions_;
+        for (std::size_t w = 0; w < differ.words.size(); ++w) {
+            for (std::uint64_t bits = differ.words[w]; bits != 0; bits &= bits - 1)
+                d += magnitude_[64 * w + static_cast<std::size_t>(std::countr_zero(bits))];
+        }
+        if (d < best_distance_) {
+            best_distance_ = d;
+            best_ = candidate;
+            found_ = true;
+        }
+    }
+
+    // The CRC syndrome of a codeword's message half.
+    static std::uint16_t syndrome(const Bits174& codeword)
+    {
+        return static_cast<std::uint16_t>(linear_syndrome(codeword) ^ zero_syndrome());
+    }
+
+    bool found() const { return found_; }
+    const Bits174& best() const { return best_; }
+    float best_distance() const { return best_distance_; }
+    int best_disagreements() const { return (best_ ^ decisions_).count(); }
+
+private:
+    static std::uint16_t zero_syndrome() { return crc_syndrome(MessageBits{}); }
+
+    // The syndrome's linear part: the XOR of its message bits' own parts.
+    static std::uint16_t linear_syndrome(const Bits174& codeword)
+    {
+        static const std::array<std::uint16_t, kMessageBitCount> unit = [] {
+            std::array<std::uint16_t, kMessageBitCount> parts{};
+            for (std::size_t i = 0; i < kMessageBitCount; ++i) {
+                MessageBits one{};
+                one[i] = 1;
+                parts[i] = static_cast<std::uint16_t>(crc_syndrome(one) ^ zero_syndrome());
+            }
+            return parts;
+        }();
+        std::uint16_t sum = 0;
+        for (std::size_t i = 0; i < kMessageBitCount; ++i) {
+            if (codeword.test(kParityBitCount + i))
+                sum ^= unit[i];
+        }
+        return sum;
+    }
+
+    Bits174 decisions_;
+    std::array<float, kCodewordBitCount> magnitude_;
+    std::array<std::uint16_t, kMessageBitCount> row_syndrome_;
+    Bits174 best_;
+    float best_distance_ = std::numeric_limits<float>::infinity();
+    bool found_ = false;
+};
+
 } // namespace
 
 void refine_reliabilities(const Reliabilities& reliabilities, int iterations, float factor,
@@ -224,35 +374,11 @@ int ordered_statistics_decode(const Reliabilities& received, MessageBits& messag
     });
     const Bits174 order_decisions = hard_decisions(order_by);
 
-    // Gaussian elimination: row k ends with the only 1 at basis position k among all rows.
-    GeneratorRows rows = systematic_generator();
-    std::array<std::uint8_t, kMessageBitCount> basis;
-    std::array<bool, kCodewordBitCount> in_basis{};
-    std::size_t found = 0;
-    for (std::size_t n = 0; n < kCodewordBitCount && found < kMessageBitCount; ++n) {
-        const std::size_t q = order[n];
-        std::size_t r = found;
-        while (r < kMessageBitCount && !rows[r].test(q))
-            ++r;
-        if (r == kMessageBitCount)
-            continue;
-        std::swap(rows[found], rows[r]);
-        for (std::size_t other = 0; other < kMessageBitCount; ++other) {
-            if (other != found && rows[other].test(q))
-                rows[other] ^= rows[found];
-        }
-        basis[found] = static_cast<std::uint8_t>(q);
-        in_basis[q] = true;
-        ++found;
-    }
-    if (found < kMessageBitCount)
+    Basis b;
+    if (!eliminate(order, b))
         return -1;
-
-    Bits174 c0;
-    for (std::size_t k = 0; k < kMessageBitCount; ++k) {
-        if (order_decisions.test(basis[k]))
-            c0 ^= rows[k];
-    }
+    const GeneratorRows& rows = b.rows;
+    const Bits174 c0 = reencode(b, order_decisions);
     CandidateSearch search(received, c0);
 
     if (depth >= 1) {
@@ -274,7 +400,7 @@ int ordered_statistics_decode(const Reliabilities& received, MessageBits& messag
         std::size_t taken = 0;
         for (std::size_t n = 0; n < kCodewordBitCount && taken < kSignatureLength; ++n) {
             const std::size_t q = order[n];
-            if (in_basis[q])
+            if (b.in_basis[q])
                 continue;
             for (std::size_t r = 0; r < kMessageBitCount; ++r) {
                 if (rows[r].test(q))
@@ -307,6 +433,53 @@ int ordered_statistics_decode(const Reliabilities& received, MessageBits& messag
         *best_distance = search.best_distance();
     if (second_distance != nullptr)
         *second_distance = search.second_distance();
+    return search.best_disagreements();
+}
+
+int ordered_statistics_decode_known(const Reliabilities& received, const KnownBits& known,
+                                    std::size_t budget, MessageBits& message, Codeword& codeword,
+                                    float* best_distance)
+{
+    // The known message positions first, then the others most reliable first.
+    std::array<float, kCodewordBitCount> order_magnitude;
+    Bits174 decisions = hard_decisions(received);
+    std::size_t known_count = 0;
+    for (std::size_t v = 0; v < kCodewordBitCount; ++v)
+        order_magnitude[v] = std::fabs(detail::usable(received[v]));
+    for (std::size_t i = 0; i < kMessageBitCount; ++i) {
+        if (known[i] < 0)
+            continue;
+        const std::size_t v = kParityBitCount + i;
+        order_magnitude[v] = std::numeric_limits<float>::infinity();
+        if ((known[i] != 0) != decisions.test(v))
+            decisions ^= Bits174::single(v);
+        ++known_count;
+    }
+    std::array<std::uint8_t, kCodewordBitCount> order;
+    std::iota(order.begin(), order.end(), std::uint8_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::uint8_t a, std::uint8_t b) {
+        return order_magnitude[a] > order_magnitude[b];
+    });
+
+    // Message positions are independent, so the known ones fill the first rows.
+    Basis b;
+    if (!eliminate(order, b))
+        return -1;
+    const Bits174 c0 = reencode(b, decisions);
+    CrcSearch search(received, b.rows);
+    const std::uint16_t syndrome = CrcSearch::syndrome(c0);
+    search.consider(c0, syndrome);
+    const int flips = affordable_order(kMessageBitCount - known_count, budget);
+    if (flips > 0)
+        search.flip_rows(b.rows, known_count, flips, c0, syndrome);
+    if (!search.found())
+        return -1;
+    const Bits174& best = search.best();
+    for (std::size_t v = 0; v < kCodewordBitCount; ++v)
+        codeword[v] = best.test(v) ? 1 : 0;
+    std::copy(codeword.begin() + kParityBitCount, codeword.end(), message.begin());
+    if (best_distance != nullptr)
+        *best_distance = search.best_distance();
     return search.best_disagreements();
 }
 

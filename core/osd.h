@@ -29,4 +29,19 @@ int ordered_statistics_decode(const Reliabilities& received, MessageBits& messag
                               bool extended_search, float* second_distance,
                               const Reliabilities* ordering);
 
+// Message bits known in advance: 0 or 1 fixes the bit, -1 leaves it free.
+using KnownBits = std::array<std::int8_t, kMessageBitCount>;
+
+// Ordered statistics with the known message bits fixed, keeping only codewords whose message
+// passes the CRC: the known bits take the first places of the basis and keep their values,
+// and the search flips the free basis positions only, every combination up to the largest
+// order whose count, the lower orders included, stays within `budget` (so the fewer bits are
+// free, the deeper it goes). Writes the closest such codeword to `received` among those
+// tried, its message half and, when non-null, its distance; returns its disagreements with
+// the received decisions, or -1 (outputs untouched) when none passed the CRC or the
+// generator yields no full basis.
+int ordered_statistics_decode_known(const Reliabilities& received, const KnownBits& known,
+                                    std::size_t budget, MessageBits& message, Codeword& codeword,
+                                    float* best_distance);
+
 } // namespace veloxcore::decoder

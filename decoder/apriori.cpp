@@ -16,6 +16,20 @@ namespace {
 constexpr int kCallsignMask = 0x0FFFFFFF;
 constexpr std::size_t kMaxHeard = 16;
 
+// Under deep decoding, a hypothesis that fixes both calls (61 bits) leaves 26 bits free: the
+// search over them goes to order 4 and keeps only codewords that pass the CRC. Its noise
+// codewords lie at 0.20 of the total reliability or beyond, against 0.12 for hypotheses that
+// fix one call, while most true ones it finds at -23 dB lie between 0.12 and 0.20.
+constexpr int kBothCallsKnown = 61;
+constexpr std::size_t kKnownSearchBudget = 40000;
+constexpr float kOneCallLimit = 0.12f;
+constexpr float kBothCallsLimit = 0.16f;
+
+int known_bit_count(const ApPattern& pattern)
+{
+    return int(std::count_if(pattern.begin(), pattern.end(), [](std::int8_t b) { return b >= 0; }));
+}
+
 } // namespace
 
 bool ap_pattern_agrees(const MessageBits& message, const ApPattern& pattern)
@@ -88,6 +102,8 @@ int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp,
     }
     if (total <= 0)
         return -1;
+    const bool both_calls = deep && known_bit_count(pattern) >= kBothCallsKnown;
+    const float limit = both_calls ? kBothCallsLimit : kOneCallLimit;
     const float pin = 4 * largest + 10;
     Reliabilities pinned = base;
     for (std::size_t i = 0; i < pattern.size(); ++i)
@@ -107,7 +123,7 @@ int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp,
                 cost += std::abs(base[i]);
             }
         }
-        return cost <= 0.12f * total ? count : -1;
+        return cost <= limit * total ? count : -1;
     };
     if (with_bp) {
         const int count =
@@ -116,6 +132,9 @@ int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp,
             return count;
     }
     float distance = 0;
+    if (both_calls)
+        return corrections(decoder::ordered_statistics_decode_known(
+            base, pattern, kKnownSearchBudget, message, codeword, &distance));
     return corrections(decoder::ordered_statistics_decode(pinned, message, codeword, 2, &distance,
                                                           deep, nullptr, nullptr));
 }
@@ -143,8 +162,8 @@ std::optional<DecodedFrame> SubmodeDecoder::run_ap_passes(PassContext& context, 
         return frame;
     if (auto frame = sweep(work.metrics_triple, false))
         return frame;
-    // The coherent pass of deep decoding has left its metrics.
-    if (deep && !final_round)
+    // The coherent pass of deep decoding has left its metrics, in the last round too.
+    if (deep)
         if (auto frame = sweep(work.metrics_coherent, false))
             return frame;
     hard_errors = -1;

@@ -10,6 +10,7 @@
 
 #include "core/frame_bits.h"
 #include "core/ldpc.h"
+#include "core/osd.h"
 #include "core/tone_encoder.h"
 #include "decoder/candidate_search.h"
 #include "decoder/candidate_sync.h"
@@ -30,7 +31,7 @@
 namespace veloxcore {
 
 // Pins message bits for a-priori decoding: 0 or 1 fixes the bit, -1 leaves it free.
-using ApPattern = std::array<std::int8_t, decoder::kMessageBitCount>;
+using ApPattern = decoder::KnownBits;
 
 struct DecodedFrame
 {
@@ -50,11 +51,13 @@ bool ap_pattern_agrees(const MessageBits& message, const ApPattern& pattern);
 
 // A-priori decoding of one metric set under one pattern, its fixed bits pinned
 // far beyond every metric: belief propagation first when `with_bp`, then
-// ordered statistics, which deep decoding widens by the extended search. A
-// result stands when it agrees with the pattern, passes the CRC and the layout
-// checks, and needed corrections worth at most 0.12 of the set's total
-// reliability. Returns the number of corrected positions, or -1 (message and
-// codeword then hold whatever the last attempt left).
+// ordered statistics, which deep decoding widens by the extended search, or,
+// for a pattern that fixes both calls, runs over the free bits only, to order
+// 4, among codewords that pass the CRC. A result stands when it agrees with
+// the pattern, passes the CRC and the layout checks, and needed corrections
+// worth at most 0.12 of the set's total reliability (0.16 for the deep search
+// under both calls). Returns the number of corrected positions, or -1 (message
+// and codeword then hold whatever the last attempt left).
 int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp, bool deep,
               MessageBits& message, Codeword& codeword);
 

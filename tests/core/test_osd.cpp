@@ -306,3 +306,74 @@ TEST(OrderedStatisticsChannel, RecoversFramesBeliefPropagationLeaves)
     EXPECT_GE(recovered, 20);
     EXPECT_GE(recovered_refined, 20);
 }
+
+namespace {
+
+// The first `count` message bits of the sent codeword known, the others free.
+KnownBits known_prefix(const Codeword& sent, std::size_t count)
+{
+    KnownBits known;
+    known.fill(-1);
+    for (std::size_t i = 0; i < count; ++i)
+        known[i] = sent[kParityBitCount + i];
+    return known;
+}
+
+} // namespace
+
+// Strong wrong signs among the free message bits fall in the basis: the search flips every
+// combination of free rows up to the order its budget allows, which is deeper when more bits
+// are known (40,000 candidates: order 3 over 54 free bits, order 4 over 26). A known bit
+// keeps its value whatever the received sign says, and only a codeword passing the CRC is
+// returned.
+TEST_F(OrderedStatistics, KnownBitsSearchTheFreeBitsDeeperTheFewerThereAre)
+{
+    const struct
+    {
+        std::size_t known;
+        std::initializer_list<std::size_t> wrong;
+        std::size_t budget;
+        bool found;
+    } cases[] = {
+        {33, {150, 160, 170}, 40000, true},
+        {33, {150, 160, 165, 170}, 40000, false},
+        {61, {150, 160, 165, 170}, 40000, true},
+        {61, {97, 110, 150, 160}, 40000, true},
+        {61, {97, 150, 160, 165, 170}, 40000, true},
+        {61, {150, 160}, 325, false},
+        {61, {150, 160}, 351, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.known << " known, " << c.wrong.size()
+                                          << " wrong from " << *c.wrong.begin());
+        const Reliabilities received = with_strong_errors(sent, c.wrong);
+        Outcome out;
+        out.result = ordered_statistics_decode_known(
+            received, known_prefix(sent, c.known), c.budget, out.message, out.codeword, &out.best);
+        if (out.result >= 0) {
+            EXPECT_TRUE(crc_ok(out.message));
+            EXPECT_TRUE(channel_signal::satisfies_all_checks(out.codeword));
+            for (std::size_t i = 0; i < c.known; ++i)
+                EXPECT_EQ(out.message[i], sent[kParityBitCount + i]) << i;
+        }
+        EXPECT_EQ(out.result >= 0 && out.codeword == sent, c.found);
+        if (c.found) {
+            EXPECT_EQ(out.result, static_cast<int>(c.wrong.size()));
+        }
+    }
+}
+
+// Nothing flipped and a wrong sign in the basis: the re-encoded codeword fails the CRC, and
+// no codeword is returned.
+TEST_F(OrderedStatistics, KnownBitsReturnNoCodewordThatFailsTheCrc)
+{
+    const Reliabilities received = with_strong_errors(sent, {150});
+    Outcome out;
+    EXPECT_EQ(ordered_statistics_decode_known(received, known_prefix(sent, 61), 0, out.message,
+                                              out.codeword, &out.best),
+              -1);
+    EXPECT_EQ(ordered_statistics_decode_known(received, known_prefix(sent, 61), 26, out.message,
+                                              out.codeword, &out.best),
+              1);
+    EXPECT_EQ(out.codeword, sent);
+}

@@ -225,6 +225,36 @@ TEST_F(ApDecode, DeepDecodingCorrectsThreeAndFourStrongErrors)
     }
 }
 
+// Wrong signs on weak bits outside the basis, worth 0.13 of the total
+// reliability: beyond what a hypothesis may correct, except the deep search
+// under a hypothesis that fixes both calls, which noise codewords do not come
+// near.
+TEST_F(ApDecode, DeepDecodingUnderBothCallsCorrectsMore)
+{
+    Reliabilities received;
+    float total = 0;
+    int wrong = 0;
+    for (int v = 0; v < kBitCount; ++v) {
+        const bool weak = v % 4 == 3 && (v < 87 || pattern[v - 87] < 0);
+        const float magnitude = weak ? 0.9f : 1.0f + 0.001f * float(v);
+        const bool flip = weak && wrong < 26;
+        wrong += flip;
+        received[v] = (sent[v] != flip ? 1.0f : -1.0f) * magnitude;
+        total += magnitude;
+    }
+    ASSERT_EQ(wrong, 26);
+    ASSERT_GT(26 * 0.9f, 0.12f * total);
+
+    ApPattern one_call = pattern;
+    std::fill(one_call.begin() + 3, one_call.begin() + 31, std::int8_t(-1));
+    MessageBits message{};
+    Codeword codeword{};
+    EXPECT_EQ(ap_decode(received, pattern, false, false, message, codeword), -1);
+    EXPECT_EQ(ap_decode(received, one_call, false, true, message, codeword), -1);
+    EXPECT_EQ(ap_decode(received, pattern, false, true, message, codeword), 26);
+    EXPECT_EQ(codeword, sent);
+}
+
 // Noise alone needs far more correction than a frame may: deep decoding still
 // refuses it.
 TEST_F(ApDecode, DeepDecodingRefusesNoise)
