@@ -3,9 +3,10 @@
 // and a recently heard one, and accept only a frame that agrees with the
 // assumption and needed little correction of what was received.
 
+#include "decoder/apriori.h"
+
 #include "core/osd.h"
 #include "decoder/frame_check.h"
-#include "decoder/submode_decoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +50,9 @@ bool ap_pattern_agrees(const MessageBits& message, const ApPattern& pattern)
     return true;
 }
 
-void SubmodeDecoder::add_ap_pattern(int from_code, int to_code)
+AprioriPasses::AprioriPasses(const SubmodeProfile& profile) : profile_(profile) {}
+
+void AprioriPasses::add(int from_code, int to_code)
 {
     ApPattern pattern;
     pattern.fill(-1);
@@ -66,12 +69,12 @@ void SubmodeDecoder::add_ap_pattern(int from_code, int to_code)
         put_code(31, to_code);
     pattern[72] = 0;
     pattern[74] = 1;
-    ap_patterns.push_back(pattern);
+    patterns_.push_back(pattern);
 }
 
-void SubmodeDecoder::build_ap_patterns(int own_callsign, const std::vector<int>& heard_callsigns)
+void AprioriPasses::build(int own_callsign, const std::vector<int>& heard_callsigns)
 {
-    ap_patterns.clear();
+    patterns_.clear();
     const int own = own_callsign & kCallsignMask;
     std::vector<int> heard;
     for (int code : heard_callsigns) {
@@ -85,11 +88,11 @@ void SubmodeDecoder::build_ap_patterns(int own_callsign, const std::vector<int>&
     }
     if (own != 0) {
         for (int h : heard)
-            add_ap_pattern(h, own);
-        add_ap_pattern(0, own);
+            add(h, own);
+        add(0, own);
     }
     for (int h : heard)
-        add_ap_pattern(h, 0);
+        add(h, 0);
 }
 
 int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp, bool deep,
@@ -139,34 +142,30 @@ int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp,
                                                           deep, nullptr, nullptr));
 }
 
-std::optional<DecodedFrame> SubmodeDecoder::run_ap_passes(PassContext& context, CandidateWork& work,
-                                                          float freq, float start_time,
-                                                          int& hard_errors, float& snr)
+std::optional<AcceptedCodeword> AprioriPasses::run(const CandidateWork& work, bool deep) const
 {
     MessageBits message{};
     Codeword codeword{};
-
-    auto sweep = [&](const Reliabilities& base, bool with_bp) -> std::optional<DecodedFrame> {
-        for (const ApPattern& pattern : ap_patterns) {
-            const int count = ap_decode(base, pattern, with_bp, deep, message, codeword);
-            if (count >= 0) {
-                hard_errors = count;
-                return accept_frame(context.sync_events, freq, start_time, work.sync_value,
-                                    context.handler, message, context.subtract, work, snr);
-            }
-        }
-        return std::nullopt;
-    };
-
-    if (auto frame = sweep(work.metrics_saved, true))
-        return frame;
-    if (auto frame = sweep(work.metrics_triple, false))
-        return frame;
+    if (auto accepted = sweep(work.metrics_saved, true, deep, message, codeword))
+        return accepted;
+    if (auto accepted = sweep(work.metrics_triple, false, deep, message, codeword))
+        return accepted;
     // The coherent pass of deep decoding has left its metrics, in the last round too.
     if (deep)
-        if (auto frame = sweep(work.metrics_coherent, false))
-            return frame;
-    hard_errors = -1;
+        if (auto accepted = sweep(work.metrics_coherent, false, deep, message, codeword))
+            return accepted;
+    return std::nullopt;
+}
+
+std::optional<AcceptedCodeword> AprioriPasses::sweep(const Reliabilities& base, bool with_bp,
+                                                     bool deep, MessageBits& message,
+                                                     Codeword& codeword) const
+{
+    for (const ApPattern& pattern : patterns_) {
+        const int count = ap_decode(base, pattern, with_bp, deep, message, codeword);
+        if (count >= 0)
+            return AcceptedCodeword{message, count};
+    }
     return std::nullopt;
 }
 

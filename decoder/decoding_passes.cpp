@@ -1,17 +1,16 @@
 // The fixed schedule of decoding passes of one candidate and the rules by
 // which a decoded codeword becomes a frame.
 
+#include "decoder/decoding_passes.h"
+
 #include "core/osd.h"
 #include "decoder/frame_check.h"
-#include "decoder/submode_decoder.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace veloxcore {
 namespace {
-
-enum class Decoder { BeliefPropagation, OrderedStatistics };
 
 bool all_zero(const Codeword& codeword)
 {
@@ -82,13 +81,14 @@ bool fading_codeword_accepts(int hard_errors, float total, float best, int fadin
            fading_sync >= trusted_sync;
 }
 
-bool SubmodeDecoder::near_repeat(float freq, float start_time, const std::string& text) const
+bool near_repeat(const SubmodeProfile& profile, const std::vector<DecodedSignal>& decoded,
+                 float freq, float start_time, const std::string& text)
 {
     bool doubtful = false;
     for (const DecodedSignal& earlier : decoded) {
         if (std::abs(freq - earlier.freq) > 3 || std::abs(start_time - earlier.dt) > 0.05f)
             continue;
-        if (!profile_.near_duplicate_keeps_same_text) {
+        if (!profile.near_duplicate_keeps_same_text) {
             if (earlier.text == text)
                 return true;
         } else {
@@ -100,8 +100,33 @@ bool SubmodeDecoder::near_repeat(float freq, float start_time, const std::string
     return doubtful;
 }
 
-int SubmodeDecoder::fading_ordered_statistics(CandidateWork& work, float freq, MessageBits& message,
-                                              Codeword& codeword) const
+// One candidate's way through the passes: the round, the candidate, and the
+// message and codeword every pass decodes into.
+struct DecodingPasses::Attempt
+{
+    const PassRound& round;
+    CandidateWork& work;
+    float freq;
+    float start_time;
+    bool final_round;
+    MessageBits message{};
+    Codeword codeword{};
+
+    void note(int pass) const
+    {
+        if (round.schedule)
+            round.schedule->push_back({round.round, pass, work.hard_sync});
+    }
+};
+
+DecodingPasses::DecodingPasses(const SubmodeProfile& profile, const FadingDemodulator& fading,
+                               const CoherentDemodulator& coherent, const AprioriPasses& apriori)
+    : profile_(profile), fading_(fading), coherent_(coherent), apriori_(apriori)
+{
+}
+
+int DecodingPasses::fading_ordered_statistics(CandidateWork& work, float freq, bool deep,
+                                              MessageBits& message, Codeword& codeword) const
 {
     fading_.demodulate(work, freq, deep);
     const bool spread = work.neighbour_ratio >= 0.2f && work.fading_sync >= 9;
@@ -118,129 +143,161 @@ int SubmodeDecoder::fading_ordered_statistics(CandidateWork& work, float freq, M
     return accepted ? r.errors : -1;
 }
 
-std::optional<DecodedFrame> SubmodeDecoder::run_passes(PassContext& context, CandidateWork& work,
-                                                       float freq, float start_time,
-                                                       int& hard_errors, float& snr)
+std::optional<AcceptedCodeword> DecodingPasses::run(const PassRound& round, CandidateWork& work,
+                                                    float freq, float start_time)
 {
-    MessageBits message{};
-    Codeword codeword{};
+    Attempt attempt{round, work, freq, start_time, round.round == 4};
+    if (auto accepted = power_passes(attempt))
+        return accepted;
+    if (auto accepted = group_pass(attempt))
+        return accepted;
+    if (auto accepted = coherent_passes(attempt))
+        return accepted;
+    if (auto accepted = ordered_statistics_passes(attempt))
+        return accepted;
+    if (!apriori_.patterns().empty() && work.hard_sync >= 9) {
+        attempt.note(12);
+        return apriori_.run(work, round.deep);
+    }
+    return std::nullopt;
+}
 
-    auto note = [&](int pass) {
-        if (schedule)
-            schedule->push_back({context.round, pass, work.hard_sync});
-    };
-    auto judge = [&](int pass, Decoder source, int errors) -> std::optional<DecodedFrame> {
-        hard_errors = errors;
-        snr = -99;
-        if (all_zero(codeword))
+// The codeword of a pass stands when it is not all zeros, its decoder's limits
+// take it, it passes the CRC and the layout checks, and, from ordered
+// statistics, it does not repeat a report nearby.
+std::optional<AcceptedCodeword> DecodingPasses::judge(Attempt& attempt, int pass, Decoder source,
+                                                      int errors) const
+{
+    if (all_zero(attempt.codeword))
+        return std::nullopt;
+    if (source == Decoder::BeliefPropagation) {
+        if (!belief_propagation_accepts(pass, errors, attempt.work.sync_value))
             return std::nullopt;
-        if (source == Decoder::BeliefPropagation) {
-            if (!belief_propagation_accepts(pass, errors, work.sync_value)) {
-                hard_errors = -1;
-                return std::nullopt;
-            }
-        } else if (errors < 0) {
-            hard_errors = -1;
-            return std::nullopt;
-        }
-        if (!decoder::crc_ok(message) || !frame_is_valid(message))
-            return std::nullopt;
-        if (source == Decoder::OrderedStatistics &&
-            near_repeat(freq, start_time, decoder::decode_message(message)))
-            return std::nullopt;
-        return accept_frame(context.sync_events, freq, start_time, work.sync_value, context.handler,
-                            message, context.subtract, work, snr);
-    };
-    auto bp = [&](const Reliabilities& metrics, int iterations, bool early_stop,
-                  const ToneMetrics* tones) {
-        return decoder::belief_propagation(metrics, message, codeword, iterations, early_stop,
-                                           tones);
-    };
+    } else if (errors < 0) {
+        return std::nullopt;
+    }
+    if (!decoder::crc_ok(attempt.message) || !frame_is_valid(attempt.message))
+        return std::nullopt;
+    if (source == Decoder::OrderedStatistics &&
+        near_repeat(profile_, attempt.round.decoded, attempt.freq, attempt.start_time,
+                    decoder::decode_message(attempt.message)))
+        return std::nullopt;
+    return AcceptedCodeword{attempt.message, errors};
+}
 
-    note(1);
-    if (auto f = judge(1, Decoder::BeliefPropagation, bp(work.metrics_max, 60, true, nullptr)))
+int DecodingPasses::bp(Attempt& attempt, const Reliabilities& metrics, int iterations,
+                       bool early_stop, const ToneMetrics* tones) const
+{
+    return decoder::belief_propagation(metrics, attempt.message, attempt.codeword, iterations,
+                                       early_stop, tones);
+}
+
+// Belief propagation on the power metrics: as they are, as logarithms, with
+// the first and then the second 24 bits erased, and for a well-synchronised
+// candidate, while the run's budget lasts, long on the saved metrics scaled up.
+std::optional<AcceptedCodeword> DecodingPasses::power_passes(Attempt& attempt)
+{
+    CandidateWork& work = attempt.work;
+    attempt.note(1);
+    if (auto f = judge(attempt, 1, Decoder::BeliefPropagation,
+                       bp(attempt, work.metrics_max, 60, true, nullptr)))
         return f;
-    note(2);
-    if (auto f = judge(2, Decoder::BeliefPropagation, bp(work.metrics_log, 60, true, nullptr)))
+    attempt.note(2);
+    if (auto f = judge(attempt, 2, Decoder::BeliefPropagation,
+                       bp(attempt, work.metrics_log, 60, true, nullptr)))
         return f;
-    note(3);
+    attempt.note(3);
     std::fill(work.metrics_max.begin(), work.metrics_max.begin() + 24, 0.0f);
-    if (auto f = judge(3, Decoder::BeliefPropagation, bp(work.metrics_max, 60, true, nullptr)))
+    if (auto f = judge(attempt, 3, Decoder::BeliefPropagation,
+                       bp(attempt, work.metrics_max, 60, true, nullptr)))
         return f;
-    note(4);
+    attempt.note(4);
     std::fill(work.metrics_max.begin() + 24, work.metrics_max.begin() + 48, 0.0f);
-    if (auto f = judge(4, Decoder::BeliefPropagation, bp(work.metrics_max, 60, true, nullptr)))
+    if (auto f = judge(attempt, 4, Decoder::BeliefPropagation,
+                       bp(attempt, work.metrics_max, 60, true, nullptr)))
         return f;
-    if (work.hard_sync >= 9 && context.long_bp_budget > 0) {
-        note(5);
-        --context.long_bp_budget;
+    if (work.hard_sync >= 9 && long_bp_budget_ > 0) {
+        attempt.note(5);
+        --long_bp_budget_;
         Reliabilities scaled;
         std::transform(work.metrics_saved.begin(), work.metrics_saved.end(), scaled.begin(),
                        [](float v) { return 1.5f * v; });
-        if (auto f = judge(5, Decoder::BeliefPropagation, bp(scaled, 150, false, nullptr)))
+        if (auto f = judge(attempt, 5, Decoder::BeliefPropagation,
+                           bp(attempt, scaled, 150, false, nullptr)))
             return f;
     }
+    return std::nullopt;
+}
 
-    note(7);
+// Belief propagation on the metrics of symbol triples, or, where it finds no
+// codeword, on the fading metrics with their tone table.
+std::optional<AcceptedCodeword> DecodingPasses::group_pass(Attempt& attempt) const
+{
+    CandidateWork& work = attempt.work;
+    attempt.note(7);
     group_metrics(work, 3, work.scale_factor, work.metrics_triple);
-    int errors = bp(work.metrics_triple, 60, true, nullptr);
+    int errors = bp(attempt, work.metrics_triple, 60, true, nullptr);
     if (errors < 0) {
-        fading_.demodulate(work, freq, deep);
+        fading_.demodulate(work, attempt.freq, attempt.round.deep);
         if (work.fading_valid)
-            errors = bp(work.metrics_fading, 60, true, &work.tone_table);
+            errors = bp(attempt, work.metrics_fading, 60, true, &work.tone_table);
     }
-    if (auto f = judge(7, Decoder::BeliefPropagation, errors))
+    return judge(attempt, 7, Decoder::BeliefPropagation, errors);
+}
+
+// Deep decoding scores the tones coherently, also in the last round, whose
+// many weak candidates need a codeword closer to the metrics.
+std::optional<AcceptedCodeword> DecodingPasses::coherent_passes(Attempt& attempt) const
+{
+    CandidateWork& work = attempt.work;
+    const bool deep = attempt.round.deep;
+    if (!deep || work.hard_sync < 9)
+        return std::nullopt;
+    attempt.note(13);
+    coherent_.demodulate(work);
+    if (auto f = judge(attempt, 13, Decoder::BeliefPropagation,
+                       bp(attempt, work.metrics_coherent_llr, 60, true, &work.coherent_tones)))
         return f;
+    return judge(attempt, 13, Decoder::OrderedStatistics,
+                 ordered_statistics(work.metrics_coherent, nullptr, deep, attempt.message,
+                                    attempt.codeword, attempt.final_round));
+}
 
-    // Deep decoding scores the tones coherently, also in the last round, whose
-    // many weak candidates need a codeword closer to the metrics.
-    if (deep && work.hard_sync >= 9) {
-        note(13);
-        coherent_.demodulate(work);
-        if (auto f = judge(13, Decoder::BeliefPropagation,
-                           bp(work.metrics_coherent_llr, 60, true, &work.coherent_tones)))
-            return f;
-        if (auto f = judge(13, Decoder::OrderedStatistics,
-                           ordered_statistics(work.metrics_coherent, nullptr, deep, message,
-                                              codeword, final_round)))
-            return f;
-    }
-
-    if (!final_round && work.hard_sync >= 9) {
-        note(8);
+// Ordered statistics on the saved, pair and triple metrics of a
+// well-synchronised candidate, and the fading pass; not in the last round.
+std::optional<AcceptedCodeword> DecodingPasses::ordered_statistics_passes(Attempt& attempt) const
+{
+    if (attempt.final_round)
+        return std::nullopt;
+    CandidateWork& work = attempt.work;
+    const bool deep = attempt.round.deep;
+    MessageBits& message = attempt.message;
+    Codeword& codeword = attempt.codeword;
+    if (work.hard_sync >= 9) {
+        attempt.note(8);
         if (auto f =
-                judge(8, Decoder::OrderedStatistics,
+                judge(attempt, 8, Decoder::OrderedStatistics,
                       ordered_statistics(work.metrics_saved, nullptr, deep, message, codeword)))
             return f;
         if (deep) {
-            note(9);
+            attempt.note(9);
             group_metrics(work, 2, work.scale_factor, work.metrics_pair);
             if (auto f =
-                    judge(9, Decoder::OrderedStatistics,
+                    judge(attempt, 9, Decoder::OrderedStatistics,
                           ordered_statistics(work.metrics_pair, nullptr, deep, message, codeword)))
                 return f;
         }
         if (work.hard_sync >= 10 || deep) {
-            note(10);
+            attempt.note(10);
             if (auto f = judge(
-                    10, Decoder::OrderedStatistics,
+                    attempt, 10, Decoder::OrderedStatistics,
                     ordered_statistics(work.metrics_triple, nullptr, deep, message, codeword)))
                 return f;
         }
     }
-    if (!final_round) {
-        note(11);
-        if (auto f = judge(11, Decoder::OrderedStatistics,
-                           fading_ordered_statistics(work, freq, message, codeword)))
-            return f;
-    }
-
-    if (!ap_patterns.empty() && work.hard_sync >= 9) {
-        note(12);
-        return run_ap_passes(context, work, freq, start_time, hard_errors, snr);
-    }
-    hard_errors = -1;
-    return std::nullopt;
+    attempt.note(11);
+    return judge(attempt, 11, Decoder::OrderedStatistics,
+                 fading_ordered_statistics(work, attempt.freq, deep, message, codeword));
 }
 
 } // namespace veloxcore

@@ -48,12 +48,12 @@ class ApPatternList : public ::testing::TestWithParam<PatternListCase>
 TEST_P(ApPatternList, IsBuiltInOrder)
 {
     const PatternListCase& c = GetParam();
-    auto decoder = std::make_unique<SubmodeDecoder>(c.submode);
-    decoder->ap_patterns.push_back({}); // a previous run's list is replaced
-    decoder->build_ap_patterns(c.own, c.heard);
-    ASSERT_EQ(decoder->ap_patterns.size(), c.expected.size());
+    AprioriPasses apriori(profile(c.submode));
+    apriori.add(1, 2); // a previous run's list is replaced
+    apriori.build(c.own, c.heard);
+    ASSERT_EQ(apriori.patterns().size(), c.expected.size());
     for (std::size_t i = 0; i < c.expected.size(); ++i)
-        EXPECT_EQ(decoder->ap_patterns[i], pattern_for(c.expected[i].first, c.expected[i].second))
+        EXPECT_EQ(apriori.patterns()[i], pattern_for(c.expected[i].first, c.expected[i].second))
             << i;
 }
 
@@ -109,11 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ApPatternList, SeventeenthDistinctCodeIsNotUsedWithTheOwnCode)
 {
-    auto decoder = std::make_unique<SubmodeDecoder>(Submode::Slow);
-    decoder->build_ap_patterns(5, seventeen_codes());
+    AprioriPasses apriori(profile(Submode::Slow));
+    apriori.build(5, seventeen_codes());
     const auto expected = heard_then_unaddressed(5, 16);
-    ASSERT_EQ(decoder->ap_patterns.size(), expected.size());
-    EXPECT_EQ(decoder->ap_patterns.back(), pattern_for(1016, 0));
+    ASSERT_EQ(apriori.patterns().size(), expected.size());
+    EXPECT_EQ(apriori.patterns().back(), pattern_for(1016, 0));
 }
 
 // A directed message with the given command and number field, matching the
@@ -191,9 +191,9 @@ protected:
         const std::string text = protocol::varicode::pack_directed_message(
             "W9XYZ SNR?", "K1ABC", &to, &compound, &command, &number, &consumed);
         sent = channel_signal::encode(channel_signal::frame_message(text, 3));
-        auto decoder = std::make_unique<SubmodeDecoder>(Submode::Normal);
-        decoder->add_ap_pattern(callsign_code("K1ABC"), callsign_code("W9XYZ"));
-        pattern = decoder->ap_patterns.front();
+        AprioriPasses apriori(profile(Submode::Normal));
+        apriori.add(callsign_code("K1ABC"), callsign_code("W9XYZ"));
+        pattern = apriori.patterns().front();
     }
 
     Codeword sent{};

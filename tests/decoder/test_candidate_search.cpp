@@ -77,16 +77,19 @@ TEST_P(LoadWindow, ReadsTheBlockAsARing)
     for (int i = 0; i < kBlockSamples; ++i)
         block[i] = std::int16_t(1 + i % 30000);
     SubmodeDecoder ultra(Submode::Ultra);
-    std::fill(ultra.samples.begin(), ultra.samples.end(), -1.0f);
+    std::fill(SubmodeDecoderTestAccess::samples(ultra).begin(),
+              SubmodeDecoderTestAccess::samples(ultra).end(), -1.0f);
     int first = -1, n = -1;
     ASSERT_EQ(ultra.load_window(block, c.start, c.count, &first, &n), c.loads);
     if (!c.loads)
         return;
     EXPECT_EQ(n, c.copied);
     for (int i = 0; i < c.copied; ++i)
-        ASSERT_EQ(ultra.samples[i], block[(c.first_sample + i) % kBlockSamples]) << i;
+        ASSERT_EQ(SubmodeDecoderTestAccess::samples(ultra)[i],
+                  block[(c.first_sample + i) % kBlockSamples])
+            << i;
     for (int i = c.copied; i < ultra.profile().max_samples; ++i)
-        ASSERT_EQ(ultra.samples[i], 0.0f) << i;
+        ASSERT_EQ(SubmodeDecoderTestAccess::samples(ultra)[i], 0.0f) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,7 +127,8 @@ TEST(CandidateSearch, FindsFramesAndOrdersThemByDistanceFromTheAudioOffset)
     auto decoder = std::make_unique<SubmodeDecoder>(submode);
     ASSERT_TRUE(decoder->load_window(block.samples(), 0, 120000));
     CandidateSearch search(profile(submode), submode_tables(submode));
-    const auto candidates = search.find(decoder->samples, 0, 5000, 1500, {});
+    const auto candidates =
+        search.find(SubmodeDecoderTestAccess::samples(*decoder), 0, 5000, 1500, {});
     // A bin may give a second, weaker candidate at another lag; take the best.
     auto find = [&](float f) {
         auto best = candidates.end();
@@ -163,7 +167,8 @@ TEST(CandidateSearch, DeepLastRoundReachesAWeakFrameThePlainSelectionPasses)
     ASSERT_TRUE(decoder->load_window(block.samples(), 0, p.max_samples));
     CandidateSearch search(p, submode_tables(submode));
     auto on_frame = [&](const SearchRound& round) {
-        const auto candidates = search.find(decoder->samples, 0, 5000, 1500, round);
+        const auto candidates =
+            search.find(SubmodeDecoderTestAccess::samples(*decoder), 0, 5000, 1500, round);
         return std::count_if(candidates.begin(), candidates.end(), [&](const auto& c) {
             return std::abs(c.freq - 1500) <= p.exclusion_hz && std::abs(c.dt - 0.2f) < 0.1f;
         });

@@ -106,7 +106,7 @@ struct RepeatCase
 {
     const char* name;
     Submode submode;
-    std::vector<SubmodeDecoder::DecodedSignal> earlier;
+    std::vector<DecodedSignal> earlier;
     bool dropped;
 };
 
@@ -118,9 +118,7 @@ class NearRepeat : public ::testing::TestWithParam<RepeatCase>
 TEST_P(NearRepeat, Rule)
 {
     const RepeatCase& c = GetParam();
-    auto decoder = std::make_unique<SubmodeDecoder>(c.submode);
-    decoder->decoded = c.earlier;
-    EXPECT_EQ(decoder->near_repeat(1000, 0.6f, "HELLOHELLO12"), c.dropped);
+    EXPECT_EQ(near_repeat(profile(c.submode), c.earlier, 1000, 0.6f, "HELLOHELLO12"), c.dropped);
 }
 
 const std::string kSame = "HELLOHELLO12", kOther = "OTHERFRAME00";

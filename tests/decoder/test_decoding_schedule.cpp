@@ -15,7 +15,7 @@
 
 using namespace veloxcore;
 using skyloom::test::SignalBlock;
-using Step = SubmodeDecoder::ScheduleStep;
+using Step = ScheduleStep;
 
 namespace {
 
@@ -76,7 +76,7 @@ RunRecord decode(const SignalBlock& block, Submode submode, int own_callsign = 0
     state.own_callsign = own_callsign;
     auto decoder = std::make_unique<SubmodeDecoder>(submode);
     RunRecord run;
-    decoder->schedule = &run.schedule;
+    SubmodeDecoderTestAccess::record_schedule(*decoder, &run.schedule);
     run.count = decoder->decode(state, 0, p.max_samples, [&](const DecodeEvent& e) {
         if (auto* d = std::get_if<events::Decoded>(&e))
             run.reported.push_back(d->data);

@@ -208,7 +208,7 @@ TEST(EndToEndSubtraction, UncoversAWeakFrameUnderAStrongOne)
 
     auto texts = [&](bool subtract) {
         auto decoder = std::make_unique<SubmodeDecoder>(submode);
-        decoder->subtraction_enabled = subtract;
+        SubmodeDecoderTestAccess::set_subtraction(*decoder, subtract);
         std::vector<std::string> found;
         decoder->decode(state, 0, profile(submode).max_samples, [&](const DecodeEvent& e) {
             if (auto* d = std::get_if<events::Decoded>(&e))

@@ -32,7 +32,7 @@ protected:
     void load(const skyloom::test::SignalBlock& block)
     {
         ASSERT_TRUE(decoder->load_window(block.samples(), 0, decoder->profile().max_samples));
-        sync->load_spectrum(decoder->samples);
+        sync->load_spectrum(SubmodeDecoderTestAccess::samples(*decoder));
     }
 
     void load_frame(double freq_hz, double start_s)

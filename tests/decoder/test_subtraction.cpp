@@ -58,9 +58,9 @@ protected:
         decoder = std::make_unique<SubmodeDecoder>(Submode::Ultra);
         std::mt19937 g(5);
         std::normal_distribution<float> noise(0, 300);
-        for (float& v : decoder->samples)
+        for (float& v : SubmodeDecoderTestAccess::samples(*decoder))
             v = noise(g);
-        before = decoder->samples;
+        before = SubmodeDecoderTestAccess::samples(*decoder);
     }
 
     // Index of the first and one past the last changed sample.
@@ -68,7 +68,7 @@ protected:
     {
         int first = -1, last = -1;
         for (int i = 0; i < int(before.size()); ++i) {
-            if (decoder->samples[i] != before[i]) {
+            if (SubmodeDecoderTestAccess::samples(*decoder)[i] != before[i]) {
                 if (first < 0)
                     first = i;
                 last = i;
@@ -97,7 +97,8 @@ TEST_P(SubtractionAlignment, ChangesOnlyTheSamplesUnderTheFrame)
 {
     const AlignmentCase& c = GetParam();
     FrameSubtraction subtraction(profile(Submode::Ultra));
-    subtraction.subtract(decoder->samples, tones_of(Submode::Ultra), 1000, c.start_time);
+    subtraction.subtract(SubmodeDecoderTestAccess::samples(*decoder), tones_of(Submode::Ultra),
+                         1000, c.start_time);
     const auto [first, end] = changed_range();
     EXPECT_EQ(first, c.first);
     if (c.first >= 0) {
@@ -144,14 +145,16 @@ TEST_P(SubtractionRemovesTheFrame, LeavingTheNoiseBehind)
     with_frame.add_frame({kText, 1, submode, 1234.5, start, 1500});
 
     ASSERT_TRUE(decoder->load_window(noise_only.samples(), 0, p.max_samples));
-    const double noise_energy = energy(decoder->samples);
+    const double noise_energy = energy(SubmodeDecoderTestAccess::samples(*decoder));
     ASSERT_TRUE(decoder->load_window(with_frame.samples(), 0, p.max_samples));
-    const double frame_energy = energy(decoder->samples) - noise_energy;
+    const double frame_energy = energy(SubmodeDecoderTestAccess::samples(*decoder)) - noise_energy;
     ASSERT_GT(frame_energy, 5 * noise_energy);
 
     FrameSubtraction subtraction(p);
-    subtraction.subtract(decoder->samples, tones_of(submode), 1234.5f, float(start));
-    EXPECT_LT(energy(decoder->samples) - noise_energy, 0.05 * frame_energy);
+    subtraction.subtract(SubmodeDecoderTestAccess::samples(*decoder), tones_of(submode), 1234.5f,
+                         float(start));
+    EXPECT_LT(energy(SubmodeDecoderTestAccess::samples(*decoder)) - noise_energy,
+              0.05 * frame_energy);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSubmodes, SubtractionRemovesTheFrame,
@@ -173,11 +176,11 @@ TEST_F(UltraSubtraction, AcceptWithoutSubtractStillEncodesAndReports)
         decoder->accept_frame(true, 1000, 0.1f, 3.0f, record, message, false, work, snr);
     EXPECT_EQ(frame.type, 1);
     EXPECT_EQ(frame.text, kText);
-    EXPECT_EQ(decoder->samples, before);
+    EXPECT_EQ(SubmodeDecoderTestAccess::samples(*decoder), before);
     EXPECT_EQ(kinds, std::vector<int>{2}); // the decoded-signal SyncState only
 
     decoder->accept_frame(false, 1000, 0.1f, 3.0f, record, message, true, work, snr);
-    EXPECT_NE(decoder->samples, before);
+    EXPECT_NE(SubmodeDecoderTestAccess::samples(*decoder), before);
     EXPECT_EQ(kinds.size(), 1u);
 }
 

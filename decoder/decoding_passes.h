@@ -1,0 +1,119 @@
+#pragma once
+// The fixed schedule of decoding passes of one candidate and the rules by
+// which a decoded codeword becomes a frame.
+
+#include "decoder/apriori.h"
+#include "decoder/candidate_work.h"
+#include "decoder/coherent_demodulator.h"
+#include "decoder/fading_demodulator.h"
+#include "decoder/submode_profile.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veloxcore {
+
+// Limits on the hard errors of a belief-propagation result of decoding pass
+// `pass` (1 to 7): many errors need a strong sync, and the later passes, which
+// work on erased or regrouped metrics, are held to fewer.
+bool belief_propagation_accepts(int pass, int hard_errors, float sync_value);
+
+// An ordered-statistics result stands when its codeword is close to the
+// metrics (best distance) and clearly closer than the runner-up (second),
+// both against the metrics' total reliability. Deep decoding asks for a
+// margin over the runner-up well beyond that of noise codewords that pass the
+// CRC: the widest seen in thousands of noise windows was 0.0056 of the total.
+// The last round, whose candidates are mostly noise, wants the codeword closer
+// (0.05 of the total against 0.065): a noise codeword got through there at
+// 0.058, while three in four true ones lie below 0.05.
+bool ordered_statistics_accepts(int hard_errors, float total, float best, float second,
+                                bool deep = false, bool last_round = false);
+
+// A fading-model codeword of deep decoding stands without a margin over the
+// runner-up when the candidate's fading sync count reaches the submode's
+// trusted one (none when that is 0) and the codeword is close to the metrics
+// (0.065 of the total reliability, as ordered statistics asks elsewhere); the
+// CRC stays the check against a wrong codeword of a real signal. In 2,000
+// noise-only windows per submode, 2 of Normal's 63,819 first-round candidates
+// showed 14 and none more, and none of Fast's 19,094, Turbo's 48,895 or Ultra's
+// 60,189 more than 12, while faded Normal frames whose right codeword lost to
+// the margin showed 13 to 18; hence 14.
+bool fading_codeword_accepts(int hard_errors, float total, float best, int fading_sync,
+                             int trusted_sync);
+
+// A frame a run has reported.
+struct DecodedSignal
+{
+    float freq;
+    float dt; // start time within the window, before dt_offset_s is taken off
+    std::string text;
+};
+
+// Whether an ordered-statistics frame repeats what the run already reported
+// nearby (within 3 Hz and 0.05 s) and is to be dropped. Where the profile keeps
+// near frames of the same text, the frame stands when a near report has its
+// text and is dropped only when every near report differs.
+bool near_repeat(const SubmodeProfile& profile, const std::vector<DecodedSignal>& decoded,
+                 float freq, float start_time, const std::string& text);
+
+// One step of a run's schedule.
+struct ScheduleStep
+{
+    int round;     // 1 to 4
+    int pass;      // 0: the round starts; 1 to 11: a decoding pass; 12: the a-priori
+                   // passes; 13: the coherent passes of deep decoding
+    int hard_sync; // Costas symbols of the candidate a pass works on
+};
+
+// What the passes of a round go by.
+struct PassRound
+{
+    int round; // 1 to 4; the last is the final round
+    bool deep;
+    const std::vector<DecodedSignal>& decoded; // the run's reports so far
+    // When set, every pass appends its step.
+    std::vector<ScheduleStep>* schedule;
+};
+
+class DecodingPasses
+{
+public:
+    DecodingPasses(const SubmodeProfile& profile, const FadingDemodulator& fading,
+                   const CoherentDemodulator& coherent, const AprioriPasses& apriori);
+
+    // A run starts: it may spend 32 long belief-propagation passes.
+    void start_run() { long_bp_budget_ = 32; }
+
+    // The passes of one synchronised candidate in their order, until one
+    // gives a codeword that stands.
+    std::optional<AcceptedCodeword> run(const PassRound& round, CandidateWork& work, float freq,
+                                        float start_time);
+
+private:
+    struct Attempt;
+    enum class Decoder { BeliefPropagation, OrderedStatistics };
+
+    std::optional<AcceptedCodeword> judge(Attempt& attempt, int pass, Decoder source,
+                                          int errors) const;
+    int bp(Attempt& attempt, const Reliabilities& metrics, int iterations, bool early_stop,
+           const ToneMetrics* tones) const;
+    std::optional<AcceptedCodeword> power_passes(Attempt& attempt);
+    std::optional<AcceptedCodeword> group_pass(Attempt& attempt) const;
+    std::optional<AcceptedCodeword> coherent_passes(Attempt& attempt) const;
+    std::optional<AcceptedCodeword> ordered_statistics_passes(Attempt& attempt) const;
+    // The fading pass: ordered statistics on the fading metrics of a candidate
+    // whose energy spreads into the neighbouring bins (the usual acceptance) or,
+    // under deep decoding, whose fading sync count the profile trusts (its own). The
+    // corrected positions of an accepted codeword, or -1.
+    int fading_ordered_statistics(CandidateWork& work, float freq, bool deep, MessageBits& message,
+                                  Codeword& codeword) const;
+
+    const SubmodeProfile& profile_;
+    const FadingDemodulator& fading_;
+    const CoherentDemodulator& coherent_;
+    const AprioriPasses& apriori_;
+    int long_bp_budget_ = 32;
+};
+
+} // namespace veloxcore
