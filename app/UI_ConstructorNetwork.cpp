@@ -25,8 +25,6 @@ void UI_Constructor::connectNetwork()
     connect(&m_apiStation, &WindowApiStation::offsetRequested, this, &UI_Constructor::changeFreq);
     connect(&m_apiStation, &WindowApiStation::norvikStatusRequested, this,
             [this] { m_network.publishNorvikStatus(callsignSelected(), m_decoderBusy); });
-    connect(&m_apiStation, &WindowApiStation::spottingClicked, this,
-            &UI_Constructor::on_spotButton_clicked);
     connect(&m_apiStation, &WindowApiStation::heartbeatIntervalChanged, this,
             &UI_Constructor::updateHBButtonDisplay);
 

@@ -69,7 +69,7 @@ void WindowApiStation::publishNorvikStatus()
 
 void WindowApiStation::setSpotting(bool on)
 {
-    emit spottingClicked(on);
+    parts_.network.setSpotting(on);
 }
 
 int WindowApiStation::heartbeatInterval() const

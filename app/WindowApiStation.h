@@ -81,8 +81,6 @@ signals:
     // The operator's offset change, refused while it may not move.
     void offsetRequested(int hz);
     void norvikStatusRequested();
-    // The spot button's click.
-    void spottingClicked(bool on);
     // The heartbeat interval changed: the button shows it.
     void heartbeatIntervalChanged();
 
