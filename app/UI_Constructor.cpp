@@ -163,7 +163,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     placeOffsetSlider();
     ui->labCallsign->setCursor(Qt::PointingHandCursor);
 
-    connectRigAndApiSettings();
+    connectRig();
     connectBandHopping();
     connect(&m_rxActivityDisplay, &RxActivityDisplay::directedOffsetEnded, this,
             [this](int offset) { m_offsets.clearDirected(offset); });

@@ -324,7 +324,7 @@ private:
     void connectWaterfallAndLogDialog();
     void connectDecoder();
     void connectFontsAndColours();
-    void connectRigAndApiSettings();
+    void connectRig();
     void connectBandHopping();
     void connectDevicesAndConfigurations();
     void connectComposeAndTimers();
@@ -444,7 +444,7 @@ private:
     QString m_opCall;
 
     // The sound devices, the detector, the modulator, the alert sounds and the
-    // decoder with their threads; the transmit loops and the network thread.
+    // decoder with their threads; the transmit loops.
     AudioController m_audio;
     std::unique_ptr<TxLoop> m_cqLoop;
     std::unique_ptr<TxLoop> m_hbLoop;

@@ -142,7 +142,7 @@ void UI_Constructor::coloursChanged()
     }
 }
 
-void UI_Constructor::connectRigAndApiSettings()
+void UI_Constructor::connectRig()
 {
     connect(&m_config, &Configuration::transceiver_update, this,
             &UI_Constructor::handle_transceiver_update);

@@ -210,7 +210,10 @@ void NetworkController::closing()
 
 void NetworkController::stop()
 {
-    thread_.quit();
+    // Behind every call made to the objects on the thread, so that each of
+    // them runs before the thread ends.
+    if (thread_.isRunning())
+        post(messageServer_, [this](MessageServer&) { thread_.quit(); });
     thread_.wait();
     if (!started_)
         return;

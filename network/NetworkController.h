@@ -82,8 +82,8 @@ public:
     void applySettings(bool wasSpotting = false);
     // "STATION.CLOSING" to the API peers.
     void closing();
-    // Ends the network thread, without a time limit; the objects on it are
-    // deleted as it finishes.
+    // Ends the network thread once it has run every call made to the objects
+    // on it, without a time limit; the objects are deleted as it finishes.
     void stop();
 
     // The JSON API. Sent to the UDP peer while the UDP API is on and to every

@@ -383,14 +383,14 @@ TEST_F(NetworkServices, ClosingTellsThePeersAndStoppingEndsTheThreadWithItsServe
     EXPECT_TRUE(thread->isRunning());
     connectToApi();
 
+    // The thread ends once it has sent what it was asked to before.
     network->closing();
+    network->stop();
+    EXPECT_TRUE(thread->isFinished());
     auto const closing = nextUdp("STATION.CLOSING");
     EXPECT_EQ(closing["params"].toObject()["REASON"].toString(), "User closed application");
     EXPECT_EQ(closing["params"].toObject()["_ID"].toInt(), -1);
     EXPECT_EQ(tcpPeer.message()["type"].toString(), "STATION.CLOSING");
-
-    network->stop();
-    EXPECT_TRUE(thread->isFinished());
     EXPECT_TRUE(tcpPeer.closedByServer());
     // Nothing is left on the thread to send to; the UDP peer is still told.
     network->sendNetworkMessage("RX.SPOT", "", {{"_ID", -1}});
