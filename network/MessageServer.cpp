@@ -1,8 +1,10 @@
 #include "network/MessageServer.h"
 
+#include <QHash>
 #include <QHostAddress>
+#include <QList>
 #include <QLoggingCategory>
-#include <QMap>
+#include <QSet>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -20,8 +22,12 @@ public:
 
     void setSocket(qintptr socketDescriptor);
     bool isConnected() const { return connected_; }
-    bool awaits(qint64 id) const { return pending_.contains(id); }
-    void handled(qint64 id);
+    bool awaits(qint64 id) const { return awaited_.contains(id); }
+    // A reply went out or the station is done: the connection waits no more for id.
+    void settled(qint64 id) { awaited_.remove(id); }
+    // The station is done with the oldest request of id this connection sent;
+    // false when it sent none the station has not handled.
+    bool handled(qint64 id);
     void send(Message const& message);
     void close();
 
@@ -35,8 +41,12 @@ private:
     bool handleLine(QByteArray const& line);
     void drop(QString const& reason);
 
-    QMap<qint64, qsizetype> pending_; // request id → the size of its line
-    qsizetype pending_bytes_ = 0;
+    QSet<qint64> awaited_; // ids whose reply this connection waits for
+    // Request id → the sizes of its lines the station has not handled yet, oldest
+    // first. Counted per line, so a peer that repeats an id cannot pass the bounds.
+    QHash<qint64, QList<qsizetype>> unhandled_;
+    int unhandled_requests_ = 0;
+    qsizetype unhandled_bytes_ = 0;
     MessageServer* server_;
     QTcpSocket* socket_ = nullptr;
     bool connected_ = true;
@@ -54,9 +64,17 @@ void MessageServer::Client::setSocket(qintptr socketDescriptor)
     socket_->setReadBufferSize(maximumLineLength);
 }
 
-void MessageServer::Client::handled(qint64 id)
+bool MessageServer::Client::handled(qint64 id)
 {
-    pending_bytes_ -= pending_.take(id);
+    settled(id);
+    auto const lines = unhandled_.find(id);
+    if (lines == unhandled_.end())
+        return false;
+    unhandled_bytes_ -= lines->takeFirst();
+    --unhandled_requests_;
+    if (lines->isEmpty())
+        unhandled_.erase(lines);
+    return true;
 }
 
 void MessageServer::Client::send(Message const& message)
@@ -68,7 +86,7 @@ void MessageServer::Client::send(Message const& message)
         return;
     }
     QByteArray const json = message.toJson();
-    handled(message.id());
+    settled(message.id());
     if (socket_->bytesToWrite() + json.size() + 1 > maximumOutgoingBytes) {
         qCDebug(messageserver_velox)
             << "MessageServer dropping client: more than" << maximumOutgoingBytes << "bytes unread";
@@ -139,17 +157,18 @@ bool MessageServer::Client::handleLine(QByteArray const& line)
     }
     // A negative id is kept: the peer asked for a reply that every connection reads.
     qint64 const id = request.ensureId();
-    if (!pending_.contains(id) && pending_.size() >= maximumPendingRequests) {
+    if (unhandled_requests_ >= maximumPendingRequests) {
         drop(QString("Too many pending requests: more than %1").arg(maximumPendingRequests));
         return false;
     }
-    handled(id);
-    if (pending_bytes_ + line.size() > maximumPendingBytes) {
+    if (unhandled_bytes_ + line.size() > maximumPendingBytes) {
         drop(QString("Too many pending requests: more than %1 bytes").arg(maximumPendingBytes));
         return false;
     }
-    pending_.insert(id, line.size());
-    pending_bytes_ += line.size();
+    unhandled_[id].append(line.size());
+    ++unhandled_requests_;
+    unhandled_bytes_ += line.size();
+    awaited_.insert(id);
     emit server_->message(request);
     return true;
 }
@@ -234,8 +253,15 @@ void MessageServer::setAcceptRequests(bool accept)
 
 void MessageServer::requestHandled(qint64 id)
 {
-    for (Client* client : std::as_const(clients_))
-        client->handled(id);
+    // One request was handled: it is counted off the first connection that sent
+    // one with this id; no connection waits for its reply any longer.
+    bool counted = false;
+    for (Client* client : std::as_const(clients_)) {
+        if (counted)
+            client->settled(id);
+        else
+            counted = client->handled(id);
+    }
 }
 
 void MessageServer::setMaxConnections(int n)

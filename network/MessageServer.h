@@ -23,9 +23,9 @@
 // what a connection sends is read and discarded unparsed; an unreadable line is
 // answered with an "API.ERROR" line and reading goes on; a connection beyond the
 // limit, one that sends a line longer than maximumLineLength or keeps more than
-// maximumPendingRequests requests or maximumPendingBytes of them unhandled is sent
-// an "API.ERROR" line and dropped; one that leaves more than maximumOutgoingBytes
-// unread is dropped. Closed connections are deleted.
+// maximumPendingRequests requests or maximumPendingBytes of them unhandled by the
+// station (every line counts, whatever its id) is sent an "API.ERROR" line and dropped; one that
+// leaves more than maximumOutgoingBytes unread is dropped. Closed connections are deleted.
 //
 // Lives on the network thread; it is driven through queued calls only.
 class MessageServer : public QTcpServer

@@ -289,8 +289,9 @@ TEST_F(MessageServerTest, DropsAConnectionWithTooManyUnansweredRequests)
     peer.write(flood);
     waitUntil([&] { return requests.count() == MessageServer::maximumPendingRequests; });
 
-    // Answering one makes room for one more; the next is one too many.
+    // Handling one makes room for one more; the next is one too many.
     server.send(Message("A", "", {{"_ID", 1}}));
+    server.requestHandled(1);
     EXPECT_EQ(peer.message().value("type"), "A");
     peer.write("{\"type\":\"Q\",\"params\":{\"_ID\":5000}}\n{\"type\":\"Q\"}\n");
     QJsonObject const error = peer.message();
@@ -299,6 +300,42 @@ TEST_F(MessageServerTest, DropsAConnectionWithTooManyUnansweredRequests)
     EXPECT_TRUE(peer.closedByServer());
     EXPECT_EQ(requests.count(), MessageServer::maximumPendingRequests + 1);
     EXPECT_EQ(liveClients(server), 0);
+}
+
+// A peer that gives every request the same id still has each one counted: the
+// bounds hold for the requests the station has not handled, not for their ids.
+TEST_F(MessageServerTest, RequestsThatRepeatAnIdAreEachCountedAgainstTheBounds)
+{
+    struct Case
+    {
+        QByteArray line;
+        qsizetype fits;
+        QString error;
+    };
+    QByteArray const big = "{\"type\":\"BIG\",\"params\":{\"_ID\":7},\"value\":\"" +
+                           QByteArray(MessageServer::maximumLineLength - 50, 'a') + "\"}\n";
+    Case const cases[] = {
+        {"{\"type\":\"Q\",\"params\":{\"_ID\":7}}\n", MessageServer::maximumPendingRequests,
+         "Too many pending requests: more than 1000"},
+        {big, MessageServer::maximumPendingBytes / (big.size() - 1),
+         "Too many pending requests: more than 1048576 bytes"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        requests.clear();
+        TcpPeer& peer = connectPeer();
+        settle(1);
+        for (qsizetype i = 0; i < c.fits; ++i)
+            peer.write(c.line);
+        waitUntil([&] { return requests.count() == c.fits; });
+
+        peer.write(c.line);
+        QJsonObject const error = peer.message();
+        EXPECT_EQ(error.value("type"), "API.ERROR");
+        EXPECT_EQ(error.value("value"), c.error);
+        EXPECT_TRUE(peer.closedByServer());
+        EXPECT_EQ(requests.count(), c.fits);
+    }
 }
 
 // PING, TX.SEND_MESSAGE, RIG.SET_FREQ and the like are answered by nothing: once
