@@ -956,11 +956,13 @@ TEST(Station, KeysNothingAfterItsRigFailedUntilTheRigIsOpenedAgain)
         EXPECT_EQ(station.exitCode(), 0);
     }
 
-    // Opened again by the next start: the rig's dial is followed and a message
-    // keys it.
+    // Opened again by the next start: once the rig is online its dial is
+    // followed (turned only then: a start may tune the rig to the stored dial
+    // when it opens it) and a message keys it.
     Program station{home, "again.log"};
     Api api{apiPort};
     api.connect();
+    dialOnceOnline(api, rigctld);
     ASSERT_EQ(rigctld.ask("F 14078000"), QStringList{"RPRT 0"});
     EXPECT_EQ(dialOnceOnline(api, rigctld), 14078000u);
     qint64 const askedAt = nowMs();
