@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -28,11 +29,14 @@ QString const inputNotice = "No audio input device chosen: choose one in the set
 QString const outputNotice = "No audio output device chosen: choose one in the settings";
 QString const bothNotice = "No audio input or output device chosen: choose one in the settings";
 
-// Everything queued to the audio thread before this call has run when it returns.
+// Everything queued to the running audio thread before this call has run when
+// it returns (told through the standard library, so that a thread checker sees
+// the order too).
 void drainAudioThread(AudioController& audio)
 {
-    QMetaObject::invokeMethod(
-        audio.modulator(), [] {}, Qt::BlockingQueuedConnection);
+    std::promise<void> done;
+    QMetaObject::invokeMethod(audio.modulator(), [&done] { done.set_value(); });
+    done.get_future().wait();
 }
 
 QThread* thread(AudioController& audio, char const* name)
@@ -198,7 +202,10 @@ TEST(AudioController, OwnsItsThreadsAndTheObjectsOnThem)
             },
             Qt::DirectConnection);
     audio.stop();
-    EXPECT_EQ(finished, (std::vector<QString>{"audioThread", "notificationAudioThread"}));
+    {
+        std::lock_guard const lock{mutex};
+        EXPECT_EQ(finished, (std::vector<QString>{"audioThread", "notificationAudioThread"}));
+    }
     EXPECT_TRUE(modulator.isNull());
     audio.stop(); // once stopped, again is nothing
 }
