@@ -108,7 +108,6 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
-#include <QThread>
 #include <QTimer>
 #include <QVariant>
 #include <QVariantMap>
