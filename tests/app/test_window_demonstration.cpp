@@ -65,12 +65,14 @@ TEST_F(WindowDemonstration, DriftedSampleDataAndStationTooltips)
 {
     pinClock(utcAt(12, 0, 10));
     seed("Configuration/ActivityAging", 10);
+    // The stored drift is in force when the window is built, before the sample
+    // data's timer can fire however slowly the build runs.
+    seed("UI_Constructor/TimeDrift", -20'000);
     build();
-    DriftingDateTimeSingleton::getSingleton()->setDriftInner(-3'600'000);
     auto* const pane = window->findChild<QTextEdit*>("textEditRX");
     waitUntil([pane] { return pane->toPlainText().contains("WORLD"); });
-    // "Now" is 11:00:10.
-    EXPECT_TRUE(pane->toPlainText().contains("11:00:10 - (780) - Q9AAA: Q9NNN ACK -12"))
+    // "Now" is 11:59:50.
+    EXPECT_TRUE(pane->toPlainText().contains("11:59:50 - (780) - Q9AAA: Q9NNN ACK -12"))
         << pane->toPlainText().toStdString();
 
     // The first station's records are five minutes old: within the aging.
