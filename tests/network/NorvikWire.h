@@ -15,6 +15,22 @@ namespace wire {
 
 inline constexpr quint32 magic = 0xadbccbda;
 
+// The message types, by number.
+enum Type : quint32 {
+    Heartbeat,
+    Status,
+    Decode,
+    Clear,
+    Reply,
+    QSOLogged,
+    Close,
+    Replay,
+    HaltTx,
+    FreeText,
+    Location = 11,
+    LoggedADIF
+};
+
 class Reader
 {
 public:
@@ -149,5 +165,22 @@ private:
 
     QByteArray bytes_;
 };
+
+// A logger's reply to the decode "N0CALL: SNR?" heard at 1750 Hz, 0.25 s into
+// the period, with the modifiers 2.
+inline QByteArray snrQueryReply()
+{
+    return Writer()
+        .header(2, Reply)
+        .u32(45'000)
+        .i32(-9)
+        .f64(0.25)
+        .u32(1750)
+        .text("VELOX")
+        .text("N0CALL: SNR?")
+        .boolean(true)
+        .u8(2)
+        .bytes();
+}
 
 } // namespace wire

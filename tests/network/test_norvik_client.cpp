@@ -11,20 +11,7 @@
 
 namespace {
 
-enum : quint32 {
-    Heartbeat,
-    Status,
-    Decode,
-    Clear,
-    Reply,
-    QSOLogged,
-    Close,
-    Replay,
-    HaltTx,
-    FreeText,
-    Location = 11,
-    LoggedADIF
-};
+using namespace wire;
 
 QByteArray hex(char const* text)
 {
@@ -246,17 +233,7 @@ TEST_F(NorvikClientTest, ActsOnRequestsOnlyWhileEnabled)
     QByteArray const requests[] = {
         wire::Writer().header(2, Clear).bytes(),
         wire::Writer().header(2, Clear).u8(7).bytes(),
-        wire::Writer()
-            .header(2, Reply)
-            .u32(45'000)
-            .i32(-9)
-            .f64(0.25)
-            .u32(1750)
-            .text("VELOX")
-            .text("N0CALL: SNR?")
-            .boolean(true)
-            .u8(2)
-            .bytes(),
+        wire::snrQueryReply(),
         wire::Writer().header(2, Close).bytes(),
         wire::Writer().header(2, Replay).bytes(),
         wire::Writer().header(2, HaltTx).boolean(true).bytes(),

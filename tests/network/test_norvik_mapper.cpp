@@ -13,15 +13,7 @@
 
 namespace {
 
-enum : quint32 {
-    Heartbeat = 0,
-    Status = 1,
-    QSOLogged = 5,
-    HaltTx = 8,
-    FreeText = 9,
-    Reply = 4,
-    Location = 11
-};
+using namespace wire;
 
 class NorvikMapperTest : public ::testing::Test
 {
@@ -112,17 +104,7 @@ TEST_F(NorvikMapperTest, ALoggedContactIsOnAsLongAsItWasOff)
 TEST_F(NorvikMapperTest, FreeTextAndLocationBecomeApiMessagesReplyAndHaltDoNothing)
 {
     server.answer(wire::Writer().header(2, FreeText).text("HELLO").boolean(false).bytes());
-    server.answer(wire::Writer()
-                      .header(2, Reply)
-                      .u32(45'000)
-                      .i32(-9)
-                      .f64(0.25)
-                      .u32(1750)
-                      .text("VELOX")
-                      .text("N0CALL: SNR?")
-                      .boolean(true)
-                      .u8(2)
-                      .bytes());
+    server.answer(wire::snrQueryReply());
     server.answer(wire::Writer().header(2, HaltTx).boolean(true).bytes());
     server.answer(wire::Writer().header(2, FreeText).text("CQ CQ").boolean(true).bytes());
     server.answer(wire::Writer().header(2, Location).text("JO62qm").bytes());
