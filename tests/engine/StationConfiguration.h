@@ -18,13 +18,13 @@
 
 // A real Configuration over an INI file of its own, with the given settings of
 // the "Configuration" group written before it is read, and the application
-// context a controller is built with around it.
+// context a controller is built with around it, its services at `services`.
 class StationConfiguration
 {
 public:
     using Values = std::vector<std::pair<QString, QVariant>>;
 
-    explicit StationConfiguration(Values const& values = {})
+    explicit StationConfiguration(Values const& values = {}, NetworkEndpoints const& services = {})
     {
         {
             QSettings ini(path(), QSettings::IniFormat);
@@ -37,7 +37,7 @@ public:
         configuration_ = std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get());
         context_ = std::make_unique<ApplicationContext>(
             *configuration_, *DriftingDateTimeSingleton::getSingleton(), AudioBackend::instance(),
-            DialogPresenter::current(), decoder_);
+            DialogPresenter::current(), decoder_, services);
     }
 
     Configuration& operator*() { return *configuration_; }

@@ -1,17 +1,15 @@
 #include "network/AprsInboundRelay.h"
 
-#include "settings/Configuration.h"
+#include "tests/engine/StationConfiguration.h"
 #include "tests/support/PinnedClock.h"
 
-#include <QDir>
-#include <QFile>
-#include <QSettings>
-#include <QTemporaryDir>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,28 +19,18 @@ namespace {
 class AprsInboundRelayTest : public ::testing::Test
 {
 protected:
-    using Values = std::vector<std::pair<QString, QVariant>>;
+    using Values = StationConfiguration::Values;
 
     void configure(Values const& values)
     {
         relay.reset();
-        configuration.reset();
-        settings.reset();
-        QFile::remove(directory.filePath("skyloom.ini"));
-        {
-            QSettings ini(directory.filePath("skyloom.ini"), QSettings::IniFormat);
-            ini.setValue("Configuration/MyCall", "K1ABC");
-            ini.setValue("Configuration/APRSISRelay", true);
-            for (auto const& [key, value] : values)
-                ini.setValue("Configuration/" + key, value);
-        }
-        settings =
-            std::make_unique<QSettings>(directory.filePath("skyloom.ini"), QSettings::IniFormat);
-        configuration = std::make_unique<Configuration>(QDir{directory.path()}, settings.get());
+        Values seeded{{"MyCall", "K1ABC"}, {"APRSISRelay", true}};
+        seeded.insert(seeded.end(), values.begin(), values.end());
+        configuration.emplace(seeded);
         // Reporting to the networks needs an open rig; the built-in one without CAT will do.
-        configuration->transceiver_online();
+        (*configuration)->transceiver_online();
         relay = std::make_unique<AprsInboundRelay>(
-            configuration.get(),
+            &**configuration,
             [this](QString const& call) {
                 auto const found = heard.find(call);
                 return found == heard.end()
@@ -69,9 +57,7 @@ protected:
     }
 
     PinnedClock clock{utcAt(12, 0, 0)};
-    QTemporaryDir directory;
-    std::unique_ptr<QSettings> settings;
-    std::unique_ptr<Configuration> configuration;
+    std::optional<StationConfiguration> configuration;
     std::map<QString, QDateTime> heard;
     std::unique_ptr<AprsInboundRelay> relay;
     QStringList notices;

@@ -5,23 +5,19 @@
 
 #include "FakeApiStation.h"
 #include "Loopback.h"
-#include "base/DriftingDateTime.h"
-#include "engine/ApplicationContext.h"
-#include "modem/AudioStream.h"
-#include "modem/VeloxDecoder.h"
 #include "network/MessageClient.h"
 #include "network/NorvikMessageMapper.h"
+#include "tests/engine/StationConfiguration.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WaitUntil.h"
-#include "widgets/DialogPresenter.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -52,7 +48,7 @@ public:
 class NetworkServices : public ::testing::Test
 {
 protected:
-    using Values = std::vector<std::pair<QString, QVariant>>;
+    using Values = StationConfiguration::Values;
 
     NetworkServices() { aprsIs.listen(QHostAddress::LocalHost); }
     ~NetworkServices() override { tearDown(); }
@@ -63,9 +59,7 @@ protected:
         network.reset();
         inbox.reset();
         window.reset();
-        context.reset();
-        configuration.reset();
-        settings.reset();
+        config.reset();
     }
 
     // The controller over settings with `values` written first: the callsign
@@ -74,23 +68,6 @@ protected:
     void build(Values const& values)
     {
         tearDown();
-        {
-            QSettings ini(directory.filePath("skyloom.ini"), QSettings::IniFormat);
-            ini.setValue("Configuration/MyCall", "K1ABC");
-            ini.setValue("Configuration/MyGrid", "FN42");
-            ini.setValue("Configuration/UDPServer", "127.0.0.1");
-            ini.setValue("Configuration/UDPServerPort", udpPeer.port());
-            ini.setValue("Configuration/TCPServer", "127.0.0.1");
-            ini.setValue("Configuration/TCPServerPort", tcpPort);
-            ini.setValue("Configuration/aprsServer", "127.0.0.1");
-            ini.setValue("Configuration/aprsServerPort", aprsIs.serverPort());
-            for (auto const& [key, value] : values)
-                ini.setValue("Configuration/" + key, value);
-        }
-        settings =
-            std::make_unique<QSettings>(directory.filePath("skyloom.ini"), QSettings::IniFormat);
-        configuration = std::make_unique<Configuration>(QDir{directory.path()}, settings.get());
-        configuration->transceiver_online();
         NetworkEndpoints services;
         services.spotHost = QStringLiteral("127.0.0.1");
         services.spotPort = spotService.port();
@@ -98,13 +75,21 @@ protected:
         services.pskReporterPort = collector.port();
         services.aprsHost = QStringLiteral("127.0.0.1");
         services.aprsPort = aprsIs.serverPort();
-        context = std::make_unique<ApplicationContext>(
-            *configuration, *DriftingDateTimeSingleton::getSingleton(), AudioBackend::instance(),
-            DialogPresenter::current(), decoder, services);
-        window = std::make_unique<LoopbackApiStation>(*configuration, context->station());
-        inbox = std::make_unique<InboxStorage>(*context, directory.filePath("inbox.db3"));
+        Values seeded{{"MyCall", "K1ABC"},
+                      {"UDPServer", "127.0.0.1"},
+                      {"UDPServerPort", udpPeer.port()},
+                      {"TCPServer", "127.0.0.1"},
+                      {"TCPServerPort", tcpPort},
+                      {"aprsServer", "127.0.0.1"},
+                      {"aprsServerPort", aprsIs.serverPort()}};
+        seeded.insert(seeded.end(), values.begin(), values.end());
+        config.emplace(seeded, services);
+        (*config)->transceiver_online();
+        auto const& context = config->context();
+        window = std::make_unique<LoopbackApiStation>(**config, context.station());
+        inbox = std::make_unique<InboxStorage>(context, config->directory() + "/inbox.db3");
         network = std::make_unique<NetworkController>(
-            *context, QStringLiteral("Skyloom 1.0.1"),
+            context, QStringLiteral("Skyloom 1.0.1"),
             NetworkController::Parts{
                 {activity, calls, queue, confirmation, *inbox}, *window, queue, [] {
                     return ComposeMacros::Values{};
@@ -191,17 +176,13 @@ protected:
 
     MessageClient& udpClient() const { return *network->findChild<MessageClient*>(); }
 
-    QTemporaryDir directory;
     UdpPeer udpPeer;
     TcpPeer tcpPeer;
     quint16 const tcpPort = unusedPort();
     UdpPeer spotService;
     UdpPeer collector;
     QTcpServer aprsIs;
-    std::unique_ptr<QSettings> settings;
-    std::unique_ptr<Configuration> configuration;
-    VELOX::Decoder decoder;
-    std::unique_ptr<ApplicationContext> context;
+    std::optional<StationConfiguration> config;
     ReceivedActivity activity;
     QMap<QString, CallDetail> calls;
     TxMessageQueue queue;
@@ -259,8 +240,7 @@ TEST_F(NetworkServices, RequestsAreAnsweredByTheTransportTheyCameByWhileAccepted
     EXPECT_EQ(reply["params"].toObject()["_ID"].toInt(), 9);
 
     // Not accepted over UDP: the request is read and left.
-    configuration->store_edits(
-        [this] { configuration->stored_settings().accept_udp_requests.set(false); });
+    (*config)->store_edits([this] { (*config)->stored_settings().accept_udp_requests.set(false); });
     udpPeer.answer(R"({"type":"STATION.GET_GRID","value":"","params":{"_ID":10}})");
     EXPECT_TRUE(noUdp("STATION.GRID"));
 }
@@ -283,14 +263,13 @@ TEST_F(NetworkServices, ANorvikClientOnTheApiAddressSilencesTheUdpApiUntilTheyDi
                                             QString::number(udpPeer.port()));
 
     UdpPeer other;
-    configuration->store_edits(
-        [&] { configuration->stored_settings().udp_server_port.set(other.port()); });
+    (*config)->store_edits([&] { (*config)->stored_settings().udp_server_port.set(other.port()); });
     EXPECT_EQ(udpClient().server_port(), other.port());
-    configuration->store_edits(
-        [&] { configuration->stored_settings().norvik_server_port.set(other.port()); });
+    (*config)->store_edits(
+        [&] { (*config)->stored_settings().norvik_server_port.set(other.port()); });
     EXPECT_EQ(udpClient().server_port(), 0);
-    configuration->store_edits(
-        [&] { configuration->stored_settings().norvik_protocol_enabled.set(false); });
+    (*config)->store_edits(
+        [&] { (*config)->stored_settings().norvik_protocol_enabled.set(false); });
     EXPECT_EQ(udpClient().server_port(), other.port());
     EXPECT_EQ(notices.size(), 2);
 }
@@ -307,7 +286,7 @@ TEST_F(NetworkServices, WithoutTheNorvikProtocolNoClientIsBuilt)
 TEST_F(NetworkServices, HeardStationsReachTheReportingNetworksWhileSpottingIsOn)
 {
     start({{"UDPEnabled", true}, {"SpotToAPRS", false}, {"SpotBlacklist", QStringList{"N0BAD"}}});
-    auto const& station = context->station();
+    auto const& station = config->context().station();
     EXPECT_TRUE(station.isOn(StationState::Switch::Spotting));
     EXPECT_EQ(nextSpot("RX.LOCAL")["params"].toObject()["CALLSIGN"].toString(), "K1ABC");
 
