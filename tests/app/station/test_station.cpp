@@ -625,35 +625,50 @@ QString joined(std::vector<veloxcore::events::Decoded> const& frames)
     return texts.join(" | ");
 }
 
+// What a station test runs beside the program: a private sound server,
+// rigctld tuned to 7078000 Hz, noise into the input and a recorder on the
+// output, a PTT watch, and an operator's home with the station's settings.
+struct StationBench
+{
+    PrivatePulseServer soundServer{{txSink}};
+    Rigctld rigctld;
+    InputFeed input;
+    OutputRecorder output;
+    PttWatch ptt{rigctld};
+    OperatorHome home;
+    quint16 const apiPort = freePort();
+
+    ::testing::AssertionResult ready()
+    {
+        if (!soundServer.running())
+            return ::testing::AssertionFailure() << soundServer.failure;
+        if (!rigctld.listening() || rigctld.ask("F 7078000") != QStringList{"RPRT 0"})
+            return ::testing::AssertionFailure() << "rigctld does not answer";
+        if (!input.running() || !output.running())
+            return ::testing::AssertionFailure()
+                   << "the input feed or the output recorder is not running";
+        writeStationSettings(home.settingsFile(), rigctld.address(), apiPort);
+        return ::testing::AssertionSuccess();
+    }
+};
+
 } // namespace
 
 TEST(Station, StartsReceivesAnswersSendsStopsAndStartsAgain)
 {
     QElapsedTimer whole;
     whole.start();
-    PrivatePulseServer soundServer{{txSink}};
-    ASSERT_TRUE(soundServer.running()) << soundServer.failure;
-    Rigctld rigctld;
-    ASSERT_TRUE(rigctld.listening());
-    ASSERT_EQ(rigctld.ask("F 7078000"), QStringList{"RPRT 0"});
-    InputFeed input;
-    OutputRecorder output;
-    ASSERT_TRUE(input.running());
-    ASSERT_TRUE(output.running());
-    PttWatch ptt{rigctld};
-
-    OperatorHome home;
-    quint16 const apiPort = freePort();
-    writeStationSettings(home.settingsFile(), rigctld.address(), apiPort);
+    StationBench bench;
+    ASSERT_TRUE(bench.ready());
 
     // Up: the API answers, the rig is online on rigctld's dial, receiving.
     {
-        Program station{home, "first.log"};
-        Api api{apiPort};
+        Program station{bench.home, "first.log"};
+        Api api{bench.apiPort};
         api.connect();
         EXPECT_EQ(api.ask("STATION.GET_CALLSIGN")["value"].toString(), me);
         report("start-up to an answering API", QString{"%1 ms"}.arg(station.sinceStartMs()));
-        quint64 const dial = dialOnceOnline(api, rigctld);
+        quint64 const dial = dialOnceOnline(api, bench.rigctld);
         EXPECT_EQ(dial, 7078000u);
         report("start-up to the rig online", QString{"%1 ms"}.arg(station.sinceStartMs()));
         auto const config = api.ask("STATION.GET_CONFIG")["params"].toObject();
@@ -671,7 +686,7 @@ TEST(Station, StartsReceivesAnswersSendsStopsAndStartsAgain)
         qint64 queryAt = 0;
         for (int attempt = 1;; ++attempt) {
             queryAt = nextPeriodStart(2000);
-            input.send(
+            bench.input.send(
                 Varicode::buildMessageFrames(peer, "EM73", me, "SNR?", false, false, submode),
                 queryAt, playedSnr);
             bool const reported = waitUntilUtc(queryAt + 2 * periodMs(),
@@ -694,18 +709,20 @@ TEST(Station, StartsReceivesAnswersSendsStopsAndStartsAgain)
         // The reply: the first transmission of this start.
         // Answered in the period after the query's, or the one after that.
         ASSERT_TRUE(waitUntilUtc(queryAt + 3 * periodMs(), [&] {
-            return ptt.onDuring(queryAt, nowMs() + 1);
+            return bench.ptt.onDuring(queryAt, nowMs() + 1);
         })) << "no reply was keyed";
-        qint64 const replyPeriod = periodKeyedFor(ptt.changes().back().first);
-        waitUntil([&] { return !ptt.on() && output.recordedUntilMs() > replyPeriod + periodMs(); });
-        auto const first = output.burst(replyPeriod, replyPeriod + periodMs());
+        qint64 const replyPeriod = periodKeyedFor(bench.ptt.changes().back().first);
+        waitUntil([&] {
+            return !bench.ptt.on() && bench.output.recordedUntilMs() > replyPeriod + periodMs();
+        });
+        auto const first = bench.output.burst(replyPeriod, replyPeriod + periodMs());
         report("first transmission", OutputRecorder::describe(first, replyPeriod));
         QStringList keying;
-        for (auto const& [at, on] : ptt.changes())
+        for (auto const& [at, on] : bench.ptt.changes())
             keying << QString{"%1 %2"}.arg(on ? "on" : "off").arg(at - replyPeriod);
         report("PTT changes after the reply period's start (ms)", keying.join(", "));
         EXPECT_TRUE(first.heard);
-        auto const reply = decodePeriod(output, replyPeriod);
+        auto const reply = decodePeriod(bench.output, replyPeriod);
         // Silent gaps inside the recorded transmission are dropouts of the
         // sound server, which a plain Qt output stream recorded the same way
         // shows too on a busy virtual machine. A reply they make unreadable is
@@ -737,8 +754,8 @@ TEST(Station, StartsReceivesAnswersSendsStopsAndStartsAgain)
             EXPECT_NEAR(reportedSnr, playedSnr, 3) << replyText.toStdString();
         }
         // The rig was keyed for the whole of it, and released after it.
-        EXPECT_TRUE(ptt.onAt(first.onsetMs) && ptt.onAt(first.endMs));
-        EXPECT_FALSE(ptt.on());
+        EXPECT_TRUE(bench.ptt.onAt(first.onsetMs) && bench.ptt.onAt(first.endMs));
+        EXPECT_FALSE(bench.ptt.on());
 
         // Send: a message of two frames, asked for in the middle of a period,
         // goes out from the next period on, and a receiver reads it whole.
@@ -750,31 +767,31 @@ TEST(Station, StartsReceivesAnswersSendsStopsAndStartsAgain)
         // is sent again once, and then read from the program's TX.FRAME tones.
         for (int attempt = 1;; ++attempt) {
             waitUntil([&] { return nowMs() % periodMs() > 3000 && nowMs() % periodMs() < 10000; });
-            std::size_t const keyed = ptt.changes().size();
+            std::size_t const keyed = bench.ptt.changes().size();
             qint64 const askedAt = nowMs();
             api.tell("TX.SEND_MESSAGE", text);
             ASSERT_TRUE(waitUntilUtc(askedAt + 2 * periodMs(), [&] {
-                return ptt.changes().size() > keyed && ptt.changes().back().second;
+                return bench.ptt.changes().size() > keyed && bench.ptt.changes().back().second;
             })) << "the message was not keyed";
-            qint64 const sendPeriod = periodKeyedFor(ptt.changes().back().first);
+            qint64 const sendPeriod = periodKeyedFor(bench.ptt.changes().back().first);
             EXPECT_EQ(sendPeriod, nextPeriodStartAfter(askedAt));
             // Done once the rig has stayed unkeyed past the next lead-in.
             EXPECT_TRUE(waitUntilUtc(sendPeriod + 4 * periodMs(), [&] {
-                return !ptt.changes().back().second &&
-                       nowMs() - ptt.changes().back().first > 3000 &&
-                       output.recordedUntilMs() > nowMs() - 1000;
+                return !bench.ptt.changes().back().second &&
+                       nowMs() - bench.ptt.changes().back().first > 3000 &&
+                       bench.output.recordedUntilMs() > nowMs() - 1000;
             })) << "the station is still sending";
             QStringList heard;
             int sent = 0;
             qint64 gapMs = 0;
-            for (qint64 period = sendPeriod; output.burst(period, period + periodMs()).heard;
+            for (qint64 period = sendPeriod; bench.output.burst(period, period + periodMs()).heard;
                  period += periodMs(), ++sent) {
-                auto const burst = output.burst(period, period + periodMs());
+                auto const burst = bench.output.burst(period, period + periodMs());
                 report("message frame (number, attempt)",
                        QString{"%1, %2: %3"}.arg(sent + 1).arg(attempt).arg(
                            OutputRecorder::describe(burst, period)));
                 gapMs += burst.gapMs;
-                for (auto const& frame : decodePeriod(output, period))
+                for (auto const& frame : decodePeriod(bench.output, period))
                     heard << DecodedText{frame}.message();
             }
             auto const expected = (me + ":" + text).simplified().remove(' ');
@@ -807,27 +824,27 @@ TEST(Station, StartsReceivesAnswersSendsStopsAndStartsAgain)
         EXPECT_LT(stopMs, 10000);
         EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(station.exitCode(), 0);
-        EXPECT_FALSE(QFile::exists(home.lockFile()));
-        EXPECT_FALSE(ptt.on());
-        QSettings settings{home.settingsFile(), QSettings::IniFormat};
+        EXPECT_FALSE(QFile::exists(bench.home.lockFile()));
+        EXPECT_FALSE(bench.ptt.on());
+        QSettings settings{bench.home.settingsFile(), QSettings::IniFormat};
         EXPECT_EQ(settings.value("Configuration/MyCall").toString(), me);
         EXPECT_FALSE(settings.value("UI_Constructor/geometry").toByteArray().isEmpty());
-        EXPECT_TRUE(QFile::exists(home.path("data/Skyloom/skyloom_wisdom.dat")));
+        EXPECT_TRUE(QFile::exists(bench.home.path("data/Skyloom/skyloom_wisdom.dat")));
     }
 
     // Again: the same station on the same files, rig online, no question about
     // a stale lock (the program would wait for an answer and never serve the API).
     {
-        Program station{home, "second.log"};
-        Api api{apiPort};
+        Program station{bench.home, "second.log"};
+        Api api{bench.apiPort};
         api.connect();
         EXPECT_EQ(api.ask("STATION.GET_CALLSIGN")["value"].toString(), me);
         EXPECT_EQ(api.ask("STATION.GET_GRID")["value"].toString(), "FN42");
-        EXPECT_EQ(dialOnceOnline(api, rigctld), 7078000u);
+        EXPECT_EQ(dialOnceOnline(api, bench.rigctld), 7078000u);
         EXPECT_TRUE(api.ask("STATION.GET_CONFIG")["params"].toObject()["MONITOR"].toBool());
         station.terminate(SIGTERM);
         EXPECT_EQ(station.exitCode(), 0);
-        EXPECT_FALSE(QFile::exists(home.lockFile()));
+        EXPECT_FALSE(QFile::exists(bench.home.lockFile()));
     }
     report("station test run time", QString{"%1 s"}.arg(whole.elapsed() / 1000));
 }
@@ -873,28 +890,16 @@ TEST(Station, EndsOnSigtermWhileItsRigCannotBeOpened)
 // it.
 TEST(Station, KeysNothingAfterItsRigFailedUntilTheRigIsOpenedAgain)
 {
-    PrivatePulseServer soundServer{{txSink}};
-    ASSERT_TRUE(soundServer.running()) << soundServer.failure;
-    Rigctld rigctld;
-    ASSERT_TRUE(rigctld.listening());
-    ASSERT_EQ(rigctld.ask("F 7078000"), QStringList{"RPRT 0"});
-    InputFeed input;
-    OutputRecorder output;
-    ASSERT_TRUE(input.running());
-    ASSERT_TRUE(output.running());
-    PttWatch ptt{rigctld};
-
-    OperatorHome home;
-    quint16 const apiPort = freePort();
-    writeStationSettings(home.settingsFile(), rigctld.address(), apiPort);
+    StationBench bench;
+    ASSERT_TRUE(bench.ready());
     {
         // Polled every second, so that the rig's end is found during the frame.
-        QSettings settings{home.settingsFile(), QSettings::IniFormat};
+        QSettings settings{bench.home.settingsFile(), QSettings::IniFormat};
         settings.setValue("Configuration/Polling", 1);
     }
     QStringList const rigLogging{"QT_LOGGING_RULES=configuration.velox.debug=true"};
     auto const logged = [&](QString const& log, QByteArray const& text) {
-        QFile file{home.path(log)};
+        QFile file{bench.home.path(log)};
         return file.open(QIODevice::ReadOnly) ? file.readAll().count(text) : 0;
     };
     // What the program announced as sent after the given numbers of events.
@@ -910,24 +915,24 @@ TEST(Station, KeysNothingAfterItsRigFailedUntilTheRigIsOpenedAgain)
     };
 
     {
-        Program station{home, "down.log", rigLogging};
-        Api api{apiPort};
+        Program station{bench.home, "down.log", rigLogging};
+        Api api{bench.apiPort};
         api.connect();
-        ASSERT_EQ(dialOnceOnline(api, rigctld), 7078000u);
+        ASSERT_EQ(dialOnceOnline(api, bench.rigctld), 7078000u);
         qint64 const askedAt = nowMs();
         api.tell("TX.SEND_MESSAGE", peer + " HELLO");
-        ASSERT_TRUE(waitUntilUtc(askedAt + 2 * periodMs(), [&] { return ptt.on(); }))
+        ASSERT_TRUE(waitUntilUtc(askedAt + 2 * periodMs(), [&] { return bench.ptt.on(); }))
             << "the message was not keyed";
 
         // The poll that finds rigctld gone fails, the silent reopen fails too,
         // and the operator is asked.
-        rigctld.kill();
+        bench.rigctld.kill();
         waitUntil([&] {
             return !station.running() || logged("down.log", "handle_transceiver_failure") >= 2;
         });
         ASSERT_TRUE(station.running());
-        ASSERT_TRUE(rigctld.restart());
-        ASSERT_EQ(rigctld.ask("F 7078000"), QStringList{"RPRT 0"});
+        ASSERT_TRUE(bench.rigctld.restart());
+        ASSERT_EQ(bench.rigctld.ask("F 7078000"), QStringList{"RPRT 0"});
         // The interrupted transmission's release is announced, 200 ms after
         // its end as always.
         auto const pttReports = [&](bool on) {
@@ -945,9 +950,9 @@ TEST(Station, KeysNothingAfterItsRigFailedUntilTheRigIsOpenedAgain)
         qint64 const waitingFrom = nowMs();
         api.tell("TX.SEND_MESSAGE", peer + " AGAIN");
         qint64 const until = nextPeriodStartAfter(waitingFrom) + 2 * periodMs();
-        waitUntil([&] { return nowMs() > until && output.recordedUntilMs() > until; });
-        EXPECT_FALSE(ptt.onDuring(waitingFrom, until));
-        EXPECT_FALSE(output.burst(nextPeriodStartAfter(waitingFrom), until).heard);
+        waitUntil([&] { return nowMs() > until && bench.output.recordedUntilMs() > until; });
+        EXPECT_FALSE(bench.ptt.onDuring(waitingFrom, until));
+        EXPECT_FALSE(bench.output.burst(nextPeriodStartAfter(waitingFrom), until).heard);
         EXPECT_TRUE(announced(api, frames, keyings).isEmpty())
             << announced(api, frames, keyings).join(", ").toStdString();
 
@@ -959,16 +964,16 @@ TEST(Station, KeysNothingAfterItsRigFailedUntilTheRigIsOpenedAgain)
     // Opened again by the next start: once the rig is online its dial is
     // followed (turned only then: a start may tune the rig to the stored dial
     // when it opens it) and a message keys it.
-    Program station{home, "again.log"};
-    Api api{apiPort};
+    Program station{bench.home, "again.log"};
+    Api api{bench.apiPort};
     api.connect();
-    dialOnceOnline(api, rigctld);
-    ASSERT_EQ(rigctld.ask("F 14078000"), QStringList{"RPRT 0"});
-    EXPECT_EQ(dialOnceOnline(api, rigctld), 14078000u);
+    dialOnceOnline(api, bench.rigctld);
+    ASSERT_EQ(bench.rigctld.ask("F 14078000"), QStringList{"RPRT 0"});
+    EXPECT_EQ(dialOnceOnline(api, bench.rigctld), 14078000u);
     qint64 const askedAt = nowMs();
     api.tell("TX.SEND_MESSAGE", peer + " BACK");
     EXPECT_TRUE(waitUntilUtc(askedAt + 2 * periodMs(), [&] {
-        return ptt.on() && !api.events("TX.FRAME").empty();
+        return bench.ptt.on() && !api.events("TX.FRAME").empty();
     })) << "the message was not keyed and announced";
     station.terminate(SIGTERM, 10000);
 }
