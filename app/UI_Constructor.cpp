@@ -5,6 +5,7 @@
 #include "app/OffsetSliderWidget.h"
 #include "base/DriftingDateTime.h"
 #include "dsp/fft.h"
+#include "engine/EngineLogging.h"
 #include "logging/LogQSO.h"
 #include "modem/AudioStream.h"
 #include "modem/DecodeData.h"
@@ -91,24 +92,19 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
                                                                  QMessageBox::Cancel},
       m_wideGraph{new WideGraph{m_settings, this}}, m_logDlg{std::make_unique<LogQSO>(
                                                         program_title(), m_settings, &m_config)},
-      m_audio{AudioBackend::instance(), this}, m_cqLoop{std::make_unique<TxLoop>(
-                                                   QStringLiteral("CQ calls"))},
-      m_hbLoop{std::make_unique<TxLoop>(QStringLiteral("HB calls"))},
-      m_context{m_config,
-                *DriftingDateTimeSingleton::getSingleton(),
-                AudioBackend::instance(),
-                DialogPresenter::current(),
-                m_audio.decoder(),
-                endpoints},
-      m_modeController{m_context}, m_receivedAudio{dec_data, m_audio.blockMutex()},
-      m_decodeIntake{m_receivedActivity, m_context}, m_messageAssembler{m_receivedActivity},
-      m_rxActivityDisplay{m_receivedActivity, m_context, *m_cqLoop},
-      m_heartbeatRateLimit{m_context, m_config.dataFilePath(QStringLiteral("hb_blocking.db3"))},
-      m_activityPass{m_receivedActivity}, m_frameQueue{m_context}, m_composeFrameCount{m_context},
-      m_beacons{m_context, *m_hbLoop, *m_cqLoop}, m_decodeScheduler{m_context, m_audio.blockMutex(),
-                                                                    dec_data},
-      m_txSequencer{m_context, m_frameQueue, Varicode::Normal}, m_txControls{m_context,
-                                                                             m_txSequencer},
+      m_audio{AudioBackend::instance(), this}, m_context{m_config,
+                                                         *DriftingDateTimeSingleton::getSingleton(),
+                                                         AudioBackend::instance(),
+                                                         DialogPresenter::current(),
+                                                         m_audio.decoder(),
+                                                         endpoints},
+      m_modeController{m_context}, m_engine{m_context,
+                                            {dec_data, m_audio.blockMutex(),
+                                             m_config.dataFilePath(QStringLiteral("inbox.db3")),
+                                             m_config.dataFilePath(
+                                                 QStringLiteral("hb_blocking.db3")),
+                                             m_commandHost, m_callActivity.calls},
+                                            this},
       m_composeMenus{m_config,
                      m_callActivity.calls,
                      {[this] { return buildMacroValues(); },
@@ -119,10 +115,10 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
                      this},
       m_network{m_context,
                 program_version,
-                {{m_receivedActivity, m_callActivity.calls, m_txMessageQueue,
-                  m_autoreplyConfirmation, m_inboxStorage},
+                {{m_engine.receivedActivity, m_callActivity.calls, m_engine.txMessageQueue,
+                  m_engine.autoreplyConfirmation, m_engine.inboxStorage},
                  m_apiStation,
-                 m_txMessageQueue,
+                 m_engine.txMessageQueue,
                  [this] { return buildMacroValues(); }},
                 this}
 {
@@ -165,8 +161,8 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
 
     connectRig();
     connectBandHopping();
-    connect(&m_rxActivityDisplay, &RxActivityDisplay::directedOffsetEnded, this,
-            [this](int offset) { m_offsets.clearDirected(offset); });
+    connect(&m_engine.rxActivityDisplay, &RxActivityDisplay::directedOffsetEnded, this,
+            [this](int offset) { m_engine.offsets.clearDirected(offset); });
     connectDevicesAndConfigurations();
     m_multiSettings->create_menu_actions(this, ui->menuConfig);
     m_configurationsButton =
@@ -214,8 +210,8 @@ void UI_Constructor::finishConstruction()
     ui->horizontalLayoutBand->insertWidget(2, m_wideGraph, 1);
     // The period's mean and smoothed spectra that the waterfall's 2D spectrum
     // draws in its Cumulative and Linear Avg kinds.
-    m_wideGraph->setSpectrumAverages(m_receivedAudio.averageSpectrum(),
-                                     m_receivedAudio.flatSpectrum());
+    m_wideGraph->setSpectrumAverages(m_engine.receivedAudio.averageSpectrum(),
+                                     m_engine.receivedAudio.flatSpectrum());
     ui->horizontalLayoutBand->insertSpacing(3, 8);
 
     for (auto* const action : ui->menuBar->actions()) {
@@ -264,15 +260,15 @@ void UI_Constructor::finishConstruction()
 
     m_refreshTextTimer.setSingleShot(true);
     connect(&m_refreshTextTimer, &QTimer::timeout, this, [this] {
-        m_composeFrameCount.count(ui->extFreeTextMsgEdit->toPlainText(), callsignSelected(),
-                                  m_station.submode());
+        m_engine.composeFrameCount.count(ui->extFreeTextMsgEdit->toPlainText(), callsignSelected(),
+                                         m_station.submode());
     });
     qCDebug(mainwindow_velox)
         << "Main window constructor has done all connect (aka plumbing) work.";
 
-    m_stationClock.applyTxDelay(true);
-    m_hbLoop->onPlumbingCompleted();
-    m_cqLoop->onPlumbingCompleted();
+    m_engine.stationClock.applyTxDelay(true);
+    m_engine.hbLoop.onPlumbingCompleted();
+    m_engine.cqLoop.onPlumbingCompleted();
     DriftingDateTimeSingleton::getSingleton()->onPlumbingCompleted();
     qCDebug(mainwindow_velox) << "Initialization with onPlumbingCompleted() has completed.";
 

@@ -2,9 +2,10 @@
 
 // The main window: the hub of the running program. It owns the settings, the
 // audio controller (the sound devices and the decoder with their threads), the
-// transmit loops, the secondary windows and the controllers of the subsystems
-// (the network services with their thread are the NetworkController's), and
-// wires them to the form and to each other.
+// message engine (MessageEngine: its parts, the transmit loops and the station
+// clock), the secondary windows and the controllers of the subsystems (the
+// network services with their thread are the NetworkController's), and wires
+// them to the form and to each other.
 // Its own code is the wiring; what a subsystem decides lives in that
 // subsystem's controller, which the window builds with one ApplicationContext
 // and to which its methods delegate.
@@ -50,31 +51,8 @@
 #include "base/Radio.h"
 #include "base/SubmodeType.h"
 #include "engine/ApplicationContext.h"
-#include "engine/AutoreplyConfirmation.h"
-#include "engine/BandHop.h"
-#include "engine/BeaconSender.h"
-#include "engine/CallDetail.h"
-#include "engine/CommandProcessor.h"
-#include "engine/ComposeFrameCount.h"
-#include "engine/ComposeMacros.h"
-#include "engine/DecodeIntake.h"
-#include "engine/DecodeScheduler.h"
-#include "engine/EngineLogging.h"
-#include "engine/HeartbeatRateLimit.h"
-#include "engine/InboxStorage.h"
-#include "engine/Message.h"
-#include "engine/MessageAssembler.h"
-#include "engine/OffsetBookkeeping.h"
-#include "engine/ReceivedActivity.h"
-#include "engine/ReceivedAudio.h"
-#include "engine/RxActivityDisplay.h"
-#include "engine/StationClock.h"
+#include "engine/MessageEngine.h"
 #include "engine/StationState.h"
-#include "engine/TxControls.h"
-#include "engine/TxFrameQueue.h"
-#include "engine/TxMessageQueue.h"
-#include "engine/TxQueueProcessor.h"
-#include "engine/TxSequencer.h"
 #include "logging/ContactFanOut.h"
 #include "logging/JuniperLogger.h"
 #include "logging/LogBook.h"
@@ -122,7 +100,6 @@ class QAbstractButton;
 class QDockWidget;
 class QItemSelection;
 class StatusBarWidgets;
-class TxLoop;
 class Ui_UI_Constructor;
 class WideGraph;
 
@@ -443,10 +420,8 @@ private:
     QString m_opCall;
 
     // The sound devices, the detector, the modulator, the alert sounds and the
-    // decoder with their threads; the transmit loops.
+    // decoder with their threads.
     AudioController m_audio;
-    std::unique_ptr<TxLoop> m_cqLoop;
-    std::unique_ptr<TxLoop> m_hbLoop;
 
     // Controllers and what they share.
     ApplicationContext m_context;
@@ -455,45 +430,30 @@ private:
     IdleTracker m_idleTracker{m_station};
     // HTTPS requests of the window: certificate problems are put to the operator.
     NetworkAccessManager m_networkAccessManager{this};
-    // The message engine's receive side. The containers of the received
-    // activity (m_frameDupeCache, m_bandActivity, m_rxActivityQueue,
-    // m_rxCommandQueue, m_messageBuffer) are those of m_receivedActivity.
-    ReceivedActivity m_receivedActivity;
     // Heard stations.
     CallActivity m_callActivity;
-    ReceivedAudio m_receivedAudio;
-    DecodeIntake m_decodeIntake;
-    MessageAssembler m_messageAssembler;
-    RxActivityDisplay m_rxActivityDisplay;
-    HeartbeatRateLimit m_heartbeatRateLimit;
-    ActivityPass m_activityPass;
-    // The message engine's compose side.
-    TxFrameQueue m_frameQueue;
-    ComposeFrameCount m_composeFrameCount;
-    BeaconSender m_beacons;
-    DecodeScheduler m_decodeScheduler;
-    // The message engine's command side: the queue of automatic messages, the
-    // inbox work, the confirmations and directed-command processing.
-    TxMessageQueue m_txMessageQueue;
-    InboxStorage m_inboxStorage{m_context, m_config.dataFilePath(QStringLiteral("inbox.db3"))};
-    AutoreplyConfirmation m_autoreplyConfirmation{m_txMessageQueue};
+    // The received text.
+    std::unique_ptr<ReceivedTextPane> m_rxTextPane;
 
-    // The message engine's transmit side: the sequencer reads the frames of
-    // the message being sent from the frame queue above.
-    TxSequencer m_txSequencer;
-    TxControls m_txControls;
-    // The dispatch of the transmit message queue into the compose box.
-    TxQueueProcessor m_txQueueProcessor{m_context, m_txMessageQueue, m_frameQueue, m_txSequencer,
-                                        m_receivedActivity};
+    // What directed-command processing asks of the window: built before the
+    // message engine, whose command processor calls it; it reaches the engine's
+    // parts only once the engine is built.
+    WindowCommandHost m_commandHost{*this,
+                                    {*ui, m_config, m_station, m_engine, m_callActivity,
+                                     m_rxTextPane, [this] { return buildMacroValues(); },
+                                     m_network}};
+    // The message engine: received activity, compose and transmit sides, the
+    // queues, the inbox, directed-command processing, band hopping, the offsets
+    // in use and the station clock over them.
+    MessageEngine m_engine;
+    // The activity views' pass over the received activity.
+    ActivityPass m_activityPass{m_engine.receivedActivity};
 
     // The compose text's frame count runs 100 ms after its last change.
     QTimer m_refreshTextTimer;
 
-    // The rig's failures, band hopping and the offsets in use; the dial, XIT
-    // and band are the station model's.
+    // The rig's failures; the dial, XIT and band are the station model's.
     RigFailurePolicy m_rigFailures;
-    BandHop m_bandHop;
-    OffsetBookkeeping m_offsets{m_receivedActivity.bandActivity};
     QByteArray m_geometryNoControls;
 
     // Run state.
@@ -524,8 +484,6 @@ private:
 
     std::unique_ptr<StatusBarWidgets> m_statusBarWidgets;
 
-    // The received text.
-    std::unique_ptr<ReceivedTextPane> m_rxTextPane;
     // The menus of the compose area, and the context menus of the activity
     // tables, the received text and the compose box with their fixed entries.
     ComposeMenus m_composeMenus;
@@ -533,31 +491,11 @@ private:
     // The Control menu's submenus, which the beacon buttons and the dial show too.
     std::unique_ptr<ControlMenus> m_controlMenus;
 
-    // Directed-command processing and the JSON API's requests, over the
-    // window's parts above: built last, when every part they read exists.
-    WindowCommandHost m_commandHost{*this,
-                                    {*ui, m_config, m_station, m_receivedActivity, m_callActivity,
-                                     m_rxTextPane, m_frameQueue, m_beacons, m_offsets, *m_cqLoop,
-                                     m_txQueueProcessor, [this] { return buildMacroValues(); },
-                                     m_network}};
-    CommandProcessor m_commandProcessor{m_context,
-                                        m_commandHost,
-                                        m_receivedActivity,
-                                        m_callActivity.calls,
-                                        m_heartbeatRateLimit,
-                                        m_inboxStorage,
-                                        m_txMessageQueue,
-                                        m_autoreplyConfirmation};
+    // The JSON API's requests, over the window's parts above.
     WindowApiStation m_apiStation{*this,
-                                  {m_network, *ui, m_station, m_txSequencer, m_txMessageQueue,
-                                   m_txQueueProcessor, *m_wideGraph, *m_hbLoop, m_hbInterval}};
+                                  {m_network, *ui, m_station, m_engine.txSequencer,
+                                   m_engine.txMessageQueue, m_engine.txQueueProcessor, *m_wideGraph,
+                                   m_engine.hbLoop, m_hbInterval}};
     // The network services, their thread and the JSON API's request handlers.
     NetworkController m_network;
-
-    // The engine's tick, over the parts above.
-    StationClock m_stationClock{m_context,
-                                {m_txSequencer, m_receivedActivity, m_rxActivityDisplay,
-                                 m_messageAssembler, m_commandProcessor, m_txQueueProcessor,
-                                 m_bandHop, m_txControls},
-                                this};
 };

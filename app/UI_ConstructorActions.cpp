@@ -6,6 +6,7 @@
 #include "app/UI_Constructor.h"
 
 #include "base/DriftingDateTime.h"
+#include "engine/EngineLogging.h"
 #include "modem/AudioStream.h"
 #include "modem/Detector.h"
 #include "ui_UI_Constructor.h"
@@ -457,7 +458,7 @@ void UI_Constructor::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Escape:
         on_stopTxButton_clicked();
-        m_txSequencer.stopTx();
+        m_engine.txSequencer.stopTx();
         return;
     default:
         QMainWindow::keyPressEvent(event);

@@ -5,6 +5,7 @@
 
 #include "app/UI_Constructor.h"
 
+#include "engine/EngineLogging.h"
 #include "ui_UI_Constructor.h"
 #include "views/StationSelection.h"
 #include "widgets/update_dynamic_property.h"
@@ -19,7 +20,7 @@ void UI_Constructor::logCallActivity(CallDetail record, bool spot)
 
 void UI_Constructor::cacheActivity(QString const& key)
 {
-    m_bandActivityCache.save(key, {m_callActivity.calls, m_receivedActivity.bandActivity,
+    m_bandActivityCache.save(key, {m_callActivity.calls, m_engine.receivedActivity.bandActivity,
                                    ui->textEditRX->toHtml(), m_callActivity.heardGraphIncoming,
                                    m_callActivity.heardGraphOutgoing});
 }
@@ -28,7 +29,7 @@ void UI_Constructor::restoreActivity(QString const& key)
 {
     if (auto const kept = m_bandActivityCache.find(key)) {
         m_callActivity.calls = kept->calls;
-        m_receivedActivity.bandActivity = kept->bandActivity;
+        m_engine.receivedActivity.bandActivity = kept->bandActivity;
         ui->textEditRX->setHtml(kept->rxTextHtml);
         m_callActivity.heardGraphIncoming = kept->heardGraphIncoming;
         m_callActivity.heardGraphOutgoing = kept->heardGraphOutgoing;
@@ -40,30 +41,30 @@ void UI_Constructor::clearActivity()
 {
     qCDebug(mainwindow_velox) << "clear activity";
     m_callActivity.spotQueue.clear();
-    m_receivedActivity.rxCommandQueue.clear();
-    m_frameQueue.clearLastTxMessage();
+    m_engine.receivedActivity.rxCommandQueue.clear();
+    m_engine.frameQueue.clearLastTxMessage();
     refreshInboxCounts();
-    m_decodeIntake.resetDriftAverage();
+    m_engine.decodeIntake.resetDriftAverage();
     clearBandActivity();
     clearRXActivity();
     clearCallActivity();
     displayActivity(true);
-    m_offsets.clear();
+    m_engine.offsets.clear();
 }
 
 void UI_Constructor::clearBandActivity()
 {
     qCDebug(mainwindow_velox) << "clear band activity";
-    m_receivedActivity.bandActivity.clear();
+    m_engine.receivedActivity.bandActivity.clear();
     ui->tableWidgetRXAll->setRowCount(0);
-    m_decodeIntake.resetDriftAverage();
+    m_engine.decodeIntake.resetDriftAverage();
     m_bandTable->display();
 }
 
 void UI_Constructor::clearRXActivity()
 {
     qCDebug(mainwindow_velox) << "clear rx activity";
-    m_receivedActivity.rxActivityQueue.clear();
+    m_engine.receivedActivity.rxActivityQueue.clear();
     m_rxTextPane->clear();
     auto* const box = ui->extFreeTextMsgEdit;
     box->clear();
@@ -77,24 +78,26 @@ void UI_Constructor::clearCallActivity()
     m_callActivity.clearStations();
     ui->tableWidgetCalls->setRowCount(0);
     bool showMarkerColumn = false;
-    m_callTable->createGroupCallsignTableRows({}, m_inboxStorage.inboxCounts(), showMarkerColumn);
-    m_decodeIntake.resetDriftAverage();
+    m_callTable->createGroupCallsignTableRows({}, m_engine.inboxStorage.inboxCounts(),
+                                              showMarkerColumn);
+    m_engine.decodeIntake.resetDriftAverage();
     m_callTable->display();
 }
 
 void UI_Constructor::buildColumnLabelMap()
 {
-    m_bandTable = std::make_unique<BandActivityTable>(*ui->tableWidgetRXAll, m_receivedActivity,
-                                                      m_tableOptions, m_context);
-    m_bandTable->setDirectedOffsetQuery(
-        [this](int offset, bool* isAllCall) { return m_offsets.isDirected(offset, isAllCall); });
+    m_bandTable = std::make_unique<BandActivityTable>(
+        *ui->tableWidgetRXAll, m_engine.receivedActivity, m_tableOptions, m_context);
+    m_bandTable->setDirectedOffsetQuery([this](int offset, bool* isAllCall) {
+        return m_engine.offsets.isDirected(offset, isAllCall);
+    });
     // Bound before the window's settings are read: the form leaves the action
     // unchecked, as the table starts.
     connect(ui->actionShow_Band_Heartbeats_and_ACKs, &QAction::toggled, this,
             [this](bool shown) { m_bandTable->setShowHeartbeats(shown); });
     m_callTable = std::make_unique<CallActivityTable>(*ui->tableWidgetCalls, m_callActivity,
                                                       m_tableOptions, m_context);
-    m_callTable->setInboxCounts([this] { return m_inboxStorage.inboxCounts(); });
+    m_callTable->setInboxCounts([this] { return m_engine.inboxStorage.inboxCounts(); });
     connect(&m_station, &StationState::selectedCallsignChanged, this,
             [this](QString const& call) { m_callTable->setSelectedCall(call); });
     m_callTable->setLogLookup(

@@ -6,6 +6,7 @@
 #include "app/UI_Constructor.h"
 
 #include "base/DriftingDateTime.h"
+#include "engine/EngineLogging.h"
 #include "modem/TxLoop.h"
 #include "ui_UI_Constructor.h"
 #include "widgets/StatusBarWidgets.h"
@@ -13,18 +14,18 @@
 void UI_Constructor::sendHB()
 {
     auto const heartbeat =
-        m_beacons.heartbeat(m_station.audioOffset(), [this](int fmin, int fmax, int bw) {
-            return m_offsets.findFree(fmin, fmax, bw, m_station.audioOffset());
+        m_engine.beacons.heartbeat(m_station.audioOffset(), [this](int fmin, int fmax, int bw) {
+            return m_engine.offsets.findFree(fmin, fmax, bw, m_station.audioOffset());
         });
-    m_txMessageQueue.enqueueMessage(11, heartbeat.text, heartbeat.offset, {});
-    m_txQueueProcessor.processTxQueue();
+    m_engine.txMessageQueue.enqueueMessage(11, heartbeat.text, heartbeat.offset, {});
+    m_engine.txQueueProcessor.processTxQueue();
 }
 
 void UI_Constructor::sendCQ(bool repeat)
 {
     if (!repeat)
-        m_beacons.cancelLoopsForSingleCq();
-    auto const text = m_beacons.cqText();
+        m_engine.beacons.cancelLoopsForSingleCq();
+    auto const text = m_engine.beacons.cqText();
     clearCallsignSelected();
     addMessageText(ComposeMacros::replaceMacros(text, buildMacroValues(), true), false, false);
     if (repeat || m_config.stored().transmit_directed())
@@ -40,7 +41,7 @@ void UI_Constructor::on_hbMacroButton_toggled(bool checked)
     qCDebug(mainwindow_velox) << "on_hbMacroButton_toggled(" << checked << ")";
     if (checked && m_config.stored().heartbeat_qso_pause())
         clearCallsignSelected();
-    if (m_beacons.hbToggled(checked, m_hbInterval, m_hbLoopArmed)) {
+    if (m_engine.beacons.hbToggled(checked, m_hbInterval, m_hbLoopArmed)) {
         sendHB();
         ui->hbMacroButton->setChecked(false);
     }
@@ -57,11 +58,11 @@ void UI_Constructor::on_cqMacroButton_toggled(bool checked)
     qCDebug(mainwindow_velox) << "on_cqMacroButton_toggled(" << checked << ")";
     if (checked)
         clearCallsignSelected();
-    if (m_beacons.cqToggled(checked, m_cqInterval, m_cqLoopArmed)) {
+    if (m_engine.beacons.cqToggled(checked, m_cqInterval, m_cqLoopArmed)) {
         sendCQ(false);
         ui->cqMacroButton->setChecked(false);
     }
-    ui->cqMacroButton->setText(m_beacons.cqCaption());
+    ui->cqMacroButton->setText(m_engine.beacons.cqCaption());
 }
 
 void UI_Constructor::on_cqMacroButton_clicked() {}
@@ -69,5 +70,5 @@ void UI_Constructor::on_cqMacroButton_clicked() {}
 void UI_Constructor::updateHBButtonDisplay()
 {
     ui->hbMacroButton->setText(
-        m_beacons.hbCaption(m_modeController.heartbeatRepliesWanted(modeOptions())));
+        m_engine.beacons.hbCaption(m_modeController.heartbeatRepliesWanted(modeOptions())));
 }

@@ -31,7 +31,7 @@ TxFrameQueue::Inputs UI_Constructor::frameInputs() const
 void UI_Constructor::addMessageText(QString text, bool clear, bool selectFirstPlaceholder)
 {
     // Never into the message being sent.
-    if (m_txQueueProcessor.isMessageQueuedForTransmit())
+    if (m_engine.txQueueProcessor.isMessageQueuedForTransmit())
         return;
     auto* const box = ui->extFreeTextMsgEdit;
     if (clear)
@@ -58,7 +58,7 @@ void UI_Constructor::addMessageText(QString text, bool clear, bool selectFirstPl
 
 void UI_Constructor::prependMessageText(QString text)
 {
-    if (m_txQueueProcessor.isMessageQueuedForTransmit())
+    if (m_engine.txQueueProcessor.isMessageQueuedForTransmit())
         return;
     // A cursor of its own, so the operator's cursor stays where it is.
     QTextCursor cursor{ui->extFreeTextMsgEdit->document()};
@@ -68,7 +68,7 @@ void UI_Constructor::prependMessageText(QString text)
 
 void UI_Constructor::resetMessageUI()
 {
-    m_frameQueue.clearNextFrameText();
+    m_engine.frameQueue.clearNextFrameText();
     auto* const box = ui->extFreeTextMsgEdit;
     box->clear();
     box->setReadOnly(false);
@@ -79,14 +79,14 @@ void UI_Constructor::resetMessageUI()
 void UI_Constructor::resetMessage()
 {
     resetMessageUI();
-    m_frameQueue.resetMessageTransmitQueue();
+    m_engine.frameQueue.resetMessageTransmitQueue();
 }
 
 void UI_Constructor::restoreMessage()
 {
-    if (m_frameQueue.lastTxMessage().isEmpty())
+    if (m_engine.frameQueue.lastTxMessage().isEmpty())
         return;
-    addMessageText(Varicode::rstrip(m_frameQueue.lastTxMessage()), true, false);
+    addMessageText(Varicode::rstrip(m_engine.frameQueue.lastTxMessage()), true, false);
 }
 
 bool UI_Constructor::ensureCreateMessageReady(QString const& text)
@@ -97,7 +97,7 @@ bool UI_Constructor::ensureCreateMessageReady(QString const& text)
         on_stopTxButton_clicked();
         return false;
     }
-    if (!m_txControls.ensureNotIdle()) {
+    if (!m_engine.txControls.ensureNotIdle()) {
         on_stopTxButton_clicked();
         return false;
     }
@@ -113,7 +113,7 @@ bool UI_Constructor::ensureCreateMessageReady(QString const& text)
 
 void UI_Constructor::currentTextChanged()
 {
-    m_composeFrameCount.noteComposeText(ui->extFreeTextMsgEdit->toPlainText());
+    m_engine.composeFrameCount.noteComposeText(ui->extFreeTextMsgEdit->toPlainText());
     updateButtonDisplay();
     updateTextDisplay();
 }

@@ -38,12 +38,12 @@ void UI_Constructor::initializeDummyData()
     // Each station is heard at an offset of its own, marked as directed.
     for (auto const& record : DemonstrationData::callActivity(now)) {
         logCallActivity(record, false);
-        m_offsets.markDirected(record.freq, false);
+        m_engine.offsets.markDirected(record.freq, false);
     }
     for (auto const& frame : DemonstrationData::bandActivity(now, m_config.stored().my_callsign()))
-        m_receivedActivity.bandActivity[frame.offset].append(frame);
+        m_engine.receivedActivity.bandActivity[frame.offset].append(frame);
 
-    m_inboxStorage.addCommandToMyInbox(
+    m_engine.inboxStorage.addCommandToMyInbox(
         DemonstrationData::relayedMessage(now, m_config.stored().my_callsign()));
 
     for (auto const& line : DemonstrationData::receivedText(now, m_config.stored().eot()))
@@ -60,15 +60,16 @@ void UI_Constructor::initializeGroupMessage()
     DemonstrationData::sendGroupMessages(
         driftedCurrentDateTimeUtc(),
         [this] {
-            return m_inboxStorage.getNextGroupMessageIdForCallsign(
+            return m_engine.inboxStorage.getNextGroupMessageIdForCallsign(
                 DemonstrationData::group(), DemonstrationData::queryingStation());
         },
         [this] {
-            return m_inboxStorage.getNextMessageIdForCallsign(DemonstrationData::queryingStation());
+            return m_engine.inboxStorage.getNextMessageIdForCallsign(
+                DemonstrationData::queryingStation());
         },
         [this](CommandDetail const& command) {
-            m_receivedActivity.rxCommandQueue.append(command);
-            m_commandProcessor.processCommandActivity();
+            m_engine.receivedActivity.rxCommandQueue.append(command);
+            m_engine.commandProcessor.processCommandActivity();
         });
     displayActivity(true);
 }

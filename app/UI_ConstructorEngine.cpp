@@ -8,6 +8,7 @@
 #include "app/UI_Constructor.h"
 
 #include "codec/DecodedText.h"
+#include "engine/EngineLogging.h"
 #include "engine/StationClock.h"
 #include "modem/Modulator.h"
 #include "modem/VeloxSubmode.h"
@@ -28,12 +29,12 @@ void UI_Constructor::guiUpdate(qint64 now)
     m_statusBarWidgets->setPeriodProgress(m_station.monitoring() || transmitting, now,
                                           m_station.period());
     if (transmitting) {
-        bool const tuning = m_txSequencer.tuning();
-        QString const text = tuning
-                                 ? QString{}
-                                 : DecodedText(m_txSequencer.txSentChars(),
-                                               m_txSequencer.currentTxBits(), m_station.submode())
-                                       .message();
+        bool const tuning = m_engine.txSequencer.tuning();
+        QString const text =
+            tuning ? QString{}
+                   : DecodedText(m_engine.txSequencer.txSentChars(),
+                                 m_engine.txSequencer.currentTxBits(), m_station.submode())
+                         .message();
         m_statusBarWidgets->setState(1, StationClock::transmitLabel(text, tuning));
     } else if (m_station.monitoring()) {
         if (m_station.idleTimedOut())
@@ -57,15 +58,15 @@ void UI_Constructor::guiUpdate(qint64 now)
                                  : callsign);
     displayDialFrequency();
     updateHBButtonDisplay();
-    ui->cqMacroButton->setText(m_beacons.cqCaption());
+    ui->cqMacroButton->setText(m_engine.beacons.cqCaption());
 }
 
 void UI_Constructor::startTx()
 {
     if (!ensureCreateMessageReady(ui->extFreeTextMsgEdit->toPlainText()) ||
-        !m_frameQueue.prepareNextMessageFrame())
+        !m_engine.frameQueue.prepareNextMessageFrame())
         return;
-    m_txSequencer.startTx();
+    m_engine.txSequencer.startTx();
     update_dynamic_property(ui->extFreeTextMsgEdit, "transmitting", true);
 }
 
@@ -98,7 +99,7 @@ void UI_Constructor::showIdleTimeout(int limitMinutes)
     ui->hbMacroButton->setChecked(false);
     ui->cqMacroButton->setChecked(false);
     m_statusBarWidgets->setAutoReply(false);
-    m_frameQueue.resetMessageTransmitQueue();
+    m_engine.frameQueue.resetMessageTransmitQueue();
     // From the event loop, so that the minute tick that fired it returns first.
     QTimer::singleShot(0, this, [=, this] {
         VELOXMessageBox box{QMessageBox::Information, QString{}, QMessageBox::Ok, this};
@@ -110,7 +111,7 @@ void UI_Constructor::showIdleTimeout(int limitMinutes)
         m_statusBarWidgets->setAutoReply(autoreply);
         ui->hbMacroButton->setChecked(heartbeat);
         ui->cqMacroButton->setChecked(cq);
-        m_txControls.txWatchdog(false);
+        m_engine.txControls.txWatchdog(false);
     });
 }
 
@@ -173,10 +174,10 @@ void UI_Constructor::toggleTx(bool start)
 void UI_Constructor::updateTxButtonDisplay()
 {
     auto const button = TxControls::txButton(
-        m_station.period(), m_stationClock.lastSecond(), int(m_frameQueue.frames().size()),
-        m_frameQueue.txFrameCount(), m_composeFrameCount.composeFrameCount(),
-        m_station.transmitting(), m_txSequencer.tuning(),
-        m_station.isOn(StationState::Switch::TransmitterEnabled));
+        m_station.period(), m_engine.stationClock.lastSecond(),
+        int(m_engine.frameQueue.frames().size()), m_engine.frameQueue.txFrameCount(),
+        m_engine.composeFrameCount.composeFrameCount(), m_station.transmitting(),
+        m_engine.txSequencer.tuning(), m_station.isOn(StationState::Switch::TransmitterEnabled));
     ui->startTxButton->setText(button.text);
     ui->startTxButton->setEnabled(button.enabled);
     ui->startTxButton->setFlat(button.flat);
@@ -192,16 +193,16 @@ void UI_Constructor::updateTextStatsDisplay(QString const& text, int frames)
 void UI_Constructor::updateTextDisplay()
 {
     // The frame count of the compose text runs 100 ms after its last change.
-    if (m_composeFrameCount.composeTextChanged()) {
+    if (m_engine.composeFrameCount.composeTextChanged()) {
         m_refreshTextTimer.start(100);
-        m_composeFrameCount.clearComposeTextChanged();
+        m_engine.composeFrameCount.clearComposeTextChanged();
     }
 }
 
 void UI_Constructor::updateButtonDisplay()
 {
     // Nothing new starts while a message is on its way.
-    bool const busy = m_txQueueProcessor.isMessageQueuedForTransmit();
+    bool const busy = m_engine.txQueueProcessor.isMessageQueuedForTransmit();
     QString const selected = callsignSelected();
     bool const noneSelected = selected.isEmpty();
     ui->hbMacroButton->setDisabled(busy);
@@ -220,13 +221,13 @@ void UI_Constructor::on_stopTxButton_clicked()
 {
     // Halt: what waits to be sent goes too, so nothing keys again until
     // something new is sent.
-    m_txMessageQueue.clear();
-    m_txSequencer.stopOperation();
+    m_engine.txMessageQueue.clear();
+    m_engine.txSequencer.stopOperation();
 }
 
 void UI_Constructor::on_tuneButton_clicked(bool checked)
 {
-    m_txControls.tuneClicked(checked);
+    m_engine.txControls.tuneClicked(checked);
 }
 
 void UI_Constructor::on_startTxButton_toggled(bool checked)
@@ -239,6 +240,6 @@ void UI_Constructor::on_startTxButton_toggled(bool checked)
     // The send button goes off when a message ends: the messages queued after
     // it stay.
     resetMessage();
-    m_txSequencer.stopOperation();
-    m_txSequencer.stopTx();
+    m_engine.txSequencer.stopOperation();
+    m_engine.txSequencer.stopTx();
 }

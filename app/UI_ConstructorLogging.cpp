@@ -38,16 +38,16 @@ void UI_Constructor::connectLogging()
     m_juniperLogger = std::make_unique<JuniperLogger>(m_network.loggerClient());
     m_contactFanOut =
         std::make_unique<ContactFanOut>(m_config, m_logBook, *m_juniperLogger, contactOutlets());
-    connect(&m_decodeIntake, &DecodeIntake::allTxtLine, this, &UI_Constructor::writeAllTxt);
-    connect(&m_txSequencer, &TxSequencer::transmitLineDue, this,
+    connect(&m_engine.decodeIntake, &DecodeIntake::allTxtLine, this, &UI_Constructor::writeAllTxt);
+    connect(&m_engine.txSequencer, &TxSequencer::transmitLineDue, this,
             [this] { write_transmit_entry(allTxtName); });
 }
 
 void UI_Constructor::writeAllTxt(QString const& line)
 {
     if (auto const failure =
-            m_textLogs.appendReceived(line, m_decodeScheduler.lastPeriodDate(), m_station.dial(),
-                                      m_decodeScheduler.allTxtHeader()))
+            m_textLogs.appendReceived(line, m_engine.decodeScheduler.lastPeriodDate(),
+                                      m_station.dial(), m_engine.decodeScheduler.allTxtHeader()))
         VELOXMessageBox::warning_message(this, tr("File Open Error"), *failure);
 }
 
@@ -69,11 +69,11 @@ void UI_Constructor::reportTextLogFailureLater(std::optional<QString> const& fai
 
 void UI_Constructor::write_transmit_entry(QString const& fileName)
 {
-    QString const message = DecodedText{m_txSequencer.currentTxText(),
-                                        m_txSequencer.currentTxBits(), m_station.submode()}
+    QString const message = DecodedText{m_engine.txSequencer.currentTxText(),
+                                        m_engine.txSequencer.currentTxBits(), m_station.submode()}
                                 .message();
     reportTextLogFailureLater(m_textLogs.appendTransmit(fileName, message, m_station.dial(),
-                                                        m_txSequencer.txPeriodStart()));
+                                                        m_engine.txSequencer.txPeriodStart()));
 }
 
 void UI_Constructor::acceptQSO(LoggedContact const& contact)
@@ -147,7 +147,7 @@ void UI_Constructor::on_actionErase_ALL_TXT_triggered()
         VELOXMessageBox::query_message(this, tr("Confirm Erase"),
                                        tr("Are you sure you want to erase file ALL.TXT?")))
         return;
-    m_textLogs.eraseAllTxt(m_decodeScheduler.allTxtHeader());
+    m_textLogs.eraseAllTxt(m_engine.decodeScheduler.allTxtHeader());
 }
 
 void UI_Constructor::on_actionErase_skyloom_log_adi_triggered()

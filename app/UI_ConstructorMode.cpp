@@ -102,7 +102,7 @@ void UI_Constructor::prepareHeartbeatMode(bool enabled)
 {
     ui->hbMacroButton->setVisible(enabled);
     if (!enabled) {
-        m_hbLoop->onLoopCancel();
+        m_engine.hbLoop.onLoopCancel();
         ui->hbMacroButton->setChecked(false);
     }
     ui->actionHeartbeat->setEnabled(enabled);
@@ -121,7 +121,7 @@ ModeController::Options UI_Constructor::modeOptions() const
     options.heartbeat =
         ui->actionModeVELOXHB->isEnabled() && m_station.isOn(StationState::Switch::Heartbeat);
     options.heartbeatAcks = m_station.isOn(StationState::Switch::HeartbeatAcks);
-    options.messageOpen = !m_receivedActivity.messageBuffer.isEmpty();
+    options.messageOpen = !m_engine.receivedActivity.messageBuffer.isEmpty();
     options.callsignSelected = !m_station.selectedCallsign().isEmpty();
     return options;
 }
@@ -136,8 +136,8 @@ void UI_Constructor::updateModeButtonText()
 void UI_Constructor::on_menuModeVELOX_aboutToShow()
 {
     // The submode cannot change in the middle of a message.
-    bool const idle =
-        !m_txQueueProcessor.isMessageQueuedForTransmit() && m_frameQueue.frames().isEmpty();
+    bool const idle = !m_engine.txQueueProcessor.isMessageQueuedForTransmit() &&
+                      m_engine.frameQueue.frames().isEmpty();
     for (auto* const action :
          {ui->actionModeVELOXNormal, ui->actionModeVELOXFast, ui->actionModeVELOXTurbo,
           ui->actionModeVELOXSlow, ui->actionModeVELOXUltra})

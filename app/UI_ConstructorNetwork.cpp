@@ -4,6 +4,7 @@
 
 #include "app/UI_Constructor.h"
 
+#include "engine/EngineLogging.h"
 #include "network/UpdateCheck.h"
 #include "ui_UI_Constructor.h"
 #include "widgets/DialogPresenter.h"

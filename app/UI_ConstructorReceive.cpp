@@ -13,13 +13,14 @@
 
 void UI_Constructor::dataSink(qint64 frames)
 {
-    if (!m_receivedAudio.dataSink(frames, m_station.submode(), m_station.period(),
-                                  m_wideGraph->smoothYellow()))
+    if (!m_engine.receivedAudio.dataSink(frames, m_station.submode(), m_station.period(),
+                                         m_wideGraph->smoothYellow()))
         return;
-    ui->signal_meter_widget->setValue(m_receivedAudio.rxLevelDb(), m_receivedAudio.rxPeakDb());
+    ui->signal_meter_widget->setValue(m_engine.receivedAudio.rxLevelDb(),
+                                      m_engine.receivedAudio.rxPeakDb());
     if (m_station.monitoring())
-        m_wideGraph->dataSink(m_receivedAudio.blockSpectrum(), ReceivedAudio::binWidth);
-    m_decodeScheduler.decode(int(frames), decodeStation());
+        m_wideGraph->dataSink(m_engine.receivedAudio.blockSpectrum(), ReceivedAudio::binWidth);
+    m_engine.decodeScheduler.decode(int(frames), decodeStation());
 }
 
 DecodeScheduler::Station UI_Constructor::decodeStation() const
@@ -32,7 +33,7 @@ DecodeScheduler::Station UI_Constructor::decodeStation() const
     station.autoSync = [graph = m_wideGraph](int submode) {
         return graph->shouldAutoSyncSubmode(submode);
     };
-    station.lastTxStopTime = m_txSequencer.lastTxStopTime();
+    station.lastTxStopTime = m_engine.txSequencer.lastTxStopTime();
     station.syncEvents =
         m_wideGraph->shouldDisplayDecodeAttempts() || m_wideGraph->isAutoSyncEnabled();
     station.audioOffset = m_station.audioOffset();
@@ -45,6 +46,6 @@ DecodeScheduler::Station UI_Constructor::decodeStation() const
 
 void UI_Constructor::decodeDone()
 {
-    m_decodeScheduler.decodeDone();
-    m_receivedActivity.pruneFrameDupeCache(DriftingDateTimeSingleton::currentDateTimeUtc());
+    m_engine.decodeScheduler.decodeDone();
+    m_engine.receivedActivity.pruneFrameDupeCache(DriftingDateTimeSingleton::currentDateTimeUtc());
 }

@@ -5,6 +5,7 @@
 #include "app/UI_Constructor.h"
 
 #include "app/OffsetSliderWidget.h"
+#include "engine/EngineLogging.h"
 #include "ui_UI_Constructor.h"
 #include "waterfall/WideGraph.h"
 #include "widgets/DialogPresenter.h"
@@ -78,7 +79,7 @@ void UI_Constructor::qsy(int hzDelta)
 {
     m_station.retune(DialControl::shifted(m_station.dial(), hzDelta));
     changeFreq(m_wideGraph->centerFreq());
-    shiftActivityOffsets(m_receivedActivity.bandActivity, m_callActivity.calls, hzDelta);
+    shiftActivityOffsets(m_engine.receivedActivity.bandActivity, m_callActivity.calls, hzDelta);
     displayActivity(true);
 }
 
@@ -123,7 +124,7 @@ void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState con
     // The modulator starts once the rig reports push-to-talk on (with HoldPTT,
     // at every report that finds it keyed).
     if (state.ptt && (m_config.stored().hold_ptt() || outcome.pttTurnedOn))
-        m_txSequencer.pttReported();
+        m_engine.txSequencer.pttReported();
     if (outcome.cameOnline) {
         on_monitorButton_clicked(!m_config.stored().monitor_off_at_startup());
         resetPushButtonToggleText(ui->monitorTxButton);
@@ -132,7 +133,7 @@ void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState con
     }
     m_station.keepMonitoredDial(outcome.receiveDial);
     if (outcome.dialChangeToRecord) {
-        m_bandHop.dialMoved(m_station.dial());
+        m_engine.bandHop.dialMoved(m_station.dial());
         if (state.frequency < frequencyLineLimit)
             reportTextLogFailureLater(m_textLogs.appendFrequency("ALL.TXT", m_station.dial()));
         m_network.updateLocalStation();
@@ -160,7 +161,7 @@ void UI_Constructor::bandChanged(QString const& band, QString const& previous)
 
 void UI_Constructor::on_outAttenuation_valueChanged(int value)
 {
-    m_txControls.levelChanged(value);
+    m_engine.txControls.levelChanged(value);
     m_audio.setAttenuation(value / 10.);
 }
 
@@ -221,7 +222,7 @@ void UI_Constructor::confirmBandHop(Radio::Frequency f)
         this);
     connect(box, &QDialog::finished, this, [this, box, f](int result) {
         if (result == QMessageBox::Ok) {
-            m_bandHop.hopped(f);
+            m_engine.bandHop.hopped(f);
             m_station.retune(f);
         }
         box->deleteLater();
@@ -231,8 +232,8 @@ void UI_Constructor::confirmBandHop(Radio::Frequency f)
 
 void UI_Constructor::manualBandHop(StationList::Station const& station)
 {
-    if (m_txQueueProcessor.isMessageQueuedForTransmit())
+    if (m_engine.txQueueProcessor.isMessageQueuedForTransmit())
         return;
-    m_bandHop.hopped(station.frequency);
+    m_engine.bandHop.hopped(station.frequency);
     m_station.retune(station.frequency);
 }

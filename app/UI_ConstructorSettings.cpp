@@ -6,6 +6,7 @@
 #include "app/WindowSettings.h"
 #include "base/DriftingDateTime.h"
 #include "codec/PillColorScheme.h"
+#include "engine/EngineLogging.h"
 #include "ui_UI_Constructor.h"
 #include "waterfall/WideGraph.h"
 #include "widgets/PillRenderer.h"

@@ -16,7 +16,7 @@ void UI_Constructor::closeEvent(QCloseEvent* event)
     m_valid = false;
     m_config.transceiver_offline();
     writeSettings();
-    m_stationClock.stop();
+    m_engine.stationClock.stop();
     emit finished();
     QMainWindow::closeEvent(event);
 }
@@ -25,8 +25,8 @@ UI_Constructor::~UI_Constructor()
 {
     // A running loop announces its end as it is destroyed, after the members it
     // would reach through the buttons are gone: nothing listens to it any more.
-    m_cqLoop->disconnect();
-    m_hbLoop->disconnect();
+    m_engine.cqLoop.disconnect();
+    m_engine.hbLoop.disconnect();
     veloxcore::fft::export_wisdom(wisdomFileName(m_config).constData());
     stopThreads();
     m_idleTracker.unwatch(this);

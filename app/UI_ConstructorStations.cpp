@@ -56,8 +56,8 @@ void UI_Constructor::connectStationMenus()
     hooks.redraw = [this] { displayActivity(true); };
     m_contextMenus = std::make_unique<ContextMenus>(
         m_context,
-        ContextMenus::Parts{m_receivedActivity, m_callActivity, m_inboxStorage, m_frameQueue,
-                            m_composeMenus},
+        ContextMenus::Parts{m_engine.receivedActivity, m_callActivity, m_engine.inboxStorage,
+                            m_engine.frameQueue, m_composeMenus},
         ContextMenus::Widgets{received, band, calls, compose}, std::move(hooks), this);
 
     using Entry = ContextMenus::Entry;
@@ -82,7 +82,7 @@ void UI_Constructor::connectStationMenus()
     });
     connect(m_contextMenus->entry(Entry::ClearCompose), &QAction::triggered, this, [this] {
         resetMessage();
-        m_frameQueue.clearLastTxMessage();
+        m_engine.frameQueue.clearLastTxMessage();
     });
 
     for (auto* const widget : std::initializer_list<QWidget*>{received, compose, band, calls})
@@ -140,8 +140,8 @@ QString UI_Constructor::callsignSelected() const
     std::optional<int> offset;
     if (auto const band = ContextMenus::firstSelectedData(ui->tableWidgetRXAll))
         offset = band->toInt();
-    return StationSelection::callsignSelected(callsign, offset, m_receivedActivity.bandActivity,
-                                              m_callActivity.calls);
+    return StationSelection::callsignSelected(
+        callsign, offset, m_engine.receivedActivity.bandActivity, m_callActivity.calls);
 }
 
 void UI_Constructor::tableSelectionChanged(QItemSelection const&, QItemSelection const&)
@@ -189,7 +189,7 @@ void UI_Constructor::on_tableWidgetRXAll_cellDoubleClicked(int row, int column)
     if (auto const target = StationActions::jumpOffset(offset))
         changeFreq(*target);
     auto const recent = StationSelection::recentText(
-        m_receivedActivity.bandActivity.value(offset), driftedCurrentDateTimeUtc(),
+        m_engine.receivedActivity.bandActivity.value(offset), driftedCurrentDateTimeUtc(),
         m_config.stored().activity_aging(), m_config.stored().eot());
     if (recent)
         m_rxTextPane->displayTextForFreq(recent->text, offset, recent->time, false, true,
@@ -207,7 +207,7 @@ void UI_Constructor::removeSelectedBandActivity()
     auto const data = ContextMenus::firstSelectedData(ui->tableWidgetRXAll);
     if (!data)
         return;
-    m_receivedActivity.bandActivity.remove(data->toInt());
+    m_engine.receivedActivity.bandActivity.remove(data->toInt());
     displayActivity(true);
 }
 
@@ -294,5 +294,5 @@ void UI_Constructor::storeMessageForSelected()
     command.utc = driftedCurrentDateTimeUtc();
     command.submode = m_station.submode();
     command.relayPath = m_config.stored().my_callsign();
-    m_inboxStorage.addCommandToStorage(QStringLiteral("STORE"), command);
+    m_engine.inboxStorage.addCommandToStorage(QStringLiteral("STORE"), command);
 }

@@ -18,7 +18,7 @@ void UI_Constructor::ensureMessageDock()
 {
     if (m_messageDock)
         return;
-    m_messagePanel = new MessagePanel{m_inboxStorage.path(), this};
+    m_messagePanel = new MessagePanel{m_engine.inboxStorage.path(), this};
     m_messageDock = new QDockWidget{tr("Message Inbox"), this};
     m_messageDock->setObjectName("messageInboxDock");
     m_messageDock->setWidget(m_messagePanel);
@@ -60,7 +60,7 @@ void UI_Constructor::messageInboxToggled(bool checked)
 void UI_Constructor::refreshInboxCounts()
 {
     // Senders of unread messages who were never heard join the call activity.
-    for (auto const& sender : m_inboxStorage.refreshInboxCounts())
+    for (auto const& sender : m_engine.inboxStorage.refreshInboxCounts())
         if (!m_callActivity.calls.contains(sender.call))
             logCallActivity(sender, false);
 }

@@ -55,7 +55,8 @@ void UI_Constructor::connectAudio()
 
 void UI_Constructor::connectWaterfallAndLogDialog()
 {
-    m_station.setSendingQuery([this] { return m_txQueueProcessor.isMessageQueuedForTransmit(); });
+    m_station.setSendingQuery(
+        [this] { return m_engine.txQueueProcessor.isMessageQueuedForTransmit(); });
     connect(m_wideGraph, &WideGraph::f11f12, this, &UI_Constructor::f11f12);
     connect(m_wideGraph, &WideGraph::setXIT, this, &UI_Constructor::setXIT);
     connect(this, &UI_Constructor::finished, m_wideGraph, &QWidget::close);
@@ -66,48 +67,51 @@ void UI_Constructor::connectWaterfallAndLogDialog()
 
 void UI_Constructor::connectDecoder()
 {
-    connect(&m_audio.decoder(), &VELOX::Decoder::decodeEvent, &m_decodeIntake,
+    connect(&m_audio.decoder(), &VELOX::Decoder::decodeEvent, &m_engine.decodeIntake,
             &DecodeIntake::processDecodeEvent);
 
     // What the intake of decoder events and the received-activity display ask
     // of the waterfall, the clock, the NORVIK loggers, the views and the API.
-    m_decodeIntake.setDecodeAttemptsShown(
+    m_engine.decodeIntake.setDecodeAttemptsShown(
         [this] { return m_wideGraph->shouldDisplayDecodeAttempts(); });
-    m_decodeIntake.setAutoSyncSubmode(
+    m_engine.decodeIntake.setAutoSyncSubmode(
         [this](int submode) { return m_wideGraph->shouldAutoSyncSubmode(submode); });
-    connect(&m_decodeIntake, &DecodeIntake::horizontalLineRequested, m_wideGraph,
+    connect(&m_engine.decodeIntake, &DecodeIntake::horizontalLineRequested, m_wideGraph,
             &WideGraph::drawHorizontalLine);
-    connect(&m_decodeIntake, &DecodeIntake::decodeLineRequested, m_wideGraph,
+    connect(&m_engine.decodeIntake, &DecodeIntake::decodeLineRequested, m_wideGraph,
             &WideGraph::drawDecodeLine);
-    connect(&m_decodeIntake, &DecodeIntake::driftedSignalsDecoded, m_wideGraph,
+    connect(&m_engine.decodeIntake, &DecodeIntake::driftedSignalsDecoded, m_wideGraph,
             &WideGraph::notifyDriftedSignalsDecoded);
-    connect(&m_decodeIntake, &DecodeIntake::driftEstimated, &m_context.clock(),
+    connect(&m_engine.decodeIntake, &DecodeIntake::driftEstimated, &m_context.clock(),
             &DriftingDateTimeSingleton::setDrift);
-    connect(&m_decodeIntake, &DecodeIntake::decodeForwarded, &m_network,
+    connect(&m_engine.decodeIntake, &DecodeIntake::decodeForwarded, &m_network,
             &NetworkController::forwardDecode);
-    connect(&m_decodeIntake, &DecodeIntake::notificationRaised, this, &UI_Constructor::tryNotify);
-    connect(&m_decodeIntake, &DecodeIntake::callHeard, this, &UI_Constructor::logCallActivity);
-    connect(&m_decodeIntake, &DecodeIntake::heardGraphEdge, &m_commandHost,
+    connect(&m_engine.decodeIntake, &DecodeIntake::notificationRaised, this,
+            &UI_Constructor::tryNotify);
+    connect(&m_engine.decodeIntake, &DecodeIntake::callHeard, this,
+            &UI_Constructor::logCallActivity);
+    connect(&m_engine.decodeIntake, &DecodeIntake::heardGraphEdge, &m_commandHost,
             &WindowCommandHost::logHeardGraph);
-    connect(&m_decodeIntake, &DecodeIntake::decodeFinished, this, &UI_Constructor::decodeDone);
-    connect(&m_decodeScheduler, &DecodeScheduler::busyChanged, this,
+    connect(&m_engine.decodeIntake, &DecodeIntake::decodeFinished, this,
+            &UI_Constructor::decodeDone);
+    connect(&m_engine.decodeScheduler, &DecodeScheduler::busyChanged, this,
             [this](bool busy, QDateTime const& utcStart, Radio::Frequency dial) {
                 if (busy)
-                    m_decodeIntake.setDecoderRun(utcStart, dial);
-                m_receivedActivity.decoding = busy;
+                    m_engine.decodeIntake.setDecoderRun(utcStart, dial);
+                m_engine.receivedActivity.decoding = busy;
                 decodeBusy(busy);
             });
-    connect(&m_decodeScheduler, &DecodeScheduler::decoderStalled, this, [this](int seconds) {
+    connect(&m_engine.decodeScheduler, &DecodeScheduler::decoderStalled, this, [this](int seconds) {
         postNotice(tr("The decoder did not finish a run in %1 seconds; decoding goes on with a "
                       "new run.")
                        .arg(seconds));
     });
 
-    connect(&m_rxActivityDisplay, &RxActivityDisplay::networkMessage, &m_network,
+    connect(&m_engine.rxActivityDisplay, &RxActivityDisplay::networkMessage, &m_network,
             &NetworkController::sendNetworkMessage);
-    connect(&m_rxActivityDisplay, &RxActivityDisplay::textDisplayed, m_rxTextPane.get(),
+    connect(&m_engine.rxActivityDisplay, &RxActivityDisplay::textDisplayed, m_rxTextPane.get(),
             &ReceivedTextPane::displayTextForFreq);
-    connect(&m_rxActivityDisplay, &RxActivityDisplay::callHeard, this,
+    connect(&m_engine.rxActivityDisplay, &RxActivityDisplay::callHeard, this,
             &UI_Constructor::logCallActivity);
 }
 
@@ -153,14 +157,16 @@ void UI_Constructor::connectRig()
 
 void UI_Constructor::connectBandHopping()
 {
-    connect(&m_config, &Configuration::band_schedule_changed, this, [this] { m_bandHop.arm(); });
+    connect(&m_config, &Configuration::band_schedule_changed, this,
+            [this] { m_engine.bandHop.arm(); });
     connect(&m_config, &Configuration::auto_switch_bands_changed, this, [this](bool on) {
         if (on)
-            m_bandHop.arm();
+            m_engine.bandHop.arm();
     });
     connect(&m_config, &Configuration::manual_band_hop_requested, this,
             &UI_Constructor::manualBandHop);
-    connect(&m_stationClock, &StationClock::bandHopOffered, this, &UI_Constructor::confirmBandHop);
+    connect(&m_engine.stationClock, &StationClock::bandHopOffered, this,
+            &UI_Constructor::confirmBandHop);
 }
 
 void UI_Constructor::connectDevicesAndConfigurations()
@@ -186,25 +192,26 @@ void UI_Constructor::connectComposeAndTimers()
 {
     connect(ui->extFreeTextMsgEdit, &QTextEdit::textChanged, this,
             &UI_Constructor::currentTextChanged);
-    connect(&m_composeFrameCount, &ComposeFrameCount::counted, this,
+    connect(&m_engine.composeFrameCount, &ComposeFrameCount::counted, this,
             &UI_Constructor::composeTextCounted);
 
     // The station clock's steps above the engine, at their place in its pass,
     // and the repaints it announces.
-    connect(&m_stationClock, &StationClock::transmitLookRequested, this,
+    connect(&m_engine.stationClock, &StationClock::transmitLookRequested, this,
             &UI_Constructor::showTransmitting);
-    connect(&m_stationClock, &StationClock::repaintDue, this, &UI_Constructor::guiUpdate);
-    connect(&m_stationClock, &StationClock::viewActivityDue, this, [this] {
+    connect(&m_engine.stationClock, &StationClock::repaintDue, this, &UI_Constructor::guiUpdate);
+    connect(&m_engine.stationClock, &StationClock::viewActivityDue, this, [this] {
         m_activityPass.processIdleActivity(driftedCurrentDateTimeUtc(), m_config.stored().mfi());
         m_activityPass.processCompoundActivity();
     });
-    connect(&m_stationClock, &StationClock::spotsDue, &m_network,
+    connect(&m_engine.stationClock, &StationClock::spotsDue, &m_network,
             [this] { m_network.processSpots(m_callActivity.spotQueue); });
-    connect(&m_stationClock, &StationClock::queuesWorked, this, [this](bool activityDrained) {
-        displayActivity(activityDrained);
-        updateButtonDisplay();
-    });
-    m_stationClock.start();
+    connect(&m_engine.stationClock, &StationClock::queuesWorked, this,
+            [this](bool activityDrained) {
+                displayActivity(activityDrained);
+                updateButtonDisplay();
+            });
+    m_engine.stationClock.start();
 }
 
 void UI_Constructor::connectWaterfallAndDrift()
@@ -216,9 +223,9 @@ void UI_Constructor::connectWaterfallAndDrift()
     connect(clock, &DriftingDateTimeSingleton::driftChanged, this, &UI_Constructor::onDriftChanged);
     connect(clock, &DriftingDateTimeSingleton::driftChanged, m_wideGraph,
             &WideGraph::onDriftChanged);
-    connect(clock, &DriftingDateTimeSingleton::driftChanged, m_cqLoop.get(),
+    connect(clock, &DriftingDateTimeSingleton::driftChanged, &m_engine.cqLoop,
             &TxLoop::onDriftChange);
-    connect(clock, &DriftingDateTimeSingleton::driftChanged, m_hbLoop.get(),
+    connect(clock, &DriftingDateTimeSingleton::driftChanged, &m_engine.hbLoop,
             &TxLoop::onDriftChange);
 }
 
@@ -281,50 +288,53 @@ void UI_Constructor::connectTxLoops()
 {
     // Whenever one loop schedules its next transmission the other one stops, so
     // CQ and heartbeat repetition never run together.
-    connect(m_cqLoop.get(), &TxLoop::nextActivityChanged, m_hbLoop.get(), &TxLoop::onLoopCancel);
-    connect(m_hbLoop.get(), &TxLoop::nextActivityChanged, m_cqLoop.get(), &TxLoop::onLoopCancel);
-    connect(&m_stationClock, &StationClock::txDelayChanged, m_hbLoop.get(),
+    connect(&m_engine.cqLoop, &TxLoop::nextActivityChanged, &m_engine.hbLoop,
+            &TxLoop::onLoopCancel);
+    connect(&m_engine.hbLoop, &TxLoop::nextActivityChanged, &m_engine.cqLoop,
+            &TxLoop::onLoopCancel);
+    connect(&m_engine.stationClock, &StationClock::txDelayChanged, &m_engine.hbLoop,
             &TxLoop::onTxDelayChange);
-    connect(&m_stationClock, &StationClock::txDelayChanged, m_cqLoop.get(),
+    connect(&m_engine.stationClock, &StationClock::txDelayChanged, &m_engine.cqLoop,
             &TxLoop::onTxDelayChange);
     // Each change of the station's submode reaches the loops, so that a
     // repeating CQ or heartbeat keeps to the new period's boundaries; they
     // start from the submode the model holds now, since one restored from the
     // settings equal to it is no change.
     connect(&m_station, &StationState::submodeChanged, this, &UI_Constructor::submodeChanged);
-    connect(this, &UI_Constructor::submodeChanged, m_hbLoop.get(), &TxLoop::onModeChange);
-    connect(this, &UI_Constructor::submodeChanged, m_cqLoop.get(), &TxLoop::onModeChange);
-    m_hbLoop->onModeChange(m_station.submode());
-    m_cqLoop->onModeChange(m_station.submode());
-    connect(m_hbLoop.get(), &TxLoop::canceled, ui->hbMacroButton,
+    connect(this, &UI_Constructor::submodeChanged, &m_engine.hbLoop, &TxLoop::onModeChange);
+    connect(this, &UI_Constructor::submodeChanged, &m_engine.cqLoop, &TxLoop::onModeChange);
+    m_engine.hbLoop.onModeChange(m_station.submode());
+    m_engine.cqLoop.onModeChange(m_station.submode());
+    connect(&m_engine.hbLoop, &TxLoop::canceled, ui->hbMacroButton,
             [this] { ui->hbMacroButton->setChecked(false); });
-    connect(m_cqLoop.get(), &TxLoop::canceled, ui->cqMacroButton,
+    connect(&m_engine.cqLoop, &TxLoop::canceled, ui->cqMacroButton,
             [this] { ui->cqMacroButton->setChecked(false); });
-    connect(m_hbLoop.get(), &TxLoop::triggerTxNow, this, &UI_Constructor::sendHB);
-    connect(m_cqLoop.get(), &TxLoop::triggerTxNow, this, [this] { sendCQ(true); });
+    connect(&m_engine.hbLoop, &TxLoop::triggerTxNow, this, &UI_Constructor::sendHB);
+    connect(&m_engine.cqLoop, &TxLoop::triggerTxNow, this, [this] { sendCQ(true); });
 }
 
 void UI_Constructor::connectTransmit()
 {
     // The sequencer takes its frames from the frame queue, which frames the
     // compose box and echoes each frame it hands out in the received text.
-    m_frameQueue.setComposeBox(std::make_unique<TransmitTextComposeBox>(*ui->extFreeTextMsgEdit),
-                               [this] { return frameInputs(); });
+    m_engine.frameQueue.setComposeBox(
+        std::make_unique<TransmitTextComposeBox>(*ui->extFreeTextMsgEdit),
+        [this] { return frameInputs(); });
     // The queue of automatic messages puts each one it takes into the compose
     // box, and the offset it moves the station to is shown and sent on.
-    m_txQueueProcessor.setCompose(
+    m_engine.txQueueProcessor.setCompose(
         {[this] { return !ui->extFreeTextMsgEdit->toPlainText().isEmpty(); },
          [this](QString const& text) { addMessageText(text, true, false); }});
-    connect(&m_txQueueProcessor, &TxQueueProcessor::offsetMoved, this, [this] {
+    connect(&m_engine.txQueueProcessor, &TxQueueProcessor::offsetMoved, this, [this] {
         announceAudioOffset();
         displayDialFrequency();
     });
-    connect(&m_frameQueue, &TxFrameQueue::textDisplayed, m_rxTextPane.get(),
+    connect(&m_engine.frameQueue, &TxFrameQueue::textDisplayed, m_rxTextPane.get(),
             &ReceivedTextPane::displayTextForFreq);
-    connect(&m_frameQueue, &TxFrameQueue::framesChanged, this,
+    connect(&m_engine.frameQueue, &TxFrameQueue::framesChanged, this,
             &UI_Constructor::updateTxButtonDisplay);
 
-    auto* const sequencer = &m_txSequencer;
+    auto* const sequencer = &m_engine.txSequencer;
     connect(sequencer, &TxSequencer::retuneRequested, this, [this] {
         // A retune without a new frequency, then the XIT for the offset.
         m_station.retune(0);
@@ -347,16 +357,16 @@ void UI_Constructor::connectTransmit()
     // A queued message is delivered once all of it went out, before the reset
     // of the compose box stops once more through the send button.
     connect(sequencer, &TxSequencer::messageFinished, this, [this] {
-        m_txQueueProcessor.messageSent();
+        m_engine.txQueueProcessor.messageSent();
         resetMessageUI();
     });
     connect(sequencer, &TxSequencer::messageReset, this, [this] {
-        m_txQueueProcessor.messageAbandoned();
+        m_engine.txQueueProcessor.messageAbandoned();
         resetMessage();
     });
-    connect(sequencer, &TxSequencer::messageEnded, &m_txQueueProcessor,
+    connect(sequencer, &TxSequencer::messageEnded, &m_engine.txQueueProcessor,
             &TxQueueProcessor::restoreOffset);
-    connect(&m_txQueueProcessor, &TxQueueProcessor::messageDropped, this,
+    connect(&m_engine.txQueueProcessor, &TxQueueProcessor::messageDropped, this,
             [this](QString const& text, int offset) {
                 postNotice(tr("A queued message for an audio offset of %1 Hz cannot be sent "
                               "and was dropped: %2")
@@ -364,12 +374,13 @@ void UI_Constructor::connectTransmit()
                                .arg(text));
             });
     connect(sequencer, &TxSequencer::loopsCancelRequested, this, [this] {
-        if (m_hbLoop->isActive())
-            m_hbLoop->onLoopCancel();
-        if (m_cqLoop->isActive())
-            m_cqLoop->onLoopCancel();
+        if (m_engine.hbLoop.isActive())
+            m_engine.hbLoop.onLoopCancel();
+        if (m_engine.cqLoop.isActive())
+            m_engine.cqLoop.onLoopCancel();
     });
-    connect(sequencer, &TxSequencer::stopTuningRequested, &m_txControls, &TxControls::stopTuning);
+    connect(sequencer, &TxSequencer::stopTuningRequested, &m_engine.txControls,
+            &TxControls::stopTuning);
     connect(sequencer, &TxSequencer::guardBandWarning, this, [this] {
         QTimer::singleShot(0, this, [this] {
             VELOXMessageBox::warning_message(
@@ -382,10 +393,11 @@ void UI_Constructor::connectTransmit()
             &NetworkController::sendNetworkMessage);
     connect(sequencer, &TxSequencer::statusChanged, &m_network, &NetworkController::publishStatus);
 
-    connect(&m_txControls, &TxControls::monitorRequested, this,
+    connect(&m_engine.txControls, &TxControls::monitorRequested, this,
             [this] { on_monitorButton_clicked(true); });
-    connect(&m_txControls, &TxControls::tune, &m_audio, &AudioController::setTuneTone);
-    connect(&m_txControls, &TxControls::watchdogFired, this, &UI_Constructor::showIdleTimeout);
+    connect(&m_engine.txControls, &TxControls::tune, &m_audio, &AudioController::setTuneTone);
+    connect(&m_engine.txControls, &TxControls::watchdogFired, this,
+            &UI_Constructor::showIdleTimeout);
     connect(&m_station, &StationState::idleTimedOutChanged, &m_network,
             &NetworkController::publishStatus);
 }
@@ -398,9 +410,10 @@ void UI_Constructor::connectTablesAndInbox()
         if (m_messagePanel)
             m_messagePanel->addMessage(id);
     });
-    connect(&m_inboxStorage, &InboxStorage::messageAdded, this, &UI_Constructor::messageAdded);
-    new AutoreplyConfirmationBoxes{m_autoreplyConfirmation, this};
-    connect(&m_autoreplyConfirmation, &AutoreplyConfirmation::networkEvent, &m_network,
+    connect(&m_engine.inboxStorage, &InboxStorage::messageAdded, this,
+            &UI_Constructor::messageAdded);
+    new AutoreplyConfirmationBoxes{m_engine.autoreplyConfirmation, this};
+    connect(&m_engine.autoreplyConfirmation, &AutoreplyConfirmation::networkEvent, &m_network,
             &NetworkController::sendNetworkMessage);
     connect(ui->tableWidgetRXAll->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &UI_Constructor::tableSelectionChanged);

@@ -1,13 +1,8 @@
 #include "app/WindowCommandHost.h"
 
 #include "app/UI_Constructor.h"
-#include "engine/BeaconSender.h"
-#include "engine/OffsetBookkeeping.h"
-#include "engine/ReceivedActivity.h"
+#include "engine/MessageEngine.h"
 #include "engine/StationState.h"
-#include "engine/TxFrameQueue.h"
-#include "engine/TxQueueProcessor.h"
-#include "modem/TxLoop.h"
 #include "network/NetworkController.h"
 #include "settings/Configuration.h"
 #include "ui_UI_Constructor.h"
@@ -42,7 +37,8 @@ QString WindowCommandHost::callsignSelected() const
 
 bool WindowCommandHost::hasExistingMessageBufferToMe(int* offset) const
 {
-    return parts_.activity.hasExistingMessageBufferToMe(parts_.station.callsign(), offset);
+    return parts_.engine.receivedActivity.hasExistingMessageBufferToMe(parts_.station.callsign(),
+                                                                       offset);
 }
 
 void WindowCommandHost::displayDirected(CommandDetail const& command, QString const& line)
@@ -129,14 +125,14 @@ bool WindowCommandHost::composeBoxEmpty() const
 
 QString WindowCommandHost::lastTxMessage() const
 {
-    return parts_.frames.lastTxMessage();
+    return parts_.engine.frameQueue.lastTxMessage();
 }
 
 bool WindowCommandHost::cancelCqLoop()
 {
-    if (!parts_.cqLoop.isActive())
+    if (!parts_.engine.cqLoop.isActive())
         return false;
-    parts_.cqLoop.onLoopCancel();
+    parts_.engine.cqLoop.onLoopCancel();
     return true;
 }
 
@@ -147,12 +143,12 @@ QString WindowCommandHost::expandMacros(QString const& text)
 
 int WindowCommandHost::heartbeatAckOffset()
 {
-    return parts_.beacons.heartbeatAckOffset([this](int fmin, int fmax, int bw) {
-        return parts_.offsets.findFree(fmin, fmax, bw, parts_.station.audioOffset());
+    return parts_.engine.beacons.heartbeatAckOffset([this](int fmin, int fmax, int bw) {
+        return parts_.engine.offsets.findFree(fmin, fmax, bw, parts_.station.audioOffset());
     });
 }
 
 void WindowCommandHost::processTxQueue()
 {
-    parts_.queueProcessor.processTxQueue();
+    parts_.engine.txQueueProcessor.processTxQueue();
 }

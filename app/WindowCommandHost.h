@@ -8,19 +8,14 @@
 #include <functional>
 #include <memory>
 
-class BeaconSender;
 class Configuration;
+class MessageEngine;
 class NetworkController;
-class OffsetBookkeeping;
 class ReceivedTextPane;
 class StationState;
-class TxFrameQueue;
-class TxLoop;
-class TxQueueProcessor;
 class UI_Constructor;
 class Ui_UI_Constructor;
 struct CallActivity;
-struct ReceivedActivity;
 
 // The main window as directed-command processing sees it: its activity views,
 // received-text pane, logs, network glue, compose box, repeat loops and
@@ -31,22 +26,19 @@ class WindowCommandHost final : public QObject, public CommandHost
     Q_OBJECT
 
 public:
-    // The window's parts it reads, the heard graph it extends and the CQ loop
-    // it stops.
+    // The window's parts it reads, the heard graph it extends, and the message
+    // engine whose CQ loop it stops and whose transmit queue it works.
     struct Parts
     {
         Ui_UI_Constructor const& form;
         Configuration const& configuration;
         StationState const& station;
-        ReceivedActivity const& activity;
+        // The host is built before the engine, whose command processor calls
+        // it: it reaches the engine only from those calls.
+        MessageEngine& engine;
         CallActivity& callActivity;
         // Made once the form is set up, before any command is processed.
         std::unique_ptr<ReceivedTextPane> const& receivedText;
-        TxFrameQueue const& frames;
-        BeaconSender const& beacons;
-        OffsetBookkeeping const& offsets;
-        TxLoop& cqLoop;
-        TxQueueProcessor& queueProcessor;
         // The compose macros' values as they are now.
         std::function<ComposeMacros::Values()> macroValues;
         NetworkController& network;

@@ -1,0 +1,25 @@
+#include "engine/MessageEngine.h"
+
+#include "base/SubmodeType.h"
+
+MessageEngine::MessageEngine(ApplicationContext const& context, Inputs inputs, QObject* parent)
+    : QObject{parent}, cqLoop{QStringLiteral("CQ calls")}, hbLoop{QStringLiteral("HB calls")},
+      receivedAudio{inputs.block, inputs.blockMutex}, decodeIntake{receivedActivity, context},
+      messageAssembler{receivedActivity}, rxActivityDisplay{receivedActivity, context, cqLoop},
+      heartbeatRateLimit{context, inputs.heartbeatBlockingPath}, frameQueue{context},
+      composeFrameCount{context}, beacons{context, hbLoop, cqLoop},
+      decodeScheduler{context, inputs.blockMutex, inputs.block}, inboxStorage{context,
+                                                                              inputs.inboxPath},
+      autoreplyConfirmation{txMessageQueue}, txSequencer{context, frameQueue, Varicode::Normal},
+      txControls{context, txSequencer}, txQueueProcessor{context, txMessageQueue, frameQueue,
+                                                         txSequencer, receivedActivity},
+      offsets{receivedActivity.bandActivity},
+      commandProcessor{context,        inputs.commandHost,   receivedActivity,
+                       inputs.calls,   heartbeatRateLimit,   inboxStorage,
+                       txMessageQueue, autoreplyConfirmation},
+      stationClock{context,
+                   {txSequencer, receivedActivity, rxActivityDisplay, messageAssembler,
+                    commandProcessor, txQueueProcessor, bandHop, txControls},
+                   this}
+{
+}
