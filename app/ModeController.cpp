@@ -1,10 +1,25 @@
 #include "app/ModeController.h"
 
 #include "engine/ApplicationContext.h"
+#include "engine/StationState.h"
 #include "modem/VeloxSubmode.h"
 #include "settings/Configuration.h"
 
 ModeController::ModeController(ApplicationContext const& context) : context_{context} {}
+
+ModeController::Options ModeController::options(bool messageOpen) const
+{
+    using Switch = StationState::Switch;
+    auto const& station = context_.station();
+    Options options;
+    options.multiDecode = station.isOn(Switch::MultiDecode);
+    options.autoreply = station.isOn(Switch::AutoReply);
+    options.heartbeat = station.heartbeatNetworking();
+    options.heartbeatAcks = station.isOn(Switch::HeartbeatAcks);
+    options.messageOpen = messageOpen;
+    options.callsignSelected = !station.selectedCallsign().isEmpty();
+    return options;
+}
 
 int ModeController::filterMinimumBandwidth(int submode)
 {

@@ -29,6 +29,11 @@ public:
 
     explicit ModeController(ApplicationContext const& context);
 
+    // The options as the station model holds them; heartbeat networking counts
+    // only in a submode that carries heartbeats. `messageOpen` is the received
+    // activity's.
+    Options options(bool messageOpen) const;
+
     // The narrowest receive filter of the waterfall: the signal's bandwidth and
     // the receive threshold on either side, Hz.
     static int filterMinimumBandwidth(int submode);

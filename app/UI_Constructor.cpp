@@ -12,6 +12,7 @@
 #include "modem/TxLoop.h"
 #include "settings/MultiSettings.h"
 #include "ui_UI_Constructor.h"
+#include "views/StationBindings.h"
 #include "waterfall/WideGraph.h"
 #include "widgets/DialogPresenter.h"
 #include "widgets/StatusBarWidgets.h"
@@ -79,6 +80,29 @@ void registerWindowTypes()
     qRegisterMetaType<Transceiver::TransceiverState>("Transceiver::TransceiverState");
 }
 
+// The form's controls of the station model.
+StationBindings::Controls stationControls(Ui_UI_Constructor const& ui)
+{
+    using Switch = StationState::Switch;
+    return {{{Switch::AutoReply, ui.actionModeAutoreply},
+             {Switch::Heartbeat, ui.actionModeVELOXHB},
+             {Switch::HeartbeatAcks, ui.actionHeartbeatAcknowledgements},
+             {Switch::MultiDecode, ui.actionModeMultiDecoder}},
+            {{Switch::HeartbeatTimer, ui.hbMacroButton},
+             {Switch::CqTimer, ui.cqMacroButton},
+             {Switch::TransmitterEnabled, ui.monitorTxButton},
+             {Switch::Spotting, ui.spotButton},
+             {Switch::Monitor, ui.monitorButton},
+             {Switch::Send, ui.startTxButton}},
+            ui.tuneButton,
+            ui.outAttenuation,
+            {{Varicode::Normal, ui.actionModeVELOXNormal},
+             {Varicode::Fast, ui.actionModeVELOXFast},
+             {Varicode::Turbo, ui.actionModeVELOXTurbo},
+             {Varicode::Slow, ui.actionModeVELOXSlow},
+             {Varicode::Ultra, ui.actionModeVELOXUltra}}};
+}
+
 } // namespace
 
 UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_directory, bool,
@@ -130,7 +154,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     styleFormWidgets();
     createStatusBar();
     m_idleTracker.watch(this);
-    bindStationSwitches();
+    StationBindings::bind(m_station, stationControls(*ui));
     connect(ui->actionShow_Tooltips, &QAction::toggled, &m_idleTracker,
             &IdleTracker::setTooltipsShown);
 
@@ -160,7 +184,6 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     ui->labCallsign->setCursor(Qt::PointingHandCursor);
 
     connectRig();
-    connectBandHopping();
     connect(&m_engine.rxActivityDisplay, &RxActivityDisplay::directedOffsetEnded, this,
             [this](int offset) { m_engine.offsets.clearDirected(offset); });
     connectDevicesAndConfigurations();

@@ -10,34 +10,25 @@
 // subsystem's controller, which the window builds with one ApplicationContext
 // and to which its methods delegate.
 //
-// The window's code is spread over files by concern:
-//   UI_Constructor.cpp          construction, status bar and clock
-//   UI_ConstructorWiring.cpp    the signal connections and form event handlers
-//   UI_ConstructorSettings.cpp  the window's own settings groups
-//   UI_ConstructorActions.cpp   View, Control and Help menus, settings dialog,
-//                               fonts, alert sounds, idle tracking
-//   UI_ConstructorMode.cpp      the Mode menu and the submode
-//   UI_ConstructorShutdown.cpp  close, destruction, FFTW wisdom
-// and, one file per later subsystem, the slots that subsystem fills:
-//   UI_ConstructorEngine.cpp    message engine (transmit, the station clock's
-//                               repaint)
-//   UI_ConstructorCompose.cpp   message engine, compose side: macros, the
-//                               compose box, the frames of the message sent
-//   UI_ConstructorBeacons.cpp   message engine: heartbeat and CQ sending and
-//                               their buttons
-//   UI_ConstructorComposeMenus.cpp  message engine: the compose area's macro
-//                               buttons
-//   UI_ConstructorReceive.cpp   message engine, receive side: audio level and
-//                               spectrum, decoder events, received text, stores
-//   UI_ConstructorViews.cpp     activity views and the message inbox
+// The window's code, one file per concern:
+//   UI_Constructor.cpp              construction, status bar
+//   UI_ConstructorWiring.cpp        signal connections, form event handlers
+//   UI_ConstructorSettings.cpp      the window's own settings groups
+//   UI_ConstructorActions.cpp       View, Control and Help menus, settings dialog
+//   UI_ConstructorMode.cpp          the Mode menu and the submode
+//   UI_ConstructorShutdown.cpp      close, destruction, FFTW wisdom
+//   UI_ConstructorEngine.cpp        transmit, tuning, the second's repaint
+//   UI_ConstructorCompose.cpp       the compose box and its frames
+//   UI_ConstructorBeacons.cpp       heartbeat and CQ sending
+//   UI_ConstructorComposeMenus.cpp  the compose area's macro buttons
+//   UI_ConstructorReceive.cpp       received audio, decoder events
+//   UI_ConstructorViews.cpp         activity views, the message inbox
 //   UI_ConstructorReceivedText.cpp  clearing every list
-//   UI_ConstructorStations.cpp  the selected station, table clicks, the menus'
-//                               wiring and the station actions behind them
-//   UI_ConstructorDemonstration.cpp  the demonstration data
-//   UI_ConstructorActivity.cpp  activity views: the activity model, its pass,
-//                               the band and call tables and their options
-//   UI_ConstructorRig.cpp       dial, offset and rig state
-//   UI_ConstructorLogging.cpp   contact logging
+//   UI_ConstructorStations.cpp      the selected station, its menus and actions
+//   UI_ConstructorDemonstration.cpp the demonstration data
+//   UI_ConstructorActivity.cpp      the activity model and tables
+//   UI_ConstructorRig.cpp           dial, offset and rig state
+//   UI_ConstructorLogging.cpp       contact logging
 //
 // Every method runs on the GUI thread. The objects on the network thread are
 // reached only through the network controller, those on the audio threads only
@@ -301,19 +292,15 @@ private:
     void connectDecoder();
     void connectFontsAndColours();
     void connectRig();
-    void connectBandHopping();
     void connectDevicesAndConfigurations();
     void connectComposeAndTimers();
     void connectWaterfallAndDrift();
     void connectTxLoops();
-    // The station's switches and their checkable controls, kept alike.
-    void bindStationSwitches();
     void connectTablesAndInbox();
     void connectStationMenus();
     void installFormEventHandlers();
     void coloursChanged();
     void configurationNameChanged(QString const& name);
-    void selectLogWordAfterDoubleClick();
 
     // Settings.
     void readSettings();
@@ -323,11 +310,8 @@ private:
 
     // Actions.
     static void set_application_font(QFont const& font);
-    // A line in the received text that stays, and in the log.
-    void postNotice(QString const& text);
 
     // Mode.
-    ModeController::Options modeOptions() const;
     void updateModeButtonText();
 
     // Message engine.
@@ -372,7 +356,6 @@ private:
     void blockSelectedStation();
     void showMessageInboxForSelected();
     void storeMessageForSelected();
-    void joinDemonstrationGroup();
 
     // Rig.
     void displayDialFrequency();
@@ -380,9 +363,6 @@ private:
     // The station moved to another band: each band keeps its own activity,
     // and the API clients and a NORVIK server are told.
     void bandChanged(QString const& band, QString const& previous);
-    // Asks the operator, in a box counting down, whether to hop to the
-    // schedule's frequency that the station clock found due.
-    void confirmBandHop(Radio::Frequency frequency);
     // Puts text into the compose box and sends it at once when the settings
     // send directed texts at once.
     void insertAndSend(QString const& text);

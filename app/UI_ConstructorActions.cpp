@@ -372,16 +372,6 @@ AudioController::Devices audioDevices(Configuration const& configuration)
         configuration.stored().notification_audio_output_device()};
 }
 
-void UI_Constructor::postNotice(QString const& text)
-{
-    qCWarning(mainwindow_velox) << text;
-    // From the event loop, so that a notice of the construction follows the
-    // received text that the settings bring back.
-    QTimer::singleShot(0, this, [this, time = driftedCurrentDateTimeUtc(), text] {
-        m_rxTextPane->writeNoticeTextToUI(time, text);
-    });
-}
-
 void UI_Constructor::f11f12(int n)
 {
     if (n != 11 && n != 12)

@@ -69,6 +69,6 @@ void UI_Constructor::on_cqMacroButton_clicked() {}
 
 void UI_Constructor::updateHBButtonDisplay()
 {
-    ui->hbMacroButton->setText(
-        m_engine.beacons.hbCaption(m_modeController.heartbeatRepliesWanted(modeOptions())));
+    ui->hbMacroButton->setText(m_engine.beacons.hbCaption(m_modeController.heartbeatRepliesWanted(
+        m_modeController.options(!m_engine.receivedActivity.messageBuffer.isEmpty()))));
 }

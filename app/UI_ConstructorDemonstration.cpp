@@ -11,12 +11,6 @@
 
 #include <QCoreApplication>
 
-void UI_Constructor::joinDemonstrationGroup()
-{
-    if (!m_config.my_groups().contains(DemonstrationData::group()))
-        m_config.addGroup(DemonstrationData::group());
-}
-
 void UI_Constructor::initializeDummyData()
 {
     if (!DemonstrationData::isOn(QCoreApplication::applicationName()))
@@ -33,7 +27,7 @@ void UI_Constructor::initializeDummyData()
     m_commandHost.logHeardGraph(stations.at(5), stations.at(0));
 
     DemonstrationData::exerciseTestInbox(m_config.dataFilePath(QStringLiteral("test.db3")));
-    joinDemonstrationGroup();
+    DemonstrationData::joinGroup(m_config);
 
     // Each station is heard at an offset of its own, marked as directed.
     for (auto const& record : DemonstrationData::callActivity(now)) {
@@ -55,7 +49,7 @@ void UI_Constructor::initializeGroupMessage()
 {
     if (!DemonstrationData::isOn(QCoreApplication::applicationName()))
         return;
-    joinDemonstrationGroup();
+    DemonstrationData::joinGroup(m_config);
     // Each one is handled at once, exactly as if it had been received.
     DemonstrationData::sendGroupMessages(
         driftedCurrentDateTimeUtc(),

@@ -113,23 +113,11 @@ void UI_Constructor::prepareHeartbeatMode(bool enabled)
     updateButtonDisplay();
 }
 
-ModeController::Options UI_Constructor::modeOptions() const
-{
-    ModeController::Options options;
-    options.multiDecode = m_station.isOn(StationState::Switch::MultiDecode);
-    options.autoreply = m_station.isOn(StationState::Switch::AutoReply);
-    options.heartbeat =
-        ui->actionModeVELOXHB->isEnabled() && m_station.isOn(StationState::Switch::Heartbeat);
-    options.heartbeatAcks = m_station.isOn(StationState::Switch::HeartbeatAcks);
-    options.messageOpen = !m_engine.receivedActivity.messageBuffer.isEmpty();
-    options.callsignSelected = !m_station.selectedCallsign().isEmpty();
-    return options;
-}
-
 void UI_Constructor::updateModeButtonText()
 {
-    ui->modeButton->setCaption(
-        m_modeController.modeButtonCaption(m_station.submode(), modeOptions()));
+    ui->modeButton->setCaption(m_modeController.modeButtonCaption(
+        m_station.submode(),
+        m_modeController.options(!m_engine.receivedActivity.messageBuffer.isEmpty())));
     m_statusBarWidgets->setSubmode(m_station.submode());
 }
 

@@ -30,7 +30,8 @@ void UI_Constructor::connectNetwork()
             &UI_Constructor::updateHBButtonDisplay);
 
     // What the services have to show.
-    connect(&m_network, &NetworkController::notice, this, &UI_Constructor::postNotice);
+    connect(&m_network, &NetworkController::notice, m_rxTextPane.get(),
+            &ReceivedTextPane::postNotice);
     connect(&m_network, &NetworkController::relayNotice, this,
             [this](QDateTime const& time, QString const& text) {
                 m_rxTextPane->writeNoticeTextToUI(time, text);

@@ -9,7 +9,6 @@
 #include "ui_UI_Constructor.h"
 #include "waterfall/WideGraph.h"
 #include "widgets/DialogPresenter.h"
-#include "widgets/SelfDestructMessageBox.h"
 #include "widgets/StatusBarWidgets.h"
 #include "widgets/update_dynamic_property.h"
 
@@ -22,7 +21,6 @@ namespace {
 constexpr int dialStepHz = 250;
 // A frequency line goes into ALL.TXT only for dials below this.
 constexpr Radio::Frequency frequencyLineLimit = 30000000;
-constexpr int bandHopCountdownSeconds = 30;
 
 } // namespace
 
@@ -209,25 +207,6 @@ void UI_Constructor::rigFailure(QString const& reason)
         }
     }
     m_rigFailures.answered();
-}
-
-void UI_Constructor::confirmBandHop(Radio::Frequency f)
-{
-    auto* const box = new SelfDestructMessageBox(
-        bandHopCountdownSeconds, tr("Scheduled Frequency Change"),
-        tr("A scheduled frequency change has arrived. The rig frequency will be changed to %1 "
-           "MHz in %2 second(s).")
-            .arg(Radio::frequency_MHz_string(f)),
-        QMessageBox::Information, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, true,
-        this);
-    connect(box, &QDialog::finished, this, [this, box, f](int result) {
-        if (result == QMessageBox::Ok) {
-            m_engine.bandHop.hopped(f);
-            m_station.retune(f);
-        }
-        box->deleteLater();
-    });
-    m_context.dialogs().show(*box);
 }
 
 void UI_Constructor::manualBandHop(StationList::Station const& station)

@@ -11,6 +11,7 @@
 #include "modem/TxLoop.h"
 #include "settings/MultiSettings.h"
 #include "ui_UI_Constructor.h"
+#include "views/BandHopQuestion.h"
 #include "views/MessagePanel.h"
 #include "waterfall/WideGraph.h"
 #include "widgets/EventFilter.h"
@@ -36,7 +37,8 @@ void UI_Constructor::connectAudio()
     });
     connect(&m_audio, &AudioController::inputError, &m_config,
             &Configuration::invalidate_audio_input_device);
-    connect(&m_audio, &AudioController::deviceNotice, this, &UI_Constructor::postNotice);
+    connect(&m_audio, &AudioController::deviceNotice, m_rxTextPane.get(),
+            &ReceivedTextPane::postNotice);
     connect(&m_audio, &AudioController::deviceNoticesWithdrawn, this,
             [this](QStringList const& notices) {
                 // Through the event loop, after a notice still on its way there.
@@ -61,6 +63,7 @@ void UI_Constructor::connectWaterfallAndLogDialog()
     connect(m_wideGraph, &WideGraph::setXIT, this, &UI_Constructor::setXIT);
     connect(this, &UI_Constructor::finished, m_wideGraph, &QWidget::close);
     connect(m_logDlg.get(), &LogQSO::acceptQSO, this, &UI_Constructor::acceptQSO);
+    connect(m_rxTextPane.get(), &ReceivedTextPane::wordPicked, m_logDlg.get(), &LogQSO::acceptText);
     connect(this, &UI_Constructor::finished, m_logDlg.get(), &QWidget::close);
     connectLogging();
 }
@@ -102,9 +105,10 @@ void UI_Constructor::connectDecoder()
                 decodeBusy(busy);
             });
     connect(&m_engine.decodeScheduler, &DecodeScheduler::decoderStalled, this, [this](int seconds) {
-        postNotice(tr("The decoder did not finish a run in %1 seconds; decoding goes on with a "
-                      "new run.")
-                       .arg(seconds));
+        m_rxTextPane->postNotice(
+            tr("The decoder did not finish a run in %1 seconds; decoding goes on with a "
+               "new run.")
+                .arg(seconds));
     });
 
     connect(&m_engine.rxActivityDisplay, &RxActivityDisplay::networkMessage, &m_network,
@@ -153,20 +157,10 @@ void UI_Constructor::connectRig()
     connect(&m_config, &Configuration::transceiver_failure, this,
             &UI_Constructor::handle_transceiver_failure);
     connect(&m_station, &StationState::bandChanged, this, &UI_Constructor::bandChanged);
-}
-
-void UI_Constructor::connectBandHopping()
-{
-    connect(&m_config, &Configuration::band_schedule_changed, this,
-            [this] { m_engine.bandHop.arm(); });
-    connect(&m_config, &Configuration::auto_switch_bands_changed, this, [this](bool on) {
-        if (on)
-            m_engine.bandHop.arm();
-    });
+    connect(&m_engine.stationClock, &StationClock::bandHopOffered,
+            new BandHopQuestion{m_context, m_engine.bandHop, this}, &BandHopQuestion::ask);
     connect(&m_config, &Configuration::manual_band_hop_requested, this,
             &UI_Constructor::manualBandHop);
-    connect(&m_engine.stationClock, &StationClock::bandHopOffered, this,
-            &UI_Constructor::confirmBandHop);
 }
 
 void UI_Constructor::connectDevicesAndConfigurations()
@@ -227,61 +221,6 @@ void UI_Constructor::connectWaterfallAndDrift()
             &TxLoop::onDriftChange);
     connect(clock, &DriftingDateTimeSingleton::driftChanged, &m_engine.hbLoop,
             &TxLoop::onDriftChange);
-}
-
-void UI_Constructor::bindStationSwitches()
-{
-    // From control to model: each control's toggled handler, connected by
-    // name, hands the new state to the model first thing, so that all it goes
-    // on to do reads the new state. Here the model takes the form's initial
-    // states and its changes check the controls.
-    using Switch = StationState::Switch;
-    auto bind = [this](Switch which, auto* control) {
-        m_station.setOn(which, control->isChecked());
-        connect(&m_station, &StationState::switchChanged, control,
-                [which, control](Switch changed, bool on) {
-                    if (changed == which)
-                        control->setChecked(on);
-                });
-    };
-    bind(Switch::AutoReply, ui->actionModeAutoreply);
-    bind(Switch::Heartbeat, ui->actionModeVELOXHB);
-    bind(Switch::HeartbeatAcks, ui->actionHeartbeatAcknowledgements);
-    bind(Switch::MultiDecode, ui->actionModeMultiDecoder);
-    bind(Switch::HeartbeatTimer, ui->hbMacroButton);
-    bind(Switch::CqTimer, ui->cqMacroButton);
-    bind(Switch::TransmitterEnabled, ui->monitorTxButton);
-    bind(Switch::Spotting, ui->spotButton);
-    bind(Switch::Monitor, ui->monitorButton);
-    bind(Switch::Send, ui->startTxButton);
-    // The tune button's click goes to the transmit controls, which write the
-    // model's tuning (on_tuneButton_clicked); the button shows the model's
-    // tuning, whoever asked for the change.
-    ui->tuneButton->setChecked(m_station.tuning());
-    connect(&m_station, &StationState::tuningChanged, ui->tuneButton, &QAbstractButton::setChecked);
-    // The output level slider the same way: its changes go to the transmit
-    // controls (on_outAttenuation_valueChanged), and it shows the model's
-    // level, which starts as the form's.
-    m_station.setOutputLevel(ui->outAttenuation->value());
-    connect(&m_station, &StationState::outputLevelChanged, ui->outAttenuation,
-            &QAbstractSlider::setValue);
-
-    // The submode: each Mode action's triggered handler hands its submode to
-    // the model, and the actions show the model's submode, now and after each
-    // change, with exactly the matching one checked (the actions are grouped
-    // only once the window is up).
-    QList<std::pair<Varicode::SubmodeType, QAction*>> const submodes{
-        {Varicode::Normal, ui->actionModeVELOXNormal},
-        {Varicode::Fast, ui->actionModeVELOXFast},
-        {Varicode::Turbo, ui->actionModeVELOXTurbo},
-        {Varicode::Slow, ui->actionModeVELOXSlow},
-        {Varicode::Ultra, ui->actionModeVELOXUltra}};
-    auto const showSubmode = [submodes](Varicode::SubmodeType submode) {
-        for (auto const& [number, action] : submodes)
-            action->setChecked(number == submode);
-    };
-    showSubmode(m_station.submode());
-    connect(&m_station, &StationState::submodeChanged, this, showSubmode);
 }
 
 void UI_Constructor::connectTxLoops()
@@ -368,10 +307,11 @@ void UI_Constructor::connectTransmit()
             &TxQueueProcessor::restoreOffset);
     connect(&m_engine.txQueueProcessor, &TxQueueProcessor::messageDropped, this,
             [this](QString const& text, int offset) {
-                postNotice(tr("A queued message for an audio offset of %1 Hz cannot be sent "
-                              "and was dropped: %2")
-                               .arg(offset)
-                               .arg(text));
+                m_rxTextPane->postNotice(
+                    tr("A queued message for an audio offset of %1 Hz cannot be sent "
+                       "and was dropped: %2")
+                        .arg(offset)
+                        .arg(text));
             });
     connect(sequencer, &TxSequencer::loopsCancelRequested, this, [this] {
         if (m_engine.hbLoop.isActive())
@@ -464,30 +404,4 @@ void UI_Constructor::installFormEventHandlers()
                 toggleTx(true);
             return true;
         }});
-    ui->textEditRX->viewport()->installEventFilter(new EventFilter::MouseButtonDblClick{
-        this, [this](QMouseEvent*) {
-            QTimer::singleShot(150, this, &UI_Constructor::selectLogWordAfterDoubleClick);
-            return false;
-        }});
-}
-
-void UI_Constructor::selectLogWordAfterDoubleClick()
-{
-    auto const cursor = ui->textEditRX->textCursor();
-    auto text = cursor.selectedText();
-    if (text.isEmpty())
-        return;
-    // A sign just before the selected digits belongs to the number.
-    int const start = cursor.selectionStart();
-    int const end = cursor.selectionEnd();
-    QTextCursor wider{cursor};
-    wider.setPosition(start);
-    wider.movePosition(QTextCursor::PreviousCharacter);
-    wider.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, end - start + 1);
-    auto const widerText = wider.selectedText();
-    if (widerText.startsWith('-') || widerText.startsWith('+')) {
-        ui->textEditRX->setTextCursor(wider);
-        text = widerText;
-    }
-    m_logDlg->acceptText(text);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Inbox.h"
 #include "engine/Message.h"
+#include "settings/Configuration.h"
 
 #include <QLoggingCategory>
 
@@ -39,6 +40,12 @@ CommandDetail command(QString const& from, QString const& to, QString const& cmd
 }
 
 } // namespace
+
+void joinGroup(Configuration& configuration)
+{
+    if (!configuration.my_groups().contains(group()))
+        configuration.addGroup(group());
+}
 
 bool isOn(QString const& applicationName)
 {

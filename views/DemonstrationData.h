@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class Configuration;
+
 // The made-up sample data with which the main window fills every view when
 // the program runs under a rig name containing "dummy": heard stations with
 // their band activity, a short multi-frame message, a relayed message for the
@@ -26,6 +28,8 @@ bool isOn(QString const& applicationName);
 QStringList stations();
 QString group();           // "@GROUP42"
 QString queryingStation(); // the station that asks for stored messages
+// Makes the operator a member of group(), unless they are one already.
+void joinGroup(Configuration& configuration);
 constexpr int dial = 7078000;
 
 // One call-activity record per station, heard five minutes ago.

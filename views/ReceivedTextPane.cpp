@@ -1,8 +1,10 @@
 #include "views/ReceivedTextPane.h"
 
+#include "base/DriftingDateTime.h"
 #include "base/Radio.h"
 #include "settings/Configuration.h"
 #include "widgets/DialogPresenter.h"
+#include "widgets/EventFilter.h"
 #include "widgets/TransmitTextEdit.h"
 #include "widgets/VELOXMessageBox.h"
 
@@ -17,6 +19,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextStream>
+#include <QTimer>
 
 namespace {
 
@@ -42,6 +45,42 @@ ReceivedTextPane::ReceivedTextPane(QTextEdit& pane, Configuration const& configu
                                    QObject* parent)
     : QObject{parent}, pane_{pane}, configuration_{configuration}
 {
+    // The edit selects the word once the double click has passed the filter.
+    pane_.viewport()->installEventFilter(new EventFilter::MouseButtonDblClick{
+        this, [this](QMouseEvent*) {
+            QTimer::singleShot(150, this, [this] {
+                if (auto const word = pickSelectedWord(); !word.isEmpty())
+                    emit wordPicked(word);
+            });
+            return false;
+        }});
+}
+
+void ReceivedTextPane::postNotice(QString const& text)
+{
+    qCWarning(receivedtextpane_velox) << text;
+    QTimer::singleShot(0, this, [this, time = driftedCurrentDateTimeUtc(), text] {
+        writeNoticeTextToUI(time, text);
+    });
+}
+
+QString ReceivedTextPane::pickSelectedWord()
+{
+    auto const cursor = pane_.textCursor();
+    auto const text = cursor.selectedText();
+    if (text.isEmpty())
+        return text;
+    int const start = cursor.selectionStart();
+    int const end = cursor.selectionEnd();
+    QTextCursor wider{cursor};
+    wider.setPosition(start);
+    wider.movePosition(QTextCursor::PreviousCharacter);
+    wider.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, end - start + 1);
+    auto const widerText = wider.selectedText();
+    if (!widerText.startsWith('-') && !widerText.startsWith('+'))
+        return text;
+    pane_.setTextCursor(wider);
+    return widerText;
 }
 
 bool ReceivedTextPane::isBlocked(QString const& text) const

@@ -20,7 +20,8 @@ class QWidget;
 // state: 1 received, 2 transmitted; notices carry none.
 //
 // The received-text display and the frame queue's echo of each frame sent
-// connect to the slots directly. The pane and the settings belong to the
+// connect to the slots directly. A double click on a word of the pane offers
+// it for the contact log (wordPicked). The pane and the settings belong to the
 // window; GUI thread only.
 class ReceivedTextPane : public QObject
 {
@@ -37,6 +38,11 @@ public slots:
                             bool isNewLine, bool isLast);
     // A line in bold, outside every message.
     void writeNoticeTextToUI(QDateTime const& date, QString const& text);
+    // A notice that stays, stamped now on the drift-corrected clock and logged
+    // as a warning. It is written from the event loop, so that a notice given
+    // while the window is built follows the received text the settings bring
+    // back.
+    void postNotice(QString const& text);
 
 public:
     // Writes one frame into block `block`, or a new block when it is -1 or
@@ -59,8 +65,17 @@ public:
     // cannot be written is reported in a message box. True when written.
     bool saveAs(QWidget* parent, QDate const& today) const;
 
+    // The text selected in the pane, with a sign just before selected digits
+    // taken in (so "-12" of "SNR -12", not "12"), selected as it is returned;
+    // empty when nothing is selected.
+    QString pickSelectedWord();
+
     QMap<int, int> const& frameBlockNumbers() const { return frameBlockNumbers_; }
     QSet<int> const& blockedOffsets() const { return blockedOffsets_; }
+
+signals:
+    // The word the operator double-clicked, as pickSelectedWord gives it.
+    void wordPicked(QString const& word);
 
 private:
     bool isBlocked(QString const& text) const;

@@ -4,6 +4,7 @@
 
 #include "base/DriftingDateTime.h"
 #include "engine/ApplicationContext.h"
+#include "engine/StationState.h"
 #include "modem/AudioStream.h"
 #include "modem/VeloxDecoder.h"
 #include "settings/Configuration.h"
@@ -77,6 +78,28 @@ TEST_F(ModeRules, ModeButtonCaptions)
         configure(c.confirmation, c.qsoPause);
         EXPECT_EQ(mode->modeButtonCaption(c.submode, c.options), c.caption);
     }
+}
+
+// The options are the model's switches and selection; heartbeat networking
+// needs a submode that carries heartbeats as well as its switch.
+TEST_F(ModeRules, OptionsComeFromTheStationModel)
+{
+    using Switch = StationState::Switch;
+    configure(false, false);
+    auto& station = context->station();
+    EXPECT_EQ(mode->options(false).autoreply, false);
+    for (auto which :
+         {Switch::MultiDecode, Switch::AutoReply, Switch::Heartbeat, Switch::HeartbeatAcks})
+        station.setOn(which, true);
+    station.selectCallsign("Q1AAA");
+    auto options = mode->options(true);
+    EXPECT_TRUE(options.multiDecode && options.autoreply && options.heartbeat &&
+                options.heartbeatAcks && options.messageOpen && options.callsignSelected);
+    station.setSubmode(Varicode::Turbo);
+    options = mode->options(false);
+    EXPECT_FALSE(options.heartbeat);
+    EXPECT_TRUE(options.heartbeatAcks);
+    EXPECT_FALSE(options.messageOpen);
 }
 
 TEST_F(ModeRules, AutoreplyCaptionFollowsTheConfirmationSetting)

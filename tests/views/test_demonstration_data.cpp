@@ -1,6 +1,7 @@
 #include "views/DemonstrationData.h"
 
 #include "engine/Inbox.h"
+#include "tests/engine/StationConfiguration.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QLoggingCategory>
@@ -18,6 +19,15 @@ TEST(DemonstrationData, OnlyARigNameWithDummyTurnsItOn)
     EXPECT_TRUE(DemonstrationData::isOn("skyloom - mydummyrig"));
     EXPECT_FALSE(DemonstrationData::isOn("skyloom"));
     EXPECT_FALSE(DemonstrationData::isOn("skyloom - Dummy"));
+}
+
+// The operator's own groups stay; the demonstration group joins them once.
+TEST(DemonstrationData, JoiningTheGroupKeepsTheOperatorsGroups)
+{
+    StationConfiguration configuration{{{"MyGroups", QStringList{"@HAMS"}}}};
+    DemonstrationData::joinGroup(*configuration);
+    DemonstrationData::joinGroup(*configuration);
+    EXPECT_EQ(configuration->my_groups(), (QSet<QString>{"@HAMS", "@GROUP42"}));
 }
 
 TEST(DemonstrationData, FourteenStationsHeardFiveMinutesAgo)

@@ -1,12 +1,15 @@
 #include "views/ReceivedTextPane.h"
 
 #include "tests/engine/StationConfiguration.h"
+#include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
 
 #include <QFile>
 #include <QFileDialog>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -149,6 +152,60 @@ TEST_F(ReceivedTextPaneTest, AWithdrawnNoticeLeavesNoLineAndOpenMessagesGoOn)
     pane.withdrawNotice(notice);
     EXPECT_FALSE(edit.toPlainText().contains(notice));
     EXPECT_EQ(messages().size(), 3);
+}
+
+// A notice posted now is written from the event loop with the time it was
+// posted at, after what was written meanwhile.
+TEST_F(ReceivedTextPaneTest, APostedNoticeFollowsWhatIsWrittenBeforeTheEventLoopRuns)
+{
+    PinnedClock clock{noon};
+    pane.postNotice("Sound input lost");
+    clock.advance(5000);
+    middle("HELLO", 1500, noon.addSecs(5));
+    EXPECT_EQ(messages(), QStringList{"12:00:05 - (1500) - HELLO"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages(),
+              (QStringList{"12:00:05 - (1500) - HELLO", "12:00:00 - Sound input lost"}));
+}
+
+// The picked word takes in a sign just before it, and the pane's selection
+// grows to match; a word without one, or one at the very start, stays as it is.
+TEST_F(ReceivedTextPaneTest, APickedWordTakesInTheSignBeforeIt)
+{
+    edit.setPlainText("SNR -12 +05 Q1AAA 7");
+    struct Case
+    {
+        int start;
+        int end;
+        QString word;
+    };
+    for (auto const& c : {Case{5, 7, "-12"}, Case{9, 11, "+05"}, Case{12, 17, "Q1AAA"},
+                          Case{0, 3, "SNR"}, Case{18, 19, "7"}, Case{4, 4, ""}}) {
+        SCOPED_TRACE(c.word.toStdString());
+        auto cursor = edit.textCursor();
+        cursor.setPosition(c.start);
+        cursor.setPosition(c.end, QTextCursor::KeepAnchor);
+        edit.setTextCursor(cursor);
+        EXPECT_EQ(pane.pickSelectedWord(), c.word);
+        EXPECT_EQ(edit.textCursor().selectedText(), c.word);
+    }
+}
+
+// A double click selects the word under the pointer, and the pane offers it
+// once the edit has selected it.
+TEST_F(ReceivedTextPaneTest, ADoubleClickedWordIsOffered)
+{
+    edit.setPlainText("SNR -12 dB");
+    edit.resize(400, 100);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    QSignalSpy picked{&pane, &ReceivedTextPane::wordPicked};
+    auto cursor = edit.textCursor();
+    cursor.setPosition(6);
+    QPoint const at = edit.cursorRect(cursor).center();
+    QTest::mouseDClick(edit.viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(picked.wait(10000));
+    EXPECT_EQ(picked.at(0).at(0).toString(), "-12");
 }
 
 TEST_F(ReceivedTextPaneTest, TextIsShownLiterally)
