@@ -12,6 +12,7 @@
 #include "modem/TxLoop.h"
 #include "settings/MultiSettings.h"
 #include "ui_UI_Constructor.h"
+#include "views/FormStyle.h"
 #include "views/StationBindings.h"
 #include "waterfall/WideGraph.h"
 #include "widgets/DialogPresenter.h"
@@ -27,48 +28,6 @@
 #include <stdexcept>
 
 namespace {
-
-constexpr auto frame_style =
-    "QFrame#frame { background-color: #F2F2F0; }"
-    "QLabel#currentFreq { color: #39FF14; background-color: black; border-radius:6px;"
-    " padding:0px 8px;  font-family: Monaco, 'Courier New', monospace; font-size: 20pt;"
-    " font-weight: bold; min-width: 200px; min-height: 40px;}";
-// The frequency and clock pane around `frame`, in its colour.
-constexpr auto log_widget_style = "QWidget#logHorizontalWidget { background-color: #F2F2F0; }";
-constexpr auto dial_button_style =
-    "QPushButton {    background-color: #000000;    color: #39FF14;    font-size: 10pt;"
-    "    border:0px solid;    border-radius:2px;}QPushButton:pressed {    background-color: #222;}";
-constexpr auto callsign_style =
-    "QLabel {    font-size: 12pt;    line-height:12pt;    color : black;}";
-constexpr auto clock_style =
-    "QLabel {    border-radius:6px;    font-size: 14pt;    line-height:14pt;"
-    "    font-family: Monaco, 'Courier New', monospace;    font-weight: bold;"
-    "    background-color: black;    color : #39FF14;}";
-constexpr auto button_grid_style =
-    "QPushButton {    background-color:lightgray;    padding:0.25em 0.25em; font-weight:normal;"
-    "    border-style:solid;    border-width:0px;    border-radius:6px;}"
-    "QPushButton:checked {    background-color:#6699ff;}";
-constexpr auto monitor_tx_style =
-    "QPushButton {    background-color:lightgray;    color:black;    padding:0.25em 0.25em;"
-    " font-weight:normal;    border-style:solid;    border-width:0px;    border-radius:6px;}"
-    "QPushButton:checked {    background-color:#22FF22;    color:black;}"
-    "QPushButton[transmitting=\"true\"] {    background-color:#FF2222;    color:black;}";
-constexpr auto monitor_style =
-    "QPushButton {    background-color:lightgray;    color:black;    padding:0.25em 0.25em;"
-    " font-weight:normal;    border-style:solid;    border-width:0px;    border-radius:6px;}"
-    "QPushButton:checked {    background-color:#22FF22;    color:black;}";
-constexpr auto log_button_style =
-    "QPushButton {    background-color:#6699ff;    color:black;    padding:0.25em 0.25em;"
-    " font-weight:normal;    border-style:solid;    border-width:0px;    border-radius:6px;}"
-    "QPushButton:checked {    background-color:#6699ff;    color:black;}";
-constexpr auto toggle_style =
-    "QPushButton {    background-color:lightgray;    color:black;    padding:0.25em 0.25em;"
-    " font-weight:normal;    border-style:solid;    border-width:0px;    border-radius:6px;}"
-    "QPushButton:checked {    background-color:#6699ff;    color:black;}";
-constexpr auto mode_button_style =
-    "QPushButton {    padding:0.25em 0.25em; font-weight:bold;    border-style:solid;"
-    "    border-width:0px;    border-radius:6px;    background-color:#6699ff;    color:black;}"
-    "QPushButton:checked {    background-color:#6699ff;    color:black;}";
 
 // The value types that travel through the window's queued connections.
 void registerWindowTypes()
@@ -151,7 +110,11 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
 
     ui->setupUi(this);
     m_rxTextPane = std::make_unique<ReceivedTextPane>(*ui->textEditRX, m_config);
-    styleFormWidgets();
+    FormStyle::styleWidgets(*this);
+    m_formStyle = new FormStyle{
+        m_config,
+        {*ui->textEditRX, *ui->extFreeTextMsgEdit, {ui->tableWidgetRXAll, ui->tableWidgetCalls}},
+        this};
     createStatusBar();
     m_idleTracker.watch(this);
     StationBindings::bind(m_station, stationControls(*ui));
@@ -173,7 +136,6 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     connectDecoder();
     QTimer::singleShot(0, this, &UI_Constructor::initialize_fonts);
 
-    connectFontsAndColours();
     applyPillSettings();
     setWindowTitle(program_title());
     buildColumnLabelMap();
@@ -300,23 +262,6 @@ void UI_Constructor::finishConstruction()
 
     if (!m_valid)
         throw std::runtime_error{"Fatal initialization exception"};
-}
-
-void UI_Constructor::styleFormWidgets()
-{
-    ui->frame->setStyleSheet(frame_style);
-    ui->logHorizontalWidget->setStyleSheet(log_widget_style);
-    ui->dialFreqUpButton->setStyleSheet(dial_button_style);
-    ui->dialFreqDownButton->setStyleSheet(dial_button_style);
-    ui->labCallsign->setStyleSheet(callsign_style);
-    ui->labUTC->setStyleSheet(clock_style);
-    ui->buttonGrid->setStyleSheet(button_grid_style);
-    ui->monitorTxButton->setStyleSheet(monitor_tx_style);
-    ui->monitorButton->setStyleSheet(monitor_style);
-    ui->logQSOButton->setStyleSheet(log_button_style);
-    ui->tuneButton->setStyleSheet(toggle_style);
-    ui->spotButton->setStyleSheet(toggle_style);
-    ui->modeButton->setStyleSheet(mode_button_style);
 }
 
 void UI_Constructor::placeOffsetSlider()

@@ -84,6 +84,7 @@
 #include <memory>
 #include <optional>
 
+class FormStyle;
 class LogQSO;
 class MessagePanel;
 class MultiSettings;
@@ -282,7 +283,6 @@ private:
     void stopThreads();
     void createStatusBar();
     void placeOffsetSlider();
-    void styleFormWidgets();
 
     // Wiring, in the groups the constructor makes them.
     // What the network services tell the window and ask of it.
@@ -290,7 +290,6 @@ private:
     void connectAudio();
     void connectWaterfallAndLogDialog();
     void connectDecoder();
-    void connectFontsAndColours();
     void connectRig();
     void connectDevicesAndConfigurations();
     void connectComposeAndTimers();
@@ -299,13 +298,11 @@ private:
     void connectTablesAndInbox();
     void connectStationMenus();
     void installFormEventHandlers();
-    void coloursChanged();
     void configurationNameChanged(QString const& name);
 
     // Settings.
     void readSettings();
     void writeSettings();
-    void applyTextStyles();
     void applyPillSettings();
 
     // Actions.
@@ -320,12 +317,8 @@ private:
     void updateTxButtonDisplay();
     void updateTextStatsDisplay(QString const& text, int frames);
     void updateTextDisplay();
-    // The transmit side: the modulator asked for the tones, the window's
-    // transmitting look and the idle watchdog's box.
+    // The transmit side: the modulator asked for the tones.
     void startTx();
-    void showTransmitting();
-    void showReceivingAgain();
-    void showIdleTimeout(int limitMinutes);
     void connectTransmit();
     void updateButtonDisplay();
     void updateHBButtonDisplay();
@@ -412,8 +405,9 @@ private:
     NetworkAccessManager m_networkAccessManager{this};
     // Heard stations.
     CallActivity m_callActivity;
-    // The received text.
+    // The received text, and the looks of the form.
     std::unique_ptr<ReceivedTextPane> m_rxTextPane;
+    FormStyle* m_formStyle = nullptr;
 
     // What directed-command processing asks of the window: built before the
     // message engine, whose command processor calls it; it reaches the engine's

@@ -11,14 +11,13 @@
 #include "modem/Detector.h"
 #include "ui_UI_Constructor.h"
 #include "views/ControlMenus.h"
+#include "views/FormStyle.h"
 #include "waterfall/WideGraph.h"
 #include "widgets/CAboutDlg.h"
 #include "widgets/DialogPresenter.h"
 #include "widgets/StatusBarWidgets.h"
 #include "widgets/TransmitTextEdit.h"
-#include "widgets/font_as_stylesheet.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -433,11 +432,7 @@ void UI_Constructor::initialize_fonts()
 
 void UI_Constructor::set_application_font(QFont const& font)
 {
-    QApplication::setFont(font);
-    // The newest rule wins over those of earlier calls.
-    qApp->setStyleSheet(qApp->styleSheet() + "* {" + font_as_stylesheet(font) + "}");
-    for (auto* const widget : QApplication::topLevelWidgets())
-        widget->updateGeometry();
+    FormStyle::setApplicationFont(font);
 }
 
 void UI_Constructor::keyPressEvent(QKeyEvent* event)

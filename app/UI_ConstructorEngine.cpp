@@ -1,6 +1,6 @@
 // The message engine's slots of the main window: the repaint of each second of
 // the station clock (StationClock), the transmit queue and period timing,
-// tuning, the idle watchdog and the compose and message buttons. The repaint
+// tuning and the compose and message buttons. The repaint
 // keeps the clock, the period bar, the state label and the callsign label
 // going; the transmit slots delegate to the sequencer (TxSequencer) and the
 // transmit controls (TxControls).
@@ -13,8 +13,6 @@
 #include "modem/Modulator.h"
 #include "modem/VeloxSubmode.h"
 #include "ui_UI_Constructor.h"
-#include "waterfall/WideGraph.h"
-#include "widgets/DialogPresenter.h"
 #include "widgets/SignalMeter.h"
 #include "widgets/StatusBarWidgets.h"
 #include "widgets/update_dynamic_property.h"
@@ -68,51 +66,6 @@ void UI_Constructor::startTx()
         return;
     m_engine.txSequencer.startTx();
     update_dynamic_property(ui->extFreeTextMsgEdit, "transmitting", true);
-}
-
-void UI_Constructor::showTransmitting()
-{
-    ui->signal_meter_widget->setValue(0, 0);
-    if (!m_station.monitoring())
-        return;
-    m_wideGraph->setPaused(true);
-    monitor(false);
-}
-
-void UI_Constructor::showReceivingAgain()
-{
-    if (!m_station.idleTimedOut())
-        m_statusBarWidgets->setState(-1, QString{});
-    m_wideGraph->setPaused(false);
-    monitor(true);
-    m_network.publishStatus();
-}
-
-void UI_Constructor::showIdleTimeout(int limitMinutes)
-{
-    m_statusBarWidgets->setState(3, tr("Idle timeout"));
-    bool const autoreply = m_station.isOn(StationState::Switch::AutoReply);
-    bool const heartbeat = m_station.isOn(StationState::Switch::HeartbeatTimer);
-    bool const cq = m_station.isOn(StationState::Switch::CqTimer);
-    ui->actionModeAutoreply->setChecked(false);
-    qCDebug(mainwindow_velox) << "Unchecking the hbMacroButton and cqMacroButton from TX watchdog.";
-    ui->hbMacroButton->setChecked(false);
-    ui->cqMacroButton->setChecked(false);
-    m_statusBarWidgets->setAutoReply(false);
-    m_engine.frameQueue.resetMessageTransmitQueue();
-    // From the event loop, so that the minute tick that fired it returns first.
-    QTimer::singleShot(0, this, [=, this] {
-        VELOXMessageBox box{QMessageBox::Information, QString{}, QMessageBox::Ok, this};
-        box.setWindowTitle(tr("Idle Timeout"));
-        box.setInformativeText(
-            tr("You have been idle for more than %1 minutes.").arg(limitMinutes));
-        m_context.dialogs().run(box);
-        ui->actionModeAutoreply->setChecked(autoreply);
-        m_statusBarWidgets->setAutoReply(autoreply);
-        ui->hbMacroButton->setChecked(heartbeat);
-        ui->cqMacroButton->setChecked(cq);
-        m_engine.txControls.txWatchdog(false);
-    });
 }
 
 bool UI_Constructor::ensureCallsignSet(bool alert)

@@ -5,12 +5,10 @@
 
 #include "app/WindowSettings.h"
 #include "base/DriftingDateTime.h"
-#include "codec/PillColorScheme.h"
 #include "engine/EngineLogging.h"
 #include "ui_UI_Constructor.h"
+#include "views/FormStyle.h"
 #include "waterfall/WideGraph.h"
-#include "widgets/PillRenderer.h"
-#include "widgets/TransmitTextEdit.h"
 
 #include <QDockWidget>
 #include <QScrollBar>
@@ -72,7 +70,7 @@ void UI_Constructor::readSettings()
     m_tableOptions.setShowColumns(common.showColumns);
     m_hbInterval = common.hbInterval;
     m_cqInterval = common.cqInterval;
-    applyTextStyles();
+    m_formStyle->applyTextStyles();
 
     auto const tuning = store.readTuning();
     m_audio.setTuning({tuning.outputBufferMs, tuning.inputBufferFrames,
@@ -147,29 +145,7 @@ void UI_Constructor::setSubmode(int number)
     setupVELOX();
 }
 
-void UI_Constructor::applyTextStyles()
-{
-    setTextEditStyle(ui->textEditRX, m_config.stored().color_rx_foreground(),
-                     m_config.stored().color_rx_background(), m_config.stored().rx_text_font());
-    setTextEditStyle(ui->extFreeTextMsgEdit, m_config.stored().color_compose_foreground(),
-                     m_config.stored().color_compose_background(),
-                     m_config.stored().compose_text_font());
-    ui->extFreeTextMsgEdit->setFont(m_config.stored().compose_text_font(),
-                                    m_config.stored().color_compose_foreground(),
-                                    m_config.stored().color_compose_background());
-    applyPillSettings();
-    ui->extFreeTextMsgEdit->highlight();
-}
-
 void UI_Constructor::applyPillSettings()
 {
-    auto* const renderer = ui->extFreeTextMsgEdit->pillRenderer();
-    if (!renderer)
-        return;
-    renderer->setPillColors(PillColorScheme{
-        m_config.stored().color_pill_recipient_bg(), m_config.stored().color_pill_recipient_fg(),
-        m_config.stored().color_pill_command_bg(), m_config.stored().color_pill_command_fg(),
-        m_config.stored().color_pill_group_bg(), m_config.stored().color_pill_group_fg(),
-        m_config.stored().color_pill_sender_bg(), m_config.stored().color_pill_sender_fg()});
-    renderer->setEnabled(m_config.stored().pills_enabled());
+    m_formStyle->applyPills();
 }

@@ -13,6 +13,7 @@
 #include "ui_UI_Constructor.h"
 #include "views/BandHopQuestion.h"
 #include "views/MessagePanel.h"
+#include "views/TransmitLook.h"
 #include "waterfall/WideGraph.h"
 #include "widgets/EventFilter.h"
 #include "widgets/StatusBarWidgets.h"
@@ -119,37 +120,6 @@ void UI_Constructor::connectDecoder()
             &UI_Constructor::logCallActivity);
 }
 
-void UI_Constructor::connectFontsAndColours()
-{
-    connect(&m_config, &Configuration::gui_text_font_changed, this,
-            [](QFont const& font) { set_application_font(font); });
-    connect(&m_config, &Configuration::table_font_changed, this, [this] {
-        ui->tableWidgetRXAll->setFont(m_config.stored().table_font());
-        ui->tableWidgetCalls->setFont(m_config.stored().table_font());
-    });
-    connect(&m_config, &Configuration::rx_text_font_changed, this,
-            [this] { setTextEditFont(ui->textEditRX, m_config.stored().rx_text_font()); });
-    connect(&m_config, &Configuration::compose_text_font_changed, this, [this] {
-        setTextEditFont(ui->extFreeTextMsgEdit, m_config.stored().compose_text_font());
-    });
-    connect(&m_config, &Configuration::colors_changed, this, &UI_Constructor::coloursChanged);
-}
-
-void UI_Constructor::coloursChanged()
-{
-    applyTextStyles();
-
-    // The received text keeps its lines' kind in the block state: 2 sent, 1 received.
-    for (auto block = ui->textEditRX->document()->begin(); block.isValid(); block = block.next()) {
-        if (block.userState() == 2)
-            highlightBlock(block, m_config.stored().tx_text_font(),
-                           m_config.stored().color_tx_foreground(), Qt::transparent);
-        else if (block.userState() == 1)
-            highlightBlock(block, m_config.stored().rx_text_font(),
-                           m_config.stored().color_rx_foreground(), Qt::transparent);
-    }
-}
-
 void UI_Constructor::connectRig()
 {
     connect(&m_config, &Configuration::transceiver_update, this,
@@ -191,8 +161,6 @@ void UI_Constructor::connectComposeAndTimers()
 
     // The station clock's steps above the engine, at their place in its pass,
     // and the repaints it announces.
-    connect(&m_engine.stationClock, &StationClock::transmitLookRequested, this,
-            &UI_Constructor::showTransmitting);
     connect(&m_engine.stationClock, &StationClock::repaintDue, this, &UI_Constructor::guiUpdate);
     connect(&m_engine.stationClock, &StationClock::viewActivityDue, this, [this] {
         m_activityPass.processIdleActivity(driftedCurrentDateTimeUtc(), m_config.stored().mfi());
@@ -285,14 +253,19 @@ void UI_Constructor::connectTransmit()
             [this] { ui->signal_meter_widget->setValue(0, 0); });
     connect(sequencer, &TxSequencer::modulatorStopRequested, this,
             [this] { m_audio.stopTransmitting(false); });
-    connect(sequencer, &TxSequencer::transmitLookRequested, this,
-            &UI_Constructor::showTransmitting);
+    auto* const look = new TransmitLook{
+        m_context,
+        {*m_statusBarWidgets, *ui->signal_meter_widget, m_engine.frameQueue, m_engine.txControls},
+        {[this](bool on) { monitor(on); }, [this](bool paused) { m_wideGraph->setPaused(paused); }},
+        this};
+    connect(sequencer, &TxSequencer::transmitLookRequested, look, &TransmitLook::showTransmitting);
+    connect(&m_engine.stationClock, &StationClock::transmitLookRequested, look,
+            &TransmitLook::showTransmitting);
     connect(sequencer, &TxSequencer::txButtonDisplayChanged, this,
             &UI_Constructor::updateTxButtonDisplay);
     connect(sequencer, &TxSequencer::lastTxChanged, m_statusBarWidgets->lastTxLabel(),
             &QLabel::setText);
-    connect(sequencer, &TxSequencer::transmissionStopped, this,
-            &UI_Constructor::showReceivingAgain);
+    connect(sequencer, &TxSequencer::transmissionStopped, look, &TransmitLook::showReceivingAgain);
     // A queued message is delivered once all of it went out, before the reset
     // of the compose box stops once more through the send button.
     connect(sequencer, &TxSequencer::messageFinished, this, [this] {
@@ -336,8 +309,6 @@ void UI_Constructor::connectTransmit()
     connect(&m_engine.txControls, &TxControls::monitorRequested, this,
             [this] { on_monitorButton_clicked(true); });
     connect(&m_engine.txControls, &TxControls::tune, &m_audio, &AudioController::setTuneTone);
-    connect(&m_engine.txControls, &TxControls::watchdogFired, this,
-            &UI_Constructor::showIdleTimeout);
     connect(&m_station, &StationState::idleTimedOutChanged, &m_network,
             &NetworkController::publishStatus);
 }
