@@ -11,6 +11,7 @@
 #include "modem/DecodeData.h"
 #include "modem/TxLoop.h"
 #include "settings/MultiSettings.h"
+#include "settings_dialog/ConfigurationsMenu.h"
 #include "ui_UI_Constructor.h"
 #include "views/FormStyle.h"
 #include "views/StationBindings.h"
@@ -68,7 +69,8 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
                                MultiSettings* multi_settings, NetworkEndpoints const& endpoints,
                                QWidget* parent)
     : QMainWindow{parent}, ui{new Ui_UI_Constructor}, m_multiSettings{multi_settings},
-      m_settings{multi_settings->settings()}, m_config{temp_directory, m_settings, this},
+      m_settings{multi_settings->settings()}, m_config{temp_directory, m_settings,
+                                                       &m_configurationBoxes, this},
       m_settingsDialog{m_config, this}, m_rigErrorMessageBox{QMessageBox::Critical,
                                                              tr("Rig Control Error"),
                                                              QMessageBox::Ok | QMessageBox::Retry |
@@ -106,6 +108,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
                 this}
 {
     registerWindowTypes();
+    m_configurationBoxes.set_dialog(&m_settingsDialog);
     m_rigErrorMessageBox.setWindowTitle(tr("Rig Control Error"));
 
     ui->setupUi(this);
@@ -149,7 +152,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     connect(&m_engine.rxActivityDisplay, &RxActivityDisplay::directedOffsetEnded, this,
             [this](int offset) { m_engine.offsets.clearDirected(offset); });
     connectDevicesAndConfigurations();
-    m_multiSettings->create_menu_actions(this, ui->menuConfig);
+    new ConfigurationsMenu{*m_multiSettings, this, ui->menuConfig};
     m_configurationsButton =
         m_rigErrorMessageBox.addButton(tr("Configurations..."), QMessageBox::ActionRole);
 

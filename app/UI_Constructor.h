@@ -55,6 +55,7 @@
 #include "rig/Transceiver.h"
 #include "settings/Configuration.h"
 #include "settings/StationList.h"
+#include "settings_dialog/ConfigurationBoxes.h"
 #include "settings_dialog/SettingsDialog.h"
 #include "views/ActivityPass.h"
 #include "views/BandActivityCache.h"
@@ -372,6 +373,7 @@ private:
     bool m_valid = true;
     MultiSettings* m_multiSettings;
     QSettings* m_settings;
+    ConfigurationBoxes m_configurationBoxes{this};
     Configuration m_config;
     SettingsDialog m_settingsDialog;
     VELOXMessageBox m_rigErrorMessageBox;

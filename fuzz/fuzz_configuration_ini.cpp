@@ -9,7 +9,6 @@
 #include "settings/MetaDataRegistry.h"
 #include "settings/MultiSettings.h"
 #include "settings/StationList.h"
-#include "tests/support/ScriptedPresenter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (!fuzz::write_file(path, data, size))
         return 0;
 
-    ScriptedPresenter user; // every message box is closed unanswered
     MultiSettings multi_settings;
     {
         Configuration configuration{QDir{fuzz::scratch_directory()}, multi_settings.settings()};

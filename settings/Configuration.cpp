@@ -3,10 +3,9 @@
 #include "codec/Varicode.h"
 #include "rig/EnumKeyStream.h"
 #include "settings/ConfigurationImpl.h"
-#include "widgets/VELOXMessageBox.h"
+#include "settings/ConfigurationPresenter.h"
 
 #include <QDeadlineTimer>
-#include <QDialog>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSemaphore>
@@ -33,9 +32,9 @@ constexpr std::chrono::seconds save_retry_interval{2};
 } // namespace
 
 Configuration::impl::impl(Configuration* self, QDir const& temp_directory, QSettings* settings,
-                          QWidget* parent)
+                          ConfigurationPresenter* presenter, QObject* parent)
     : QObject{parent}, self_{self},
-      parent_widget_{parent}, settings_{settings}, temp_dir_{temp_directory},
+      presenter_{presenter}, settings_{settings}, temp_dir_{temp_directory},
       writeable_data_dir_{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)},
       save_retry_{new QTimer{this}}
 {
@@ -74,7 +73,6 @@ Configuration::impl::~impl()
         connect(transceiver_thread_, &QThread::finished, transceiver_thread_,
                 &QObject::deleteLater);
     }
-    delete settings_write_failure_box_;
     if (!save_settings())
         qCWarning(configuration_velox) << settings_write_failure_;
 }
@@ -82,9 +80,8 @@ Configuration::impl::~impl()
 void Configuration::impl::make_data_directories()
 {
     auto const fail = [this](char const* text, QString const& path) {
-        VELOXMessageBox::critical_message(
-            parent_widget_, tr(text), tr("path: \"%1\"").arg(QDir{path}.absolutePath()), QString{},
-            VELOXMessageBox::Ok, VELOXMessageBox::NoButton);
+        if (presenter_)
+            presenter_->data_directory_failed(tr(text), QDir{path}.absolutePath());
         throw std::runtime_error{text};
     };
 
@@ -113,8 +110,9 @@ void Configuration::impl::copy_sample_sounds(QDir const& destination)
             QFile::copy(sound.absoluteFilePath(), destination.absoluteFilePath(sound.fileName()));
 }
 
-Configuration::Configuration(QDir const& temp_directory, QSettings* settings, QWidget* parent)
-    : m_{new impl{this, temp_directory, settings, parent}}
+Configuration::Configuration(QDir const& temp_directory, QSettings* settings,
+                             ConfigurationPresenter* presenter, QObject* parent)
+    : m_{new impl{this, temp_directory, settings, presenter, parent}}
 {
 }
 
@@ -123,14 +121,9 @@ Configuration::~Configuration()
     delete m_.data();
 }
 
-QWidget* Configuration::impl::box_parent() const
-{
-    return editor_active() ? editor_->widget() : parent_widget_;
-}
-
 int Configuration::exec()
 {
-    return m_->editor_ ? m_->editor_->exec() : QDialog::Rejected;
+    return m_->editor_ ? m_->editor_->exec() : SettingsEditor::rejected;
 }
 
 void Configuration::select_tab(int index)
@@ -357,9 +350,9 @@ void Configuration::set_avoid_allcall(bool avoid)
 
 void Configuration::addGroup(QString const& group)
 {
-    auto const refuse = [this](QString const& text) {
-        VELOXMessageBox::critical_message(m_->box_parent(), text, QString{}, QString{},
-                                          VELOXMessageBox::Ok, VELOXMessageBox::NoButton);
+    auto const refuse = [this](QString const& reason) {
+        if (m_->presenter_)
+            m_->presenter_->group_refused(reason);
     };
     if (!Varicode::isGroupAllowed(group))
         return refuse(tr("%1 is a group that cannot be joined").arg(group));

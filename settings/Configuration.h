@@ -28,12 +28,12 @@
 Q_DECLARE_LOGGING_CATEGORY(configuration_velox)
 
 class Bands;
+class ConfigurationPresenter;
 class Modes;
 class QDataStream;
 class SettingsEditor;
 class QSettings;
 class QStringListModel;
-class QWidget;
 
 // The read-only view of the user's settings through which every part of the
 // program reads them, with a signal for each change that matters at run time.
@@ -323,12 +323,15 @@ public:
     };
 
     // Reads every setting from the "Configuration" group of settings. Throws
-    // std::runtime_error when the data directories cannot be made.
-    Configuration(QDir const& temp_directory, QSettings* settings, QWidget* parent = nullptr);
+    // std::runtime_error when the data directories cannot be made. What the
+    // operator is to hear of goes to `presenter`; without one, nothing is
+    // shown. The store behind the facade is a child of `parent`.
+    Configuration(QDir const& temp_directory, QSettings* settings,
+                  ConfigurationPresenter* presenter = nullptr, QObject* parent = nullptr);
     ~Configuration() override;
 
     // The settings dialog, through the editor the application installed; without
-    // one, exec answers QDialog::Rejected at once and nothing is active.
+    // one, exec answers SettingsEditor::rejected at once and nothing is active.
     int exec();
     void select_tab(int index);
     bool is_active() const;
@@ -415,7 +418,7 @@ public:
     void set_avoid_allcall(bool);
 
     // Joins a group unless it is reserved or no valid group name, which is
-    // refused with a message box.
+    // refused to the presenter.
     void addGroup(QString const& group);
     void removeGroup(QString const& group);
     void setMyGroups(QStringList const& groups);
@@ -428,7 +431,7 @@ public:
     void set_dynamic_station_status(QString const&);
 
     // Rig control.
-    // Opens the rig if it is not open, with an error box when that fails;
+    // Opens the rig if it is not open, reporting to the presenter when that fails;
     // true while a rig connection is open.
     bool transceiver_online();
     bool is_transceiver_online() const;
@@ -523,8 +526,8 @@ private:
     static QSet<QString> as_set(QStringList const& list) { return {list.cbegin(), list.cend()}; }
 
     class impl;
-    // The values outlive the dialog, which is a child of the parent widget as
-    // well: whichever of the two owners goes first deletes it.
+    // The values outlive the store behind the facade, which is a child of the
+    // parent as well: whichever of the two owners goes first deletes it.
     StoredSettings stored_;
     QPointer<impl> m_;
 };

@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QStringListModel>
 
-class QMessageBox;
 class QThread;
 class QTimer;
 
@@ -25,7 +24,8 @@ class Configuration::impl final : public QObject
     Q_OBJECT
 
 public:
-    impl(Configuration* self, QDir const& temp_directory, QSettings* settings, QWidget* parent);
+    impl(Configuration* self, QDir const& temp_directory, QSettings* settings,
+         ConfigurationPresenter* presenter, QObject* parent);
     ~impl() override;
 
     StoredSettings& stored() { return self_->stored_; }
@@ -33,8 +33,8 @@ public:
 
     void read_settings();
     // Writes every setting and flushes the file. The first write the file does
-    // not take after one it took is reported to the operator, in a box that
-    // does not wait; settings_write_failure() says why until a write succeeds.
+    // not take after one it took is reported to the presenter;
+    // settings_write_failure() says why until a write succeeds.
     // Until then the store tries again every few seconds, and on every later
     // write_changes.
     void write_settings();
@@ -55,13 +55,11 @@ public:
     // and the rig is open with the same ones; false only when it could not be
     // built, which is reported as a rig failure.
     bool open_rig(TransceiverFactory::ParameterPack const& params, bool force);
-    // Opens the rig from the stored rig keys if needed, with an error box when that fails.
+    // Opens the rig from the stored rig keys if needed, reporting when that fails.
     bool have_rig();
     void close_rig();
     TransceiverFactory::ParameterPack stored_rig_parameters() const;
     bool editor_active() const { return editor_ && editor_->is_active(); }
-    // The dialog while it is on screen, else the window the store belongs to.
-    QWidget* box_parent() const;
     // A calibrated frequency no rig can have (out of range) is 0: no retune.
     Frequency apply_calibration(Frequency) const;
     Frequency remove_calibration(Frequency) const;
@@ -78,7 +76,7 @@ public:
                                   unsigned sequence_number) const;
 
     Configuration* const self_;
-    QWidget* const parent_widget_;
+    ConfigurationPresenter* const presenter_;
     SettingsEditor* editor_{nullptr};
     QSettings* const settings_;
     QDir const temp_dir_;
@@ -112,7 +110,6 @@ public:
     unsigned transceiver_command_number_{0};
     bool frequency_calibration_disabled_{false};
     QString settings_write_failure_;
-    QPointer<QMessageBox> settings_write_failure_box_;
     QTimer* save_retry_;
 
 private:
@@ -121,7 +118,6 @@ private:
     void read_frequencies();
     // Puts the lists the models hold into their settings.
     void take_lists();
-    void report_settings_write_failure();
     void emit_request();
     void run_ptt_command(bool on) const;
     Transceiver::MODE mode_for_data() const;

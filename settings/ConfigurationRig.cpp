@@ -2,7 +2,7 @@
 
 #include "settings/ConfigurationImpl.h"
 
-#include "widgets/VELOXMessageBox.h"
+#include "settings/ConfigurationPresenter.h"
 
 #include <QDebug>
 #include <QProcess>
@@ -294,10 +294,8 @@ bool Configuration::impl::open_rig(TransceiverFactory::ParameterPack const& para
 
 bool Configuration::impl::have_rig()
 {
-    if (!open_rig(stored_rig_parameters(), false))
-        VELOXMessageBox::critical_message(box_parent(), tr("Rig control error"),
-                                          tr("Failed to open connection to rig"), QString{},
-                                          VELOXMessageBox::Ok, VELOXMessageBox::NoButton);
+    if (!open_rig(stored_rig_parameters(), false) && presenter_)
+        presenter_->rig_not_opened();
     return rig_active_;
 }
 
@@ -360,9 +358,10 @@ void Configuration::impl::handle_transceiver_failure(QString const& reason)
 
 void Configuration::impl::report_rig_failure(QString const& reason)
 {
-    if (editor_active())
-        VELOXMessageBox::critical_message(box_parent(), tr("Rig failure"), reason, QString{},
-                                          VELOXMessageBox::Ok, VELOXMessageBox::NoButton);
-    else
+    if (editor_active()) {
+        if (presenter_)
+            presenter_->rig_failed(reason);
+    } else {
         Q_EMIT self_->transceiver_failure(reason);
+    }
 }

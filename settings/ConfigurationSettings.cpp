@@ -2,8 +2,7 @@
 
 #include "settings/ConfigurationImpl.h"
 
-#include "widgets/DialogPresenter.h"
-#include "widgets/VELOXMessageBox.h"
+#include "settings/ConfigurationPresenter.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -132,7 +131,8 @@ void Configuration::impl::write_settings()
     if (save_settings() || failing_already)
         return;
     qCWarning(configuration_velox) << settings_write_failure_;
-    report_settings_write_failure();
+    if (presenter_)
+        presenter_->settings_not_saved(settings_write_failure_);
 }
 
 void Configuration::impl::write_changes(bool changed)
@@ -185,18 +185,4 @@ bool Configuration::impl::save_settings()
     if (!save_retry_->isActive())
         save_retry_->start();
     return false;
-}
-
-void Configuration::impl::report_settings_write_failure()
-{
-    auto* const box = new VELOXMessageBox{
-        QMessageBox::Warning, tr("The settings could not be saved"), QMessageBox::Ok, box_parent()};
-    box->setInformativeText(
-        tr("%1. Changed settings apply until the program ends; they are saved as soon as the "
-           "file can be written again.")
-            .arg(settings_write_failure_));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    delete settings_write_failure_box_;
-    settings_write_failure_box_ = box;
-    DialogPresenter::current().show(*box);
 }

@@ -1,28 +1,12 @@
 #include "settings/MultiSettings.h"
 
-#include "widgets/DialogPresenter.h"
-#include "widgets/VELOXMessageBox.h"
-#include "widgets/font_as_stylesheet.h"
-
-#include <QActionGroup>
-#include <QApplication>
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
+#include <QCoreApplication>
 #include <QDir>
-#include <QFont>
-#include <QFormLayout>
-#include <QLabel>
-#include <QLineEdit>
+#include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QMainWindow>
 #include <QMap>
-#include <QMenu>
-#include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -37,8 +21,8 @@ QString const legacy_current_name_key{"CurrentMultiSettingsConfiguration"};
 
 using Keys = QMap<QString, QVariant>;
 
-// Names are kept as menus show them, where "&&" stands for "&"; messages and
-// the announced name show them plainly.
+// Names are kept as menus show them, where "&&" stands for "&"; the announced
+// name shows them plainly.
 QString unescaped(QString name)
 {
     return name.replace("&&", "&");
@@ -84,120 +68,45 @@ QString stored_group(QString const& name)
     return multi_settings_root_group + '/' + name;
 }
 
-// Asks for a new, unused configuration name; neither a slash nor a backslash
-// can be typed, since either would make the name a path of groups.
-class NameDialog final : public QDialog
-{
-    Q_OBJECT
-
-public:
-    NameDialog(QString const& current_name, QStringList const& current_names, QWidget* parent)
-        : QDialog{parent}
-    {
-        setWindowTitle(tr("New Configuration Name"));
-        old_name_label_.setText(current_name);
-        name_line_edit_.setValidator(
-            new QRegularExpressionValidator{QRegularExpression{R"([^/\\]+)"}, this});
-
-        auto* const form = new QFormLayout;
-        form->addRow(tr("Old name:"), &old_name_label_);
-        form->addRow(tr("&New name:"), &name_line_edit_);
-        auto* const buttons = new QDialogButtonBox{QDialogButtonBox::Ok | QDialogButtonBox::Cancel};
-        auto* const ok = buttons->button(QDialogButtonBox::Ok);
-        ok->setEnabled(false);
-        auto* const layout = new QVBoxLayout{this};
-        layout->addLayout(form);
-        layout->addWidget(buttons);
-
-        // A name that is blank after trimming would put the configuration's
-        // keys straight into "MultiSettings" and lose it, so it is refused too.
-        connect(&name_line_edit_, &QLineEdit::textChanged, this,
-                [ok, current_names](QString const& text) {
-                    auto const name = text.trimmed();
-                    ok->setEnabled(!name.isEmpty() && !current_names.contains(name));
-                });
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    }
-
-    QString new_name() const { return name_line_edit_.text().trimmed(); }
-
-private:
-    QLabel old_name_label_;
-    QLineEdit name_line_edit_;
-};
-
-// Chooses the configuration to copy from.
-class ExistingNameDialog final : public QDialog
-{
-    Q_OBJECT
-
-public:
-    ExistingNameDialog(QStringList const& names, QWidget* parent) : QDialog{parent}
-    {
-        setWindowTitle(tr("Configuration to Clone From"));
-        name_combo_box_.addItems(names);
-        auto* const form = new QFormLayout;
-        form->addRow(tr("&Source Configuration Name:"), &name_combo_box_);
-        auto* const buttons = new QDialogButtonBox{QDialogButtonBox::Ok | QDialogButtonBox::Cancel};
-        auto* const layout = new QVBoxLayout{this};
-        layout->addLayout(form);
-        layout->addWidget(buttons);
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    }
-
-    QString name() const { return name_combo_box_.currentText(); }
-
-private:
-    QComboBox name_combo_box_;
-};
-
 } // namespace
 
-class MultiSettings::impl final : public QObject
+class MultiSettings::impl final
 {
-    Q_OBJECT
-
 public:
     impl(MultiSettings* parent, QString const& config_name);
 
     bool reposition();
-    void create_menu_actions(QMainWindow* main_window, QMenu* menu);
     bool exit();
 
     QSettings settings_;
     QString current_;
+    bool window_open_{false};
+    bool name_change_emit_pending_{true};
+    std::function<void(QFont const&)> restore_default_font_;
 
     void select_configuration(QString const& target_name);
+    QString clone_configuration(QString const& source_name);
+    void clone_into_configuration(QString const& target_name, QString const& source_name);
+    void reset_configuration(QString const& name);
+    bool rename_configuration(QString const& old_name, QString const& new_name);
+    bool delete_configuration(QString const& name);
+    QStringList stored_names();
+    QString current_name_in_file();
 
 private:
     enum RepositionType { none, replace, save_and_replace };
 
-    QMenu* create_sub_menu(QMenu* parent_menu, QString const& menu_title, QActionGroup* group);
-    void fill_sub_menu(QMenu* configurations_menu, QMenu* sub_menu);
     Keys get_settings() const;
     void load_from(Keys const& keys, bool add_placeholder = true);
     Keys keys_in(QString const& group_path);
     Keys configuration_keys(QString const& name);
-    QStringList stored_names();
-    QString current_name_in_file();
     void restart(RepositionType type);
-    void clone_configuration(QMenu* configurations_menu, QMenu* source_menu);
-    void clone_into_configuration(QMenu* target_menu);
-    void reset_configuration(QMenu* menu);
-    void rename_configuration(QMenu* menu);
-    void delete_configuration(QMenu* menu);
-    bool confirmed(QString const& text, QString const& informative);
 
     MultiSettings* parent_;
-    QMainWindow* main_window_{nullptr};
-    bool name_change_emit_pending_{true};
     QFont default_font_;
     RepositionType reposition_type_{none};
     Keys new_settings_;
     bool exit_flag_{true};
-    QActionGroup* configurations_group_;
 };
 
 MultiSettings::MultiSettings(QString const& config_name)
@@ -212,9 +121,18 @@ QSettings* MultiSettings::settings()
     return &m_->settings_;
 }
 
-void MultiSettings::create_menu_actions(QMainWindow* window, QMenu* menu)
+void MultiSettings::window_opened()
 {
-    m_->create_menu_actions(window, menu);
+    m_->window_open_ = true;
+    if (m_->name_change_emit_pending_) {
+        Q_EMIT configurationNameChanged(unescaped(m_->current_));
+        m_->name_change_emit_pending_ = false;
+    }
+}
+
+void MultiSettings::set_default_font_restorer(std::function<void(QFont const&)> restore)
+{
+    m_->restore_default_font_ = std::move(restore);
 }
 
 bool MultiSettings::exit()
@@ -225,6 +143,41 @@ bool MultiSettings::exit()
 QString MultiSettings::configuration_name() const
 {
     return m_->current_;
+}
+
+QString MultiSettings::active_name() const
+{
+    return m_->current_name_in_file();
+}
+
+QStringList MultiSettings::stored_names() const
+{
+    return m_->stored_names();
+}
+
+QString MultiSettings::clone_configuration(QString const& name)
+{
+    return m_->clone_configuration(name);
+}
+
+void MultiSettings::clone_into_configuration(QString const& target, QString const& source)
+{
+    m_->clone_into_configuration(target, source);
+}
+
+void MultiSettings::reset_configuration(QString const& name)
+{
+    m_->reset_configuration(name);
+}
+
+bool MultiSettings::rename_configuration(QString const& old_name, QString const& new_name)
+{
+    return m_->rename_configuration(old_name, new_name);
+}
+
+bool MultiSettings::delete_configuration(QString const& name)
+{
+    return m_->delete_configuration(name);
 }
 
 QVariant MultiSettings::common_value(QString const& key, QVariant const& default_value) const
@@ -267,7 +220,7 @@ QString settings_file_path()
 
 MultiSettings::impl::impl(MultiSettings* parent, QString const& config_name)
     : settings_{settings_file_path(), QSettings::IniFormat}, parent_{parent},
-      default_font_{QGuiApplication::font()}, configurations_group_{new QActionGroup{this}}
+      default_font_{QGuiApplication::font()}
 {
     if (!settings_.isWritable())
         throw std::runtime_error{
@@ -282,13 +235,13 @@ MultiSettings::impl::impl(MultiSettings* parent, QString const& config_name)
             new_settings_ = keys_in(stored_group(current_));
             {
                 GroupScope scope{settings_, multi_settings_root_group};
-                settings_.setValue(multi_settings_current_name_key, tr("Default"));
+                settings_.setValue(multi_settings_current_name_key, MultiSettings::tr("Default"));
             }
             reposition_type_ = save_and_replace;
             reposition();
         } else {
             GroupScope scope{settings_, multi_settings_root_group};
-            settings_.setValue(multi_settings_current_name_key, tr("Default"));
+            settings_.setValue(multi_settings_current_name_key, MultiSettings::tr("Default"));
         }
     }
 
@@ -298,7 +251,7 @@ MultiSettings::impl::impl(MultiSettings* parent, QString const& config_name)
         stored = settings_.childGroups();
         current_ = settings_.value(multi_settings_current_name_key).toString();
         if (current_.isEmpty()) {
-            current_ = tr("Default");
+            current_ = MultiSettings::tr("Default");
             settings_.setValue(multi_settings_current_name_key, current_);
         }
     }
@@ -354,82 +307,13 @@ QStringList MultiSettings::impl::stored_names()
 QString MultiSettings::impl::current_name_in_file()
 {
     GroupScope scope{settings_, multi_settings_root_group};
-    return settings_.value(multi_settings_current_name_key, tr("Default")).toString();
-}
-
-void MultiSettings::impl::create_menu_actions(QMainWindow* main_window, QMenu* menu)
-{
-    main_window_ = main_window;
-    auto const current_name = current_name_in_file();
-    create_sub_menu(menu, current_name, configurations_group_)->menuAction()->setChecked(true);
-    for (auto const& name : stored_names())
-        create_sub_menu(menu, name, configurations_group_);
-
-    if (name_change_emit_pending_) {
-        Q_EMIT parent_->configurationNameChanged(unescaped(current_));
-        name_change_emit_pending_ = false;
-    }
-}
-
-QMenu* MultiSettings::impl::create_sub_menu(QMenu* parent_menu, QString const& menu_title,
-                                            QActionGroup* group)
-{
-    auto* const sub_menu = new QMenu{menu_title, parent_menu};
-    parent_menu->addMenu(sub_menu);
-    if (group)
-        group->addAction(sub_menu->menuAction());
-    sub_menu->menuAction()->setCheckable(true);
-    connect(sub_menu, &QMenu::aboutToShow, this,
-            [this, parent_menu, sub_menu] { fill_sub_menu(parent_menu, sub_menu); });
-    return sub_menu;
-}
-
-void MultiSettings::impl::fill_sub_menu(QMenu* configurations_menu, QMenu* sub_menu)
-{
-    // Rebuilt on every showing: the title (the name) and what is active change.
-    sub_menu->clear();
-    bool const is_current = sub_menu->title() == current_;
-    if (!is_current) {
-        auto* const select = new QAction{tr("&Switch To"), sub_menu};
-        sub_menu->addAction(select);
-        connect(select, &QAction::triggered, this,
-                [this, sub_menu] { select_configuration(sub_menu->title()); });
-        sub_menu->addSeparator();
-    }
-
-    auto* const clone = new QAction{tr("&Clone"), sub_menu};
-    sub_menu->addAction(clone);
-    connect(clone, &QAction::triggered, this, [this, configurations_menu, sub_menu] {
-        clone_configuration(configurations_menu, sub_menu);
-    });
-
-    if (!stored_names().isEmpty()) {
-        auto* const clone_into = new QAction{tr("Clone &Into ..."), sub_menu};
-        sub_menu->addAction(clone_into);
-        connect(clone_into, &QAction::triggered, this,
-                [this, sub_menu] { clone_into_configuration(sub_menu); });
-    }
-
-    auto* const reset = new QAction{tr("R&eset"), sub_menu};
-    sub_menu->addAction(reset);
-    connect(reset, &QAction::triggered, this, [this, sub_menu] { reset_configuration(sub_menu); });
-
-    auto* const rename = new QAction{tr("&Rename ..."), sub_menu};
-    sub_menu->addAction(rename);
-    connect(rename, &QAction::triggered, this,
-            [this, sub_menu] { rename_configuration(sub_menu); });
-
-    if (!is_current) {
-        auto* const remove = new QAction{tr("&Delete"), sub_menu};
-        sub_menu->addAction(remove);
-        connect(remove, &QAction::triggered, this,
-                [this, sub_menu] { delete_configuration(sub_menu); });
-    }
+    return settings_.value(multi_settings_current_name_key, MultiSettings::tr("Default"))
+        .toString();
 }
 
 void MultiSettings::impl::select_configuration(QString const& target_name)
 {
-    if (!main_window_ || target_name == current_)
+    if (!window_open_ || target_name == current_)
         return;
     if (!stored_names().contains(target_name))
         return;
@@ -445,8 +329,8 @@ void MultiSettings::impl::restart(RepositionType type)
     // so that the window's own final settings land in the right place.
     reposition_type_ = type;
     exit_flag_ = false;
-    main_window_->close();
-    main_window_ = nullptr;
+    window_open_ = false;
+    Q_EMIT parent_->window_close_requested();
 }
 
 bool MultiSettings::impl::exit()
@@ -474,12 +358,9 @@ bool MultiSettings::impl::reposition()
             settings_.setValue(entry.key(), entry.value());
         settings_.sync();
 
-        if (new_settings_.isEmpty()) {
-            // A configuration back at its defaults also gets the default font back.
-            QApplication::setFont(default_font_);
-            qApp->setStyleSheet(qApp->styleSheet() + "* {" + font_as_stylesheet(default_font_) +
-                                "}");
-        }
+        // A configuration back at its defaults also gets the default font back.
+        if (new_settings_.isEmpty() && restore_default_font_)
+            restore_default_font_(default_font_);
 
         GroupScope scope{settings_, multi_settings_root_group};
         settings_.remove(current_);
@@ -494,9 +375,8 @@ bool MultiSettings::impl::reposition()
     return result;
 }
 
-void MultiSettings::impl::clone_configuration(QMenu* configurations_menu, QMenu* source_menu)
+QString MultiSettings::impl::clone_configuration(QString const& source_name)
 {
-    auto const source_name = source_menu->title();
     auto const source_keys = configuration_keys(source_name);
 
     auto const stored = stored_names();
@@ -505,47 +385,16 @@ void MultiSettings::impl::clone_configuration(QMenu* configurations_menu, QMenu*
     for (int copy = 2; stored.contains(new_name) || new_name == current_; ++copy)
         new_name = base_name + '(' + QString::number(copy) + ')';
 
-    {
-        GroupScope scope{settings_, stored_group(new_name)};
-        load_from(source_keys);
-    }
-    create_sub_menu(configurations_menu, new_name, configurations_group_);
+    GroupScope scope{settings_, stored_group(new_name)};
+    load_from(source_keys);
+    return new_name;
 }
 
-bool MultiSettings::impl::confirmed(QString const& text, QString const& informative)
+void MultiSettings::impl::clone_into_configuration(QString const& target_name,
+                                                   QString const& source_name)
 {
-    return VELOXMessageBox::query_message(main_window_, text, informative, QString{},
-                                          VELOXMessageBox::Yes | VELOXMessageBox::No,
-                                          VELOXMessageBox::NoButton) == VELOXMessageBox::Yes;
-}
-
-void MultiSettings::impl::clone_into_configuration(QMenu* target_menu)
-{
-    if (!main_window_)
+    if (!window_open_)
         return;
-    auto const target_name = target_menu->title();
-    auto candidates = stored_names();
-    candidates << current_name_in_file();
-    candidates.removeOne(target_name);
-
-    QString source_name;
-    if (candidates.isEmpty())
-        return;
-    if (candidates.size() == 1) {
-        source_name = candidates.front();
-    } else {
-        ExistingNameDialog dialog{candidates, main_window_};
-        if (DialogPresenter::current().run(dialog) != QDialog::Accepted)
-            return;
-        source_name = dialog.name();
-    }
-
-    if (!confirmed(tr("Clone Into Configuration"),
-                   tr("Confirm overwrite of all values for configuration \"%1\" with values "
-                      "from \"%2\"?")
-                       .arg(unescaped(target_name), unescaped(source_name))))
-        return;
-
     new_settings_ = configuration_keys(source_name);
     if (target_name == current_) {
         restart(replace);
@@ -557,16 +406,10 @@ void MultiSettings::impl::clone_into_configuration(QMenu* target_menu)
     new_settings_.clear();
 }
 
-void MultiSettings::impl::reset_configuration(QMenu* menu)
+void MultiSettings::impl::reset_configuration(QString const& name)
 {
-    if (!main_window_)
+    if (!window_open_)
         return;
-    auto const name = menu->title();
-    if (!confirmed(
-            tr("Reset Configuration"),
-            tr("Confirm reset to default values for configuration \"%1\"?").arg(unescaped(name))))
-        return;
-
     if (name == current_) {
         new_settings_.clear();
         restart(replace);
@@ -578,21 +421,16 @@ void MultiSettings::impl::reset_configuration(QMenu* menu)
     settings_.sync();
 }
 
-void MultiSettings::impl::rename_configuration(QMenu* menu)
+bool MultiSettings::impl::rename_configuration(QString const& old_name, QString const& typed_name)
 {
-    if (!main_window_)
-        return;
-    auto const old_name = menu->title();
+    if (!window_open_)
+        return false;
+    auto const new_name = typed_name.trimmed();
     auto names = stored_names();
     names << current_name_in_file();
-
-    NameDialog dialog{old_name, names, main_window_};
-    if (DialogPresenter::current().run(dialog) != QDialog::Accepted)
-        return;
-    auto const new_name = dialog.new_name();
     if (new_name.isEmpty() || names.contains(new_name)) {
         qCWarning(multisettings_velox) << "refused to rename" << old_name << "to" << new_name;
-        return;
+        return false;
     }
 
     if (old_name == current_) {
@@ -613,23 +451,15 @@ void MultiSettings::impl::rename_configuration(QMenu* menu)
         GroupScope scope{settings_, stored_group(new_name)};
         load_from(keys);
     }
-    menu->setTitle(new_name);
+    return true;
 }
 
-void MultiSettings::impl::delete_configuration(QMenu* menu)
+bool MultiSettings::impl::delete_configuration(QString const& name)
 {
-    auto const name = menu->title();
-    if (name == current_ || !main_window_)
-        return;
-    if (!confirmed(tr("Delete Configuration"),
-                   tr("Confirm deletion of configuration \"%1\"?").arg(unescaped(name))))
-        return;
-    {
-        GroupScope scope{settings_, stored_group(name)};
-        settings_.remove(QString{});
-        settings_.sync();
-    }
-    menu->deleteLater();
+    if (name == current_ || !window_open_)
+        return false;
+    GroupScope scope{settings_, stored_group(name)};
+    settings_.remove(QString{});
+    settings_.sync();
+    return true;
 }
-
-#include "MultiSettings.moc"

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
-class QMainWindow;
-class QMenu;
 class QSettings;
 
 // Owns the program's one settings file and keeps several named configurations
@@ -16,6 +17,11 @@ class QSettings;
 // settings(); the others are stored in sub-groups of "MultiSettings". A change
 // of the active configuration closes the main window; once the window is gone,
 // exit() rearranges the file and tells the caller to build a new window.
+//
+// Names are kept as menus show them, where "&&" stands for "&". The operations
+// on the configurations below are what the configurations menu of the main
+// window offers; each of them does nothing while no window is open (none yet,
+// or the one asked to close for a change), except clone.
 class MultiSettings : public QObject
 {
     Q_OBJECT
@@ -28,14 +34,39 @@ public:
 
     QSettings* settings();
 
-    // Fills the configurations menu of a new main window.
-    void create_menu_actions(QMainWindow* window, QMenu* menu);
+    // A new main window is open and its configurations menu works on these;
+    // the first window after a change hears the active configuration's name.
+    void window_opened();
+
+    // How the program's default font is put back when the active configuration
+    // returns to its defaults (reset, or replaced by one without keys); this
+    // happens in exit(), before the next window reads its settings.
+    void set_default_font_restorer(std::function<void(QFont const&)> restore);
 
     // Applies a pending change of configuration; true when the program is to
     // end, false when a new main window is needed.
     bool exit();
 
     QString configuration_name() const;
+    // The active configuration's name as the file records it, and the names of
+    // the stored ones.
+    QString active_name() const;
+    QStringList stored_names() const;
+
+    // Copies a configuration into a new stored one, "<name> - Copy" or the first
+    // of "<name> - Copy(2)", "<name> - Copy(3)"... that is free; its name.
+    QString clone_configuration(QString const& name);
+    // Overwrites `target` with the values of `source`; the active one is
+    // replaced through a new window.
+    void clone_into_configuration(QString const& target, QString const& source);
+    // Puts a configuration back to its defaults; the active one through a new window.
+    void reset_configuration(QString const& name);
+    // False, and nothing changes, when `new_name` is blank once trimmed or
+    // already names a configuration; otherwise the configuration has the
+    // trimmed name.
+    bool rename_configuration(QString const& old_name, QString const& new_name);
+    // Deletes a stored configuration; false for the active one.
+    bool delete_configuration(QString const& name);
 
     // Values shared by every configuration.
     QVariant common_value(QString const& key, QVariant const& default_value = QVariant{}) const;
@@ -45,6 +76,8 @@ public:
     Q_SLOT void select_configuration(QString const& name);
 
     Q_SIGNAL void configurationNameChanged(QString const& name);
+    // A change of configuration needs the main window closed.
+    Q_SIGNAL void window_close_requested();
 
 private:
     class impl;

@@ -54,7 +54,6 @@ public:
     int exec() override;
     void select_tab(int index) override;
     bool is_active() const override { return isVisible(); }
-    QWidget* widget() override { return this; }
 
     // The sound chosen in the notification table for an event: its path when
     // the event's sound is on, else empty.

@@ -7,6 +7,7 @@
 #include "app/Program.h"
 
 #include "settings/MultiSettings.h"
+#include "settings_dialog/ConfigurationsMenu.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
 
@@ -48,8 +49,8 @@ struct Windows
                 multiple = multiple_instances;
                 directory = temporary.absolutePath();
                 auto window = std::make_unique<QMainWindow>();
-                settings.create_menu_actions(window.get(),
-                                             window->menuBar()->addMenu("Configurations"));
+                new ConfigurationsMenu{settings, window.get(),
+                                       window->menuBar()->addMenu("Configurations")};
                 auto const action = actions.at(built++);
                 QTimer::singleShot(0, window.get(),
                                    [w = window.get(), &settings, action] { action(*w, settings); });

@@ -3,6 +3,7 @@
 #include "rig/TransceiverFactory.h"
 #include "settings/FrequencyList.h"
 #include "settings/StationList.h"
+#include "settings_dialog/ConfigurationBoxes.h"
 #include "tests/settings/RegisteredTypes.h"
 #include "tests/support/BlockedFolder.h"
 #include "tests/support/QtPrinters.h"
@@ -104,8 +105,8 @@ protected:
         configuration_.reset();
         settings_ =
             std::make_unique<QSettings>(path.isEmpty() ? ini_path() : path, QSettings::IniFormat);
-        configuration_ =
-            std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(), &parent_);
+        configuration_ = std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(),
+                                                         &boxes_, &parent_);
         return *configuration_;
     }
 
@@ -154,6 +155,7 @@ protected:
 
     QTemporaryDir directory_;
     QWidget parent_;
+    ConfigurationBoxes boxes_{&parent_};
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<Configuration> configuration_;
     ScriptedPresenter user_;

@@ -2,6 +2,7 @@
 
 #include "rig/TransceiverFactory.h"
 #include "settings/SettingsEditor.h"
+#include "settings_dialog/ConfigurationBoxes.h"
 #include "tests/rig/FakeCommander.h"
 #include "tests/settings/RegisteredTypes.h"
 #include "tests/support/Rigctld.h"
@@ -40,10 +41,10 @@ public:
 class ShownEditor final : public SettingsEditor
 {
 public:
+    ShownEditor() { page.show(); }
     int exec() override { return QDialog::Rejected; }
     void select_tab(int) override {}
-    bool is_active() const override { return true; }
-    QWidget* widget() override { return &page; }
+    bool is_active() const override { return page.isVisible(); }
 
     QWidget page;
 };
@@ -66,8 +67,8 @@ protected:
         }
         settings_ =
             std::make_unique<QSettings>(directory_.filePath("skyloom.ini"), QSettings::IniFormat);
-        configuration_ =
-            std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(), &parent_);
+        configuration_ = std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(),
+                                                         &boxes_, &parent_);
         requests_ = std::make_unique<QSignalSpy>(
             dialog(), SIGNAL(set_transceiver(Transceiver::TransceiverState, unsigned)));
         return *configuration_;
@@ -132,6 +133,7 @@ protected:
 
     QTemporaryDir directory_;
     QWidget parent_;
+    ConfigurationBoxes boxes_{&parent_};
     QThread rig_thread_;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<Configuration> configuration_;
@@ -289,6 +291,7 @@ TEST_F(ConfigurationRigTest, RigFailureIsASignalOrABoxWhileTheDialogIsShown)
 
     ShownEditor editor;
     c.set_editor(&editor);
+    boxes_.set_dialog(&editor.page);
     QMetaObject::invokeMethod(dialog(), "handle_transceiver_failure", Q_ARG(QString, "again"));
     EXPECT_EQ(failures.size(), 1);
     ASSERT_EQ(user_.shown().size(), 1u);
@@ -514,7 +517,7 @@ TEST_F(ConfigurationRigTest, ARigRestartsAfterAnotherStoreHasGone)
         QTemporaryDir other_directory;
         QSettings other_file{other_directory.filePath("other.ini"), QSettings::IniFormat};
         QWidget other_parent;
-        Configuration other{QDir{other_directory.path()}, &other_file, &other_parent};
+        Configuration other{QDir{other_directory.path()}, &other_file, nullptr, &other_parent};
         EXPECT_FALSE(other.is_transceiver_online());
     }
     survivor.transceiver_offline();

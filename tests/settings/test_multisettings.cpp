@@ -1,5 +1,6 @@
 #include "settings/MultiSettings.h"
 
+#include "settings_dialog/ConfigurationsMenu.h"
 #include "tests/support/ScriptedPresenter.h"
 
 #include <QAction>
@@ -86,10 +87,13 @@ Keys prefixed(QString const& prefix, Keys const& keys)
     return result;
 }
 
-// One main window's life with its configurations menu, as main builds it.
+// One main window's life with its configurations menu, as the window builds it.
 struct Window
 {
-    explicit Window(MultiSettings& settings) { settings.create_menu_actions(&main_window, &menu); }
+    explicit Window(MultiSettings& settings)
+    {
+        new ConfigurationsMenu{settings, &main_window, &menu};
+    }
 
     QMenu* sub_menu(QString const& title)
     {

@@ -6,6 +6,7 @@
 #include "base/Radio.h"
 #include "settings/Configuration.h"
 #include "settings/MetaDataRegistry.h"
+#include "settings_dialog/ConfigurationBoxes.h"
 #include "settings_dialog/SettingsDialog.h"
 #include "tests/support/PrivatePulseServer.h"
 #include "tests/support/ScriptedPresenter.h"
@@ -64,10 +65,17 @@ protected:
             for (auto entry = keys.cbegin(); entry != keys.cend(); ++entry)
                 file.setValue("Configuration/" + entry.key(), entry.value());
         }
+        return build();
+    }
+
+    // The store and the dialog on the file as it is, wired as the window wires them.
+    SettingsDialog& build()
+    {
         settings_ = std::make_unique<QSettings>(ini_path(), QSettings::IniFormat);
-        config_ =
-            std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(), &window_);
+        config_ = std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(), &boxes_,
+                                                  &window_);
         dialog_ = std::make_unique<SettingsDialog>(*config_, &window_);
+        boxes_.set_dialog(dialog_.get());
         return *dialog_;
     }
 
@@ -90,6 +98,7 @@ protected:
 
     QTemporaryDir directory_;
     QWidget window_;
+    ConfigurationBoxes boxes_{&window_};
     ScriptedPresenter user_;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<Configuration> config_;

@@ -74,9 +74,7 @@ TEST_F(WidgetBindings, WhatOkTakesFromEachSwitchAndNumberIsWhatTheNextStartShows
     ASSERT_GE(edited.size(), 40);
 
     close();
-    settings_ = std::make_unique<QSettings>(ini_path(), QSettings::IniFormat);
-    config_ = std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(), &window_);
-    dialog_ = std::make_unique<SettingsDialog>(*config_, &window_);
+    build();
     for (auto entry = edited.cbegin(); entry != edited.cend(); ++entry) {
         if (auto const* const group = dialog_->findChild<QButtonGroup*>(entry.key())) {
             EXPECT_EQ(group->checkedId(), entry.value()) << entry.key().toStdString();
