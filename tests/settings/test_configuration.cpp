@@ -5,6 +5,7 @@
 #include "settings/StationList.h"
 #include "settings_dialog/ConfigurationBoxes.h"
 #include "tests/settings/RegisteredTypes.h"
+#include "tests/settings/ReportRecorder.h"
 #include "tests/support/BlockedFolder.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
@@ -106,7 +107,7 @@ protected:
         settings_ =
             std::make_unique<QSettings>(path.isEmpty() ? ini_path() : path, QSettings::IniFormat);
         configuration_ = std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(),
-                                                         &boxes_, &parent_);
+                                                         presenter_, &parent_);
         return *configuration_;
     }
 
@@ -156,6 +157,9 @@ protected:
     QTemporaryDir directory_;
     QWidget parent_;
     ConfigurationBoxes boxes_{&parent_};
+    // What the stores that open() makes report to: the program's boxes unless a
+    // test listens itself.
+    ConfigurationPresenter* presenter_{&boxes_};
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<Configuration> configuration_;
     ScriptedPresenter user_;
@@ -1010,6 +1014,46 @@ TEST_F(ConfigurationTest, UnusableSaveDirectoryStopsTheStart)
 
     open(); // and an existing directory tree is taken as it is
     EXPECT_TRUE(configuration_->writeable_data_dir().exists("save/messages"));
+}
+
+// The store itself shows nothing: each report reaches its presenter with the
+// texts the boxes above show.
+TEST_F(ConfigurationTest, ReportsReachThePresenterWithTheirTexts)
+{
+    ReportRecorder recorder;
+    presenter_ = &recorder;
+    QString const folder = directory_.filePath("settings");
+    ASSERT_TRUE(QDir{folder}.mkpath("."));
+    QString const file = folder + "/skyloom.ini";
+    auto& c = open(file);
+    c.addGroup("@APRSIS");
+    c.addGroup("NOT A GROUP");
+    c.addGroup("@HIKERS");
+    {
+        BlockedFolder const blocked{folder};
+        c.set_avoid_allcall(true);
+        c.set_avoid_allcall(false);
+    }
+    EXPECT_EQ(recorder.reports,
+              (QStringList{"group refused: @APRSIS is a group that cannot be joined",
+                           "group refused: NOT A GROUP is not a valid group",
+                           "settings not saved: " + c.settings_write_failure()}));
+    EXPECT_EQ(c.settings_write_failure(),
+              QString{"The settings file \"%1\" cannot be written"}.arg(file));
+    EXPECT_TRUE(user_.shown().empty());
+
+    QDir const data{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)};
+    QDir{data.filePath("save")}.removeRecursively();
+    {
+        QFile blocker{data.filePath("save")};
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    recorder.reports.clear();
+    EXPECT_THROW(open(), std::runtime_error);
+    QFile::remove(data.filePath("save"));
+    EXPECT_EQ(recorder.reports, QStringList{"data directory: Failed to create save directory | " +
+                                            data.absoluteFilePath("save")});
+    EXPECT_TRUE(user_.shown().empty());
 }
 
 TEST(ConfigurationDataMode, StreamsByKeyName)

@@ -5,6 +5,7 @@
 #include "settings_dialog/ConfigurationBoxes.h"
 #include "tests/rig/FakeCommander.h"
 #include "tests/settings/RegisteredTypes.h"
+#include "tests/settings/ReportRecorder.h"
 #include "tests/support/Rigctld.h"
 #include "tests/support/ScriptedPresenter.h"
 #include "tests/support/WaitUntil.h"
@@ -68,7 +69,7 @@ protected:
         settings_ =
             std::make_unique<QSettings>(directory_.filePath("skyloom.ini"), QSettings::IniFormat);
         configuration_ = std::make_unique<Configuration>(QDir{directory_.path()}, settings_.get(),
-                                                         &boxes_, &parent_);
+                                                         presenter_, &parent_);
         requests_ = std::make_unique<QSignalSpy>(
             dialog(), SIGNAL(set_transceiver(Transceiver::TransceiverState, unsigned)));
         return *configuration_;
@@ -134,6 +135,9 @@ protected:
     QTemporaryDir directory_;
     QWidget parent_;
     ConfigurationBoxes boxes_{&parent_};
+    // What the stores that open() makes report to: the program's boxes unless a
+    // test listens itself.
+    ConfigurationPresenter* presenter_{&boxes_};
     QThread rig_thread_;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<Configuration> configuration_;
@@ -361,6 +365,26 @@ TEST_F(ConfigurationRigTest, ARigThatCannotBeBuiltIsAFailureAndAnErrorBox)
     ASSERT_EQ(user_.shown().size(), 1u);
     EXPECT_EQ(user_.shown().front().text, "Rig control error");
     EXPECT_EQ(user_.shown().front().informative, "Failed to open connection to rig");
+}
+
+// Without a box of its own, the store tells its presenter of a rig it could not
+// open, and of a failure only while the settings dialog is on screen.
+TEST_F(ConfigurationRigTest, RigTroubleReachesThePresenter)
+{
+    ReportRecorder recorder;
+    presenter_ = &recorder;
+    auto& c = open({{"Rig", "Rig From A Newer Hamlib"}});
+    QSignalSpy failures{&c, &Configuration::transceiver_failure};
+    EXPECT_FALSE(c.transceiver_online());
+    EXPECT_EQ(recorder.reports, QStringList{"rig not opened"});
+
+    ShownEditor editor;
+    c.set_editor(&editor);
+    QMetaObject::invokeMethod(dialog(), "handle_transceiver_failure", Q_ARG(QString, "shown"));
+    c.set_editor(nullptr);
+    EXPECT_EQ(recorder.reports, (QStringList{"rig not opened", "rig failed: shown"}));
+    EXPECT_EQ(failures.size(), 1) << "only the failure while the dialog was hidden";
+    EXPECT_TRUE(user_.shown().empty());
 }
 
 TEST_F(ConfigurationRigTest, TheStoreOpensARealRigAndDrivesIt)

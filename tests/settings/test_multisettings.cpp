@@ -438,6 +438,60 @@ TEST_F(MultiSettingsTest, AmpersandsInNamesAreShownSingle)
     EXPECT_EQ(settings.configuration_name(), "Field&&Day");
 }
 
+// The operations behind the menu, as any caller without widgets reaches them:
+// all but clone wait for an open window, and a change of the active
+// configuration asks for the window to close.
+TEST_F(MultiSettingsTest, OperationsWithoutTheMenu)
+{
+    write_a_active_b_stored();
+    MultiSettings settings;
+    QSignalSpy close_requests{&settings, &MultiSettings::window_close_requested};
+    QSignalSpy announced{&settings, &MultiSettings::configurationNameChanged};
+    QList<QFont> restored;
+    settings.set_default_font_restorer([&restored](QFont const& font) { restored << font; });
+
+    settings.reset_configuration("B");
+    settings.clone_into_configuration("B", "A");
+    EXPECT_FALSE(settings.rename_configuration("B", "C"));
+    EXPECT_FALSE(settings.delete_configuration("B"));
+    settings.select_configuration("B");
+    EXPECT_EQ(keys_of("MultiSettings/B"), station_b) << "no window: nothing changed";
+    EXPECT_EQ(settings.clone_configuration("B"), "B - Copy");
+    EXPECT_EQ(keys_of("MultiSettings/B - Copy"), station_b);
+    EXPECT_TRUE(close_requests.isEmpty());
+    EXPECT_TRUE(announced.isEmpty());
+
+    settings.window_opened();
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_EQ(settings.active_name(), "A");
+    EXPECT_EQ(settings.stored_names(), (QStringList{"B", "B - Copy"}));
+    for (auto const* refused : {"", "   ", " A ", "B"})
+        EXPECT_FALSE(settings.rename_configuration("B - Copy", refused)) << refused;
+    EXPECT_TRUE(settings.rename_configuration("B - Copy", " Home "));
+    EXPECT_FALSE(settings.delete_configuration("A")) << "the active one stays";
+    EXPECT_TRUE(settings.delete_configuration("Home"));
+    EXPECT_EQ(settings.stored_names(), QStringList{"B"});
+    settings.clone_into_configuration("B", "A");
+    EXPECT_EQ(keys_of("MultiSettings/B"), station_a);
+    EXPECT_TRUE(close_requests.isEmpty());
+
+    settings.reset_configuration("A");
+    EXPECT_EQ(close_requests.size(), 1);
+    EXPECT_FALSE(settings.rename_configuration("B", "C")) << "the window is closing";
+    EXPECT_TRUE(restored.isEmpty()) << "the font waits for the window to go";
+    EXPECT_FALSE(settings.exit());
+    ASSERT_EQ(restored.size(), 1);
+    EXPECT_EQ(restored.front(), QApplication::font());
+    EXPECT_TRUE(top_level_keys().isEmpty());
+
+    settings.window_opened();
+    settings.select_configuration("B");
+    EXPECT_EQ(close_requests.size(), 2);
+    EXPECT_FALSE(settings.exit());
+    EXPECT_EQ(restored.size(), 1) << "B has keys: the font stays";
+    EXPECT_EQ(top_level_keys(), station_a);
+}
+
 TEST_F(MultiSettingsTest, CommandLineConfigurationIsActivatedBeforeTheFirstWindow)
 {
     struct Case
