@@ -121,7 +121,7 @@ void UI_Constructor::currentTextChanged()
 void UI_Constructor::composeTextCounted(QString const& receivedText, int frames)
 {
     if (m_config.stored().spellcheck())
-        TesselChecker::checkRange(ui->extFreeTextMsgEdit, 0, -1);
+        TesselChecker::checkRange(ui->extFreeTextMsgEdit->document(), 0, -1);
     updateTextStatsDisplay(receivedText, frames);
     updateTxButtonDisplay();
 }

@@ -8,7 +8,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -63,12 +62,11 @@ bool needsMark(const QString& word)
 
 TesselChecker::TesselChecker(QObject* parent) : QObject(parent) {}
 
-void TesselChecker::checkRange(QTextEdit* editor, int start, int end)
+void TesselChecker::checkRange(QTextDocument* document, int start, int end)
 {
-    if (!editor)
+    if (!document)
         return;
-    QTextDocument* document = editor->document();
-    QTextCursor cursor = editor->textCursor();
+    QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     const int documentEnd = cursor.position();
     // A range beyond the text would keep the cursor waiting at the end forever.

@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <QTextFormat>
 
-class QTextEdit;
+class QTextDocument;
 
 class TesselChecker : public QObject
 {
@@ -27,7 +27,7 @@ public:
 
     // Marks the words between start and end (-1: the end of the document) as
     // one undo step, without emitting document signals.
-    static void checkRange(QTextEdit* editor, int start, int end);
+    static void checkRange(QTextDocument* document, int start, int end);
 
     // Dictionary words at one edit from word (and word itself when it is one),
     // in order of dictionary index, for the first limit indices. found (may be

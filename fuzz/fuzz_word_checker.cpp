@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 
     QTextEdit editor;
     editor.setPlainText(text);
-    TesselChecker::checkRange(&editor, 0, -1);
+    TesselChecker::checkRange(editor.document(), 0, -1);
 
     for (QString const& word : text.split(u' ', Qt::SkipEmptyParts)) {
         bool found = false;

@@ -292,7 +292,7 @@ TEST_F(WindowCompose, SpellingSuggestionsReplaceTheMarkedWord)
 {
     window->show();
     box->setPlainText("HELLO WROLD");
-    TesselChecker::checkRange(box, 0, -1);
+    TesselChecker::checkRange(box->document(), 0, -1);
     auto cursor = box->textCursor();
     cursor.setPosition(8);
     auto const point = box->cursorRect(cursor).center();

@@ -67,7 +67,7 @@ TEST(TesselChecker, UnderlinesWordsOutsideTheDictionary)
         SCOPED_TRACE(c.text);
         QTextEdit editor;
         editor.setPlainText(QString::fromUtf8(c.text));
-        TesselChecker::checkRange(&editor, 0, -1);
+        TesselChecker::checkRange(editor.document(), 0, -1);
         EXPECT_EQ(underlinedWords(editor), c.marked);
     }
 }
@@ -76,14 +76,14 @@ TEST(TesselChecker, CorrectingAWordRemovesItsUnderline)
 {
     QTextEdit editor;
     editor.setPlainText(QStringLiteral("HELLO WORLF AGAIN"));
-    TesselChecker::checkRange(&editor, 0, -1);
+    TesselChecker::checkRange(editor.document(), 0, -1);
     EXPECT_EQ(underlinedWords(editor), QStringList{"WORLF"});
 
     QTextCursor cursor(editor.document());
     cursor.setPosition(10);
     cursor.setPosition(11, QTextCursor::KeepAnchor);
     cursor.insertText(QStringLiteral("D"));
-    TesselChecker::checkRange(&editor, 0, -1);
+    TesselChecker::checkRange(editor.document(), 0, -1);
     EXPECT_EQ(editor.toPlainText(), QStringLiteral("HELLO WORLD AGAIN"));
     EXPECT_TRUE(underlinedWords(editor).isEmpty());
 }
@@ -93,9 +93,9 @@ TEST(TesselChecker, ChecksOnlyTheRangeAndIsOneUndoStep)
     QTextEdit editor;
     editor.setPlainText(QStringLiteral("XQZWV HELLO QZXWV"));
     editor.document()->clearUndoRedoStacks();
-    TesselChecker::checkRange(&editor, 12, -1);
+    TesselChecker::checkRange(editor.document(), 12, -1);
     EXPECT_EQ(underlinedWords(editor), QStringList{"QZXWV"});
-    TesselChecker::checkRange(&editor, 0, 5);
+    TesselChecker::checkRange(editor.document(), 0, 5);
     EXPECT_EQ(underlinedWords(editor), (QStringList{"XQZWV", "QZXWV"}));
     EXPECT_EQ(editor.document()->availableUndoSteps(), 2);
 }
@@ -104,13 +104,13 @@ TEST(TesselChecker, RangesBeyondTheTextAreClamped)
 {
     QTextEdit editor;
     editor.setPlainText(QStringLiteral("HELLO XQZWV"));
-    TesselChecker::checkRange(&editor, -7, 1000);
+    TesselChecker::checkRange(editor.document(), -7, 1000);
     EXPECT_EQ(underlinedWords(editor), QStringList{"XQZWV"});
-    TesselChecker::checkRange(&editor, 500, 1000);
+    TesselChecker::checkRange(editor.document(), 500, 1000);
     TesselChecker::checkRange(nullptr, 0, -1);
 
     QTextEdit empty;
-    TesselChecker::checkRange(&empty, 0, -1);
+    TesselChecker::checkRange(empty.document(), 0, -1);
     EXPECT_TRUE(empty.toPlainText().isEmpty());
 }
 
@@ -125,7 +125,7 @@ TEST(TesselChecker, SkipMarkedWordsAreNeverMarked)
     cursor.setPosition(5, QTextCursor::KeepAnchor);
     cursor.mergeCharFormat(skip);
 
-    TesselChecker::checkRange(&editor, 0, -1);
+    TesselChecker::checkRange(editor.document(), 0, -1);
     EXPECT_EQ(underlinedWords(editor), QStringList{"QZXWV"});
 }
 
@@ -135,7 +135,7 @@ TEST(TesselChecker, CheckingEmitsNoDocumentSignals)
     editor.setPlainText(QStringLiteral("XQZWV"));
     int changes = 0;
     QObject::connect(editor.document(), &QTextDocument::contentsChanged, [&] { ++changes; });
-    TesselChecker::checkRange(&editor, 0, -1);
+    TesselChecker::checkRange(editor.document(), 0, -1);
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(editor.document()->signalsBlocked());
 }
