@@ -168,8 +168,8 @@ float CandidateSync::sync_value_at(bool smoothed, int index, float x) const
     return float(value);
 }
 
-void CandidateSync::fine_sync(bool smoothed, int i0, int& start_index, float& freq_offset,
-                              float& start_time) const
+void CandidateSync::fine_sync(bool smoothed, int offset_steps, int i0, int& start_index,
+                              float& freq_offset, float& start_time) const
 {
     const SubmodeProfile& p = profile_;
     float best = 0;
@@ -186,7 +186,7 @@ void CandidateSync::fine_sync(bool smoothed, int i0, int& start_index, float& fr
 
     best = 0;
     freq_offset = 0;
-    for (int k = -5; k <= 5; ++k) {
+    for (int k = -offset_steps; k <= offset_steps; ++k) {
         const float x = 0.5f * k;
         const float v = sync_value_at(smoothed, start_index, x);
         if (v > best) {
@@ -227,7 +227,8 @@ bool CandidateSync::synchronise(float& freq, float& dt, bool retry, bool deep, C
     cut_baseband(freq, freq - 1.5f * p.tone_hz, freq + 8.5f * p.tone_hz, baseband_);
 
     const int i0 = nearest((dt + p.dt_offset_s) * p.baseband_rate_hz);
-    fine_sync(retry, i0, work.start_index, work.freq_offset, work.start_time);
+    const int offset_steps = deep ? p.deep_offset_steps : 5;
+    fine_sync(retry, offset_steps, i0, work.start_index, work.freq_offset, work.start_time);
     if (p.retry_search && !retry && !deep) {
         // A signal whose neighbouring tone offsets correlate nearly as well as
         // the centre is smeared in frequency: search again on smoothed values.
@@ -236,7 +237,7 @@ bool CandidateSync::synchronise(float& freq, float& dt, bool retry, bool deep, C
         const float above = sync_power(work.start_index, work.freq_offset + t);
         const float below = sync_power(work.start_index, work.freq_offset - t);
         if (s0 > 0 && (above + below) * 0.5f / s0 >= 0.5f)
-            fine_sync(true, i0, work.start_index, work.freq_offset, work.start_time);
+            fine_sync(true, offset_steps, i0, work.start_index, work.freq_offset, work.start_time);
     }
 
     if (retry) {

@@ -44,7 +44,9 @@ public:
 
 private:
     bool synchronise(float& freq, float& dt, bool retry, bool deep, CandidateWork& work);
-    void fine_sync(bool smoothed, int i0, int& start_index, float& freq_offset,
+    // The best start near i0, the best frequency offset there, in 0.5 Hz
+    // steps up to offset_steps either side, and the best start again at it.
+    void fine_sync(bool smoothed, int offset_steps, int i0, int& start_index, float& freq_offset,
                    float& start_time) const;
     float sync_value_at(bool smoothed, int index, float offset_hz) const;
     void symbol_transforms(CandidateWork& work);

@@ -71,12 +71,18 @@ cdouble pilot(const CandidateWork& work, const protocol::CostasTable& costas, in
 }
 
 // theta by search; for each, omega from the turn between neighbouring Costas
-// symbols, resolved between the blocks (36 symbols apart) by the candidate
-// that adds the 21 pilots up best. Returns that best sum's magnitude.
-double first_model(const CandidateWork& work, const protocol::CostasTable& costas,
-                   PhaseModel& model)
+// symbols, resolved between the blocks (36 symbols apart) by how well the 21
+// pilots add up. The `count` models whose pilots add up best, no two within
+// the reach of a refinement of each other, the best first.
+std::vector<PhaseModel> first_models(const CandidateWork& work, const protocol::CostasTable& costas,
+                                     int count)
 {
-    double best = -1;
+    struct Scored
+    {
+        double value;
+        PhaseModel model;
+    };
+    std::vector<Scored> all;
     for (int step = 0; step < kThetaSteps; ++step) {
         const double th = std::numbers::pi * (2.0 * step / kThetaSteps - 1);
         cdouble turn = 0;
@@ -92,15 +98,25 @@ double first_model(const CandidateWork& work, const protocol::CostasTable& costa
                 for (int j = 0; j < 7; ++j)
                     sum += pilot(work, costas, b, j) *
                            std::polar(1.0, -om * (kCostasStart[b] + j) - th * costas[b][j]);
-            if (std::abs(sum) > best) {
-                best = std::abs(sum);
-                model.omega = om;
-                model.theta = th;
-                model.reference = sum / 21.0;
-            }
+            if (!std::isnan(std::abs(sum)))
+                all.push_back({std::abs(sum), {om, th, sum / 21.0}});
         }
     }
-    return best;
+    // The earlier of equal sums first, as a single best model would take it.
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Scored& a, const Scored& b) { return a.value > b.value; });
+    std::vector<PhaseModel> models;
+    for (const Scored& s : all) {
+        if (int(models.size()) == count)
+            break;
+        const bool alike = std::any_of(models.begin(), models.end(), [&](const PhaseModel& m) {
+            return std::abs(m.omega - s.model.omega) <= kRefineReach * kOmegaStep &&
+                   std::abs(m.theta - s.model.theta) <= kRefineReach * kThetaStep;
+        });
+        if (!alike)
+            models.push_back(s.model);
+    }
+    return models;
 }
 
 void score(const CandidateWork& work, const PhaseModel& model, double noise,
@@ -201,6 +217,31 @@ void write_metrics(const Likelihoods& likelihood, CandidateWork& work)
     normalise_metrics(work.metrics_coherent, work.scale_factor);
 }
 
+// How likely the frame's symbol bins are under a model, against noise alone,
+// every data symbol's tone unknown: the log-likelihood of the pilots with
+// their tones and of the data symbols summed over their eight tones, less what
+// the model's amplitude costs in every symbol.
+double frame_likelihood(const CandidateWork& work, const protocol::CostasTable& costas,
+                        const PhaseModel& model, const Likelihoods& likelihood, double noise)
+{
+    double sum = 0;
+    for (int b = 0; b < 3; ++b)
+        for (int j = 0; j < 7; ++j) {
+            const int m = kCostasStart[b] + j;
+            const cdouble expected =
+                model.reference * std::polar(1.0, model.omega * m + model.theta * costas[b][j]);
+            sum += 2 * std::real(pilot(work, costas, b, j) * std::conj(expected)) / noise;
+        }
+    for (const auto& l : likelihood) {
+        const double top = *std::max_element(l.begin(), l.end());
+        double total = 0;
+        for (double v : l)
+            total += std::exp(v - top);
+        sum += top + std::log(total);
+    }
+    return sum - kSymbolCount * std::norm(model.reference) / noise;
+}
+
 } // namespace
 
 CoherentDemodulator::CoherentDemodulator(const SubmodeProfile& profile, const SubmodeTables& tables)
@@ -211,28 +252,36 @@ CoherentDemodulator::CoherentDemodulator(const SubmodeProfile& profile, const Su
 void CoherentDemodulator::demodulate(CandidateWork& work) const
 {
     const auto& costas = tables_.costas;
-    PhaseModel model;
-    const double best = first_model(work, costas, model);
+    const std::vector<PhaseModel> models = first_models(work, costas, profile_.coherent_models);
 
     const double noise = double(work.noise_base) * profile_.symbol_bin_noise;
-    if (!(noise > 0) || !std::isfinite(best)) {
+    if (!(noise > 0) || models.empty() || !std::isfinite(std::abs(models.front().reference))) {
         work.metrics_coherent.fill(0);
         work.metrics_coherent_llr.fill(0);
         work.coherent_tones.fill(0);
         return;
     }
 
-    Likelihoods likelihood;
-    score(work, model, noise, likelihood);
     // One buffer of pilots for every refinement; each refinement takes its
     // weights from the sharper model of the one before.
     std::vector<std::array<cdouble, kGrid>> pilots(kSymbolCount);
-    for (int refinement = 0; refinement < kRefinements; ++refinement) {
-        grid_pilots(work, costas, model, likelihood, pilots);
-        refine(work, costas, pilots, model);
+    Likelihoods likelihood, best_likelihood;
+    double best = 0;
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        PhaseModel model = models[i];
         score(work, model, noise, likelihood);
+        for (int refinement = 0; refinement < kRefinements; ++refinement) {
+            grid_pilots(work, costas, model, likelihood, pilots);
+            refine(work, costas, pilots, model);
+            score(work, model, noise, likelihood);
+        }
+        const double fit = frame_likelihood(work, costas, model, likelihood, noise);
+        if (i == 0 || fit > best) {
+            best = fit;
+            best_likelihood = likelihood;
+        }
     }
-    write_metrics(likelihood, work);
+    write_metrics(best_likelihood, work);
 }
 
 } // namespace veloxcore

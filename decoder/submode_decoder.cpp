@@ -77,7 +77,9 @@ bool SubmodeDecoder::decode_round(const RoundContext& context, ReportedSnr& repo
 {
     const DecodeState& state = context.state;
     const bool final_round = context.round == 4;
-    const SearchRound limits = final_round ? SearchRound{1.2f, 1.5f, deep_} : SearchRound{};
+    const float final_min_sync = deep_ ? profile_.deep_final_min_sync : 1.2f;
+    const SearchRound limits =
+        final_round ? SearchRound{final_min_sync, 1.5f, deep_} : SearchRound{};
     if (schedule_)
         schedule_->push_back({context.round, 0, 0});
     const std::vector<Candidate> candidates =

@@ -19,12 +19,14 @@ struct ProfileBase
     int max_samples;
     int lag_limit;
     float exclusion_hz;
+    float deep_final_min_sync;
     int block_fft_size;
     int downsample_factor;
     int baseband_span;
     int taper_length;
     int sync_coarse_half_width;
     int sync_refine_half_width;
+    int deep_offset_steps;
     float baseline_offset_db;
     int filter_half_width;
     bool retry_search;
@@ -33,6 +35,7 @@ struct ProfileBase
     int spread_max_lag;
     bool tone_table_in_refine;
     int trusted_fading_sync;
+    int coherent_models;
     bool normal_rules;
 };
 
@@ -97,6 +100,7 @@ SubmodeProfile derive(const ProfileBase& b)
     p.baseline_half_width = (p.fit_last_bin - p.fit_first_bin) / 12;
     p.lag_limit = b.lag_limit;
     p.exclusion_hz = b.exclusion_hz;
+    p.deep_final_min_sync = b.deep_final_min_sync;
     p.block_fft_size = b.block_fft_size;
     p.downsample_factor = b.downsample_factor;
     p.baseband_size = b.block_fft_size / b.downsample_factor;
@@ -107,6 +111,7 @@ SubmodeProfile derive(const ProfileBase& b)
     p.taper_length = b.taper_length;
     p.sync_coarse_half_width = b.sync_coarse_half_width;
     p.sync_refine_half_width = b.sync_refine_half_width;
+    p.deep_offset_steps = b.deep_offset_steps;
     p.baseline_offset_db = b.baseline_offset_db;
     p.symbol_bin_noise = symbol_bin_noise(p);
     p.snr_bandwidth_db = float(10 * std::log10(p.tone_hz / 2500.0));
@@ -117,6 +122,7 @@ SubmodeProfile derive(const ProfileBase& b)
     p.spread_max_lag = b.spread_max_lag;
     p.tone_table_in_refine = b.tone_table_in_refine;
     p.trusted_fading_sync = b.trusted_fading_sync;
+    p.coherent_models = b.coherent_models;
     p.near_duplicate_keeps_same_text = b.normal_rules;
     p.heard_list_skips_zero_and_own = !b.normal_rules;
     return p;
@@ -126,12 +132,12 @@ using protocol::CostasType;
 
 // clang-format off
 constexpr ProfileBase kBases[5] = {
-    // name     submode          costas               sps   dt    max     lag  excl block   ds  span taper c  r  dB    filt  retry  weak   spread lag  table  trust normal
-    {"Normal", Submode::Normal, CostasType::ORIGINAL, 1920, 0.5f, 180000, 62,  4,   192000, 60, 2812, 100, 8, 4, -40, 2880, true,  true,  true,  2,   true,  14,   true},
-    {"Fast",   Submode::Fast,   CostasType::MODIFIED, 1200, 0.2f, 120000, 144, 8,   120000, 60, 2000, 100, 5, 2, -39, 1800, false, false, false, 0,   true,  14,   false},
-    {"Turbo",  Submode::Turbo,  CostasType::MODIFIED, 600,  0.1f, 72000,  172, 12,  72000,  50, 1440, 120, 3, 1, -38, 700,  false, false, false, 0,   false, 14,   false},
-    {"Slow",   Submode::Slow,   CostasType::MODIFIED, 3840, 0.5f, 360000, 32,  2,   360960, 120, 2528, 94, 8, 4, -42, 5760, true,  true,  true,  4,   true,  0,    false},
-    {"Ultra",  Submode::Ultra,  CostasType::MODIFIED, 384,  0.1f, 48000,  250, 20,  48000,  32, 948,  125, 3, 1, -36, 700,  false, false, false, 0,   false, 14,   false},
+    // name     submode          costas               sps   dt    max     lag  excl min   block   ds  span taper c  r  off dB    filt  retry  weak   spread lag  table  trust coh normal
+    {"Normal", Submode::Normal, CostasType::ORIGINAL, 1920, 0.5f, 180000, 62,  4,   1.2f, 192000, 60, 2812, 100, 8, 4, 5,  -40, 2880, true,  true,  true,  2,   true,  14,   1,  true},
+    {"Fast",   Submode::Fast,   CostasType::MODIFIED, 1200, 0.2f, 120000, 144, 8,   1.2f, 120000, 60, 2000, 100, 5, 2, 5,  -39, 1800, false, false, false, 0,   true,  14,   1,  false},
+    {"Turbo",  Submode::Turbo,  CostasType::MODIFIED, 600,  0.1f, 72000,  172, 12,  1.0f, 72000,  50, 1440, 120, 3, 1, 10, -38, 700,  false, false, false, 0,   false, 14,   4,  false},
+    {"Slow",   Submode::Slow,   CostasType::MODIFIED, 3840, 0.5f, 360000, 32,  2,   1.2f, 360960, 120, 2528, 94, 8, 4, 5,  -42, 5760, true,  true,  true,  4,   true,  0,    1,  false},
+    {"Ultra",  Submode::Ultra,  CostasType::MODIFIED, 384,  0.1f, 48000,  250, 20,  1.0f, 48000,  32, 948,  125, 3, 1, 16, -36, 700,  false, false, false, 0,   false, 14,   4,  false},
 };
 // clang-format on
 

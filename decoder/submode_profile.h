@@ -42,6 +42,8 @@ struct SubmodeProfile
     int baseline_half_width;
     int lag_limit;
     float exclusion_hz;
+    // The least sync value of deep decoding's last round (plain decoding 1.2).
+    float deep_final_min_sync;
 
     // Candidate baseband
     int block_fft_size;
@@ -54,6 +56,10 @@ struct SubmodeProfile
     int taper_length;
     int sync_coarse_half_width;
     int sync_refine_half_width;
+    // 0.5 Hz steps either side of a candidate's frequency that deep decoding's
+    // synchronisation searches (plain decoding 5): half a search bin, so that
+    // a frame between two bins is met at its own frequency.
+    int deep_offset_steps;
     float baseline_offset_db;
 
     // SNR estimate
@@ -75,6 +81,12 @@ struct SubmodeProfile
     // 0 (always the margin) where that calibration is still to be made (Slow,
     // whose windows cost the most to scan).
     int trusted_fading_sync;
+    // Phase models the coherent demodulator refines, those whose Costas
+    // symbols add up best, keeping the one under which the frame is likeliest:
+    // 4 in Turbo and Ultra, whose weakest frames give a symbol the least
+    // energy, so that their pilots alone often take a neighbouring alias of
+    // the frequency error; 1 in the others.
+    int coherent_models;
 
     // Where the Normal instance keeps its own rules: an ordered-statistics frame
     // near an earlier report stands when that report has the same text and is

@@ -1,6 +1,7 @@
 #include "decoder/candidate_sync.h"
 #include "decoder/coherent_demodulator.h"
 #include "decoder/fading_demodulator.h"
+#include "tests/support/velox_signal.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <memory>
+#include <numbers>
 #include <utility>
 
 using namespace veloxcore;
@@ -32,6 +34,33 @@ TEST(Demodulation, SilenceGivesIndexZeroTiesToToneZeroAndNoMetrics)
             ASSERT_EQ(v, 0.0f);
         for (float v : work.metrics_log)
             ASSERT_EQ(v, 0.0f);
+    }
+}
+
+// Deep decoding's synchronisation looks half a search bin either side of a
+// candidate, so that a Turbo or Ultra frame midway between two bins is met at
+// its own frequency; plain decoding's stops 2.5 Hz from the candidate.
+TEST(Demodulation, DeepSyncReachesAFrameHalfASearchBinAway)
+{
+    for (Submode submode : {Submode::Turbo, Submode::Ultra}) {
+        SCOPED_TRACE(profile(submode).name);
+        const SubmodeProfile& p = profile(submode);
+        const double frame_hz = 1000 + 0.45 * p.bin_hz; // 1000 Hz is a search bin
+        skyloom::test::SignalBlock block;
+        block.add_frame({"0123456789AB", 1, submode, frame_hz,
+                         skyloom::test::frame_start(submode, 0, 0), 2000});
+        const std::vector<std::int16_t> samples = block.samples();
+        auto sync = std::make_unique<CandidateSync>(p, submode_tables(submode));
+        sync->load_spectrum({samples.begin(), samples.begin() + p.max_samples});
+        for (bool deep : {false, true}) {
+            float freq = 1000, dt = 0;
+            CandidateWork work;
+            ASSERT_TRUE(sync->demodulate(freq, dt, {false, deep}, work));
+            if (deep)
+                EXPECT_NEAR(freq, frame_hz, 0.3);
+            else
+                EXPECT_EQ(freq, 1002.5f);
+        }
     }
 }
 
@@ -177,6 +206,32 @@ TEST(CoherentMetrics, FindTheFramesPhaseAndReadEveryBit)
     for (auto [omega, theta] : {std::pair{0.0, 0.0}, {0.05, 0.3}, {-0.4, -0.6}, {1.2, 1.0}}) {
         SCOPED_TRACE(testing::Message() << "omega " << omega << " theta " << theta);
         CandidateWork work = coherent_frame(submode, tones, omega, theta);
+        coherent.demodulate(work);
+        for (int k = 0; k < 58; ++k)
+            for (int b = 0; b < 3; ++b)
+                ASSERT_EQ(work.metrics_coherent[3 * k + b] > 0,
+                          ((tones[data_symbol(k)] >> (2 - b)) & 1) == 1)
+                    << "bit " << 3 * k + b;
+    }
+}
+
+// Costas symbols that turn one alias of the frequency error faster within each
+// block (2 pi / 36 per symbol, which the blocks 36 symbols apart cannot see)
+// add up better under that alias than under the frame's own error. Turbo and
+// Ultra refine the next best models too and keep the one under which the data
+// symbols are likeliest: the frame's own, and every bit comes out right.
+TEST(CoherentMetrics, DataSymbolsSettleAnAliasThePilotsFavour)
+{
+    for (Submode submode : {Submode::Turbo, Submode::Ultra}) {
+        SCOPED_TRACE(profile(submode).name);
+        const CoherentDemodulator coherent(profile(submode), submode_tables(submode));
+        const std::array<int, 79> tones = frame_tones(submode);
+        CandidateWork work = coherent_frame(submode, tones, 0.3, 0.2);
+        const float alias = float(2 * std::numbers::pi / 36);
+        for (int b = 0; b < 3; ++b)
+            for (int j = 0; j < 7; ++j)
+                work.symbol_bins[tones[36 * b + j]][36 * b + j] *=
+                    std::polar(1.0f, alias * float(j - 3));
         coherent.demodulate(work);
         for (int k = 0; k < 58; ++k)
             for (int b = 0; b < 3; ++b)

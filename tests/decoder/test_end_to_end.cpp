@@ -193,6 +193,42 @@ TEST(EndToEndFading, DeepDecodingKeepsAWellSynchronisedFadedFrame)
     EXPECT_NE(find_text(decode_all(state), text), nullptr);
 }
 
+// Weak Turbo and Ultra frames whose Costas correlation stays below 1.2, where
+// no round of plain decoding takes a candidate: deep decoding's last round
+// searches these two submodes from 1.0 and decodes them.
+TEST(EndToEndDeep, LastRoundReachesTurboAndUltraFramesBelowThePlainSyncLimit)
+{
+    struct Case
+    {
+        Submode submode;
+        double snr_db;
+        std::uint32_t seed;
+    };
+    const std::string text = data_frame("WEAK BUT HERE");
+    for (const Case& c : {Case{Submode::Turbo, -17, 2}, Case{Submode::Ultra, -15, 3}}) {
+        const SubmodeProfile& p = profile(c.submode);
+        SCOPED_TRACE(p.name);
+        SignalBlock block;
+        block.add_frame({text, 0, c.submode, 1234.5, skyloom::test::frame_start(c.submode, 0, 0.05),
+                         skyloom::test::tone_amplitude(c.snr_db, kSigma)});
+        block.add_noise(kSigma, c.seed);
+        DecodeState state = state_for(block, c.submode);
+
+        auto decoder = std::make_unique<SubmodeDecoder>(c.submode);
+        ASSERT_TRUE(decoder->load_window(state.samples, 0, p.max_samples));
+        CandidateSearch search(p, submode_tables(c.submode));
+        for (const SearchRound& round : {SearchRound{}, SearchRound{1.2f, 1.5f, true}})
+            for (const Candidate& candidate :
+                 search.find(SubmodeDecoderTestAccess::samples(*decoder), 0, 5000, 1500, round))
+                ASSERT_FALSE(std::abs(candidate.freq - 1234.5) < p.tone_hz &&
+                             std::abs(candidate.dt - 0.05) < p.symbol_seconds);
+
+        EXPECT_EQ(find_text(decode_all(state), text), nullptr);
+        state.deep_decode = true;
+        EXPECT_NE(find_text(decode_all(state), text), nullptr);
+    }
+}
+
 // A weak frame 20 Hz above a strong one, at the same time, is hidden by it until
 // the strong one is decoded and removed.
 TEST(EndToEndSubtraction, UncoversAWeakFrameUnderAStrongOne)
