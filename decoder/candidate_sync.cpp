@@ -75,7 +75,7 @@ void normalise_metrics(Reliabilities& metrics, float scale)
 CandidateSync::CandidateSync(const SubmodeProfile& profile, const SubmodeTables& tables)
     : profile_(profile), tables_(tables), block_input_(profile.block_fft_size, 0),
       block_spectrum_(profile.block_fft_size / 2 + 1, 0), baseband_(profile.baseband_size, 0),
-      symbol_fft_(profile.baseband_samples_per_symbol, 0)
+      symbol_fft_(profile.baseband_samples_per_symbol, 0), span_(profile.baseband_span)
 {
     const int s = profile.baseband_samples_per_symbol;
     for (const auto& block : tables_.costas) {
@@ -144,7 +144,7 @@ float CandidateSync::sync_power(int index, float offset_hz) const
     for (int b = 0; b < 3; ++b) {
         for (int j = 0; j < 7; ++j) {
             const int start = index + (kCostasStart[b] + j) * s;
-            if (start < 0 || start > p.baseband_span - s)
+            if (start < 0 || start > span_ - s)
                 continue;
             const cfloat* wave = costas_waveforms_[7 * b + j].data();
             cfloat z = 0;
@@ -212,6 +212,7 @@ void CandidateSync::fine_sync(bool smoothed, int offset_steps, int i0, int& star
 
 bool CandidateSync::demodulate(float& freq, float& dt, const SyncMode& mode, CandidateWork& work)
 {
+    span_ = mode.deep ? profile_.deep_baseband_span : profile_.baseband_span;
     if (!synchronise(freq, dt, mode.retry, mode.deep, work))
         return false;
     symbol_transforms(work);
@@ -250,7 +251,7 @@ bool CandidateSync::synchronise(float& freq, float& dt, bool retry, bool deep, C
 
     // Take the frequency offset out of the samples that may hold the frame.
     const double turn = -2 * std::numbers::pi * work.freq_offset / p.baseband_rate_hz;
-    for (int j = 0; j < p.baseband_span; ++j)
+    for (int j = 0; j < span_; ++j)
         baseband_[j] *= cfloat(float(std::cos(turn * (j + 1))), float(std::sin(turn * (j + 1))));
     dt = work.start_time;
     freq += work.freq_offset;
@@ -266,7 +267,7 @@ void CandidateSync::symbol_transforms(CandidateWork& work)
     for (int m = 0; m < kSymbolCount; ++m) {
         std::fill(symbol_fft_.begin(), symbol_fft_.end(), 0);
         const int start = work.start_index + m * s;
-        if (start >= 0 && start <= p.baseband_span - s)
+        if (start >= 0 && start <= span_ - s)
             std::copy(baseband_.begin() + start, baseband_.begin() + start + s,
                       symbol_fft_.begin());
         fft::forward(s, symbol_fft_.data(), symbol_fft_.data());

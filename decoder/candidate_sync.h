@@ -32,7 +32,8 @@ public:
     // a second attempt that ends where the first did.
     bool demodulate(float& freq, float& dt, const SyncMode& mode, CandidateWork& work);
 
-    // The Costas correlation power at a baseband index and frequency offset.
+    // The Costas correlation power at a baseband index and frequency offset,
+    // over the samples of the last candidate's mode.
     float sync_power(int index, float offset_hz) const;
 
     // A band of the whole-window spectrum, tapered at its edges, brought to
@@ -59,6 +60,7 @@ private:
     std::vector<cfloat> block_spectrum_;                // block_fft_size / 2 + 1
     std::vector<cfloat> baseband_;                      // baseband_size
     std::vector<cfloat> symbol_fft_;
+    int span_; // baseband samples that may hold the frame
     // Where the first attempt on the candidate settled.
     int last_sync_index_ = 0;
     float last_sync_offset_ = 0;

@@ -36,6 +36,7 @@ struct ProfileBase
     bool tone_table_in_refine;
     int trusted_fading_sync;
     int coherent_models;
+    bool whole_window_in_deep;
     bool normal_rules;
 };
 
@@ -107,6 +108,7 @@ SubmodeProfile derive(const ProfileBase& b)
     p.baseband_rate_hz = kSampleRate / b.downsample_factor;
     p.baseband_samples_per_symbol = b.samples_per_symbol / b.downsample_factor;
     p.baseband_span = b.baseband_span;
+    p.deep_baseband_span = b.whole_window_in_deep ? p.baseband_size : b.baseband_span;
     p.baseband_scale = float(1.0 / std::sqrt(double(b.block_fft_size) * p.baseband_size));
     p.taper_length = b.taper_length;
     p.sync_coarse_half_width = b.sync_coarse_half_width;
@@ -132,12 +134,12 @@ using protocol::CostasType;
 
 // clang-format off
 constexpr ProfileBase kBases[5] = {
-    // name     submode          costas               sps   dt    max     lag  excl min   block   ds  span taper c  r  off dB    filt  retry  weak   spread lag  table  trust coh normal
-    {"Normal", Submode::Normal, CostasType::ORIGINAL, 1920, 0.5f, 180000, 62,  4,   1.2f, 192000, 60, 2812, 100, 8, 4, 5,  -40, 2880, true,  true,  true,  2,   true,  14,   1,  true},
-    {"Fast",   Submode::Fast,   CostasType::MODIFIED, 1200, 0.2f, 120000, 144, 8,   1.2f, 120000, 60, 2000, 100, 5, 2, 5,  -39, 1800, false, false, false, 0,   true,  14,   1,  false},
-    {"Turbo",  Submode::Turbo,  CostasType::MODIFIED, 600,  0.1f, 72000,  172, 12,  1.0f, 72000,  50, 1440, 120, 3, 1, 10, -38, 700,  false, false, false, 0,   false, 14,   4,  false},
-    {"Slow",   Submode::Slow,   CostasType::MODIFIED, 3840, 0.5f, 360000, 32,  2,   1.2f, 360960, 120, 2528, 94, 8, 4, 5,  -42, 5760, true,  true,  true,  4,   true,  0,    1,  false},
-    {"Ultra",  Submode::Ultra,  CostasType::MODIFIED, 384,  0.1f, 48000,  250, 20,  1.0f, 48000,  32, 948,  125, 3, 1, 16, -36, 700,  false, false, false, 0,   false, 14,   4,  false},
+    // name     submode          costas               sps   dt    max     lag  excl min   block   ds  span taper c  r  off dB    filt  retry  weak   spread lag  table  trust coh whole  normal
+    {"Normal", Submode::Normal, CostasType::ORIGINAL, 1920, 0.5f, 180000, 62,  4,   1.2f, 192000, 60, 2812, 100, 8, 4, 5,  -40, 2880, true,  true,  true,  2,   true,  14,   1,  false, true},
+    {"Fast",   Submode::Fast,   CostasType::MODIFIED, 1200, 0.2f, 120000, 144, 8,   1.2f, 120000, 60, 2000, 100, 5, 2, 5,  -39, 1800, false, false, false, 0,   true,  14,   1,  false, false},
+    {"Turbo",  Submode::Turbo,  CostasType::MODIFIED, 600,  0.1f, 72000,  172, 12,  1.0f, 72000,  50, 1440, 120, 3, 1, 10, -38, 700,  false, false, false, 0,   false, 14,   4,  false, false},
+    {"Slow",   Submode::Slow,   CostasType::MODIFIED, 3840, 0.5f, 360000, 32,  2,   1.2f, 360960, 120, 2528, 94, 8, 4, 5,  -42, 5760, true,  true,  true,  4,   true,  0,    1,  false, false},
+    {"Ultra",  Submode::Ultra,  CostasType::MODIFIED, 384,  0.1f, 48000,  250, 20,  1.0f, 48000,  32, 948,  125, 3, 1, 16, -36, 700,  false, false, false, 0,   false, 14,   4,  true,  false},
 };
 // clang-format on
 

@@ -52,6 +52,10 @@ struct SubmodeProfile
     int baseband_rate_hz;
     int baseband_samples_per_symbol;
     int baseband_span;
+    // Deep decoding's: Ultra's whole window, whose frames sent on time end
+    // beyond baseband_span and would lose up to 7 of their last Costas
+    // symbols; the others' baseband_span.
+    int deep_baseband_span;
     float baseband_scale;
     int taper_length;
     int sync_coarse_half_width;

@@ -64,6 +64,28 @@ TEST(Demodulation, DeepSyncReachesAFrameHalfASearchBinAway)
     }
 }
 
+// An Ultra frame sent 0.1 s late ends 0.2 s beyond the baseband span of plain
+// decoding, which loses its last Costas symbols; deep decoding reads the whole
+// window and keeps all 21.
+TEST(Demodulation, DeepUltraSyncKeepsTheLastCostasBlockOfALateFrame)
+{
+    const Submode submode = Submode::Ultra;
+    const SubmodeProfile& p = profile(submode);
+    skyloom::test::SignalBlock block;
+    block.add_frame(
+        {"0123456789AB", 1, submode, 1000, skyloom::test::frame_start(submode, 0, 0.1), 2000});
+    const std::vector<std::int16_t> samples = block.samples();
+    auto sync = std::make_unique<CandidateSync>(p, submode_tables(submode));
+    sync->load_spectrum({samples.begin(), samples.begin() + p.max_samples});
+    for (bool deep : {false, true}) {
+        float freq = 1000, dt = 0.1f;
+        CandidateWork work;
+        ASSERT_TRUE(sync->demodulate(freq, dt, {false, deep}, work));
+        EXPECT_NEAR(dt, p.dt_offset_s + 0.1, 0.003);
+        EXPECT_EQ(work.hard_sync, deep ? 21 : 15) << (deep ? "deep" : "plain");
+    }
+}
+
 // Costas symbols that show their tone four times above the others, data
 // symbols whose tones all look alike.
 CandidateWork costas_only(Submode submode)
