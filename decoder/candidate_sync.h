@@ -33,7 +33,7 @@ public:
     bool demodulate(float& freq, float& dt, const SyncMode& mode, CandidateWork& work);
 
     // The Costas correlation power at a baseband index and frequency offset,
-    // over the samples of the last candidate's mode.
+    // over the baseband samples the last demodulate's mode reads.
     float sync_power(int index, float offset_hz) const;
 
     // A band of the whole-window spectrum, tapered at its edges, brought to

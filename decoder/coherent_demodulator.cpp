@@ -10,6 +10,12 @@
 // decodes a few more of the weakest frames. Each data tone is scored against
 // the resulting phasor, which weak signals need about 1 dB less for than power
 // alone.
+//
+// In Turbo and Ultra the pilots of a weak frame often add up best under a
+// neighbouring alias of omega (2 pi / 36 apart, which the blocks cannot tell),
+// whose data phases then drift up to half a turn and leave metrics no better
+// than chance. There the next best first models are refined too, and the one
+// under which the frame's symbols are likeliest gives the metrics.
 
 #include "decoder/coherent_demodulator.h"
 

@@ -42,7 +42,10 @@ struct SubmodeProfile
     int baseline_half_width;
     int lag_limit;
     float exclusion_hz;
-    // The least sync value of deep decoding's last round (plain decoding 1.2).
+    // The least sync value of deep decoding's last round (plain decoding 1.2):
+    // 1.0 in Turbo and Ultra, whose short symbols give the search the least
+    // energy, so that at their 50% points over a quarter of the frames missed
+    // had no candidate from 1.2 up and one between 1.0 and 1.2.
     float deep_final_min_sync;
 
     // Candidate baseband
@@ -61,8 +64,10 @@ struct SubmodeProfile
     int sync_coarse_half_width;
     int sync_refine_half_width;
     // 0.5 Hz steps either side of a candidate's frequency that deep decoding's
-    // synchronisation searches (plain decoding 5): half a search bin, so that
-    // a frame between two bins is met at its own frequency.
+    // synchronisation searches (plain decoding 5): in Turbo and Ultra half
+    // their search bin (10 and 15.6 Hz), so that a frame between two bins is
+    // met at its own frequency, not up to a fifth of a tone off; the others'
+    // 2.5 Hz reach that far already.
     int deep_offset_steps;
     float baseline_offset_db;
 
