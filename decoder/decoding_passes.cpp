@@ -155,7 +155,8 @@ std::optional<AcceptedCodeword> DecodingPasses::run(const PassRound& round, Cand
         return accepted;
     if (auto accepted = ordered_statistics_passes(attempt))
         return accepted;
-    if (!apriori_.patterns().empty() && work.hard_sync >= 9) {
+    const int apriori_sync = round.deep ? profile_.deep_apriori_hard_sync : 9;
+    if (round.apriori && !apriori_.patterns().empty() && work.hard_sync >= apriori_sync) {
         attempt.note(12);
         return apriori_.run(work, round.deep);
     }

@@ -74,6 +74,11 @@ struct PassRound
     const std::vector<DecodedSignal>& decoded; // the run's reports so far
     // When set, every pass appends its step.
     std::vector<ScheduleStep>* schedule;
+    // False for a candidate below the sync value from which plain decoding
+    // takes candidates (1.2), which only deep decoding's last round searches
+    // (Turbo and Ultra): the a-priori passes, whose gates are the loosest, let
+    // noise through there.
+    bool apriori = true;
 };
 
 class DecodingPasses

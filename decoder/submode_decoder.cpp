@@ -6,6 +6,12 @@
 #include <cmath>
 
 namespace veloxcore {
+namespace {
+
+// The least sync value of the last round's candidates in plain decoding.
+constexpr float kPlainFinalMinSync = 1.2f;
+
+} // namespace
 
 std::size_t SubmodeDecoder::DecodedKeyHash::operator()(const DecodedKey& key) const
 {
@@ -77,7 +83,7 @@ bool SubmodeDecoder::decode_round(const RoundContext& context, ReportedSnr& repo
 {
     const DecodeState& state = context.state;
     const bool final_round = context.round == 4;
-    const float final_min_sync = deep_ ? profile_.deep_final_min_sync : 1.2f;
+    const float final_min_sync = deep_ ? profile_.deep_final_min_sync : kPlainFinalMinSync;
     const SearchRound limits =
         final_round ? SearchRound{final_min_sync, 1.5f, deep_} : SearchRound{};
     if (schedule_)
@@ -91,14 +97,16 @@ bool SubmodeDecoder::decode_round(const RoundContext& context, ReportedSnr& repo
     for (const Candidate& candidate : candidates) {
         float freq = candidate.freq, dt = candidate.dt, snr = 0;
         int hard_errors = -1;
-        std::optional<DecodedFrame> frame = decode_candidate(context, freq, dt, hard_errors, snr);
+        const bool apriori = candidate.sync >= kPlainFinalMinSync;
+        std::optional<DecodedFrame> frame =
+            decode_candidate(context, apriori, freq, dt, hard_errors, snr);
         if (!frame && profile_.retry_search && deep_) {
             retry_ = true;
             freq = candidate.freq;
             dt = candidate.dt;
             hard_errors = -1;
             snr = 0;
-            frame = decode_candidate(context, freq, dt, hard_errors, snr);
+            frame = decode_candidate(context, apriori, freq, dt, hard_errors, snr);
             retry_ = false;
         }
         if (frame && report(context, *frame, freq, dt, hard_errors, snr, reported_snr))
@@ -128,7 +136,7 @@ bool SubmodeDecoder::report(const RoundContext& context, const DecodedFrame& fra
 }
 
 std::optional<DecodedFrame> SubmodeDecoder::decode_candidate(const RoundContext& context,
-                                                             float& freq, float& dt,
+                                                             bool apriori, float& freq, float& dt,
                                                              int& hard_errors, float& snr)
 {
     CandidateWork work;
@@ -151,7 +159,7 @@ std::optional<DecodedFrame> SubmodeDecoder::decode_candidate(const RoundContext&
     }
 
     const std::optional<AcceptedCodeword> accepted =
-        passes_.run({context.round, deep_, decoded_, schedule_}, work, freq, dt);
+        passes_.run({context.round, deep_, decoded_, schedule_, apriori}, work, freq, dt);
     if (!accepted)
         return std::nullopt;
     hard_errors = accepted->hard_errors;

@@ -90,8 +90,10 @@ private:
     using ReportedSnr = std::unordered_map<DecodedKey, int, DecodedKeyHash>;
 
     bool decode_round(const RoundContext& context, ReportedSnr& reported_snr);
-    std::optional<DecodedFrame> decode_candidate(const RoundContext& context, float& freq,
-                                                 float& dt, int& hard_errors, float& snr);
+    // `apriori`: the candidate may take the a-priori passes (see PassRound).
+    std::optional<DecodedFrame> decode_candidate(const RoundContext& context, bool apriori,
+                                                 float& freq, float& dt, int& hard_errors,
+                                                 float& snr);
     bool report(const RoundContext& context, const DecodedFrame& frame, float freq, float dt,
                 int hard_errors, float snr, ReportedSnr& reported_snr);
 

@@ -96,6 +96,12 @@ struct SubmodeProfile
     // energy, so that their pilots alone often take a neighbouring alias of
     // the frequency error; 1 in the others.
     int coherent_models;
+    // Costas symbols of 21 a candidate shows before deep decoding tries the
+    // a-priori passes (plain decoding 9): 10 in Turbo and Ultra, whose wider
+    // frequency search and several phase models fit noise closer, so that at
+    // 9 the a-priori passes let a noise frame through in about one of 2,000
+    // noise windows; 9 in the others.
+    int deep_apriori_hard_sync;
 
     // Where the Normal instance keeps its own rules: an ordered-statistics frame
     // near an earlier report stands when that report has the same text and is
