@@ -124,7 +124,6 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     connect(ui->actionShow_Tooltips, &QAction::toggled, &m_idleTracker,
             &IdleTracker::setTooltipsShown);
 
-    m_baseCall = Radio::base_callsign(m_config.stored().my_callsign());
     m_opCall = m_config.stored().opCall();
 
     connect(ui->actionExit, &QAction::triggered, this, &QWidget::close);

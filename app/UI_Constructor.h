@@ -391,7 +391,6 @@ private:
     QDateTime m_qsoStartTime;
     QString m_lastReportSent;
     Styles::OffsetSliderWidget* m_offsetSlider = nullptr;
-    QString m_baseCall;
     QString m_opCall;
 
     // The sound devices, the detector, the modulator, the alert sounds and the
@@ -434,18 +433,12 @@ private:
 
     // Run state.
     bool m_decoderBusy = false;
-    bool m_bandActivityVisible = true;
 
     // Window layout and selection memory.
     int m_bandPaneWidth = 0;
     int m_textPaneWidth = 0;
     int m_callPaneWidth = 0;
     int m_waterfallPaneHeight = 0;
-
-    // Transmit bookkeeping.
-    bool m_hbLoopArmed = true;
-    bool m_cqLoopArmed = true;
-    QDateTime m_dateTimeQSOOn;
 
     // The activity kept per band and the tables' choices.
     BandActivityCache m_bandActivityCache;
@@ -455,8 +448,6 @@ private:
     // Built with the form's header texts, once the form exists.
     std::unique_ptr<BandActivityTable> m_bandTable;
     std::unique_ptr<CallActivityTable> m_callTable;
-    int m_hbInterval = 0;
-    int m_cqInterval = 0;
 
     std::unique_ptr<StatusBarWidgets> m_statusBarWidgets;
 
@@ -471,7 +462,7 @@ private:
     WindowApiStation m_apiStation{*this,
                                   {m_network, *ui, m_station, m_engine.txSequencer,
                                    m_engine.txMessageQueue, m_engine.txQueueProcessor, *m_wideGraph,
-                                   m_engine.hbLoop, m_hbInterval}};
+                                   m_engine.hbLoop, m_engine.beacons.hbInterval()}};
     // The network services, their thread and the JSON API's request handlers.
     NetworkController m_network;
 };

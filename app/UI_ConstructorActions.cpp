@@ -94,7 +94,6 @@ void UI_Constructor::on_actionShow_Band_Activity_triggered(bool show)
     ui->textHorizontalSplitter->setSizes(sizes);
     if (!show)
         ui->tableWidgetRXAll->hide();
-    m_bandActivityVisible = show;
 }
 
 void UI_Constructor::on_actionShow_Band_Heartbeats_and_ACKs_triggered(bool)
@@ -336,10 +335,7 @@ void UI_Constructor::openSettings(int tab)
     bool const spotting = m_config.spot_to_reporting_networks();
 
     if (m_settingsDialog.exec() == QDialog::Accepted) {
-        auto const newCallsign = m_config.stored().my_callsign();
-        if (newCallsign != callsign)
-            m_baseCall = Radio::base_callsign(newCallsign);
-        if (newCallsign != callsign || m_config.my_grid() != grid)
+        if (m_config.stored().my_callsign() != callsign || m_config.my_grid() != grid)
             m_network.publishStatus();
         m_logBook.init();
         if (layout())

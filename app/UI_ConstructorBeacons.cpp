@@ -41,7 +41,7 @@ void UI_Constructor::on_hbMacroButton_toggled(bool checked)
     qCDebug(mainwindow_velox) << "on_hbMacroButton_toggled(" << checked << ")";
     if (checked && m_config.stored().heartbeat_qso_pause())
         clearCallsignSelected();
-    if (m_engine.beacons.hbToggled(checked, m_hbInterval, m_hbLoopArmed)) {
+    if (m_engine.beacons.hbToggled(checked)) {
         sendHB();
         ui->hbMacroButton->setChecked(false);
     }
@@ -58,7 +58,7 @@ void UI_Constructor::on_cqMacroButton_toggled(bool checked)
     qCDebug(mainwindow_velox) << "on_cqMacroButton_toggled(" << checked << ")";
     if (checked)
         clearCallsignSelected();
-    if (m_engine.beacons.cqToggled(checked, m_cqInterval, m_cqLoopArmed)) {
+    if (m_engine.beacons.cqToggled(checked)) {
         sendCQ(false);
         ui->cqMacroButton->setChecked(false);
     }

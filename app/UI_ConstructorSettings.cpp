@@ -37,8 +37,7 @@ void UI_Constructor::readSettings()
         ui->tableWidgetRXAll->setVisible(sizes.value(0) > 0);
         ui->tableWidgetCalls->setVisible(sizes.value(2) > 0);
     }
-    m_bandActivityVisible = layout.bandActivityVisible;
-    ui->tableWidgetRXAll->setVisible(m_bandActivityVisible);
+    ui->tableWidgetRXAll->setVisible(layout.bandActivityVisible);
     if (!layout.textVerticalSplitter.isEmpty())
         ui->textVerticalSplitter->restoreState(layout.textVerticalSplitter);
     DriftingDateTimeSingleton::getSingleton()->setDrift(layout.timeDrift);
@@ -68,8 +67,8 @@ void UI_Constructor::readSettings()
     m_station.setBandLevels(StationState::LevelMemory::Tune, common.pwrBandTuneMemory);
     m_tableOptions.setSortByMap(common.sortBy);
     m_tableOptions.setShowColumns(common.showColumns);
-    m_hbInterval = common.hbInterval;
-    m_cqInterval = common.cqInterval;
+    m_engine.beacons.hbInterval() = common.hbInterval;
+    m_engine.beacons.cqInterval() = common.cqInterval;
     m_formStyle->applyTextStyles();
 
     auto const tuning = store.readTuning();
@@ -127,8 +126,8 @@ void UI_Constructor::writeSettings()
     common.pwrBandTuneMemory = m_station.bandLevels(StationState::LevelMemory::Tune);
     common.sortBy = m_tableOptions.sortBy();
     common.showColumns = m_tableOptions.showColumns();
-    common.hbInterval = m_hbInterval;
-    common.cqInterval = m_cqInterval;
+    common.hbInterval = m_engine.beacons.hbInterval();
+    common.cqInterval = m_engine.beacons.cqInterval();
     store.writeCommon(common);
 
     store.writeHeardStations(m_callActivity.calls.values(), driftedCurrentDateTimeUtc(),

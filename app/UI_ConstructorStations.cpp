@@ -118,8 +118,11 @@ void UI_Constructor::connectStationMenus()
             });
     m_controlMenus = std::make_unique<ControlMenus>(
         m_context, *this,
-        ControlMenus::Beacon{ui->hbMacroButton, m_hbInterval, [this] { sendHB(); }},
-        ControlMenus::Beacon{ui->cqMacroButton, m_cqInterval, [this] { sendCQ(false); }}, this);
+        ControlMenus::Beacon{ui->hbMacroButton, m_engine.beacons.hbInterval(),
+                             [this] { sendHB(); }},
+        ControlMenus::Beacon{ui->cqMacroButton, m_engine.beacons.cqInterval(),
+                             [this] { sendCQ(false); }},
+        this);
     for (auto [button, build] : {std::pair{ui->hbMacroButton, &ControlMenus::buildHeartbeatMenu},
                                  std::pair{ui->cqMacroButton, &ControlMenus::buildCQMenu}}) {
         button->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -59,36 +59,36 @@ void BeaconSender::cancelLoopsForSingleCq()
     }
 }
 
-bool BeaconSender::hbToggled(bool checked, int intervalMinutes, bool buttonCancelsLoop)
+bool BeaconSender::hbToggled(bool checked)
 {
     if (checked) {
-        if (intervalMinutes == 0) {
+        if (hbInterval_ == 0) {
             qCDebug(mainwindow_velox) << "Sending single HB from on_hbMacroButton_toggled()";
             hbLoop_.onLoopCancel();
             return true;
         }
         if (!hbLoop_.isActive()) {
             qCDebug(mainwindow_velox) << "Starting HB loop from on_hbMacroButton_toggled()";
-            hbLoop_.onTxLoopPeriodChangeStart(intervalMinutes * msPerMinute);
+            hbLoop_.onTxLoopPeriodChangeStart(hbInterval_ * msPerMinute);
         }
-    } else if (hbLoop_.isActive() && buttonCancelsLoop) {
+    } else if (hbLoop_.isActive()) {
         qCDebug(mainwindow_velox) << "Stopping HB loop from on_hbMacroButton_toggled()";
         hbLoop_.onLoopCancel();
     }
     return false;
 }
 
-bool BeaconSender::cqToggled(bool checked, int intervalMinutes, bool buttonCancelsLoop)
+bool BeaconSender::cqToggled(bool checked)
 {
     if (checked) {
-        if (intervalMinutes == 0) {
+        if (cqInterval_ == 0) {
             qCDebug(mainwindow_velox) << "Sending single CQ from on_cqMacroButton_toggled()";
             cqLoop_.onLoopCancel();
             return true;
         }
         qCDebug(mainwindow_velox) << "Starting CQ loop from on_cqMacroButton_toggled()";
-        cqLoop_.onTxLoopPeriodChangeStart(intervalMinutes * msPerMinute);
-    } else if (cqLoop_.isActive() && buttonCancelsLoop) {
+        cqLoop_.onTxLoopPeriodChangeStart(cqInterval_ * msPerMinute);
+    } else if (cqLoop_.isActive()) {
         qCDebug(mainwindow_velox) << "Stopping CQ loop from on_cqMacroButton_toggled()";
         cqLoop_.onLoopCancel();
     }

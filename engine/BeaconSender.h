@@ -53,14 +53,19 @@ public:
 
     // A CQ the operator asks for once stops both repeat loops.
     void cancelLoopsForSingleCq();
+    // The repeat intervals of the heartbeat and CQ loops in minutes; 0: on
+    // demand. The window's settings, the Control menu's repeat choices and the
+    // API's heartbeat interval set them in place.
+    int& hbInterval() { return hbInterval_; }
+    int& cqInterval() { return cqInterval_; }
+
     // The heartbeat button's new state: checked with no interval asks for one
     // heartbeat (true: the caller sends it and unchecks the button); checked
-    // with an interval starts the loop unless it runs; unchecked stops it while
-    // the button may cancel it.
-    bool hbToggled(bool checked, int intervalMinutes, bool buttonCancelsLoop);
+    // with an interval starts the loop unless it runs; unchecked stops it.
+    bool hbToggled(bool checked);
     // The same for the CQ button, except that a checked button with an
     // interval restarts a running loop.
-    bool cqToggled(bool checked, int intervalMinutes, bool buttonCancelsLoop);
+    bool cqToggled(bool checked);
 
     // "HB + ACK" while heartbeats are answered, else "HB"; with the countdown
     // to the loop's next heartbeat while it runs.
@@ -82,4 +87,6 @@ private:
     ApplicationContext const& context_;
     TxLoop& hbLoop_;
     TxLoop& cqLoop_;
+    int hbInterval_ = 0;
+    int cqInterval_ = 0;
 };

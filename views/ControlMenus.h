@@ -19,7 +19,7 @@ class ControlMenus : public QObject
 
 public:
     // The heartbeat and CQ buttons and their repeat intervals in minutes (0:
-    // no repetition), which stay the window's.
+    // no repetition), which are the beacon sender's.
     struct Beacon
     {
         QPushButton* button;

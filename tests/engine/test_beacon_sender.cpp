@@ -94,11 +94,11 @@ TEST_F(Beacons, LogsToTheMainWindowCategoryQuietlyUnlessAsked)
     configure({});
     {
         LoggedMessages quiet{"mainwindow.velox"};
-        sender->hbToggled(true, 0, true);
+        sender->hbToggled(true);
         EXPECT_TRUE(quiet.all.isEmpty()) << quiet.all.join('\n').toStdString();
     }
     LoggedMessages debug{"mainwindow.velox", true};
-    sender->hbToggled(true, 0, true);
+    sender->hbToggled(true);
     EXPECT_EQ(debug.all, QStringList{"Sending single HB from on_hbMacroButton_toggled()"});
 }
 
@@ -108,20 +108,19 @@ TEST_F(Beacons, HeartbeatButtonStartsStopsOrSendsOnce)
     QSignalSpy canceled{&hbLoop, &TxLoop::canceled};
 
     // No interval: one heartbeat, no loop.
-    EXPECT_TRUE(sender->hbToggled(true, 0, true));
+    EXPECT_TRUE(sender->hbToggled(true));
     EXPECT_FALSE(hbLoop.isActive());
 
-    EXPECT_FALSE(sender->hbToggled(true, 10, true));
+    sender->hbInterval() = 10;
+    EXPECT_FALSE(sender->hbToggled(true));
     ASSERT_TRUE(hbLoop.isActive());
     auto const next = hbLoop.nextActivity();
-    // Checked again while it runs: the schedule stays.
-    sender->hbToggled(true, 30, true);
+    // Checked again while it runs, with another interval: the schedule stays.
+    sender->hbInterval() = 30;
+    sender->hbToggled(true);
     EXPECT_EQ(hbLoop.nextActivity(), next);
 
-    // Unchecked while the button may not cancel: it runs on.
-    sender->hbToggled(false, 10, false);
-    EXPECT_TRUE(hbLoop.isActive());
-    sender->hbToggled(false, 10, true);
+    sender->hbToggled(false);
     EXPECT_FALSE(hbLoop.isActive());
     EXPECT_EQ(canceled.count(), 1);
 }
@@ -129,17 +128,19 @@ TEST_F(Beacons, HeartbeatButtonStartsStopsOrSendsOnce)
 TEST_F(Beacons, CqButtonRestartsItsLoopAndASingleCqStopsBothLoops)
 {
     configure({});
-    EXPECT_TRUE(sender->cqToggled(true, 0, true));
+    EXPECT_TRUE(sender->cqToggled(true));
     EXPECT_FALSE(cqLoop.isActive());
 
-    sender->cqToggled(true, 5, true);
+    sender->cqInterval() = 5;
+    sender->cqToggled(true);
     ASSERT_TRUE(cqLoop.isActive());
     auto const first = cqLoop.nextActivity();
     clock.advance(3 * 60'000);
-    sender->cqToggled(true, 5, true);
+    sender->cqToggled(true);
     EXPECT_GT(cqLoop.nextActivity(), first);
 
-    sender->hbToggled(true, 10, true);
+    sender->hbInterval() = 10;
+    sender->hbToggled(true);
     QSignalSpy hbCanceled{&hbLoop, &TxLoop::canceled};
     QSignalSpy cqCanceled{&cqLoop, &TxLoop::canceled};
     sender->cancelLoopsForSingleCq();
@@ -161,7 +162,8 @@ TEST_F(Beacons, CaptionsCountDownToTheNextActivity)
     EXPECT_EQ(sender->hbCaption(true), "HB + ACK");
     EXPECT_EQ(sender->hbCaption(false), "HB");
     EXPECT_EQ(sender->cqCaption(), "CQ");
-    sender->cqToggled(true, 5, true);
+    sender->cqInterval() = 5;
+    sender->cqToggled(true);
     EXPECT_EQ(sender->cqCaption(),
               BeaconSender::loopCaption("CQ", cqLoop.nextActivity(), driftedCurrentDateTimeUtc()));
     EXPECT_NE(sender->cqCaption(), "CQ");
