@@ -124,8 +124,6 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     connect(ui->actionShow_Tooltips, &QAction::toggled, &m_idleTracker,
             &IdleTracker::setTooltipsShown);
 
-    m_opCall = m_config.stored().opCall();
-
     connect(ui->actionExit, &QAction::triggered, this, &QWidget::close);
     m_rigErrorMessageBox.setInformativeText(tr("Do you want to reconfigure the radio interface?"));
     m_rigErrorMessageBox.setDefaultButton(QMessageBox::Ok);

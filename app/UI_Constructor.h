@@ -37,6 +37,7 @@
 #include "app/IdleTracker.h"
 #include "app/ModeController.h"
 #include "app/NetworkAccessManager.h"
+#include "app/PaneSizes.h"
 #include "app/WindowApiStation.h"
 #include "app/WindowCommandHost.h"
 #include "base/Radio.h"
@@ -391,7 +392,6 @@ private:
     QDateTime m_qsoStartTime;
     QString m_lastReportSent;
     Styles::OffsetSliderWidget* m_offsetSlider = nullptr;
-    QString m_opCall;
 
     // The sound devices, the detector, the modulator, the alert sounds and the
     // decoder with their threads.
@@ -429,16 +429,9 @@ private:
 
     // The rig's failures; the dial, XIT and band are the station model's.
     RigFailurePolicy m_rigFailures;
-    QByteArray m_geometryNoControls;
 
-    // Run state.
-    bool m_decoderBusy = false;
-
-    // Window layout and selection memory.
-    int m_bandPaneWidth = 0;
-    int m_textPaneWidth = 0;
-    int m_callPaneWidth = 0;
-    int m_waterfallPaneHeight = 0;
+    // What the panes remember while hidden.
+    PaneSizes m_paneSizes;
 
     // The activity kept per band and the tables' choices.
     BandActivityCache m_bandActivityCache;

@@ -41,28 +41,6 @@ QMenu* emptySubmenu(QAction* action, QWidget* parent)
     return menu;
 }
 
-// Remembered pane sizes start as a quarter, a half and a quarter of the width.
-void rememberDefaultWidths(int width, int& band, int& text, int& call)
-{
-    if (band == 0)
-        band = width / 4;
-    if (call == 0)
-        call = width / 4;
-    if (text == 0)
-        text = width / 2;
-}
-
-// A hidden pane's splitter size is 0; only the panes still open keep their widths.
-void rememberOpenWidths(QList<int> const& sizes, int& band, int& text, int& call)
-{
-    if (sizes[0] != 0)
-        band = sizes[0];
-    if (sizes[1] != 0)
-        text = sizes[1];
-    if (sizes[2] != 0)
-        call = sizes[2];
-}
-
 } // namespace
 
 void UI_Constructor::on_actionShow_Frequency_Clock_triggered(bool show)
@@ -75,18 +53,9 @@ void UI_Constructor::on_actionShow_Frequency_Clock_triggered(bool show)
 
 void UI_Constructor::on_actionShow_Band_Activity_triggered(bool show)
 {
-    auto sizes = ui->textHorizontalSplitter->sizes();
-    rememberDefaultWidths(ui->textHorizontalSplitter->width(), m_bandPaneWidth, m_textPaneWidth,
-                          m_callPaneWidth);
-    if (show) {
-        sizes[0] = m_bandPaneWidth;
-        sizes[1] = m_textPaneWidth;
-        if (sizes[2] != 0)
-            sizes[2] = m_callPaneWidth;
-    } else {
-        rememberOpenWidths(sizes, m_bandPaneWidth, m_textPaneWidth, m_callPaneWidth);
-        sizes[0] = 0;
-    }
+    auto const sizes = m_paneSizes.activityPaneShown(ui->textHorizontalSplitter->sizes(),
+                                                     ui->textHorizontalSplitter->width(),
+                                                     PaneSizes::ActivityPane::Band, show);
     // The table is a pane of the splitter itself, which gives a hidden pane no
     // room: it is shown before its width is set and hidden after.
     if (show)
@@ -103,36 +72,16 @@ void UI_Constructor::on_actionShow_Band_Heartbeats_and_ACKs_triggered(bool)
 
 void UI_Constructor::on_actionShow_Call_Activity_triggered(bool show)
 {
-    auto sizes = ui->textHorizontalSplitter->sizes();
-    rememberDefaultWidths(ui->textHorizontalSplitter->width(), m_bandPaneWidth, m_textPaneWidth,
-                          m_callPaneWidth);
-    if (show) {
-        if (sizes[0] != 0)
-            sizes[0] = m_bandPaneWidth;
-        sizes[1] = m_textPaneWidth;
-        sizes[2] = m_callPaneWidth;
-    } else {
-        rememberOpenWidths(sizes, m_bandPaneWidth, m_textPaneWidth, m_callPaneWidth);
-        sizes[2] = 0;
-    }
-    ui->textHorizontalSplitter->setSizes(sizes);
+    ui->textHorizontalSplitter->setSizes(m_paneSizes.activityPaneShown(
+        ui->textHorizontalSplitter->sizes(), ui->textHorizontalSplitter->width(),
+        PaneSizes::ActivityPane::Call, show));
     ui->tableWidgetCalls->setVisible(show);
 }
 
 void UI_Constructor::on_actionShow_Waterfall_triggered(bool show)
 {
-    auto sizes = ui->mainSplitter->sizes();
-    if (m_waterfallPaneHeight == 0)
-        m_waterfallPaneHeight = ui->mainSplitter->height() / 4;
-    if (show) {
-        sizes.last() = m_waterfallPaneHeight;
-    } else {
-        // The freed height goes to the texts.
-        m_waterfallPaneHeight = sizes.last();
-        sizes[1] += sizes.last();
-        sizes.last() = 0;
-    }
-    ui->mainSplitter->setSizes(sizes);
+    ui->mainSplitter->setSizes(
+        m_paneSizes.waterfallShown(ui->mainSplitter->sizes(), ui->mainSplitter->height(), show));
     ui->bandHorizontalWidget->setVisible(show);
 }
 
@@ -350,7 +299,6 @@ void UI_Constructor::openSettings(int tab)
         setupVELOX();
         m_config.transceiver_online();
         setXIT(m_station.audioOffset());
-        m_opCall = m_config.stored().opCall();
     }
 
     QTimer::singleShot(0, this, [this, atEnd, position] {

@@ -38,7 +38,8 @@ void UI_Constructor::guiUpdate(qint64 now)
         if (m_station.idleTimedOut())
             m_statusBarWidgets->setState(3, tr("Idle timeout"));
         else
-            m_statusBarWidgets->setState(2, m_decoderBusy ? tr("Decoding") : tr("Receiving"));
+            m_statusBarWidgets->setState(2, m_engine.decodeScheduler.busy() ? tr("Decoding")
+                                                                            : tr("Receiving"));
     } else if (!m_station.idleTimedOut()) {
         m_statusBarWidgets->setState(-1, QString{});
     }
@@ -84,7 +85,6 @@ bool UI_Constructor::ensureCallsignSet(bool alert)
 
 void UI_Constructor::decodeBusy(bool busy)
 {
-    m_decoderBusy = busy;
     if (busy)
         m_statusBarWidgets->statusLabel()->setText(tr("Decoding"));
     m_network.publishStatus();

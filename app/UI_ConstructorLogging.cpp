@@ -122,7 +122,8 @@ void UI_Constructor::on_logQSOButton_clicked()
         call.clear();
     auto const heard = m_callActivity.calls.constFind(call);
     QString const grid = heard != m_callActivity.calls.cend() ? heard->grid : QString{};
-    QString const op = m_opCall.isEmpty() ? m_config.stored().my_callsign() : m_opCall;
+    QString const opCall = m_config.stored().opCall();
+    QString const op = opCall.isEmpty() ? m_config.stored().my_callsign() : opCall;
     QString const comments = ui->textEditRX->textCursor().selectedText();
 
     if (!m_logDlg->currentCall().isEmpty() && m_logDlg->currentCall() == call.trimmed()) {

@@ -24,8 +24,9 @@ void UI_Constructor::connectNetwork()
         displayDialFrequency();
     });
     connect(&m_apiStation, &WindowApiStation::offsetRequested, this, &UI_Constructor::changeFreq);
-    connect(&m_apiStation, &WindowApiStation::norvikStatusRequested, this,
-            [this] { m_network.publishNorvikStatus(callsignSelected(), m_decoderBusy); });
+    connect(&m_apiStation, &WindowApiStation::norvikStatusRequested, this, [this] {
+        m_network.publishNorvikStatus(callsignSelected(), m_engine.decodeScheduler.busy());
+    });
     connect(&m_apiStation, &WindowApiStation::heartbeatIntervalChanged, this,
             &UI_Constructor::updateHBButtonDisplay);
 

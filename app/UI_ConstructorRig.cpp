@@ -153,7 +153,8 @@ void UI_Constructor::bandChanged(QString const& band, QString const& previous)
         clearActivity();
     m_wideGraph->setBand(band);
     qCDebug(mainwindow_velox) << "setting band" << band;
-    m_network.bandChanged(band, callsignSelected(), m_decoderBusy || m_station.monitoring());
+    m_network.bandChanged(band, callsignSelected(),
+                          m_engine.decodeScheduler.busy() || m_station.monitoring());
     restoreActivity(band);
 }
 

@@ -25,8 +25,8 @@ void UI_Constructor::readSettings()
     if (!layout.geometry.isEmpty())
         restoreGeometry(layout.geometry);
     setMinimumSize(800, 400);
-    m_geometryNoControls =
-        layout.geometryNoControls.isEmpty() ? saveGeometry() : layout.geometryNoControls;
+    m_paneSizes.setGeometryNoControls(
+        layout.geometryNoControls.isEmpty() ? saveGeometry() : layout.geometryNoControls);
     if (!layout.state.isEmpty())
         restoreState(layout.state, 0);
     if (!layout.mainSplitter.isEmpty())
@@ -101,7 +101,7 @@ void UI_Constructor::writeSettings()
 
     WindowSettings::Layout layout;
     layout.geometry = saveGeometry();
-    layout.geometryNoControls = m_geometryNoControls;
+    layout.geometryNoControls = m_paneSizes.geometryNoControls();
     layout.state = saveState(0);
     layout.mainSplitter = ui->mainSplitter->saveState();
     layout.textHorizontalSplitter = ui->textHorizontalSplitter->saveState();
