@@ -45,6 +45,7 @@
 #include "engine/ApplicationContext.h"
 #include "engine/MessageEngine.h"
 #include "engine/StationState.h"
+#include "logging/ContactDraft.h"
 #include "logging/ContactFanOut.h"
 #include "logging/JuniperLogger.h"
 #include "logging/LogBook.h"
@@ -388,9 +389,8 @@ private:
                         [this] { return m_config.stored().write_logs(); }};
     std::unique_ptr<JuniperLogger> m_juniperLogger;
     std::unique_ptr<ContactFanOut> m_contactFanOut;
-    // The start time offered for the next contact; null until one is chosen.
-    QDateTime m_qsoStartTime;
-    QString m_lastReportSent;
+    // The start time and report sent the log dialog offers.
+    ContactDraft m_contactDraft;
     Styles::OffsetSliderWidget* m_offsetSlider = nullptr;
 
     // The sound devices, the detector, the modulator, the alert sounds and the

@@ -6,7 +6,6 @@
 
 #include "base/DriftingDateTime.h"
 #include "codec/DecodedText.h"
-#include "codec/Varicode.h"
 #include "logging/LogQSO.h"
 #include "network/NorvikMessageClient.h"
 #include "network/NorvikMessageMapper.h"
@@ -81,7 +80,7 @@ void UI_Constructor::acceptQSO(LoggedContact const& contact)
     m_contactFanOut->fanOut(contact, m_station.dial());
     clearCallsignSelected();
     m_callTable->display();
-    m_qsoStartTime = QDateTime{};
+    m_contactDraft.logged();
 }
 
 ContactFanOut::Outlets UI_Constructor::contactOutlets()
@@ -113,11 +112,8 @@ void UI_Constructor::on_logQSOButton_clicked()
 {
     QDateTime const now = driftedCurrentDateTimeUtc();
     QString call = callsignSelected();
-    if (auto const selected = m_station.firstSelected(call); selected.isValid())
-        m_qsoStartTime = selected;
-    if (!m_qsoStartTime.isValid())
-        m_qsoStartTime = now;
-    QDateTime const end = std::max(now, m_qsoStartTime);
+    QDateTime const start = m_contactDraft.start(now, m_station.firstSelected(call));
+    QDateTime const end = std::max(now, start);
     if (call.startsWith('@'))
         call.clear();
     auto const heard = m_callActivity.calls.constFind(call);
@@ -130,10 +126,10 @@ void UI_Constructor::on_logQSOButton_clicked()
         m_logDlg->show();
         return;
     }
-    if (heard != m_callActivity.calls.cend() && heard->snr >= -49)
-        m_lastReportSent = Varicode::formatReportSNR(heard->snr);
-    m_logDlg->initLogQSO(call.trimmed(), grid.trimmed(), QStringLiteral("VELOX"), m_lastReportSent,
-                         QString{}, m_qsoStartTime, end, m_station.dial() + m_station.audioOffset(),
+    QString const reportSent = m_contactDraft.reportSent(
+        heard != m_callActivity.calls.cend() ? std::optional{heard->snr} : std::nullopt);
+    m_logDlg->initLogQSO(call.trimmed(), grid.trimmed(), QStringLiteral("VELOX"), reportSent,
+                         QString{}, start, end, m_station.dial() + m_station.audioOffset(),
                          m_config.stored().my_callsign(), m_config.my_grid(), op, comments);
 }
 
