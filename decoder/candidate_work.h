@@ -52,6 +52,11 @@ struct CandidateWork
     ToneMetrics tone_table{};
     int fading_sync = 0;
     float neighbour_ratio = 0;
+    // Deep decoding's locally weighted fading metrics: each symbol's tones
+    // weighed by the signal its neighbourhood of symbols shows, and the same
+    // from coherent pairs of symbols.
+    Reliabilities metrics_local{};
+    Reliabilities metrics_local_pair{};
 
     // Deep decoding's coherent metrics: normalised, and as log-likelihoods
     // with the tone table they come from.

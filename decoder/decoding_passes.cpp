@@ -81,6 +81,13 @@ bool fading_codeword_accepts(int hard_errors, float total, float best, int fadin
            fading_sync >= trusted_sync;
 }
 
+bool local_codeword_accepts(int hard_errors, float total, float best, int fading_sync,
+                            int trusted_sync)
+{
+    return hard_errors >= 0 && total > 0 && best <= 0.04f * total && trusted_sync > 0 &&
+           fading_sync >= kLocalFadingSync;
+}
+
 bool near_repeat(const SubmodeProfile& profile, const std::vector<DecodedSignal>& decoded,
                  float freq, float start_time, const std::string& text)
 {
@@ -297,8 +304,31 @@ std::optional<AcceptedCodeword> DecodingPasses::ordered_statistics_passes(Attemp
         }
     }
     attempt.note(11);
-    return judge(attempt, 11, Decoder::OrderedStatistics,
-                 fading_ordered_statistics(work, attempt.freq, deep, message, codeword));
+    if (auto f = judge(attempt, 11, Decoder::OrderedStatistics,
+                       fading_ordered_statistics(work, attempt.freq, deep, message, codeword)))
+        return f;
+    return local_passes(attempt);
+}
+
+// Under deep decoding, ordered statistics on the locally weighted fading
+// metrics, of single symbols and of pairs, for a candidate whose fading sync
+// count the local acceptance asks for.
+std::optional<AcceptedCodeword> DecodingPasses::local_passes(Attempt& attempt) const
+{
+    const CandidateWork& work = attempt.work;
+    const int trusted = profile_.trusted_fading_sync;
+    if (!attempt.round.deep || !work.fading_valid || trusted == 0 ||
+        work.fading_sync < kLocalFadingSync)
+        return std::nullopt;
+    for (const Reliabilities* metrics : {&work.metrics_local, &work.metrics_local_pair}) {
+        const SearchResult r =
+            search_codeword(*metrics, nullptr, attempt.message, attempt.codeword);
+        const bool accepted =
+            local_codeword_accepts(r.errors, r.total, r.best, work.fading_sync, trusted);
+        if (auto f = judge(attempt, 11, Decoder::OrderedStatistics, accepted ? r.errors : -1))
+            return f;
+    }
+    return std::nullopt;
 }
 
 } // namespace veloxcore

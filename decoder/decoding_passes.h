@@ -42,6 +42,20 @@ bool ordered_statistics_accepts(int hard_errors, float total, float best, float 
 bool fading_codeword_accepts(int hard_errors, float total, float best, int fading_sync,
                              int trusted_sync);
 
+// A codeword of the locally weighted fading metrics of deep decoding stands
+// without a margin over the runner-up when the candidate's fading sync count
+// is 11 or more, in a submode with a trusted count (none where that is 0), and
+// the codeword lies within 0.04 of the metrics' total reliability. In 300
+// Normal noise-only windows, 17 of the 2,598 candidates that reached the fading
+// pass showed a count of 11 or more, and 4 of those a codeword within 0.04 on
+// the single or the pair metrics; such a codeword must still pass the CRC (1 in
+// 4,096) and the layout checks, so that 2,000 windows are to give about 0.004
+// false frames. Faded Normal frames at -20 dB whose right codeword these
+// metrics find showed counts of 13 to 21 and distances of 0.012 to 0.038.
+inline constexpr int kLocalFadingSync = 11;
+bool local_codeword_accepts(int hard_errors, float total, float best, int fading_sync,
+                            int trusted_sync);
+
 // A frame a run has reported.
 struct DecodedSignal
 {
@@ -113,6 +127,7 @@ private:
     // corrected positions of an accepted codeword, or -1.
     int fading_ordered_statistics(CandidateWork& work, float freq, bool deep, MessageBits& message,
                                   Codeword& codeword) const;
+    std::optional<AcceptedCodeword> local_passes(Attempt& attempt) const;
 
     const SubmodeProfile& profile_;
     const FadingDemodulator& fading_;

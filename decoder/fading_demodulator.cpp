@@ -1,7 +1,9 @@
 // The fading model: the Costas symbols give the signal in a tone's own bin and
 // in its neighbours, each over the noise of the far bins; every tone of a data
 // symbol is scored by its bins weighted by those levels. The spread model of
-// the wide-tone submodes looks further out, on a wider band cut for it.
+// the wide-tone submodes looks further out, on a wider band cut for it. Deep
+// decoding also weighs every data symbol by the signal of the symbols around
+// it, which follows a fading that the whole frame's levels average away.
 
 #include "decoder/fading_demodulator.h"
 
@@ -9,6 +11,7 @@
 #include "dsp/fft.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -30,6 +33,7 @@ struct SpreadBins
 
 struct Weights
 {
+    double noise = 0; // one bin's, from the far bins of the Costas symbols
     double centre = 0, neighbour = 0;
     double spread[8] = {};
     bool use_spread = false;
@@ -73,6 +77,7 @@ bool narrow_weights(CandidateWork& work, const protocol::CostasTable& costas, bo
     const double snr_c = std::max(centre / 21 - noise, 0.0) / noise;
     const double snr_n = std::max(neighbour / 21 - noise, 0.0) / noise;
     work.neighbour_ratio = snr_c > 0 ? float(snr_n / snr_c) : 0.0f;
+    weights.noise = noise;
     const double gain = deep ? 2.5 : 1.4;
     weights.centre = gain * snr_c / (snr_c + 1) / noise;
     weights.neighbour = gain * snr_n / (snr_n + 1) / noise;
@@ -165,6 +170,44 @@ void tone_scores(const CandidateWork& work, const Weights& weights, const Spread
     }
 }
 
+// A bit's log-likelihood ratio from the summed likelihoods of its 1 and 0.
+float bit_metric(double one, double zero)
+{
+    return float(std::clamp(std::log((one + 1e-300) / (zero + 1e-300)), -20.0, 20.0));
+}
+
+// The three bit metrics of a data symbol from the likelihoods of its tones.
+void bit_metrics(const double e[8], float* out)
+{
+    const auto bit = bit_metric;
+    out[0] = bit(e[4] + e[5] + e[6] + e[7], e[0] + e[1] + e[2] + e[3]);
+    out[1] = bit(e[2] + e[3] + e[6] + e[7], e[0] + e[1] + e[4] + e[5]);
+    out[2] = bit(e[1] + e[3] + e[5] + e[7], e[0] + e[2] + e[4] + e[6]);
+}
+
+// ln I0(z), the modified Bessel function of order 0: polynomial
+// approximations below and above 3.75, good to a few parts in 1e7.
+double log_i0(double z)
+{
+    if (z < 3.75) {
+        const double y = (z / 3.75) * (z / 3.75);
+        return std::log(
+            1 + y * (3.5156229 +
+                     y * (3.0899424 +
+                          y * (1.2067492 + y * (0.2659732 + y * (0.0360768 + y * 0.0045813))))));
+    }
+    const double y = 3.75 / z;
+    const double p =
+        0.39894228 +
+        y * (0.01328592 +
+             y * (0.00225319 +
+                  y * (-0.00157565 +
+                       y * (0.00916281 +
+                            y * (-0.02057706 +
+                                 y * (0.02635537 + y * (-0.01647633 + y * 0.00392377)))))));
+    return z - 0.5 * std::log(z) + std::log(p);
+}
+
 // The model's sync count, tone table and bit metrics.
 void score(CandidateWork& work, const protocol::CostasTable& costas, const Weights& weights,
            const SpreadBins& spread)
@@ -187,13 +230,88 @@ void score(CandidateWork& work, const protocol::CostasTable& costas, const Weigh
             work.tone_table[8 * k + t] = float(d);
             e[t] = std::exp(d);
         }
-        auto bit = [](double one, double zero) {
-            return float(std::clamp(std::log((one + 1e-300) / (zero + 1e-300)), -20.0, 20.0));
-        };
-        work.metrics_fading[3 * k] = bit(e[4] + e[5] + e[6] + e[7], e[0] + e[1] + e[2] + e[3]);
-        work.metrics_fading[3 * k + 1] = bit(e[2] + e[3] + e[6] + e[7], e[0] + e[1] + e[4] + e[5]);
-        work.metrics_fading[3 * k + 2] = bit(e[1] + e[3] + e[5] + e[7], e[0] + e[2] + e[4] + e[6]);
+        bit_metrics(e, &work.metrics_fading[3 * k]);
     }
+}
+
+// Each symbol's signal over one bin's noise, from the power the eight bins of
+// the symbols within two of it show beyond their noise (0.8 s of Normal, over
+// which a fading of 0.5 Hz changes little); never quite 0. The symbol's own
+// bins are left out, so that a noise peak does not vouch for itself.
+std::array<double, kSymbolCount> local_snr(const CandidateWork& work, double noise)
+{
+    constexpr int kHalf = 2;
+    std::array<double, kSymbolCount> excess{}, snr{};
+    for (int m = 0; m < kSymbolCount; ++m) {
+        double sum = 0;
+        for (int t = 0; t < 8; ++t)
+            sum += narrow_power(work, m, t);
+        excess[m] = sum / noise - 8;
+    }
+    for (int m = 0; m < kSymbolCount; ++m) {
+        const int first = std::max(0, m - kHalf), last = std::min(kSymbolCount - 1, m + kHalf);
+        double sum = 0;
+        for (int j = first; j <= last; ++j)
+            sum += j == m ? 0 : excess[j];
+        snr[m] = std::max(sum / (last - first), 0.05);
+    }
+    return snr;
+}
+
+// Pair metrics of the model of score_local: the data symbols in pairs, each of
+// the 64 tone pairs scored by the power x of its two bins summed coherently
+// (the channel's phase barely turns from one symbol to the next) as
+// ln I0(2 sqrt(s x)), and each bit by all the pairs that give it.
+void score_local_pairs(CandidateWork& work, double noise,
+                       const std::array<double, kSymbolCount>& snr)
+{
+    for (int half = 0; half < 2; ++half) {
+        const int first = half == 0 ? 7 : 43;
+        for (int k = 0; k < 29; k += 2) {
+            const int h = std::min(2, 29 - k);
+            const int bits = 3 * h;
+            const double s = (snr[first + k] + snr[first + k + h - 1]) / 2;
+            double scores[64];
+            for (int i = 0; i < (1 << bits); ++i) {
+                cfloat sum = 0;
+                for (int u = 0; u < h; ++u)
+                    sum += work.symbol_bins[(i >> (3 * (h - 1 - u))) & 7][first + k + u];
+                scores[i] = log_i0(2 * std::sqrt(s * std::norm(sum) / noise));
+            }
+            const double top = *std::max_element(scores, scores + (1 << bits));
+            double one[6] = {}, zero[6] = {};
+            for (int i = 0; i < (1 << bits); ++i) {
+                const double e = std::exp(scores[i] - top);
+                for (int b = 0; b < bits; ++b)
+                    (((i >> (bits - 1 - b)) & 1) ? one[b] : zero[b]) += e;
+            }
+            for (int b = 0; b < bits; ++b)
+                work.metrics_local_pair[87 * half + 3 * k + b] = bit_metric(one[b], zero[b]);
+        }
+    }
+}
+
+// Metrics with every data symbol's tones scored under the signal its
+// neighbourhood shows: a tone of power x (in noise units) in a symbol whose
+// signal is s scores ln I0(2 sqrt(s x)), the log-likelihood of a tone of known
+// amplitude and unknown phase. A faded stretch so weighs little, and a strong
+// one fully.
+void score_local(CandidateWork& work, double noise)
+{
+    const std::array<double, kSymbolCount> snr = local_snr(work, noise);
+
+    for (int k = 0; k < 58; ++k) {
+        const int m = data_symbol(k);
+        double scores[8];
+        for (int t = 0; t < 8; ++t)
+            scores[t] = log_i0(2 * std::sqrt(snr[m] * narrow_power(work, m, t) / noise));
+        const double top = *std::max_element(scores, scores + 8);
+        double e[8];
+        for (int t = 0; t < 8; ++t)
+            e[t] = std::exp(scores[t] - top);
+        bit_metrics(e, &work.metrics_local[3 * k]);
+    }
+    score_local_pairs(work, noise, snr);
 }
 
 } // namespace
@@ -219,6 +337,8 @@ void FadingDemodulator::demodulate(CandidateWork& work, float freq, bool deep) c
         spread_weights(spread, tables_.costas, weights);
     }
     score(work, tables_.costas, weights, spread);
+    if (deep)
+        score_local(work, weights.noise);
     work.fading_valid = true;
 }
 

@@ -18,8 +18,9 @@ public:
 
     // Metrics under a fading channel model (tone scores weighted by the signal
     // the Costas symbols show in and around the tone bins), with the tone
-    // table, the model's sync count and its neighbour ratio. Runs at most once
-    // per candidate; freq is the refined frequency.
+    // table, the model's sync count and its neighbour ratio, and under deep
+    // decoding the locally weighted metrics. Runs at most once per candidate;
+    // freq is the refined frequency.
     void demodulate(CandidateWork& work, float freq, bool deep) const;
 
 private:

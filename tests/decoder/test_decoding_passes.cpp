@@ -102,6 +102,32 @@ TEST(FadingCodewordLimits, NoTrustedSyncKeepsTheMargin)
     EXPECT_FALSE(fading_codeword_accepts(30, 1000, 40, 21, 0));
 }
 
+// The same cases for the locally weighted metrics: their sync count and
+// distance limits, at Normal's trusted count.
+class LocalCodewordLimits : public ::testing::TestWithParam<FadingCase>
+{
+};
+
+TEST_P(LocalCodewordLimits, Apply)
+{
+    const FadingCase& c = GetParam();
+    const int trusted = profile(Submode::Normal).trusted_fading_sync;
+    EXPECT_EQ(local_codeword_accepts(c.errors, 1000, c.best, c.fading_sync, trusted), c.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Syncs, LocalCodewordLimits,
+                         ::testing::Values(FadingCase{"AtBothLimits", 30, 40, 11, true},
+                                           FadingCase{"NoiseSyncOneShort", 30, 20, 10, false},
+                                           FadingCase{"JustTooFarFromTheMetrics", 30, 40.5f, 21,
+                                                      false},
+                                           FadingCase{"NoBasis", -1, 0, 21, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LocalCodewordLimits, NoTrustedSyncNoLocalCodeword)
+{
+    EXPECT_FALSE(local_codeword_accepts(30, 1000, 20, 21, 0));
+}
+
 struct RepeatCase
 {
     const char* name;

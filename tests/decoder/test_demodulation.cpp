@@ -113,7 +113,10 @@ public:
     {
     }
 
-    void demodulate(CandidateWork& work) { fading_.demodulate(work, 1000, false); }
+    void demodulate(CandidateWork& work, bool deep = false)
+    {
+        fading_.demodulate(work, 1000, deep);
+    }
 
 private:
     CandidateSync sync_;
@@ -160,6 +163,35 @@ TEST(FadingDemodulator, NoNoiseEstimateLeavesItInvalid)
     EXPECT_TRUE(work.fading_done);
     EXPECT_FALSE(work.fading_valid);
     EXPECT_EQ(work.neighbour_ratio, 0.0f);
+}
+
+// Every data symbol sends tone 5 (bits 1 0 1) over unit noise, strongly in
+// the first half of the frame and faintly in the second, a fade; data symbols
+// 14 and 43 show the same tone power in both. Deep decoding's local metrics
+// trust the one among strong symbols more than the one in the fade, where the
+// whole frame's weights give both the same.
+TEST(FadingDemodulator, LocalMetricsWeighASymbolByItsNeighbours)
+{
+    Fading fading(Submode::Normal);
+    CandidateWork work = costas_only(Submode::Normal);
+    for (int k = 0; k < 58; ++k)
+        work.symbol_bins[5][protocol::data_symbol(k)] = k < 29 ? 3.0f : 1.2f;
+    work.symbol_bins[5][protocol::data_symbol(14)] = 2;
+    work.symbol_bins[5][protocol::data_symbol(43)] = 2;
+
+    CandidateWork plain = work;
+    fading.demodulate(plain);
+    EXPECT_EQ(plain.metrics_local, Reliabilities{});
+    fading.demodulate(work, true);
+    ASSERT_TRUE(work.fading_valid);
+    const int sent[3] = {1, 0, 1};
+    for (int b = 0; b < 3; ++b) {
+        EXPECT_EQ(work.metrics_fading[3 * 14 + b], work.metrics_fading[3 * 43 + b]);
+        const float strong = work.metrics_local[3 * 14 + b], faded = work.metrics_local[3 * 43 + b];
+        EXPECT_GT(std::abs(strong), 2 * std::abs(faded)) << b;
+        for (float v : {strong, faded, work.metrics_local_pair[3 * 14 + b]})
+            EXPECT_EQ(v > 0, sent[b] == 1) << b;
+    }
 }
 
 TEST(GroupMetrics, CoherentGroupsFavourTheSentTones)

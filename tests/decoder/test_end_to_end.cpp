@@ -229,6 +229,17 @@ TEST(EndToEndDeep, LastRoundReachesTurboAndUltraFramesBelowThePlainSyncLimit)
     }
 }
 
+// A deeper fade: the moderate channel leaves this frame's right codeword
+// within reach of the metrics that weigh every symbol by the signal around it,
+// and of no others.
+TEST(EndToEndFading, DeepDecodingWeighsSymbolsByTheirNeighbourhood)
+{
+    const std::string text = data_frame("FADED BUT HERE");
+    DecodeState state = faded_normal_state(text, -20, 37);
+    state.deep_decode = true;
+    EXPECT_NE(find_text(decode_all(state), text), nullptr);
+}
+
 // A weak frame 20 Hz above a strong one, at the same time, is hidden by it until
 // the strong one is decoded and removed.
 TEST(EndToEndSubtraction, UncoversAWeakFrameUnderAStrongOne)
