@@ -44,6 +44,7 @@ enum class Setup {
     Plain,
     Deep,
     DirectedPlain,
+    DirectedDeep,
     DirectedApriori,
     DirectedAprioriDeep,
     DirectedHeardDeep
@@ -61,6 +62,7 @@ constexpr SetupInfo kSetups[] = {
     {Setup::Plain, "plain", "plain", -1},
     {Setup::Deep, "deep", "deep", 0},
     {Setup::DirectedPlain, "directed", "to own call, no a-priori", -1},
+    {Setup::DirectedDeep, "dirdeep", "to own call, no a-priori, deep", 0},
     {Setup::DirectedApriori, "apriori", "to own call, a-priori", 1},
     {Setup::DirectedAprioriDeep, "apdeep", "to own call, a-priori, deep", 2},
     {Setup::DirectedHeardDeep, "apheard", "to own call, sender heard, deep", 2},
@@ -68,14 +70,15 @@ constexpr SetupInfo kSetups[] = {
 
 bool directed(Setup setup)
 {
-    return setup == Setup::DirectedPlain || setup == Setup::DirectedApriori ||
-           setup == Setup::DirectedAprioriDeep || setup == Setup::DirectedHeardDeep;
+    return setup == Setup::DirectedPlain || setup == Setup::DirectedDeep ||
+           setup == Setup::DirectedApriori || setup == Setup::DirectedAprioriDeep ||
+           setup == Setup::DirectedHeardDeep;
 }
 
 bool deep(Setup setup)
 {
-    return setup == Setup::Deep || setup == Setup::DirectedAprioriDeep ||
-           setup == Setup::DirectedHeardDeep;
+    return setup == Setup::Deep || setup == Setup::DirectedDeep ||
+           setup == Setup::DirectedAprioriDeep || setup == Setup::DirectedHeardDeep;
 }
 
 bool apriori(Setup setup)
@@ -607,7 +610,7 @@ int main(int argc, char** argv)
                          "[--setups LIST] [--windows N] [sensitivity] [snr] [false] [speed]\n"
                          "  lists are comma-separated: submodes normal,fast,turbo,slow,ultra;\n"
                          "  channels white,good,moderate,poor (default all but good);\n"
-                         "  setups plain,deep,directed,apriori,apdeep,apheard\n",
+                         "  setups plain,deep,directed,dirdeep,apriori,apdeep,apheard\n",
                          argv[0]);
             return 2;
         }
