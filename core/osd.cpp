@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace veloxcore::decoder {
@@ -216,106 +217,118 @@ Bits174 reencode(const Basis& b, const Bits174& decisions)
     return c0;
 }
 
-// The largest order whose flips of `free_rows` rows, all orders up to it counted, stay
-// within the budget.
-int affordable_order(std::size_t free_rows, std::size_t budget)
+// The codeword of a message: the sum of its set bits' generator rows.
+Bits174 encode_bits(const MessageBits& message)
 {
-    std::size_t total = 0, combinations = 1;
-    for (std::size_t order = 1; order <= free_rows; ++order) {
-        combinations = combinations * (free_rows - order + 1) / order;
-        total += combinations;
-        if (total > budget)
-            return static_cast<int>(order) - 1;
+    const GeneratorRows& rows = systematic_generator();
+    Bits174 c;
+    for (std::size_t i = 0; i < kMessageBitCount; ++i) {
+        if (message[i] != 0)
+            c ^= rows[i];
     }
-    return static_cast<int>(free_rows);
+    return c;
 }
 
-// The closest codeword whose message passes the CRC, among a search's candidates. A
-// candidate's CRC syndrome follows from its rows' syndromes (see crc_syndrome), so only the
-// few that pass are measured.
-class CrcSearch
+MessageBits message_half(const Bits174& codeword)
 {
-public:
-    CrcSearch(const Reliabilities& received, const GeneratorRows& rows)
-        : decisions_(hard_decisions(received))
-    {
-        for (std::size_t v = 0; v < kCodewordBitCount; ++v)
-            magnitude_[v] = std::fabs(detail::usable(received[v]));
-        for (std::size_t k = 0; k < kMessageBitCount; ++k)
-            row_syndrome_[k] = linear_syndrome(rows[k]);
-    }
+    MessageBits message;
+    for (std::size_t i = 0; i < kMessageBitCount; ++i)
+        message[i] = codeword.test(kParityBitCount + i) ? 1 : 0;
+    return message;
+}
 
-    // Every flip of up to `order` of the rows from `first` on, each added to `base`.
-    void flip_rows(const GeneratorRows& rows, std::size_t first, int order, const Bits174& base,
-                   std::uint16_t syndrome)
-    {
-        for (std::size_t r = first; r < kMessageBitCount; ++r) {
-            const Bits174 flipped = base ^ rows[r];
-            const auto flipped_syndrome = static_cast<std::uint16_t>(syndrome ^ row_syndrome_[r]);
-            consider(flipped, flipped_syndrome);
-            if (order > 1)
-                flip_rows(rows, r + 1, order - 1, flipped, flipped_syndrome);
-        }
-    }
+// Sets the CRC bits 75..86 (the first the most significant) so that the CRC holds.
+void complete_crc(MessageBits& message)
+{
+    std::fill(message.begin() + 75, message.end(), std::int8_t{0});
+    const std::uint16_t crc = crc_syndrome(message);
+    for (std::size_t j = 0; j < 12; ++j)
+        message[75 + j] = static_cast<std::int8_t>((crc >> (11 - j)) & 1u);
+}
 
-    void consider(const Bits174& candidate, std::uint16_t syndrome)
-    {
-        if (syndrome != 0)
-            return;
-        float d = 0.0f;
-        const Bits174 differ = candidate ^ decisions_;
-        for (std::size_t w = 0; w < differ.words.size(); ++w) {
-            for (std::uint64_t bits = differ.words[w]; bits != 0; bits &= bits - 1)
-                d += magnitude_[64 * w + static_cast<std::size_t>(std::countr_zero(bits))];
-        }
-        if (d < best_distance_) {
-            best_distance_ = d;
-            best_ = candidate;
-            found_ = true;
-        }
-    }
-
-    // The CRC syndrome of a codeword's message half.
-    static std::uint16_t syndrome(const Bits174& codeword)
-    {
-        return static_cast<std::uint16_t>(linear_syndrome(codeword) ^ zero_syndrome());
-    }
-
-    bool found() const { return found_; }
-    const Bits174& best() const { return best_; }
-    float best_distance() const { return best_distance_; }
-    int best_disagreements() const { return (best_ ^ decisions_).count(); }
-
-private:
-    static std::uint16_t zero_syndrome() { return crc_syndrome(MessageBits{}); }
-
-    // The syndrome's linear part: the XOR of its message bits' own parts.
-    static std::uint16_t linear_syndrome(const Bits174& codeword)
-    {
-        static const std::array<std::uint16_t, kMessageBitCount> unit = [] {
-            std::array<std::uint16_t, kMessageBitCount> parts{};
-            for (std::size_t i = 0; i < kMessageBitCount; ++i) {
-                MessageBits one{};
-                one[i] = 1;
-                parts[i] = static_cast<std::uint16_t>(crc_syndrome(one) ^ zero_syndrome());
+// In place: entry x becomes the sum over v of entry v times (-1) to the parity of x & v.
+void walsh_hadamard(std::vector<float>& values)
+{
+    for (std::size_t half = 1; half < values.size(); half *= 2) {
+        for (std::size_t block = 0; block < values.size(); block += 2 * half) {
+            for (std::size_t i = block; i < block + half; ++i) {
+                const float a = values[i], b = values[i + half];
+                values[i] = a + b;
+                values[i + half] = a - b;
             }
-            return parts;
-        }();
-        std::uint16_t sum = 0;
-        for (std::size_t i = 0; i < kMessageBitCount; ++i) {
-            if (codeword.test(kParityBitCount + i))
-                sum ^= unit[i];
         }
-        return sum;
     }
+}
 
-    Bits174 decisions_;
-    std::array<float, kCodewordBitCount> magnitude_;
-    std::array<std::uint16_t, kMessageBitCount> row_syndrome_;
-    Bits174 best_;
-    float best_distance_ = std::numeric_limits<float>::infinity();
-    bool found_ = false;
+// The codewords whose messages keep the known bits among bits 0..74 and pass the CRC: the
+// one with every free bit 0, and for each free bit the change that setting it makes, its CRC
+// following.
+struct KnownCodewords
+{
+    Bits174 first;
+    std::vector<Bits174> change;
+
+    // The codeword of free value x, bit k of x setting free bit k.
+    Bits174 codeword(std::uint32_t x) const
+    {
+        Bits174 c = first;
+        for (std::size_t k = 0; k < change.size(); ++k) {
+            if ((x >> k) & 1u)
+                c ^= change[k];
+        }
+        return c;
+    }
 };
+
+std::optional<KnownCodewords> known_codewords(const KnownBits& known)
+{
+    MessageBits first{};
+    std::vector<std::size_t> free_bits;
+    for (std::size_t i = 0; i < 75; ++i) {
+        if (known[i] < 0)
+            free_bits.push_back(i);
+        else
+            first[i] = known[i] != 0 ? 1 : 0;
+    }
+    if (free_bits.size() > std::size_t(kExhaustiveFreeBits))
+        return std::nullopt;
+    complete_crc(first);
+    MessageBits zero{};
+    complete_crc(zero);
+    const Bits174 zero_codeword = encode_bits(zero);
+    KnownCodewords out{encode_bits(first), {}};
+    for (std::size_t bit : free_bits) {
+        MessageBits unit{};
+        unit[bit] = 1;
+        complete_crc(unit);
+        out.change.push_back(encode_bits(unit) ^ zero_codeword);
+    }
+    return out;
+}
+
+// Entry x scores free value x: sum_p |r_p| (-1)^(first_p ^ d_p ^ <x, column_p>), d the
+// received decisions and column_p the free bits whose change touches position p, which is the
+// total reliability less twice the codeword's distance. It is the Walsh-Hadamard transform of
+// the signed magnitudes summed per column.
+std::vector<float> free_value_scores(const Reliabilities& received, const KnownCodewords& under,
+                                     float& total)
+{
+    const Bits174 decisions = hard_decisions(received);
+    std::vector<float> score(std::size_t{1} << under.change.size(), 0.0f);
+    total = 0.0f;
+    for (std::size_t p = 0; p < kCodewordBitCount; ++p) {
+        const float magnitude = std::fabs(detail::usable(received[p]));
+        std::size_t column = 0;
+        for (std::size_t k = 0; k < under.change.size(); ++k) {
+            if (under.change[k].test(p))
+                column |= std::size_t{1} << k;
+        }
+        score[column] += under.first.test(p) == decisions.test(p) ? magnitude : -magnitude;
+        total += magnitude;
+    }
+    walsh_hadamard(score);
+    return score;
+}
 
 } // namespace
 
@@ -436,51 +449,56 @@ int ordered_statistics_decode(const Reliabilities& received, MessageBits& messag
     return search.best_disagreements();
 }
 
-int ordered_statistics_decode_known(const Reliabilities& received, const KnownBits& known,
-                                    std::size_t budget, MessageBits& message, Codeword& codeword,
-                                    float* best_distance)
+int known_codewords_decode(const Reliabilities& received, const KnownBits& known,
+                           float max_distance,
+                           const std::function<bool(const MessageBits&)>& accepts,
+                           MessageBits& message, Codeword& codeword, float* best_distance,
+                           float* second_distance)
 {
-    // The known message positions first, then the others most reliable first.
-    std::array<float, kCodewordBitCount> order_magnitude;
-    Bits174 decisions = hard_decisions(received);
-    std::size_t known_count = 0;
-    for (std::size_t v = 0; v < kCodewordBitCount; ++v)
-        order_magnitude[v] = std::fabs(detail::usable(received[v]));
-    for (std::size_t i = 0; i < kMessageBitCount; ++i) {
-        if (known[i] < 0)
-            continue;
-        const std::size_t v = kParityBitCount + i;
-        order_magnitude[v] = std::numeric_limits<float>::infinity();
-        if ((known[i] != 0) != decisions.test(v))
-            decisions ^= Bits174::single(v);
-        ++known_count;
-    }
-    std::array<std::uint8_t, kCodewordBitCount> order;
-    std::iota(order.begin(), order.end(), std::uint8_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::uint8_t a, std::uint8_t b) {
-        return order_magnitude[a] > order_magnitude[b];
-    });
+    const std::optional<KnownCodewords> under = known_codewords(known);
+    if (!under)
+        return -1;
+    float total = 0.0f;
+    const std::vector<float> score = free_value_scores(received, *under, total);
+    const auto distance_of = [&](std::uint32_t x) { return 0.5f * (total - score[x]); };
 
-    // Message positions are independent, so the known ones fill the first rows.
-    Basis b;
-    if (!eliminate(order, b))
+    // Best first, as a heap of the free values; the next one whose message is accepted.
+    std::vector<std::uint32_t> heap(score.size());
+    std::iota(heap.begin(), heap.end(), std::uint32_t{0});
+    const auto lower = [&](std::uint32_t a, std::uint32_t b) { return score[a] < score[b]; };
+    std::make_heap(heap.begin(), heap.end(), lower);
+    const auto next_accepted = [&]() -> std::optional<std::uint32_t> {
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), lower);
+            const std::uint32_t x = heap.back();
+            heap.pop_back();
+            if (accepts(message_half(under->codeword(x))))
+                return x;
+        }
+        return std::nullopt;
+    };
+    const std::optional<std::uint32_t> best = next_accepted();
+    if (!best || distance_of(*best) > max_distance)
         return -1;
-    const Bits174 c0 = reencode(b, decisions);
-    CrcSearch search(received, b.rows);
-    const std::uint16_t syndrome = CrcSearch::syndrome(c0);
-    search.consider(c0, syndrome);
-    const int flips = affordable_order(kMessageBitCount - known_count, budget);
-    if (flips > 0)
-        search.flip_rows(b.rows, known_count, flips, c0, syndrome);
-    if (!search.found())
-        return -1;
-    const Bits174& best = search.best();
+    if (second_distance != nullptr) {
+        const std::optional<std::uint32_t> second = next_accepted();
+        *second_distance = second ? distance_of(*second) : std::numeric_limits<float>::infinity();
+    }
+
+    const Bits174 c = under->codeword(*best);
     for (std::size_t v = 0; v < kCodewordBitCount; ++v)
-        codeword[v] = best.test(v) ? 1 : 0;
-    std::copy(codeword.begin() + kParityBitCount, codeword.end(), message.begin());
-    if (best_distance != nullptr)
-        *best_distance = search.best_distance();
-    return search.best_disagreements();
+        codeword[v] = c.test(v) ? 1 : 0;
+    message = message_half(c);
+    const Bits174 differ = c ^ hard_decisions(received);
+    if (best_distance != nullptr) {
+        float distance = 0.0f;
+        for (std::size_t v = 0; v < kCodewordBitCount; ++v) {
+            if (differ.test(v))
+                distance += std::fabs(detail::usable(received[v]));
+        }
+        *best_distance = distance;
+    }
+    return differ.count();
 }
 
 } // namespace veloxcore::decoder

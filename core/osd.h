@@ -5,6 +5,8 @@
 
 #include "core/ldpc.h"
 
+#include <functional>
+
 namespace veloxcore::decoder {
 
 // A few undamped message-passing iterations over the checks; the result is each position's
@@ -32,16 +34,21 @@ int ordered_statistics_decode(const Reliabilities& received, MessageBits& messag
 // Message bits known in advance: 0 or 1 fixes the bit, -1 leaves it free.
 using KnownBits = std::array<std::int8_t, kMessageBitCount>;
 
-// Ordered statistics with the known message bits fixed, keeping only codewords whose message
-// passes the CRC: the known bits take the first places of the basis and keep their values,
-// and the search flips the free basis positions only, every combination up to the largest
-// order whose count, the lower orders included, stays within `budget` (so the fewer bits are
-// free, the deeper it goes). Writes the closest such codeword to `received` among those
-// tried, its message half and, when non-null, its distance; returns its disagreements with
-// the received decisions, or -1 (outputs untouched) when none passed the CRC or the
-// generator yields no full basis.
-int ordered_statistics_decode_known(const Reliabilities& received, const KnownBits& known,
-                                    std::size_t budget, MessageBits& message, Codeword& codeword,
-                                    float* best_distance);
+// The largest number of free message bits before the CRC that known_codewords_decode takes.
+inline constexpr int kExhaustiveFreeBits = 16;
+
+// Every codeword whose message keeps the known bits among bits 0..74, its free bits there (at
+// most kExhaustiveFreeBits) taking every value and the CRC following, weighed at once through
+// a Walsh-Hadamard transform of the received magnitudes: the closest to `received` whose
+// message `accepts` takes, when it lies within `max_distance`. Writes it, its message half
+// and, through non-null pointers, its distance and that of the next closest accepted
+// (infinity when there is none); returns its disagreements with the received decisions, or
+// -1 (outputs untouched) when too many bits are free or the closest accepted lies beyond the
+// distance or does not exist.
+int known_codewords_decode(const Reliabilities& received, const KnownBits& known,
+                           float max_distance,
+                           const std::function<bool(const MessageBits&)>& accepts,
+                           MessageBits& message, Codeword& codeword, float* best_distance,
+                           float* second_distance);
 
 } // namespace veloxcore::decoder

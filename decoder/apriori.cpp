@@ -17,18 +17,25 @@ namespace {
 constexpr int kCallsignMask = 0x0FFFFFFF;
 constexpr std::size_t kMaxHeard = 16;
 
-// Under deep decoding, a hypothesis that fixes both calls (61 bits) leaves 26 bits free: the
-// search over them goes to order 4 and keeps only codewords that pass the CRC. Its noise
-// codewords lie at 0.20 of the total reliability or beyond, against 0.12 for hypotheses that
-// fix one call, while most true ones it finds at -23 dB lie between 0.12 and 0.20.
+// Under deep decoding, a hypothesis that fixes both calls (61 bits) leaves 14 bits free
+// before the CRC: every codeword it allows is weighed, and the closest valid one stands within
+// 0.20 of the total reliability and 0.0065 of it closer than the next. On noise the closest
+// lies at 0.38 on average with a spread of 0.033, a Gaussian tail that puts one in 30 million
+// below 0.20. Hypotheses that fix one call keep the ordered search and 0.12, where noise
+// codewords that pass the CRC and the layout begin.
 constexpr int kBothCallsKnown = 61;
-constexpr std::size_t kKnownSearchBudget = 40000;
 constexpr float kOneCallLimit = 0.12f;
-constexpr float kBothCallsLimit = 0.16f;
+constexpr float kBothCallsLimit = 0.20f;
+constexpr float kBothCallsGap = 0.0065f;
 
 int known_bit_count(const ApPattern& pattern)
 {
     return int(std::count_if(pattern.begin(), pattern.end(), [](std::int8_t b) { return b >= 0; }));
+}
+
+bool fixes_both_calls(const ApPattern& pattern)
+{
+    return known_bit_count(pattern) >= kBothCallsKnown;
 }
 
 } // namespace
@@ -95,6 +102,33 @@ void AprioriPasses::build(int own_callsign, const std::vector<int>& heard_callsi
         add(h, 0);
 }
 
+namespace {
+
+// Whether a decoded message may stand under the pattern: it agrees with it, passes the CRC
+// and has a layout.
+bool ap_message_stands(const MessageBits& message, const ApPattern& pattern)
+{
+    return ap_pattern_agrees(message, pattern) && decoder::crc_ok(message) &&
+           frame_is_valid(message);
+}
+
+// The positions where the codeword contradicts the decisions of the base set, and the sum of
+// their magnitudes.
+std::pair<int, float> correction_cost(const Reliabilities& base, const Codeword& codeword)
+{
+    float cost = 0;
+    int count = 0;
+    for (int i = 0; i < kBitCount; ++i) {
+        if ((base[i] > 0) != (codeword[i] != 0)) {
+            ++count;
+            cost += std::abs(base[i]);
+        }
+    }
+    return {count, cost};
+}
+
+} // namespace
+
 int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp, bool deep,
               MessageBits& message, Codeword& codeword)
 {
@@ -105,28 +139,27 @@ int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp,
     }
     if (total <= 0)
         return -1;
-    const bool both_calls = deep && known_bit_count(pattern) >= kBothCallsKnown;
-    const float limit = both_calls ? kBothCallsLimit : kOneCallLimit;
+    const bool both_calls = deep && fixes_both_calls(pattern);
+    if (both_calls) {
+        float best = 0, second = 0;
+        const int errors = decoder::known_codewords_decode(
+            base, pattern, kBothCallsLimit * total,
+            [&](const MessageBits& m) { return ap_message_stands(m, pattern); }, message, codeword,
+            &best, &second);
+        return second - best >= kBothCallsGap * total ? errors : -1;
+    }
     const float pin = 4 * largest + 10;
     Reliabilities pinned = base;
     for (std::size_t i = 0; i < pattern.size(); ++i)
         if (pattern[i] >= 0)
             pinned[87 + i] = pattern[i] ? pin : -pin;
 
-    // The corrections a codeword needed against the base set, and their cost.
+    // The corrections a codeword needed against the base set, when they cost little enough.
     auto corrections = [&](int errors) {
-        if (errors < 0 || !ap_pattern_agrees(message, pattern) || !decoder::crc_ok(message) ||
-            !frame_is_valid(message))
+        if (errors < 0 || !ap_message_stands(message, pattern))
             return -1;
-        float cost = 0;
-        int count = 0;
-        for (int i = 0; i < kBitCount; ++i) {
-            if ((base[i] > 0) != (codeword[i] != 0)) {
-                ++count;
-                cost += std::abs(base[i]);
-            }
-        }
-        return cost <= limit * total ? count : -1;
+        const auto [count, cost] = correction_cost(base, codeword);
+        return cost <= kOneCallLimit * total ? count : -1;
     };
     if (with_bp) {
         const int count =
@@ -135,9 +168,6 @@ int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp,
             return count;
     }
     float distance = 0;
-    if (both_calls)
-        return corrections(decoder::ordered_statistics_decode_known(
-            base, pattern, kKnownSearchBudget, message, codeword, &distance));
     return corrections(decoder::ordered_statistics_decode(pinned, message, codeword, 2, &distance,
                                                           deep, nullptr, nullptr));
 }

@@ -31,13 +31,14 @@ bool ap_pattern_agrees(const MessageBits& message, const ApPattern& pattern);
 
 // A-priori decoding of one metric set under one pattern, its fixed bits pinned
 // far beyond every metric: belief propagation first when `with_bp`, then
-// ordered statistics, which deep decoding widens by the extended search, or,
-// for a pattern that fixes both calls, runs over the free bits only, to order
-// 4, among codewords that pass the CRC. A result stands when it agrees with
-// the pattern, passes the CRC and the layout checks, and needed corrections
-// worth at most 0.12 of the set's total reliability (0.16 for the deep search
-// under both calls). Returns the number of corrected positions, or -1 (message
-// and codeword then hold whatever the last attempt left).
+// ordered statistics, which deep decoding widens by the extended search. A
+// result stands when it agrees with the pattern, passes the CRC and the layout
+// checks, and needed corrections worth at most 0.12 of the set's total
+// reliability. In deep decoding a pattern that fixes both calls is decoded
+// instead by weighing every codeword it allows: the closest that stands is
+// taken within 0.20, when the next closest lies 0.0065 further. Returns the
+// number of corrected positions, or -1 (message and codeword then hold
+// whatever the last attempt left).
 int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp, bool deep,
               MessageBits& message, Codeword& codeword);
 

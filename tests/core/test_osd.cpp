@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 using namespace veloxcore::decoder;
@@ -321,59 +322,72 @@ KnownBits known_prefix(const Codeword& sent, std::size_t count)
 
 } // namespace
 
-// Strong wrong signs among the free message bits fall in the basis: the search flips every
-// combination of free rows up to the order its budget allows, which is deeper when more bits
-// are known (40,000 candidates: order 3 over 54 free bits, order 4 over 26). A known bit
-// keeps its value whatever the received sign says, and only a codeword passing the CRC is
-// returned.
-TEST_F(OrderedStatistics, KnownBitsSearchTheFreeBitsDeeperTheFewerThereAre)
+namespace {
+
+// known_codewords_decode accepting every message; -1 leaves the outcome's fields as they were.
+Outcome decode_known_exhaustively(
+    const Reliabilities& received, const KnownBits& known, float max_distance,
+    const std::function<bool(const MessageBits&)>& accepts = [](const MessageBits&) {
+        return true;
+    })
 {
-    const struct
-    {
-        std::size_t known;
-        std::initializer_list<std::size_t> wrong;
-        std::size_t budget;
-        bool found;
-    } cases[] = {
-        {33, {150, 160, 170}, 40000, true},
-        {33, {150, 160, 165, 170}, 40000, false},
-        {61, {150, 160, 165, 170}, 40000, true},
-        {61, {97, 110, 150, 160}, 40000, true},
-        {61, {97, 150, 160, 165, 170}, 40000, true},
-        {61, {150, 160}, 325, false},
-        {61, {150, 160}, 351, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.known << " known, " << c.wrong.size()
-                                          << " wrong from " << *c.wrong.begin());
-        const Reliabilities received = with_strong_errors(sent, c.wrong);
-        Outcome out;
-        out.result = ordered_statistics_decode_known(
-            received, known_prefix(sent, c.known), c.budget, out.message, out.codeword, &out.best);
-        if (out.result >= 0) {
-            EXPECT_TRUE(crc_ok(out.message));
-            EXPECT_TRUE(channel_signal::satisfies_all_checks(out.codeword));
-            for (std::size_t i = 0; i < c.known; ++i)
-                EXPECT_EQ(out.message[i], sent[kParityBitCount + i]) << i;
-        }
-        EXPECT_EQ(out.result >= 0 && out.codeword == sent, c.found);
-        if (c.found) {
-            EXPECT_EQ(out.result, static_cast<int>(c.wrong.size()));
-        }
-    }
+    Outcome out;
+    out.result = known_codewords_decode(received, known, max_distance, accepts, out.message,
+                                        out.codeword, &out.best, &out.second);
+    return out;
 }
 
-// Nothing flipped and a wrong sign in the basis: the re-encoded codeword fails the CRC, and
-// no codeword is returned.
-TEST_F(OrderedStatistics, KnownBitsReturnNoCodewordThatFailsTheCrc)
+} // namespace
+
+// With 61 bits known, all 2^14 codewords under them are weighed: six strong wrong signs among
+// the free message bits and four more among the parity bits, beyond any ordered search, still
+// give the sent codeword, at its exact distance.
+TEST_F(OrderedStatistics, ExhaustiveSearchFindsTheClosestCodewordUnderTheKnownBits)
 {
-    const Reliabilities received = with_strong_errors(sent, {150});
-    Outcome out;
-    EXPECT_EQ(ordered_statistics_decode_known(received, known_prefix(sent, 61), 0, out.message,
-                                              out.codeword, &out.best),
-              -1);
-    EXPECT_EQ(ordered_statistics_decode_known(received, known_prefix(sent, 61), 26, out.message,
-                                              out.codeword, &out.best),
-              1);
+    const Reliabilities received =
+        with_strong_errors(sent, {148, 150, 152, 155, 158, 161, 3, 20, 40, 80});
+    const Outcome out = decode_known_exhaustively(received, known_prefix(sent, 61), 1000.0f);
+    EXPECT_EQ(out.result, 10);
     EXPECT_EQ(out.codeword, sent);
+    expect_consistent({out.result, out.codeword, out.message, out.best, out.best}, received);
+    EXPECT_TRUE(crc_ok(out.message));
+}
+
+// The closest codeword is refused when `accepts` refuses its message or when it lies beyond
+// the distance allowed; the next closest that is accepted takes its place.
+TEST_F(OrderedStatistics, ExhaustiveSearchKeepsToTheAcceptedAndTheNear)
+{
+    const Reliabilities received = with_strong_errors(sent, {150, 160});
+    const KnownBits known = known_prefix(sent, 61);
+    const Outcome found = decode_known_exhaustively(received, known, 1000.0f);
+    ASSERT_EQ(found.codeword, sent);
+    EXPECT_EQ(decode_known_exhaustively(received, known, found.best - 0.01f).result, -1);
+    EXPECT_EQ(decode_known_exhaustively(received, known, found.best + 0.01f).codeword, sent);
+
+    const MessageBits sent_message = found.message;
+    const auto not_sent = [&](const MessageBits& m) { return m != sent_message; };
+    const Outcome other = decode_known_exhaustively(received, known, 1000.0f, not_sent);
+    ASSERT_GE(other.result, 0);
+    EXPECT_NE(other.codeword, sent);
+    EXPECT_GT(other.best, found.best);
+    EXPECT_NEAR(found.second, other.best, 1e-3f);
+    EXPECT_TRUE(crc_ok(other.message));
+    EXPECT_TRUE(channel_signal::satisfies_all_checks(other.codeword));
+    for (std::size_t i = 0; i < 61; ++i)
+        EXPECT_EQ(other.message[i], sent_message[i]) << i;
+    EXPECT_EQ(decode_known_exhaustively(received, known, other.best - 0.01f, not_sent).result, -1);
+}
+
+// Seventeen free bits before the CRC are more than the search weighs.
+TEST_F(OrderedStatistics, ExhaustiveSearchRefusesTooManyFreeBits)
+{
+    const Reliabilities received = clean_reliabilities(sent, 3);
+    EXPECT_EQ(
+        decode_known_exhaustively(received, known_prefix(sent, 75 - kExhaustiveFreeBits), 1000.0f)
+            .codeword,
+        sent);
+    EXPECT_EQ(
+        decode_known_exhaustively(received, known_prefix(sent, 74 - kExhaustiveFreeBits), 1000.0f)
+            .result,
+        -1);
 }

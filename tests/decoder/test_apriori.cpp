@@ -183,14 +183,19 @@ int callsign_code(const std::string& callsign)
 class ApDecode : public ::testing::Test
 {
 protected:
-    ApDecode()
+    static Codeword directed_codeword(const std::string& line)
     {
         std::string to, command, number;
         bool compound = false;
         int consumed = 0;
         const std::string text = protocol::varicode::pack_directed_message(
-            "W9XYZ SNR?", "K1ABC", &to, &compound, &command, &number, &consumed);
-        sent = channel_signal::encode(channel_signal::frame_message(text, 3));
+            line, "K1ABC", &to, &compound, &command, &number, &consumed);
+        return channel_signal::encode(channel_signal::frame_message(text, 3));
+    }
+
+    ApDecode()
+    {
+        sent = directed_codeword("W9XYZ SNR?");
         AprioriPasses apriori(profile(Submode::Normal));
         apriori.add(callsign_code("K1ABC"), callsign_code("W9XYZ"));
         pattern = apriori.patterns().front();
@@ -253,6 +258,82 @@ TEST_F(ApDecode, DeepDecodingUnderBothCallsCorrectsMore)
     EXPECT_EQ(ap_decode(received, one_call, false, true, message, codeword), -1);
     EXPECT_EQ(ap_decode(received, pattern, false, true, message, codeword), 26);
     EXPECT_EQ(codeword, sent);
+}
+
+// The sent codeword, every magnitude near 1, with wrong signs on weak positions the pattern
+// leaves free until they cost `share` of the total reliability.
+Reliabilities with_weak_errors(const Codeword& sent, const ApPattern& pattern, float share)
+{
+    Reliabilities received;
+    float total = 0;
+    for (int v = 0; v < kBitCount; ++v) {
+        received[v] = (sent[v] ? 1.0f : -1.0f) * (1.0f + 0.001f * float(v));
+        total += std::abs(received[v]);
+    }
+    float cost = 0;
+    for (int v = 0; v < kBitCount && cost < share * total; v += 2) {
+        if (v >= 87 && pattern[v - 87] >= 0)
+            continue;
+        received[v] = (sent[v] ? -1.0f : 1.0f) * 0.9f;
+        cost += 0.9f;
+        total -= std::abs(1.0f + 0.001f * float(v)) - 0.9f;
+    }
+    return received;
+}
+
+// How far a codeword may lie from the metrics: 0.12 of their total reliability under one
+// call, and in plain decoding; under both calls in deep decoding, where the search weighs
+// every codeword the pattern leaves, 0.20, below the noise codewords there.
+TEST_F(ApDecode, CorrectionsAreLimitedByTheHypothesis)
+{
+    ApPattern one_call = pattern;
+    std::fill(one_call.begin() + 3, one_call.begin() + 31, std::int8_t(-1));
+    const struct
+    {
+        bool both_calls;
+        bool deep;
+        float share;
+        bool decoded;
+    } cases[] = {
+        {true, true, 0.19f, true},    {true, true, 0.205f, false}, {true, false, 0.115f, true},
+        {true, false, 0.125f, false}, {false, true, 0.115f, true}, {false, true, 0.125f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.both_calls << c.deep << " " << c.share);
+        const ApPattern& p = c.both_calls ? pattern : one_call;
+        const Reliabilities received = with_weak_errors(sent, p, c.share);
+        MessageBits message{};
+        Codeword codeword{};
+        const int errors = ap_decode(received, p, false, c.deep, message, codeword);
+        EXPECT_EQ(errors >= 0, c.decoded);
+        if (c.decoded) {
+            EXPECT_EQ(codeword, sent);
+        }
+    }
+}
+
+// Under both calls in deep decoding, the closest frame stands only when the next closest one
+// the hypothesis allows lies at least 0.0065 of the total reliability further: metrics that
+// barely tell two commands apart give neither.
+TEST_F(ApDecode, BothCallsNeedTheClosestFrameToStandOut)
+{
+    const Codeword other = directed_codeword("W9XYZ ACK");
+    ASSERT_NE(other, sent);
+    for (const float doubt : {0.0002f, 0.05f}) {
+        SCOPED_TRACE(doubt);
+        Reliabilities received;
+        for (int v = 0; v < kBitCount; ++v)
+            received[v] = (sent[v] ? 1.0f : -1.0f) * (sent[v] == other[v] ? 1.0f : doubt);
+        MessageBits message{};
+        Codeword codeword{};
+        const int errors = ap_decode(received, pattern, false, true, message, codeword);
+        if (doubt < 0.01f) {
+            EXPECT_EQ(errors, -1);
+        } else {
+            EXPECT_EQ(errors, 0);
+            EXPECT_EQ(codeword, sent);
+        }
+    }
 }
 
 // Noise alone needs far more correction than a frame may: deep decoding still
