@@ -291,6 +291,28 @@ TEST(EndToEndApriori, DecodesAFrameToTheOwnCallsign)
     EXPECT_NEAR(found->freq, 1700, 1.0);
 }
 
+// Deep decoding weighs every frame from a heard station to the own one: a frame too weak for
+// the hypothesis that knows only the own call is found once its sender is heard.
+TEST(EndToEndApriori, DeepDecodingFindsAWeakFrameFromAHeardStation)
+{
+    const Submode submode = Submode::Fast;
+    const std::string frame = directed_frame("W9XYZ SNR?", "K1ABC");
+    SignalBlock block;
+    block.add_frame({frame, 3, submode, 1374, skyloom::test::frame_start(submode, 0, 0.1),
+                     skyloom::test::tone_amplitude(-22, kSigma)});
+    block.add_noise(kSigma, 2);
+    DecodeState state = state_for(block, submode);
+    state.deep_decode = true;
+    state.own_callsign = callsign_code("W9XYZ");
+    EXPECT_TRUE(decode_all(state).empty());
+
+    state.heard_callsigns = {callsign_code("N0AAA"), callsign_code("K1ABC")};
+    const auto decoded = decode_all(state);
+    ASSERT_EQ(decoded.size(), 1u);
+    EXPECT_EQ(decoded[0].data, frame);
+    EXPECT_NEAR(decoded[0].freq, 1374, 1.0);
+}
+
 bool same_events(const std::vector<events::Decoded>& a, const std::vector<events::Decoded>& b)
 {
     if (a.size() != b.size())
