@@ -19,14 +19,17 @@ constexpr std::size_t kMaxHeard = 16;
 
 // Under deep decoding, a hypothesis that fixes both calls (61 bits) leaves 14 bits free
 // before the CRC: every codeword it allows is weighed, and the closest valid one stands within
-// 0.20 of the total reliability and 0.0065 of it closer than the next. On noise the closest
-// lies at 0.38 on average with a spread of 0.033, a Gaussian tail that puts one in 30 million
-// below 0.20. Hypotheses that fix one call keep the ordered search and 0.12, where noise
-// codewords that pass the CRC and the layout begin.
+// 0.20 of the total reliability, 0.0065 of it closer than the next, and with a correlation
+// (total less twice the distance) of 6.5 times the root of the summed squared metrics. On
+// noise that correlation, in those units, lies at 2.2 to 2.5 with a spread of 0.7 to 0.8 in
+// Normal and Turbo alike, and one in 10,000 reaches 5; the share of the total alone spreads
+// wider where a few metrics carry most of the weight. Hypotheses that fix one call keep the
+// ordered search and 0.12, where noise codewords that pass the CRC and the layout begin.
 constexpr int kBothCallsKnown = 61;
 constexpr float kOneCallLimit = 0.12f;
 constexpr float kBothCallsLimit = 0.20f;
 constexpr float kBothCallsGap = 0.0065f;
+constexpr float kBothCallsSpread = 6.5f;
 
 int known_bit_count(const ApPattern& pattern)
 {
@@ -127,6 +130,24 @@ std::pair<int, float> correction_cost(const Reliabilities& base, const Codeword&
     return {count, cost};
 }
 
+// Every codeword the pattern allows weighed: the closest that stands, within the limit, clear
+// of the next, and further from what noise gives than kBothCallsSpread of its spread.
+int both_calls_decode(const Reliabilities& base, const ApPattern& pattern, float total,
+                      MessageBits& message, Codeword& codeword)
+{
+    float best = 0, second = 0;
+    const int errors = decoder::known_codewords_decode(
+        base, pattern, kBothCallsLimit * total,
+        [&](const MessageBits& m) { return ap_message_stands(m, pattern); }, message, codeword,
+        &best, &second);
+    float squares = 0;
+    for (float v : base)
+        squares += v * v;
+    const bool clear = second - best >= kBothCallsGap * total;
+    const bool beyond_noise = total - 2 * best >= kBothCallsSpread * std::sqrt(squares);
+    return errors >= 0 && clear && beyond_noise ? errors : -1;
+}
+
 } // namespace
 
 int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp, bool deep,
@@ -139,15 +160,8 @@ int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp,
     }
     if (total <= 0)
         return -1;
-    const bool both_calls = deep && fixes_both_calls(pattern);
-    if (both_calls) {
-        float best = 0, second = 0;
-        const int errors = decoder::known_codewords_decode(
-            base, pattern, kBothCallsLimit * total,
-            [&](const MessageBits& m) { return ap_message_stands(m, pattern); }, message, codeword,
-            &best, &second);
-        return second - best >= kBothCallsGap * total ? errors : -1;
-    }
+    if (deep && fixes_both_calls(pattern))
+        return both_calls_decode(base, pattern, total, message, codeword);
     const float pin = 4 * largest + 10;
     Reliabilities pinned = base;
     for (std::size_t i = 0; i < pattern.size(); ++i)

@@ -36,7 +36,9 @@ bool ap_pattern_agrees(const MessageBits& message, const ApPattern& pattern);
 // checks, and needed corrections worth at most 0.12 of the set's total
 // reliability. In deep decoding a pattern that fixes both calls is decoded
 // instead by weighing every codeword it allows: the closest that stands is
-// taken within 0.20, when the next closest lies 0.0065 further. Returns the
+// taken within 0.20, when the next closest lies 0.0065 further and its
+// correlation with the set is 6.5 times the root of the set's summed squares
+// (what noise gives a codeword has that root as its spread). Returns the
 // number of corrected positions, or -1 (message and codeword then hold
 // whatever the last attempt left).
 int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp, bool deep,

@@ -336,6 +336,33 @@ TEST_F(ApDecode, BothCallsNeedTheClosestFrameToStandOut)
     }
 }
 
+// Under both calls the closest frame must also lie further from noise than 6.5 times the
+// spread noise gives it: the same few corrections stand over even metrics and are refused
+// over metrics that draw most of their weight from a few strong positions.
+TEST_F(ApDecode, BothCallsNeedTheFrameBeyondTheSpreadOfNoise)
+{
+    for (const float strong : {1.0f, 20.0f}) {
+        SCOPED_TRACE(strong);
+        Reliabilities received;
+        for (int v = 0; v < kBitCount; ++v) {
+            const bool pinned = v >= 87 && pattern[v - 87] >= 0;
+            const float magnitude = pinned && v % 6 == 0 ? strong : 1.0f;
+            received[v] = (sent[v] ? 1.0f : -1.0f) * magnitude;
+        }
+        float total = 0;
+        for (float v : received)
+            total += std::abs(v);
+        const int wrong = int(0.05f * total);
+        ASSERT_LT(wrong, 87);
+        for (int v = 0; v < wrong; ++v)
+            received[v] = -received[v];
+        MessageBits message{};
+        Codeword codeword{};
+        const int errors = ap_decode(received, pattern, false, true, message, codeword);
+        EXPECT_EQ(errors >= 0, strong == 1.0f);
+    }
+}
+
 // Noise alone needs far more correction than a frame may: deep decoding still
 // refuses it.
 TEST_F(ApDecode, DeepDecodingRefusesNoise)
