@@ -15,8 +15,9 @@ class QSettings;
 // in it, one of them active. The active configuration's keys sit at the top
 // level, where every part of the program reads and writes them through
 // settings(); the others are stored in sub-groups of "MultiSettings". A change
-// of the active configuration closes the main window; once the window is gone,
-// exit() rearranges the file and tells the caller to build a new window.
+// of the active configuration asks for the main window to be closed
+// (window_close_requested); once the window is gone, exit() rearranges the file
+// and tells the caller to build a new window.
 //
 // Names are kept as menus show them, where "&&" stands for "&". The operations
 // on the configurations below are what the configurations menu of the main
