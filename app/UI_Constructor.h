@@ -40,7 +40,6 @@
 #include "app/PaneSizes.h"
 #include "app/WindowApiStation.h"
 #include "app/WindowCommandHost.h"
-#include "base/Radio.h"
 #include "base/SubmodeType.h"
 #include "engine/ApplicationContext.h"
 #include "engine/MessageEngine.h"
@@ -52,7 +51,6 @@
 #include "logging/TextLogs.h"
 #include "modem/AudioController.h"
 #include "network/NetworkController.h"
-#include "rig/DialControl.h"
 #include "rig/RigFailurePolicy.h"
 #include "rig/Transceiver.h"
 #include "settings/Configuration.h"
@@ -74,18 +72,11 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
-#include <QList>
-#include <QLoggingCategory>
 #include <QMainWindow>
-#include <QMap>
-#include <QPair>
 #include <QString>
 #include <QTimer>
-#include <QVariant>
-#include <QVariantMap>
 
 #include <memory>
-#include <optional>
 
 class FormStyle;
 class LogQSO;
@@ -315,7 +306,6 @@ private:
     void updateModeButtonText();
 
     // Message engine.
-    DecodeScheduler::Station decodeStation() const;
     void decodeDone();
     void updateTxButtonDisplay();
     void updateTextStatsDisplay(QString const& text, int frames);
@@ -367,8 +357,6 @@ private:
     void enable_DXCC_entity(bool on);
     // The text logs and the hand-on of logged contacts.
     void connectLogging();
-    ContactFanOut::Outlets contactOutlets();
-    void reportTextLogFailureLater(std::optional<QString> const& failure);
 
     // Form, settings and owned windows.
     std::unique_ptr<Ui_UI_Constructor> ui;

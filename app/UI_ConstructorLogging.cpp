@@ -6,15 +6,13 @@
 
 #include "base/DriftingDateTime.h"
 #include "codec/DecodedText.h"
+#include "logging/LogOutlets.h"
 #include "logging/LogQSO.h"
-#include "network/NorvikMessageClient.h"
-#include "network/NorvikMessageMapper.h"
 #include "widgets/VELOXMessageBox.h"
 
 #include "ui_UI_Constructor.h"
 
 #include <QDesktopServices>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -36,7 +34,8 @@ void UI_Constructor::connectLogging()
 {
     m_juniperLogger = std::make_unique<JuniperLogger>(m_network.loggerClient());
     m_contactFanOut =
-        std::make_unique<ContactFanOut>(m_config, m_logBook, *m_juniperLogger, contactOutlets());
+        std::make_unique<ContactFanOut>(m_config, m_logBook, *m_juniperLogger,
+                                        LogOutlets::forContacts(m_network, *m_logDlg, *this));
     connect(&m_engine.decodeIntake, &DecodeIntake::allTxtLine, this, &UI_Constructor::writeAllTxt);
     connect(&m_engine.txSequencer, &TxSequencer::transmitLineDue, this,
             [this] { write_transmit_entry(allTxtName); });
@@ -56,23 +55,14 @@ void UI_Constructor::writeMsgTxt(QString const& text, int snr, int offset)
         VELOXMessageBox::warning_message(this, tr("File Open Error"), *failure);
 }
 
-// The transmit timing and the rig's reports are not held up by a box: it
-// comes from the event loop once they have returned.
-void UI_Constructor::reportTextLogFailureLater(std::optional<QString> const& failure)
-{
-    if (failure)
-        QTimer::singleShot(0, this, [this, text = *failure] {
-            VELOXMessageBox::warning_message(this, tr("Log File Error"), text);
-        });
-}
-
 void UI_Constructor::write_transmit_entry(QString const& fileName)
 {
     QString const message = DecodedText{m_engine.txSequencer.currentTxText(),
                                         m_engine.txSequencer.currentTxBits(), m_station.submode()}
                                 .message();
-    reportTextLogFailureLater(m_textLogs.appendTransmit(fileName, message, m_station.dial(),
-                                                        m_engine.txSequencer.txPeriodStart()));
+    LogOutlets::reportFailureLater(*this,
+                                   m_textLogs.appendTransmit(fileName, message, m_station.dial(),
+                                                             m_engine.txSequencer.txPeriodStart()));
 }
 
 void UI_Constructor::acceptQSO(LoggedContact const& contact)
@@ -81,31 +71,6 @@ void UI_Constructor::acceptQSO(LoggedContact const& contact)
     clearCallsignSelected();
     m_callTable->display();
     m_contactDraft.logged();
-}
-
-ContactFanOut::Outlets UI_Constructor::contactOutlets()
-{
-    ContactFanOut::Outlets outlets;
-    outlets.api = [this](QString const& type, QString const& value, QVariantMap const& params) {
-        m_network.sendNetworkMessage(type, value, params);
-    };
-    outlets.norvik = [this](LoggedContact const& contact) {
-        auto* const mapper = m_network.norvikMapper();
-        if (!mapper)
-            return;
-        mapper->sendQSOLogged(contact.QSO_date_off, contact.call, contact.grid, contact.dial_freq,
-                              contact.mode, contact.rpt_sent, contact.rpt_received, contact.my_call,
-                              contact.my_grid);
-        m_network.norvikClient()->logged_ADIF(contact.ADIF);
-    };
-    // The dialog stays on top: it steps aside while the box is open.
-    outlets.warn = [this](QString const& text, QString const& informative) {
-        bool const hidden = m_logDlg->isHidden();
-        m_logDlg->hide();
-        VELOXMessageBox::warning_message(this, text, informative);
-        m_logDlg->setHidden(hidden);
-    };
-    return outlets;
 }
 
 void UI_Constructor::on_logQSOButton_clicked()

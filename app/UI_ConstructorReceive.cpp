@@ -20,28 +20,13 @@ void UI_Constructor::dataSink(qint64 frames)
                                       m_engine.receivedAudio.rxPeakDb());
     if (m_station.monitoring())
         m_wideGraph->dataSink(m_engine.receivedAudio.blockSpectrum(), ReceivedAudio::binWidth);
-    m_engine.decodeScheduler.decode(int(frames), decodeStation());
-}
-
-DecodeScheduler::Station UI_Constructor::decodeStation() const
-{
-    DecodeScheduler::Station station;
-    station.monitoring = m_station.monitoring();
-    station.transmitting = m_station.transmitting();
-    station.submode = m_station.submode();
-    station.multiDecode = m_station.isOn(StationState::Switch::MultiDecode);
-    station.autoSync = [graph = m_wideGraph](int submode) {
-        return graph->shouldAutoSyncSubmode(submode);
-    };
-    station.lastTxStopTime = m_engine.txSequencer.lastTxStopTime();
-    station.syncEvents =
-        m_wideGraph->shouldDisplayDecodeAttempts() || m_wideGraph->isAutoSyncEnabled();
-    station.audioOffset = m_station.audioOffset();
-    bool const filter = m_wideGraph->filterEnabled();
-    station.lowHz = filter ? m_wideGraph->filterMinimum() : 0;
-    station.highHz = filter ? m_wideGraph->filterMaximum() : 5000;
-    station.dial = m_station.dial();
-    return station;
+    auto* const graph = m_wideGraph;
+    m_engine.decodeScheduler.decode(
+        int(frames), DecodeScheduler::station(
+                         m_station, m_engine.txSequencer.lastTxStopTime(),
+                         {[graph](int submode) { return graph->shouldAutoSyncSubmode(submode); },
+                          graph->shouldDisplayDecodeAttempts() || graph->isAutoSyncEnabled(),
+                          graph->filterEnabled(), graph->filterMinimum(), graph->filterMaximum()}));
 }
 
 void UI_Constructor::decodeDone()

@@ -6,6 +6,7 @@
 
 #include "app/OffsetSliderWidget.h"
 #include "engine/EngineLogging.h"
+#include "logging/LogOutlets.h"
 #include "ui_UI_Constructor.h"
 #include "waterfall/WideGraph.h"
 #include "widgets/DialogPresenter.h"
@@ -133,7 +134,8 @@ void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState con
     if (outcome.dialChangeToRecord) {
         m_engine.bandHop.dialMoved(m_station.dial());
         if (state.frequency < frequencyLineLimit)
-            reportTextLogFailureLater(m_textLogs.appendFrequency("ALL.TXT", m_station.dial()));
+            LogOutlets::reportFailureLater(*this,
+                                           m_textLogs.appendFrequency("ALL.TXT", m_station.dial()));
         m_network.updateLocalStation();
         m_network.publishStatus();
         m_wideGraph->setDialFreq(float(m_station.dial() / 1e6));

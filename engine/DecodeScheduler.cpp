@@ -4,6 +4,7 @@
 #include "base/SubmodeType.h"
 #include "engine/ApplicationContext.h"
 #include "engine/EngineLogging.h"
+#include "engine/StationState.h"
 #include "modem/DecodeData.h"
 #include "modem/VeloxDecoder.h"
 #include "modem/VeloxSubmode.h"
@@ -74,6 +75,27 @@ int DecodeScheduler::periodStamp(int submode, QDateTime const& time)
 QDate DecodeScheduler::periodDate(int submode, QDateTime const& time)
 {
     return periodStart(submode, time).date();
+}
+
+DecodeScheduler::Station DecodeScheduler::station(StationState const& model,
+                                                  QDateTime const& lastTxStopTime,
+                                                  Waterfall waterfall)
+{
+    Station station;
+    station.monitoring = model.monitoring();
+    station.transmitting = model.transmitting();
+    station.submode = model.submode();
+    station.multiDecode = model.isOn(StationState::Switch::MultiDecode);
+    station.autoSync = std::move(waterfall.autoSync);
+    station.lastTxStopTime = lastTxStopTime;
+    station.syncEvents = waterfall.syncEvents;
+    station.audioOffset = model.audioOffset();
+    if (waterfall.filterOn) {
+        station.lowHz = waterfall.lowHz;
+        station.highHz = waterfall.highHz;
+    }
+    station.dial = model.dial();
+    return station;
 }
 
 void DecodeScheduler::decode(int k, Station const& station)

@@ -13,6 +13,7 @@
 
 class ApplicationContext;
 class QMutex;
+class StationState;
 struct DecodeData;
 
 // Decides, at every block of received audio written into the shared 60-second
@@ -53,6 +54,22 @@ public:
         int highHz = 5000;
         Radio::Frequency dial = 0;
     };
+
+    // The waterfall's part of the station: the submodes whose decodes follow
+    // the clock-drift search, whether sync events are drawn, and the receive
+    // filter, from lowHz to highHz while it is on.
+    struct Waterfall
+    {
+        std::function<bool(int submode)> autoSync;
+        bool syncEvents = false;
+        bool filterOn = false;
+        int lowHz = 0;
+        int highHz = 0;
+    };
+    // The station as `model` and the waterfall have it now; without the
+    // filter a run covers the whole band the decoder sees, 0 to 5,000 Hz.
+    static Station station(StationState const& model, QDateTime const& lastTxStopTime,
+                           Waterfall waterfall);
 
     // A run that has not ended after this many seconds is given up: the
     // operator is told and a new run may start.

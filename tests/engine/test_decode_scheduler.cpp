@@ -2,6 +2,7 @@
 // the detector writes them, runs handed to a decoder thread that records them.
 
 #include "engine/DecodeScheduler.h"
+#include "engine/StationState.h"
 
 #include "modem/DecodeData.h"
 #include "tests/engine/DecoderFake.h"
@@ -376,6 +377,39 @@ TEST(DecodeScheduling, HungRunIsGivenUp)
     timeline.advance(12000);
     EXPECT_GT(timeline.runs().size(), 2u);
     EXPECT_EQ(stalled.size(), 1);
+}
+
+// Each run is handed the model's station with the waterfall's choices; without
+// the filter it covers the whole band.
+TEST(DecodeScheduling, TheStationIsTheModelsWithTheWaterfallsChoices)
+{
+    StationConfiguration configuration;
+    auto& model = configuration.context().station();
+    model.setMonitoring(true);
+    ASSERT_TRUE(model.setSubmode(Varicode::Fast));
+    model.setOn(StationState::Switch::MultiDecode, true);
+    model.setAudioOffset(1234);
+    QDateTime const stopped = utcAt(12, 0, 10);
+    auto station = DecodeScheduler::station(
+        model, stopped,
+        {[](int submode) { return submode == Varicode::Fast; }, true, false, 900, 1100});
+    EXPECT_TRUE(station.monitoring);
+    EXPECT_FALSE(station.transmitting);
+    EXPECT_EQ(station.submode, Varicode::Fast);
+    EXPECT_TRUE(station.multiDecode);
+    EXPECT_TRUE(station.autoSync(Varicode::Fast));
+    EXPECT_FALSE(station.autoSync(Varicode::Normal));
+    EXPECT_EQ(station.lastTxStopTime, stopped);
+    EXPECT_TRUE(station.syncEvents);
+    EXPECT_EQ(station.audioOffset, 1234);
+    EXPECT_EQ(station.lowHz, 0);
+    EXPECT_EQ(station.highHz, 5000);
+    EXPECT_EQ(station.dial, model.dial());
+
+    station = DecodeScheduler::station(model, stopped, {{}, false, true, 900, 1100});
+    EXPECT_FALSE(station.syncEvents);
+    EXPECT_EQ(station.lowHz, 900);
+    EXPECT_EQ(station.highHz, 1100);
 }
 
 } // namespace
