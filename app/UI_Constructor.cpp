@@ -93,7 +93,8 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
       m_composeMenus{m_config,
                      m_callActivity.calls,
                      {[this] { return buildMacroValues(); },
-                      [this](QString const& text) { insertAndSend(text); },
+                      [this](QString const& text) { addMessageText(text, false, false); },
+                      [this] { toggleTx(true); },
                       [this](QString const& text) { prependMessageText(text); },
                       [this] { return ui->extFreeTextMsgEdit->toPlainText(); },
                       [this] { openSettings(5); }, [this] { writeSettings(); }},
@@ -113,7 +114,7 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
 
     ui->setupUi(this);
     m_rxTextPane = std::make_unique<ReceivedTextPane>(*ui->textEditRX, m_config);
-    FormStyle::styleWidgets(*this);
+    FormStyle::styleWidgets(*centralWidget());
     m_formStyle = new FormStyle{
         m_config,
         {*ui->textEditRX, *ui->extFreeTextMsgEdit, {ui->tableWidgetRXAll, ui->tableWidgetCalls}},

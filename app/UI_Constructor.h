@@ -1,14 +1,10 @@
 #pragma once
 
 // The main window: the hub of the running program. It owns the settings, the
-// audio controller (the sound devices and the decoder with their threads), the
-// message engine (MessageEngine: its parts, the transmit loops and the station
-// clock), the secondary windows and the controllers of the subsystems (the
-// network services with their thread are the NetworkController's), and wires
-// them to the form and to each other.
-// Its own code is the wiring; what a subsystem decides lives in that
-// subsystem's controller, which the window builds with one ApplicationContext
-// and to which its methods delegate.
+// audio controller, the message engine (MessageEngine), the network services
+// (NetworkController), the secondary windows and the other controllers, each
+// built with one ApplicationContext, and wires them to the form and to each
+// other; what a subsystem decides lives in its controller.
 //
 // The window's code, one file per concern:
 //   UI_Constructor.cpp              construction, status bar
@@ -279,7 +275,6 @@ private:
     void placeOffsetSlider();
 
     // Wiring, in the groups the constructor makes them.
-    // What the network services tell the window and ask of it.
     void connectNetwork();
     void connectAudio();
     void connectWaterfallAndLogDialog();
@@ -320,7 +315,6 @@ private:
     ComposeMacros::Values buildMacroValues() const;
     TxFrameQueue::Inputs frameInputs() const;
     bool ensureCreateMessageReady(QString const& text);
-    void composeTextCounted(QString const& receivedText, int frames);
 
     // Activity views.
     void ensureMessageDock();
@@ -349,9 +343,6 @@ private:
     // The station moved to another band: each band keeps its own activity,
     // and the API clients and a NORVIK server are told.
     void bandChanged(QString const& band, QString const& previous);
-    // Puts text into the compose box and sends it at once when the settings
-    // send directed texts at once.
-    void insertAndSend(QString const& text);
 
     // Logging.
     void enable_DXCC_entity(bool on);

@@ -6,7 +6,6 @@
 
 #include "app/UI_Constructor.h"
 
-#include "codec/TesselChecker.h"
 #include "codec/Varicode.h"
 #include "ui_UI_Constructor.h"
 #include "widgets/update_dynamic_property.h"
@@ -116,12 +115,4 @@ void UI_Constructor::currentTextChanged()
     m_engine.composeFrameCount.noteComposeText(ui->extFreeTextMsgEdit->toPlainText());
     updateButtonDisplay();
     updateTextDisplay();
-}
-
-void UI_Constructor::composeTextCounted(QString const& receivedText, int frames)
-{
-    if (m_config.stored().spellcheck())
-        TesselChecker::checkRange(ui->extFreeTextMsgEdit->document(), 0, -1);
-    updateTextStatsDisplay(receivedText, frames);
-    updateTxButtonDisplay();
 }

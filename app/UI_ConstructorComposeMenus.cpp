@@ -13,17 +13,10 @@
 
 #include <QMenu>
 
-void UI_Constructor::insertAndSend(QString const& text)
-{
-    addMessageText(text, false, false);
-    if (m_config.stored().transmit_directed())
-        toggleTx(true);
-}
-
 void UI_Constructor::on_replyMacroButton_clicked()
 {
     if (auto const text = MacroButtons::replyText(callsignSelected(), m_config, buildMacroValues()))
-        insertAndSend(*text);
+        m_composeMenus.insertAndSend(*text);
 }
 
 void UI_Constructor::on_snrMacroButton_clicked()
@@ -34,19 +27,19 @@ void UI_Constructor::on_snrMacroButton_clicked()
         MacroButtons::snrText(selected, heard != m_callActivity.calls.cend() ? &*heard : nullptr,
                               m_config, driftedCurrentDateTimeUtc());
     if (text)
-        insertAndSend(*text);
+        m_composeMenus.insertAndSend(*text);
 }
 
 void UI_Constructor::on_infoMacroButton_clicked()
 {
     if (auto const text = MacroButtons::infoText(m_config, buildMacroValues()))
-        insertAndSend(*text);
+        m_composeMenus.insertAndSend(*text);
 }
 
 void UI_Constructor::on_statusMacroButton_clicked()
 {
     if (auto const text = MacroButtons::statusText(m_config, buildMacroValues()))
-        insertAndSend(*text);
+        m_composeMenus.insertAndSend(*text);
 }
 
 void UI_Constructor::on_queryButton_pressed()

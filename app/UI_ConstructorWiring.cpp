@@ -156,8 +156,12 @@ void UI_Constructor::connectComposeAndTimers()
 {
     connect(ui->extFreeTextMsgEdit, &QTextEdit::textChanged, this,
             &UI_Constructor::currentTextChanged);
-    connect(&m_engine.composeFrameCount, &ComposeFrameCount::counted, this,
-            &UI_Constructor::composeTextCounted);
+    // The counted text is checked, and its frames shown.
+    auto* const counter = &m_engine.composeFrameCount;
+    connect(counter, &ComposeFrameCount::counted, this,
+            [this] { m_composeMenus.checkSpelling(ui->extFreeTextMsgEdit); });
+    connect(counter, &ComposeFrameCount::counted, this, &UI_Constructor::updateTextStatsDisplay);
+    connect(counter, &ComposeFrameCount::counted, this, &UI_Constructor::updateTxButtonDisplay);
 
     // The station clock's steps above the engine, at their place in its pass,
     // and the repaints it announces.

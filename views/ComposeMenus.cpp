@@ -49,6 +49,19 @@ void ComposeMenus::buildSuggestionsMenu(QMenu* menu, QTextEdit* edit, QPoint poi
     menu->addSeparator();
 }
 
+void ComposeMenus::insertAndSend(QString const& text) const
+{
+    hooks_.insert(text);
+    if (configuration_.stored().transmit_directed())
+        hooks_.send();
+}
+
+void ComposeMenus::checkSpelling(QTextEdit* edit) const
+{
+    if (configuration_.stored().spellcheck())
+        TesselChecker::checkRange(edit->document(), 0, -1);
+}
+
 void ComposeMenus::buildSavedMessagesMenu(QMenu* menu) const
 {
     auto const values = hooks_.macroValues();
@@ -56,7 +69,7 @@ void ComposeMenus::buildSavedMessagesMenu(QMenu* menu) const
         connect(menu->addAction(ComposeMacros::replaceMacros(message, values, false)),
                 &QAction::triggered, this, [this, message] {
                     // The values of the moment the message is chosen.
-                    hooks_.insertAndSend(
+                    insertAndSend(
                         ComposeMacros::replaceMacros(message, hooks_.macroValues(), true));
                 });
     menu->addSeparator();

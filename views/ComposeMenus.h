@@ -19,8 +19,9 @@ class QTextEdit;
 // The compose area's menus, which the context menus of the compose box, the
 // received text and the activity tables reuse: spelling suggestions for the
 // word at a point, the saved messages, one relay entry per recent station, and
-// cut, copy and paste. Their entries only put text into the compose box;
-// sending follows the ordinary path. GUI thread.
+// cut, copy and paste. Their entries only put text into the compose box, and a
+// saved message, as the compose area's macro buttons' texts, is sent at once
+// when the settings say so; sending follows the ordinary path. GUI thread.
 class ComposeMenus : public QObject
 {
     Q_OBJECT
@@ -32,9 +33,10 @@ public:
     {
         // The macro values of this moment.
         std::function<ComposeMacros::Values()> macroValues;
-        // Puts text into the compose box, and sends it at once when the
-        // settings send directed texts at once.
-        std::function<void(QString const& text)> insertAndSend;
+        // Puts text into the compose box at the cursor.
+        std::function<void(QString const& text)> insert;
+        // Sends the compose box's text.
+        std::function<void()> send;
         // Puts "<callsign>>" in front of the compose text.
         std::function<void(QString const& text)> prependText;
         // The compose box's text.
@@ -48,6 +50,13 @@ public:
     ComposeMenus(Configuration& configuration, QMap<QString, CallDetail> const& calls, Hooks hooks,
                  QObject* parent = nullptr);
 
+    // Puts text into the compose box, and sends it at once when the settings
+    // send directed texts at once.
+    void insertAndSend(QString const& text) const;
+
+    // Marks the misspelt words of `edit` for the suggestions, while the
+    // settings check spelling.
+    void checkSpelling(QTextEdit* edit) const;
     // The spelling suggestions for the word under `point` of `edit`, when the
     // spell check marked it; then a separator. Nothing otherwise.
     void buildSuggestionsMenu(QMenu* menu, QTextEdit* edit, QPoint point) const;

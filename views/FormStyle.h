@@ -33,7 +33,8 @@ public:
     // The fixed style sheets of the form's widgets, found under `form` by
     // their object names (the frequency and clock pane, the dial buttons, the
     // callsign and clock labels, the button grid and its buttons); a name the
-    // form lacks is passed over.
+    // form lacks is passed over. `form` holds the form's widgets only: a
+    // dialog's widget of the same name would be found in their place.
     static void styleWidgets(QWidget& form);
     // The application's font, for every widget, the newest call winning.
     static void setApplicationFont(QFont const& font);

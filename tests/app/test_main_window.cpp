@@ -219,6 +219,17 @@ TEST_F(MainWindow, EveryFormObjectIsThereWithItsClass)
     EXPECT_EQ(band->indexOf(child<QWidget>("outAttenuation")), 4);
 }
 
+// The form's pane around the dial is styled, not a widget of the same name in
+// one of the window's dialogs.
+TEST_F(MainWindow, TheFormsOwnWidgetsGetTheirStyles)
+{
+    build();
+    auto* const frame = window->centralWidget()->findChild<QFrame*>("frame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->styleSheet().contains("QLabel#currentFreq"));
+    EXPECT_TRUE(child<QWidget>("labUTC")->styleSheet().contains("#39FF14"));
+}
+
 TEST_F(MainWindow, ShortcutsReachTheirActions)
 {
     build();
