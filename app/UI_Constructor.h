@@ -289,15 +289,11 @@ private:
     void installFormEventHandlers();
     void configurationNameChanged(QString const& name);
 
-    // Settings.
+    // Settings, the application font and the mode button.
     void readSettings();
     void writeSettings();
     void applyPillSettings();
-
-    // Actions.
     static void set_application_font(QFont const& font);
-
-    // Mode.
     void updateModeButtonText();
 
     // Message engine.
