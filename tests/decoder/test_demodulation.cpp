@@ -37,6 +37,20 @@ TEST(Demodulation, SilenceGivesIndexZeroTiesToToneZeroAndNoMetrics)
     }
 }
 
+// A synchroniser over the spectrum of a window that holds one frame at `hz`,
+// sent `delay_s` late.
+std::unique_ptr<CandidateSync> sync_over_one_frame(Submode submode, double hz, double delay_s)
+{
+    const SubmodeProfile& p = profile(submode);
+    skyloom::test::SignalBlock block;
+    block.add_frame(
+        {"0123456789AB", 1, submode, hz, skyloom::test::frame_start(submode, 0, delay_s), 2000});
+    const std::vector<std::int16_t> samples = block.samples();
+    auto sync = std::make_unique<CandidateSync>(p, submode_tables(submode));
+    sync->load_spectrum({samples.begin(), samples.begin() + p.max_samples});
+    return sync;
+}
+
 // Deep decoding's synchronisation looks half a search bin either side of a
 // candidate, so that a Turbo or Ultra frame midway between two bins is met at
 // its own frequency; plain decoding's stops 2.5 Hz from the candidate.
@@ -46,12 +60,7 @@ TEST(Demodulation, DeepSyncReachesAFrameHalfASearchBinAway)
         SCOPED_TRACE(profile(submode).name);
         const SubmodeProfile& p = profile(submode);
         const double frame_hz = 1000 + 0.45 * p.bin_hz; // 1000 Hz is a search bin
-        skyloom::test::SignalBlock block;
-        block.add_frame({"0123456789AB", 1, submode, frame_hz,
-                         skyloom::test::frame_start(submode, 0, 0), 2000});
-        const std::vector<std::int16_t> samples = block.samples();
-        auto sync = std::make_unique<CandidateSync>(p, submode_tables(submode));
-        sync->load_spectrum({samples.begin(), samples.begin() + p.max_samples});
+        auto sync = sync_over_one_frame(submode, frame_hz, 0);
         for (bool deep : {false, true}) {
             float freq = 1000, dt = 0;
             CandidateWork work;
@@ -71,12 +80,7 @@ TEST(Demodulation, DeepUltraSyncKeepsTheLastCostasBlockOfALateFrame)
 {
     const Submode submode = Submode::Ultra;
     const SubmodeProfile& p = profile(submode);
-    skyloom::test::SignalBlock block;
-    block.add_frame(
-        {"0123456789AB", 1, submode, 1000, skyloom::test::frame_start(submode, 0, 0.1), 2000});
-    const std::vector<std::int16_t> samples = block.samples();
-    auto sync = std::make_unique<CandidateSync>(p, submode_tables(submode));
-    sync->load_spectrum({samples.begin(), samples.begin() + p.max_samples});
+    auto sync = sync_over_one_frame(submode, 1000, 0.1);
     for (bool deep : {false, true}) {
         float freq = 1000, dt = 0.1f;
         CandidateWork work;
