@@ -66,9 +66,10 @@ public:
 
     Q_SLOT void handle_transceiver_update(Transceiver::TransceiverState const&,
                                           unsigned sequence_number);
+    // A failure of the open rig: it is closed, and the operator hears of it.
     Q_SLOT void handle_transceiver_failure(QString const& reason);
-    // A failure of a rig already closed, such as a PTT it could not release
-    // while stopping: the operator hears of it, the current rig stays.
+    // A failure of any rig, also one already closed (a PTT it could not release
+    // while stopping): the operator hears of it, the current rig stays.
     Q_SLOT void report_rig_failure(QString const& reason);
 
     Q_SIGNAL void start_transceiver(unsigned sequence_number) const;

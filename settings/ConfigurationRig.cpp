@@ -272,8 +272,16 @@ bool Configuration::impl::open_rig(TransceiverFactory::ParameterPack const& para
                                     [this](int resolution) { rig_resolution_ = resolution; });
         rig_connections_ << connect(rig.get(), &Transceiver::update, this,
                                     &impl::handle_transceiver_update);
-        rig_connections_ << connect(rig.get(), &Transceiver::failure, this,
-                                    &impl::handle_transceiver_failure);
+        // Not among the connections a close cuts: a rig that fails first says it
+        // is offline, which closes it, and a closed rig can still fail to release
+        // its PTT. A failure cut off between the two would never reach the operator.
+        connect(rig.get(), &Transceiver::failure, this,
+                [this, failed = QPointer<Transceiver>{rig.get()}](QString const& reason) {
+                    if (failed && failed == transceiver_)
+                        handle_transceiver_failure(reason);
+                    else
+                        report_rig_failure(reason);
+                });
         rig_connections_ << connect(this, &impl::start_transceiver, rig.get(), &Transceiver::start);
         // From here on the rig deletes itself after it has stopped, or with the thread.
         connect(transceiver_thread_, &QThread::finished, rig.get(), &QObject::deleteLater);
@@ -310,10 +318,8 @@ void Configuration::impl::close_rig()
     // Once it has handled its stop the rig deletes itself on its own thread, at
     // any moment: the stop is the last use of the pointer. A rig that cannot
     // release its PTT while stopping says so after this point.
-    if (transceiver_) {
-        connect(transceiver_, &Transceiver::failure, this, &impl::report_rig_failure);
+    if (transceiver_)
         QMetaObject::invokeMethod(transceiver_.data(), &Transceiver::stop, Qt::QueuedConnection);
-    }
     transceiver_ = nullptr;
     rig_active_ = false;
 }
@@ -350,14 +356,14 @@ void Configuration::impl::handle_transceiver_update(Transceiver::TransceiverStat
 
 void Configuration::impl::handle_transceiver_failure(QString const& reason)
 {
-    qCDebug(configuration_velox) << "Configuration::handle_transceiver_failure: reason:" << reason;
     close_rig();
-    Q_EMIT self_->rig_failed();
     report_rig_failure(reason);
 }
 
 void Configuration::impl::report_rig_failure(QString const& reason)
 {
+    qCDebug(configuration_velox) << "Configuration::report_rig_failure: reason:" << reason;
+    Q_EMIT self_->rig_failed();
     if (editor_active()) {
         if (presenter_)
             presenter_->rig_failed(reason);

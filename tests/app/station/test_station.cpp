@@ -867,8 +867,7 @@ TEST(Station, EndsOnSigtermWhileItsRigCannotBeOpened)
     // The second failure comes from the reopen that runs while the first box is up.
     auto const failures = [&] {
         QFile log{home.path("start.log")};
-        return log.open(QIODevice::ReadOnly) ? log.readAll().count("handle_transceiver_failure")
-                                             : 0;
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count("report_rig_failure") : 0;
     };
     waitUntil([&] { return !station.running() || failures() >= 2; });
     ASSERT_TRUE(station.running());
@@ -927,9 +926,8 @@ TEST(Station, KeysNothingAfterItsRigFailedUntilTheRigIsOpenedAgain)
         // The poll that finds rigctld gone fails, the silent reopen fails too,
         // and the operator is asked.
         bench.rigctld.kill();
-        waitUntil([&] {
-            return !station.running() || logged("down.log", "handle_transceiver_failure") >= 2;
-        });
+        waitUntil(
+            [&] { return !station.running() || logged("down.log", "report_rig_failure") >= 2; });
         ASSERT_TRUE(station.running());
         ASSERT_TRUE(bench.rigctld.restart());
         ASSERT_EQ(bench.rigctld.ask("F 7078000"), QStringList{"RPRT 0"});
