@@ -2,12 +2,16 @@
 
 #include "engine/StationClock.h"
 #include "network/NetworkController.h"
+#include "tests/support/FreePort.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <gtest/gtest.h>
 
 bool WindowDriver::addMessageText(QString const& text, bool clear,
                                   bool selectFirstPlaceholder) const
@@ -138,6 +142,33 @@ UI_Constructor& WindowFixture::build(NetworkEndpoints const& services)
     window = loopbackWindow(QDir{temporary.path()}, *multi, services);
     QCoreApplication::processEvents();
     return *window;
+}
+
+UI_Constructor& WindowFixture::buildWithApi(NetworkEndpoints const& services)
+{
+    constexpr int attempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        apiPort = freePort();
+        seed({{"Configuration/TCPEnabled", true},
+              {"Configuration/AcceptTCPRequests", true},
+              {"Configuration/TCPServer", "127.0.0.1"},
+              {"Configuration/TCPServerPort", apiPort}});
+        build(services);
+        // The server starts on the network thread; until it listens, nobody does.
+        auto listener = PortListener::Nobody;
+        waitUntil([this, &listener] {
+            listener = portListener(apiPort);
+            return listener != PortListener::Nobody;
+        });
+        if (listener == PortListener::ThisProcess)
+            return *window;
+        if (attempt == attempts) {
+            ADD_FAILURE() << "another program listened on each of " << attempts
+                          << " free ports before the window's API server";
+            return *window;
+        }
+        closeAndDestroy();
+    }
 }
 
 void WindowFixture::closeAndDestroy()

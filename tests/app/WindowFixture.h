@@ -87,6 +87,10 @@ public:
     // Builds the window on the settings file and `services`, and runs the
     // steps it starts from the event loop right after construction.
     UI_Constructor& build(NetworkEndpoints const& services = loopbackServices());
+    // Builds the window with its JSON API on loopback at `apiPort`, a port
+    // its own server listens on: when another program took the free port
+    // first, the window is built again on another.
+    UI_Constructor& buildWithApi(NetworkEndpoints const& services = loopbackServices());
     // Closes the window as the user does and lets it go, as the window loop does.
     void closeAndDestroy();
 
@@ -97,4 +101,5 @@ public:
     QTemporaryDir temporary;
     std::unique_ptr<MultiSettings> multi;
     std::unique_ptr<UI_Constructor> window;
+    quint16 apiPort = 0;
 };

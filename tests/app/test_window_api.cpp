@@ -34,12 +34,8 @@ protected:
     // Starts the window with the API on loopback and `keys` besides.
     explicit WindowApi(SettingsKeys const& keys = {})
     {
-        seed({{"Configuration/TCPEnabled", true},
-              {"Configuration/AcceptTCPRequests", true},
-              {"Configuration/TCPServer", "127.0.0.1"},
-              {"Configuration/TCPServerPort", port}});
         seed(keys);
-        build();
+        buildWithApi();
     }
 
     // Connects to the window's server once it listens (it starts on its own thread).
@@ -47,7 +43,7 @@ protected:
     {
         waitUntil([this] {
             if (client.state() == QAbstractSocket::UnconnectedState)
-                client.connectToHost(QHostAddress::LocalHost, port);
+                client.connectToHost(QHostAddress::LocalHost, apiPort);
             return client.state() == QAbstractSocket::ConnectedState;
         });
     }
@@ -88,9 +84,18 @@ protected:
         }
     }
 
-    quint16 const port = freePort();
     QTcpSocket client;
 };
+
+// The port the tests' client reaches is the window's own server's: a free port
+// another program took first would have the client talk to that program.
+TEST_F(WindowApi, TheClientsPortIsTheWindowsOwnServer)
+{
+    EXPECT_EQ(portListener(apiPort), PortListener::ThisProcess);
+    window->close();
+    window.reset();
+    waitUntil([this] { return portListener(apiPort) == PortListener::Nobody; });
+}
 
 TEST_F(WindowApi, ARequestOverTcpIsAnsweredToTheClientThatAsked)
 {

@@ -9,7 +9,6 @@
 
 #include "settings/MetaDataRegistry.h"
 #include "settings/StationList.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WaitUntil.h"
 #include "waterfall/WideGraph.h"
@@ -56,17 +55,13 @@ protected:
                                                  {"dial", 14078000},
                                                  {"freq", 1200},
                                                  {"utcTimestamp", utcAt(11, 58, 0)}}},
-              {"Configuration/TCPEnabled", true},
-              {"Configuration/TCPServer", "127.0.0.1"},
-              {"Configuration/TCPServerPort", port},
-              {"Configuration/AcceptTCPRequests", true},
               {"Configuration/NorvikProtocolEnabled", true},
               {"Configuration/NorvikServer", "127.0.0.1"},
               {"Configuration/NorvikServerPort", norvik.localPort()},
               {"Configuration/pwrBandTxMemory", true},
               {"Configuration/AutoSwitchBands", true},
               {"Configuration/stations", QVariant::fromValue(StationList::Stations{hop})}});
-        build();
+        buildWithApi();
         // The configured rig (none) reports on its own at start; the test's reports come
         // after that.
         waitForTheRigsStartDial(*window);
@@ -87,7 +82,7 @@ protected:
     {
         waitUntil([this] {
             if (client.state() == QAbstractSocket::UnconnectedState)
-                client.connectToHost(QHostAddress::LocalHost, port);
+                client.connectToHost(QHostAddress::LocalHost, apiPort);
             return client.state() == QAbstractSocket::ConnectedState;
         });
         // Broadcasts reach the client once the server has answered it.
@@ -115,7 +110,6 @@ protected:
             norvik.receiveDatagram();
     }
 
-    quint16 const port = freePort();
     QUdpSocket norvik;
     QTcpSocket client;
 };

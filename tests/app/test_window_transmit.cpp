@@ -8,7 +8,6 @@
 #include "app/UI_Constructor.h"
 #include "tests/app/WindowFixture.h"
 
-#include "tests/support/FreePort.h"
 #include "tests/support/WaitUntil.h"
 #include "widgets/TransmitTextEdit.h"
 
@@ -29,11 +28,17 @@ namespace {
 class WindowTransmit : public ::testing::Test, public WindowFixture
 {
 protected:
-    explicit WindowTransmit(SettingsKeys const& keys = {})
+    // How the window is built: with the JSON API on loopback or without it.
+    enum class Api { Off, OnLoopback };
+
+    explicit WindowTransmit(SettingsKeys const& keys = {}, Api api = Api::Off)
     {
         pinClock(utcAt(12, 0, 10));
         seed(keys);
-        build();
+        if (api == Api::OnLoopback)
+            buildWithApi();
+        else
+            build();
     }
 
     // The status bar's label whose text starts so, if any.
@@ -65,16 +70,7 @@ protected:
 class WindowTransmitQueue : public WindowTransmit
 {
 protected:
-    WindowTransmitQueue() : WindowTransmitQueue(freePort()) {}
-    explicit WindowTransmitQueue(quint16 apiPort) : WindowTransmit(api(apiPort)), port(apiPort) {}
-
-    static SettingsKeys api(quint16 port)
-    {
-        return {{"Configuration/TCPEnabled", true},
-                {"Configuration/AcceptTCPRequests", true},
-                {"Configuration/TCPServer", "127.0.0.1"},
-                {"Configuration/TCPServerPort", port}};
-    }
+    WindowTransmitQueue() : WindowTransmit({}, Api::OnLoopback) {}
 
     // Queues the text as TX.SEND_MESSAGE does, which serves the queue at once,
     // and returns the depth of the queue then.
@@ -83,7 +79,7 @@ protected:
         if (client.state() != QAbstractSocket::ConnectedState)
             waitUntil([this] {
                 if (client.state() == QAbstractSocket::UnconnectedState)
-                    client.connectToHost(QHostAddress::LocalHost, port);
+                    client.connectToHost(QHostAddress::LocalHost, apiPort);
                 return client.state() == QAbstractSocket::ConnectedState;
             });
         client.write(
@@ -109,7 +105,6 @@ protected:
         waitUntil([&] { return utc->text().contains(time.toString("HH:mm:ss")); });
     }
 
-    quint16 const port;
     QTcpSocket client;
 };
 
