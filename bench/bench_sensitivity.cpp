@@ -7,7 +7,8 @@
 // window, deep against plain. Every trial is seeded, so runs repeat.
 //
 //   bench_sensitivity [--trials N] [--threads N] [--submodes LIST] [--channels LIST]
-//                     [--setups LIST] [--windows N] [sensitivity] [snr] [false] [speed]
+//                     [--setups LIST] [--windows N] [--snrs LIST]
+//                     [sensitivity] [snr] [false] [speed]
 
 #include "core/callsign_codes.h"
 #include "core/data_frames.h"
@@ -339,6 +340,8 @@ struct Selection
     int trials = 100;
     int threads = 3;
     int windows = 2000;
+    // When set, the SNR steps of the sensitivity scan, in place of its search.
+    std::vector<double> snrs;
 };
 
 void sensitivity(const Selection& selection)
@@ -370,11 +373,14 @@ void sensitivity(const Selection& selection)
                     return rates[snr] = double(decoded) / trials;
                 };
                 const double first = target - info->first_below + (channel->fading ? 2 : 0);
-                const double at_first = measure(first);
-                if (at_first > 0.2)
+                if (!selection.snrs.empty()) {
+                    for (double s : selection.snrs)
+                        measure(s);
+                } else if (const double at_first = measure(first); at_first > 0.2) {
                     for (double s = first - 1; measure(s) > 0.2 && s > first - 12; s -= 1) {
                     }
-                if (at_first < 0.95)
+                }
+                if (selection.snrs.empty() && rates[first] < 0.95)
                     for (double s = first + 1; measure(s) < 0.95 && s < first + 16; s += 1) {
                     }
                 std::vector<double> snr, rate;
@@ -587,6 +593,13 @@ int main(int argc, char** argv)
             selection.threads = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--windows" && i + 1 < argc) {
             selection.windows = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--snrs" && i + 1 < argc) {
+            std::string list = argv[++i];
+            for (std::size_t at = 0; at < list.size();) {
+                const std::size_t comma = std::min(list.find(',', at), list.size());
+                selection.snrs.push_back(std::atof(list.substr(at, comma - at).c_str()));
+                at = comma + 1;
+            }
         } else if (arg == "--submodes" && i + 1 < argc) {
             selection.submodes.clear();
             for (const SubmodeProfile* p : pick(argv[++i], submode_profiles(),
@@ -605,13 +618,16 @@ int main(int argc, char** argv)
         } else if (arg == "speed") {
             run_speed = true;
         } else {
-            std::fprintf(stderr,
-                         "usage: %s [--trials N] [--threads N] [--submodes LIST] [--channels LIST] "
-                         "[--setups LIST] [--windows N] [sensitivity] [snr] [false] [speed]\n"
-                         "  lists are comma-separated: submodes normal,fast,turbo,slow,ultra;\n"
-                         "  channels white,good,moderate,poor (default all but good);\n"
-                         "  setups plain,deep,directed,dirdeep,apriori,apdeep,apheard\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--trials N] [--threads N] [--submodes LIST] [--channels LIST] "
+                "[--setups LIST] [--windows N] [--snrs LIST] [sensitivity] [snr] [false] [speed]\n"
+                "  --snrs: the sensitivity scan's steps in dB (whole numbers), in place of its "
+                "search;\n"
+                "  lists are comma-separated: submodes normal,fast,turbo,slow,ultra;\n"
+                "  channels white,good,moderate,poor (default all but good);\n"
+                "  setups plain,deep,directed,dirdeep,apriori,apdeep,apheard\n",
+                argv[0]);
             return 2;
         }
     }

@@ -57,6 +57,9 @@ struct CandidateWork
     // from coherent pairs of symbols.
     Reliabilities metrics_local{};
     Reliabilities metrics_local_pair{};
+    // One bin's noise power under the fading model, from the far bins of the
+    // Costas symbols.
+    double fading_noise = 0;
 
     // Deep decoding's coherent metrics: normalised, and as log-likelihoods
     // with the tone table they come from.

@@ -272,11 +272,12 @@ std::optional<AcceptedCodeword> DecodingPasses::coherent_passes(Attempt& attempt
 }
 
 // Ordered statistics on the saved, pair and triple metrics of a
-// well-synchronised candidate, and the fading pass; not in the last round.
+// well-synchronised candidate, and the fading pass; in the last round only the
+// channel passes of deep decoding.
 std::optional<AcceptedCodeword> DecodingPasses::ordered_statistics_passes(Attempt& attempt) const
 {
     if (attempt.final_round)
-        return std::nullopt;
+        return channel_passes(attempt);
     CandidateWork& work = attempt.work;
     const bool deep = attempt.round.deep;
     MessageBits& message = attempt.message;
@@ -307,7 +308,16 @@ std::optional<AcceptedCodeword> DecodingPasses::ordered_statistics_passes(Attemp
     if (auto f = judge(attempt, 11, Decoder::OrderedStatistics,
                        fading_ordered_statistics(work, attempt.freq, deep, message, codeword)))
         return f;
-    return local_passes(attempt);
+    if (auto f = local_passes(attempt))
+        return f;
+    return channel_passes(attempt);
+}
+
+bool DecodingPasses::local_fading_sync(const Attempt& attempt) const
+{
+    const CandidateWork& work = attempt.work;
+    return attempt.round.deep && work.fading_valid && profile_.trusted_fading_sync > 0 &&
+           work.fading_sync >= kLocalFadingSync;
 }
 
 // Under deep decoding, ordered statistics on the locally weighted fading
@@ -316,17 +326,44 @@ std::optional<AcceptedCodeword> DecodingPasses::ordered_statistics_passes(Attemp
 std::optional<AcceptedCodeword> DecodingPasses::local_passes(Attempt& attempt) const
 {
     const CandidateWork& work = attempt.work;
-    const int trusted = profile_.trusted_fading_sync;
-    if (!attempt.round.deep || !work.fading_valid || trusted == 0 ||
-        work.fading_sync < kLocalFadingSync)
+    if (!local_fading_sync(attempt))
         return std::nullopt;
     for (const Reliabilities* metrics : {&work.metrics_local, &work.metrics_local_pair}) {
         const SearchResult r =
             search_codeword(*metrics, nullptr, attempt.message, attempt.codeword);
-        const bool accepted =
-            local_codeword_accepts(r.errors, r.total, r.best, work.fading_sync, trusted);
+        const bool accepted = local_codeword_accepts(r.errors, r.total, r.best, work.fading_sync,
+                                                     profile_.trusted_fading_sync);
         if (auto f = judge(attempt, 11, Decoder::OrderedStatistics, accepted ? r.errors : -1))
             return f;
+    }
+    return std::nullopt;
+}
+
+// Under deep decoding, for a candidate the local passes take: the channel of
+// every symbol estimated from the symbols around it, taking the tones the
+// decoder's beliefs favour as pilots, and ordered statistics on the metrics
+// scored against it, twice, the beliefs of the second time refined from the
+// metrics of the first. Also in the last round, where faded frames whose
+// Costas blocks add up weakly are first found.
+std::optional<AcceptedCodeword> DecodingPasses::channel_passes(Attempt& attempt) const
+{
+    CandidateWork& work = attempt.work;
+    if (!profile_.channel_passes || !attempt.round.deep)
+        return std::nullopt;
+    fading_.demodulate(work, attempt.freq, true);
+    if (!local_fading_sync(attempt))
+        return std::nullopt;
+    attempt.note(14);
+    Reliabilities beliefs, metrics;
+    decoder::refine_reliabilities(work.metrics_local, 3, 0.6f, beliefs, nullptr);
+    for (int iteration = 0; iteration < 2; ++iteration) {
+        fading_.channel_metrics(work, beliefs, metrics);
+        const SearchResult r = search_codeword(metrics, nullptr, attempt.message, attempt.codeword);
+        const bool accepted = local_codeword_accepts(r.errors, r.total, r.best, work.fading_sync,
+                                                     profile_.trusted_fading_sync);
+        if (auto f = judge(attempt, 14, Decoder::OrderedStatistics, accepted ? r.errors : -1))
+            return f;
+        decoder::refine_reliabilities(metrics, 3, 0.6f, beliefs, nullptr);
     }
     return std::nullopt;
 }

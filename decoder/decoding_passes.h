@@ -52,6 +52,8 @@ bool fading_codeword_accepts(int hard_errors, float total, float best, int fadin
 // 4,096) and the layout checks, so that 2,000 windows are to give about 0.004
 // false frames. Faded Normal frames at -20 dB whose right codeword these
 // metrics find showed counts of 13 to 21 and distances of 0.012 to 0.038.
+// The channel passes of Normal keep the same limits (see
+// DecodingPasses::channel_passes for their noise scan).
 inline constexpr int kLocalFadingSync = 11;
 bool local_codeword_accepts(int hard_errors, float total, float best, int fading_sync,
                             int trusted_sync);
@@ -76,7 +78,8 @@ struct ScheduleStep
 {
     int round;     // 1 to 4
     int pass;      // 0: the round starts; 1 to 11: a decoding pass; 12: the a-priori
-                   // passes; 13: the coherent passes of deep decoding
+                   // passes; 13: the coherent passes of deep decoding; 14: its
+                   // channel passes
     int hard_sync; // Costas symbols of the candidate a pass works on
 };
 
@@ -127,7 +130,11 @@ private:
     // corrected positions of an accepted codeword, or -1.
     int fading_ordered_statistics(CandidateWork& work, float freq, bool deep, MessageBits& message,
                                   Codeword& codeword) const;
+    // Whether deep decoding's passes on locally weighted metrics take the
+    // candidate: its fading sync count reaches kLocalFadingSync.
+    bool local_fading_sync(const Attempt& attempt) const;
     std::optional<AcceptedCodeword> local_passes(Attempt& attempt) const;
+    std::optional<AcceptedCodeword> channel_passes(Attempt& attempt) const;
 
     const SubmodeProfile& profile_;
     const FadingDemodulator& fading_;

@@ -3,7 +3,9 @@
 // symbol is scored by its bins weighted by those levels. The spread model of
 // the wide-tone submodes looks further out, on a wider band cut for it. Deep
 // decoding also weighs every data symbol by the signal of the symbols around
-// it, which follows a fading that the whole frame's levels average away.
+// it, which follows a fading that the whole frame's levels average away, and
+// once the decoder says which tones were likely sent, scores it against the
+// channel, amplitude and phase, that those symbols show.
 
 #include "decoder/fading_demodulator.h"
 
@@ -314,6 +316,77 @@ void score_local(CandidateWork& work, double noise)
     score_local_pairs(work, noise, snr);
 }
 
+using cdouble = std::complex<double>;
+using ToneProbabilities = std::array<std::array<double, 8>, kSymbolCount>;
+
+// A symbol's channel is estimated from the two symbols either side, the
+// nearer weighing a little more: a channel of 0.5 Hz Doppler spread keeps
+// nine tenths of its correlation over two Normal symbols, and wider reaches
+// decoded fewer faded frames.
+constexpr int kChannelReach = 2;
+constexpr double kChannelWeight[kChannelReach + 1] = {0, 1.0, 0.9};
+// The share of the channel's power by which it may have drifted from its
+// estimate.
+constexpr double kChannelDrift = 0.1;
+
+// How likely each tone of every symbol is: a Costas symbol's is known, a data
+// symbol's follows its bit beliefs.
+ToneProbabilities tone_probabilities(const Reliabilities& beliefs,
+                                     const protocol::CostasTable& costas)
+{
+    ToneProbabilities p{};
+    for (int b = 0; b < 3; ++b)
+        for (int j = 0; j < 7; ++j)
+            p[kCostasStart[b] + j][costas[b][j]] = 1;
+    for (int k = 0; k < 58; ++k) {
+        auto& row = p[data_symbol(k)];
+        double l[8];
+        for (int t = 0; t < 8; ++t) {
+            l[t] = 0;
+            for (int i = 0; i < 3; ++i)
+                l[t] += ((t >> (2 - i)) & 1 ? 0.5 : -0.5) * beliefs[3 * k + i];
+        }
+        const double top = *std::max_element(l, l + 8);
+        double sum = 0;
+        for (int t = 0; t < 8; ++t)
+            sum += row[t] = std::exp(l[t] - top);
+        for (double& v : row)
+            v /= sum;
+    }
+    return p;
+}
+
+// Each symbol's bins mixed by their tone probabilities, with the turn theta
+// per tone taken out.
+std::array<cdouble, kSymbolCount> pilots(const CandidateWork& work, const ToneProbabilities& p,
+                                         double theta)
+{
+    std::array<cdouble, kSymbolCount> out{};
+    for (int m = 0; m < kSymbolCount; ++m)
+        for (int t = 0; t < 8; ++t)
+            if (p[m][t] > 1e-4)
+                out[m] += p[m][t] * cdouble(work.symbol_bins[t][m]) * std::polar(1.0, -theta * t);
+    return out;
+}
+
+// The turn per tone under which neighbouring symbols' pilots agree best.
+double tone_turn(const CandidateWork& work, const ToneProbabilities& p)
+{
+    double best = -1, theta = 0;
+    for (int step = 0; step < 64; ++step) {
+        const double th = std::numbers::pi * (2.0 * step / 64 - 1);
+        const auto pilot = pilots(work, p, th);
+        cdouble sum = 0;
+        for (int m = 0; m + 1 < kSymbolCount; ++m)
+            sum += pilot[m + 1] * std::conj(pilot[m]);
+        if (std::abs(sum) > best) {
+            best = std::abs(sum);
+            theta = th;
+        }
+    }
+    return theta;
+}
+
 } // namespace
 
 FadingDemodulator::FadingDemodulator(const SubmodeProfile& profile, const SubmodeTables& tables,
@@ -339,7 +412,43 @@ void FadingDemodulator::demodulate(CandidateWork& work, float freq, bool deep) c
     score(work, tables_.costas, weights, spread);
     if (deep)
         score_local(work, weights.noise);
+    work.fading_noise = weights.noise;
     work.fading_valid = true;
+}
+
+void FadingDemodulator::channel_metrics(const CandidateWork& work, const Reliabilities& beliefs,
+                                        Reliabilities& out) const
+{
+    const double noise = work.fading_noise;
+    const ToneProbabilities p = tone_probabilities(beliefs, tables_.costas);
+    const double theta = tone_turn(work, p);
+    const auto pilot = pilots(work, p, theta);
+    for (int k = 0; k < 58; ++k) {
+        const int m = data_symbol(k);
+        cdouble h = 0;
+        double g = 0, g2 = 0;
+        for (int d = 1; d <= kChannelReach; ++d) {
+            for (const int j : {m - d, m + d}) {
+                if (j < 0 || j >= kSymbolCount)
+                    continue;
+                h += kChannelWeight[d] * pilot[j];
+                g += kChannelWeight[d];
+                g2 += kChannelWeight[d] * kChannelWeight[d];
+            }
+        }
+        h /= g;
+        const double spread = noise + noise * g2 / (g * g) + kChannelDrift * std::norm(h);
+        double l[8];
+        for (int t = 0; t < 8; ++t) {
+            const cdouble y = work.symbol_bins[t][m];
+            l[t] = std::norm(y) / noise - std::norm(y - h * std::polar(1.0, theta * t)) / spread;
+        }
+        const double top = *std::max_element(l, l + 8);
+        double e[8];
+        for (int t = 0; t < 8; ++t)
+            e[t] = std::exp(l[t] - top);
+        bit_metrics(e, &out[3 * k]);
+    }
 }
 
 } // namespace veloxcore

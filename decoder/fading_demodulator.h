@@ -23,6 +23,13 @@ public:
     // freq is the refined frequency.
     void demodulate(CandidateWork& work, float freq, bool deep) const;
 
+    // Metrics of the data symbols scored against the channel the symbols
+    // around each show, amplitude and phase, when `beliefs` says which tones
+    // were likely sent (bit log-likelihoods in codeword order); needs the
+    // fading metrics made.
+    void channel_metrics(const CandidateWork& work, const Reliabilities& beliefs,
+                         Reliabilities& out) const;
+
 private:
     const SubmodeProfile& profile_;
     const SubmodeTables& tables_;

@@ -90,6 +90,10 @@ struct SubmodeProfile
     // 0 (always the margin) where that calibration is still to be made (Slow,
     // whose windows cost the most to scan).
     int trusted_fading_sync;
+    // Whether deep decoding tries the channel passes (a fading candidate's
+    // channel estimated symbol by symbol from the tones the decoder believes
+    // sent): in Normal, whose noise-only windows they were calibrated on.
+    bool channel_passes;
     // Phase models the coherent demodulator refines, those whose Costas
     // symbols add up best, keeping the one under which the frame is likeliest:
     // 4 in Turbo and Ultra, whose weakest frames give a symbol the least

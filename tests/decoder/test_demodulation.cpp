@@ -122,6 +122,12 @@ public:
         fading_.demodulate(work, 1000, deep);
     }
 
+    void channel_metrics(const CandidateWork& work, const Reliabilities& beliefs,
+                         Reliabilities& out)
+    {
+        fading_.channel_metrics(work, beliefs, out);
+    }
+
 private:
     CandidateSync sync_;
     FadingDemodulator fading_;
@@ -195,6 +201,43 @@ TEST(FadingDemodulator, LocalMetricsWeighASymbolByItsNeighbours)
         EXPECT_GT(std::abs(strong), 2 * std::abs(faded)) << b;
         for (float v : {strong, faded, work.metrics_local_pair[3 * 14 + b]})
             EXPECT_EQ(v > 0, sent[b] == 1) << b;
+    }
+}
+
+// Every symbol's sent tone (the Costas tones, tone 5 in the data) carries a
+// channel of amplitude 3 whose phase turns slowly, over bins of unit noise.
+// In data symbol 14 tone 5 arrives weak but in the channel's phase, and tone 2
+// strong but against it. Power alone favours tone 2 there; scored against the
+// channel the neighbours show, with beliefs that favour tone 5 everywhere,
+// tone 5 wins.
+TEST(FadingDemodulator, ChannelMetricsScoreTonesAgainstTheNeighboursPhase)
+{
+    Fading fading(Submode::Normal);
+    CandidateWork work = costas_only(Submode::Normal);
+    const auto channel = [](int m) { return std::polar(3.0f, 0.2f * m); };
+    const auto& costas = submode_tables(Submode::Normal).costas;
+    for (int b = 0; b < 3; ++b)
+        for (int j = 0; j < 7; ++j)
+            work.symbol_bins[costas[b][j]][36 * b + j] = channel(36 * b + j);
+    for (int k = 0; k < 58; ++k)
+        work.symbol_bins[5][protocol::data_symbol(k)] = channel(protocol::data_symbol(k));
+    const int m = protocol::data_symbol(14);
+    work.symbol_bins[5][m] = 0.5f * channel(m);
+    work.symbol_bins[2][m] = -1.2f * channel(m);
+
+    fading.demodulate(work, true);
+    ASSERT_TRUE(work.fading_valid);
+    Reliabilities beliefs, metrics;
+    for (int k = 0; k < 58; ++k) {
+        beliefs[3 * k] = beliefs[3 * k + 2] = 4;
+        beliefs[3 * k + 1] = -4;
+    }
+    fading.channel_metrics(work, beliefs, metrics);
+    const int sent[3] = {1, 0, 1};
+    for (int b = 0; b < 3; ++b) {
+        EXPECT_EQ(work.metrics_local[3 * 14 + b] > 0, sent[b] == 0) << b;
+        EXPECT_EQ(metrics[3 * 14 + b] > 0, sent[b] == 1) << b;
+        EXPECT_EQ(metrics[3 * 15 + b] > 0, sent[b] == 1) << b;
     }
 }
 

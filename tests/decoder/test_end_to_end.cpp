@@ -240,6 +240,17 @@ TEST(EndToEndFading, DeepDecodingWeighsSymbolsByTheirNeighbourhood)
     EXPECT_NE(find_text(decode_all(state), text), nullptr);
 }
 
+// A fade under which no pass before them finds this frame's codeword: once
+// the channel of every symbol is estimated, amplitude and phase, from the
+// tones its neighbours were likely sent on, ordered statistics finds it.
+TEST(EndToEndFading, DeepDecodingEstimatesTheChannelFromItsBeliefs)
+{
+    const std::string text = data_frame("FADED BUT HERE");
+    DecodeState state = faded_normal_state(text, -20, 4);
+    state.deep_decode = true;
+    EXPECT_NE(find_text(decode_all(state), text), nullptr);
+}
+
 // A weak frame 20 Hz above a strong one, at the same time, is hidden by it until
 // the strong one is decoded and removed.
 TEST(EndToEndSubtraction, UncoversAWeakFrameUnderAStrongOne)
