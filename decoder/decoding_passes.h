@@ -52,11 +52,12 @@ bool fading_codeword_accepts(int hard_errors, float total, float best, int fadin
 // 4,096) and the layout checks, so that 2,000 windows are to give about 0.004
 // false frames. Faded Normal frames at -20 dB whose right codeword these
 // metrics find showed counts of 13 to 21 and distances of 0.012 to 0.038.
-// The channel passes of Normal keep the same limits (see
-// DecodingPasses::channel_passes for their noise scan).
+// The channel passes of Normal keep the same limits, but in the last round,
+// where most of the candidates that reach them are noise, want the codeword
+// within 0.03 (see DecodingPasses::channel_passes for their noise scan).
 inline constexpr int kLocalFadingSync = 11;
 bool local_codeword_accepts(int hard_errors, float total, float best, int fading_sync,
-                            int trusted_sync);
+                            int trusted_sync, bool last_round = false);
 
 // A frame a run has reported.
 struct DecodedSignal

@@ -128,6 +128,15 @@ TEST(LocalCodewordLimits, NoTrustedSyncNoLocalCodeword)
     EXPECT_FALSE(local_codeword_accepts(30, 1000, 20, 21, 0));
 }
 
+// The last round's channel passes want the codeword within 0.03.
+TEST(LocalCodewordLimits, LastRoundWantsTheCodewordCloser)
+{
+    const int trusted = profile(Submode::Normal).trusted_fading_sync;
+    EXPECT_TRUE(local_codeword_accepts(30, 1000, 30, 11, trusted, true));
+    EXPECT_FALSE(local_codeword_accepts(30, 1000, 30.5f, 11, trusted, true));
+    EXPECT_TRUE(local_codeword_accepts(30, 1000, 30.5f, 11, trusted, false));
+}
+
 struct RepeatCase
 {
     const char* name;
