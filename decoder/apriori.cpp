@@ -60,6 +60,24 @@ bool ap_pattern_agrees(const MessageBits& message, const ApPattern& pattern)
     return true;
 }
 
+ToneMasks ap_tone_masks(const ApPattern& pattern)
+{
+    ToneMasks masks;
+    masks.fill(0xFF);
+    // Data symbols 29 on carry the message bits, three to a symbol, the first the highest.
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] < 0)
+            continue;
+        const int shift = 2 - int(i % 3);
+        std::uint8_t allowed = 0;
+        for (int t = 0; t < 8; ++t)
+            if (((t >> shift) & 1) == pattern[i])
+                allowed |= std::uint8_t(1 << t);
+        masks[29 + i / 3] &= allowed;
+    }
+    return masks;
+}
+
 AprioriPasses::AprioriPasses(const SubmodeProfile& profile) : profile_(profile) {}
 
 void AprioriPasses::add(int from_code, int to_code)
@@ -186,7 +204,8 @@ int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp,
                                                           deep, nullptr, nullptr));
 }
 
-std::optional<AcceptedCodeword> AprioriPasses::run(const CandidateWork& work, bool deep) const
+std::optional<AcceptedCodeword> AprioriPasses::run(const CandidateWork& work, bool deep,
+                                                   const CoherentDemodulator& coherent) const
 {
     MessageBits message{};
     Codeword codeword{};
@@ -194,10 +213,19 @@ std::optional<AcceptedCodeword> AprioriPasses::run(const CandidateWork& work, bo
         return accepted;
     if (auto accepted = sweep(work.metrics_triple, false, deep, message, codeword))
         return accepted;
+    if (!deep)
+        return std::nullopt;
     // The coherent pass of deep decoding has left its metrics, in the last round too.
-    if (deep)
-        if (auto accepted = sweep(work.metrics_coherent, false, deep, message, codeword))
-            return accepted;
+    if (auto accepted = sweep(work.metrics_coherent, false, deep, message, codeword))
+        return accepted;
+    // The known tones of a pattern are pilots: at these levels the Costas symbols alone
+    // often settle on a wrong phase model.
+    for (const ApPattern& pattern : patterns_) {
+        const Reliabilities metrics = coherent.demodulate_known(work, ap_tone_masks(pattern));
+        const int count = ap_decode(metrics, pattern, false, deep, message, codeword);
+        if (count >= 0)
+            return AcceptedCodeword{message, count};
+    }
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/osd.h"
 #include "decoder/candidate_work.h"
+#include "decoder/coherent_demodulator.h"
 #include "decoder/submode_profile.h"
 
 #include <array>
@@ -28,6 +29,10 @@ struct AcceptedCodeword
 // agrees, and a non-zero number field comes only with one of the two SNR
 // commands (25 and 29). CRC and layout are checked separately.
 bool ap_pattern_agrees(const MessageBits& message, const ApPattern& pattern);
+
+// The tones a pattern leaves each data symbol: those whose three bits agree
+// with every bit the pattern fixes in that symbol.
+ToneMasks ap_tone_masks(const ApPattern& pattern);
 
 // A-priori decoding of one metric set under one pattern, its fixed bits pinned
 // far beyond every metric: belief propagation first when `with_bp`, then
@@ -60,9 +65,11 @@ public:
 
     // Every pattern on the candidate's saved metrics (with belief propagation),
     // on its metrics of symbol triples and, in deep decoding, on the metrics
-    // the coherent pass has left (in the last round too); the first codeword
-    // that stands.
-    std::optional<AcceptedCodeword> run(const CandidateWork& work, bool deep) const;
+    // the coherent pass has left (in the last round too) and then on the
+    // coherent metrics whose phase model the pattern's known tones helped
+    // find; the first codeword that stands.
+    std::optional<AcceptedCodeword> run(const CandidateWork& work, bool deep,
+                                        const CoherentDemodulator& coherent) const;
 
 private:
     std::optional<AcceptedCodeword> sweep(const Reliabilities& base, bool with_bp, bool deep,

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -76,12 +77,50 @@ cdouble pilot(const CandidateWork& work, const protocol::CostasTable& costas, in
     return cdouble(work.symbol_bins[costas[b][j]][kCostasStart[b] + j]);
 }
 
-// theta by search; for each, omega from the turn between neighbouring Costas
-// symbols, resolved between the blocks (36 symbols apart) by how well the 21
-// pilots add up. The `count` models whose pilots add up best, no two within
-// the reach of a refinement of each other, the best first.
-std::vector<PhaseModel> first_models(const CandidateWork& work, const protocol::CostasTable& costas,
-                                     int count)
+// A symbol whose tone is known: a Costas symbol, or a data symbol whose mask allows one tone.
+struct Pilot
+{
+    int symbol;
+    int tone;
+    cdouble bin;
+};
+
+// The known symbols in frame order.
+std::vector<Pilot> known_symbols(const CandidateWork& work, const protocol::CostasTable& costas,
+                                 const ToneMasks* masks)
+{
+    std::vector<Pilot> pilots;
+    for (int b = 0; b < 3; ++b)
+        for (int j = 0; j < 7; ++j)
+            pilots.push_back({kCostasStart[b] + j, costas[b][j], pilot(work, costas, b, j)});
+    if (masks)
+        for (int k = 0; k < 58; ++k) {
+            const unsigned mask = (*masks)[k];
+            if (mask != 0 && (mask & (mask - 1)) == 0) {
+                const int tone = std::countr_zero(mask);
+                pilots.push_back(
+                    {data_symbol(k), tone, cdouble(work.symbol_bins[tone][data_symbol(k)])});
+            }
+        }
+    std::stable_sort(pilots.begin(), pilots.end(),
+                     [](const Pilot& a, const Pilot& b) { return a.symbol < b.symbol; });
+    return pilots;
+}
+
+// The known symbols' bins, summed with a model's turns taken out.
+cdouble pilot_sum(const std::vector<Pilot>& pilots, double omega, double theta)
+{
+    cdouble sum = 0;
+    for (const Pilot& p : pilots)
+        sum += p.bin * std::polar(1.0, -omega * p.symbol - theta * p.tone);
+    return sum;
+}
+
+// theta by search; for each, omega from the turn between neighbouring known
+// symbols, resolved between the Costas blocks (36 symbols apart) by how well
+// the known symbols add up. The `count` models whose known symbols add up
+// best, no two within the reach of a refinement of each other, the best first.
+std::vector<PhaseModel> first_models(const std::vector<Pilot>& pilots, int count)
 {
     struct Scored
     {
@@ -92,20 +131,16 @@ std::vector<PhaseModel> first_models(const CandidateWork& work, const protocol::
     for (int step = 0; step < kThetaSteps; ++step) {
         const double th = std::numbers::pi * (2.0 * step / kThetaSteps - 1);
         cdouble turn = 0;
-        for (int b = 0; b < 3; ++b)
-            for (int j = 0; j + 1 < 7; ++j)
-                turn += pilot(work, costas, b, j + 1) * std::polar(1.0, -th * costas[b][j + 1]) *
-                        std::conj(pilot(work, costas, b, j) * std::polar(1.0, -th * costas[b][j]));
+        for (std::size_t i = 0; i + 1 < pilots.size(); ++i)
+            if (pilots[i + 1].symbol == pilots[i].symbol + 1)
+                turn += pilots[i + 1].bin * std::polar(1.0, -th * pilots[i + 1].tone) *
+                        std::conj(pilots[i].bin * std::polar(1.0, -th * pilots[i].tone));
         const double coarse = std::arg(turn);
         for (int alias = -kOmegaAliases; alias <= kOmegaAliases; ++alias) {
             const double om = coarse + 2 * std::numbers::pi * alias / kCostasBlockDistance;
-            cdouble sum = 0;
-            for (int b = 0; b < 3; ++b)
-                for (int j = 0; j < 7; ++j)
-                    sum += pilot(work, costas, b, j) *
-                           std::polar(1.0, -om * (kCostasStart[b] + j) - th * costas[b][j]);
+            const cdouble sum = pilot_sum(pilots, om, th);
             if (!std::isnan(std::abs(sum)))
-                all.push_back({std::abs(sum), {om, th, sum / 21.0}});
+                all.push_back({std::abs(sum), {om, th, sum / double(pilots.size())}});
         }
     }
     // The earlier of equal sums first, as a single best model would take it.
@@ -125,7 +160,8 @@ std::vector<PhaseModel> first_models(const CandidateWork& work, const protocol::
     return models;
 }
 
-void score(const CandidateWork& work, const PhaseModel& model, double noise,
+// The tones' log-likelihoods; a tone the masks rule out gets none.
+void score(const CandidateWork& work, const PhaseModel& model, double noise, const ToneMasks* masks,
            Likelihoods& likelihood)
 {
     for (int k = 0; k < 58; ++k) {
@@ -134,7 +170,9 @@ void score(const CandidateWork& work, const PhaseModel& model, double noise,
             const cdouble expected =
                 model.reference * std::polar(1.0, model.omega * m + model.theta * t);
             likelihood[k][t] =
-                2 * std::real(cdouble(work.symbol_bins[t][m]) * std::conj(expected)) / noise;
+                masks && !(((*masks)[k] >> t) & 1)
+                    ? -HUGE_VAL
+                    : 2 * std::real(cdouble(work.symbol_bins[t][m]) * std::conj(expected)) / noise;
         }
     }
 }
@@ -171,10 +209,10 @@ void grid_pilots(const CandidateWork& work, const protocol::CostasTable& costas,
 }
 
 // The model searched on a fine grid around the model so far: omega and theta
-// where all symbols add up best, the amplitude from the Costas symbols alone,
+// where all symbols add up best, the amplitude from the known symbols alone,
 // which the data symbols' mix would bias, the phase from all.
-void refine(const CandidateWork& work, const protocol::CostasTable& costas,
-            const std::vector<std::array<cdouble, kGrid>>& pilots, PhaseModel& model)
+void refine(const std::vector<Pilot>& known, const std::vector<std::array<cdouble, kGrid>>& pilots,
+            PhaseModel& model)
 {
     double refined_best = -1, refined_omega = model.omega, refined_theta = model.theta;
     cdouble refined_sum = 0;
@@ -198,13 +236,19 @@ void refine(const CandidateWork& work, const protocol::CostasTable& costas,
     }
     model.omega = refined_omega;
     model.theta = refined_theta;
-    cdouble costas_sum = 0;
-    for (int b = 0; b < 3; ++b)
-        for (int j = 0; j < 7; ++j)
-            costas_sum +=
-                pilot(work, costas, b, j) *
-                std::polar(1.0, -model.omega * (kCostasStart[b] + j) - model.theta * costas[b][j]);
-    model.reference = std::polar(std::abs(costas_sum) / 21.0, std::arg(refined_sum));
+    const cdouble known_sum = pilot_sum(known, model.omega, model.theta);
+    model.reference = std::polar(std::abs(known_sum) / double(known.size()), std::arg(refined_sum));
+}
+
+// The bits' log-likelihoods.
+void bit_metrics(const Likelihoods& likelihood, Reliabilities& llr)
+{
+    for (int k = 0; k < 58; ++k) {
+        const double* l = likelihood[k].data();
+        llr[3 * k] = float(log_sum(l, 4, true) - log_sum(l, 4, false));
+        llr[3 * k + 1] = float(log_sum(l, 2, true) - log_sum(l, 2, false));
+        llr[3 * k + 2] = float(log_sum(l, 1, true) - log_sum(l, 1, false));
+    }
 }
 
 // The tone table and bit log-likelihoods, and the bits normalised.
@@ -215,10 +259,8 @@ void write_metrics(const Likelihoods& likelihood, CandidateWork& work)
         const double top = *std::max_element(l, l + 8);
         for (int t = 0; t < 8; ++t)
             work.coherent_tones[8 * k + t] = float(l[t] - top);
-        work.metrics_coherent_llr[3 * k] = float(log_sum(l, 4, true) - log_sum(l, 4, false));
-        work.metrics_coherent_llr[3 * k + 1] = float(log_sum(l, 2, true) - log_sum(l, 2, false));
-        work.metrics_coherent_llr[3 * k + 2] = float(log_sum(l, 1, true) - log_sum(l, 1, false));
     }
+    bit_metrics(likelihood, work.metrics_coherent_llr);
     work.metrics_coherent = work.metrics_coherent_llr;
     normalise_metrics(work.metrics_coherent, work.scale_factor);
 }
@@ -255,39 +297,69 @@ CoherentDemodulator::CoherentDemodulator(const SubmodeProfile& profile, const Su
 {
 }
 
-void CoherentDemodulator::demodulate(CandidateWork& work) const
+std::optional<CoherentDemodulator::Fit> CoherentDemodulator::fit(const CandidateWork& work,
+                                                                 const ToneMasks* masks) const
 {
     const auto& costas = tables_.costas;
-    const std::vector<PhaseModel> models = first_models(work, costas, profile_.coherent_models);
+    const std::vector<Pilot> known = known_symbols(work, costas, masks);
+    const std::vector<PhaseModel> models = first_models(known, profile_.coherent_models);
 
     const double noise = double(work.noise_base) * profile_.symbol_bin_noise;
-    if (!(noise > 0) || models.empty() || !std::isfinite(std::abs(models.front().reference))) {
+    if (!(noise > 0) || models.empty() || !std::isfinite(std::abs(models.front().reference)))
+        return std::nullopt;
+
+    // One buffer of pilots for every refinement; each refinement takes its
+    // weights from the sharper model of the one before.
+    std::vector<std::array<cdouble, kGrid>> pilots(kSymbolCount);
+    Likelihoods likelihood;
+    Fit best;
+    double best_fit = 0;
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        PhaseModel model = models[i];
+        score(work, model, noise, masks, likelihood);
+        for (int refinement = 0; refinement < kRefinements; ++refinement) {
+            grid_pilots(work, costas, model, likelihood, pilots);
+            refine(known, pilots, model);
+            score(work, model, noise, masks, likelihood);
+        }
+        const double fit = frame_likelihood(work, costas, model, likelihood, noise);
+        if (i == 0 || fit > best_fit) {
+            best_fit = fit;
+            best.likelihood = likelihood;
+            best.omega = model.omega;
+            best.theta = model.theta;
+            best.reference = model.reference;
+        }
+    }
+    best.noise = noise;
+    return best;
+}
+
+void CoherentDemodulator::demodulate(CandidateWork& work) const
+{
+    const std::optional<Fit> fitted = fit(work, nullptr);
+    if (!fitted) {
         work.metrics_coherent.fill(0);
         work.metrics_coherent_llr.fill(0);
         work.coherent_tones.fill(0);
         return;
     }
+    write_metrics(fitted->likelihood, work);
+}
 
-    // One buffer of pilots for every refinement; each refinement takes its
-    // weights from the sharper model of the one before.
-    std::vector<std::array<cdouble, kGrid>> pilots(kSymbolCount);
-    Likelihoods likelihood, best_likelihood;
-    double best = 0;
-    for (std::size_t i = 0; i < models.size(); ++i) {
-        PhaseModel model = models[i];
-        score(work, model, noise, likelihood);
-        for (int refinement = 0; refinement < kRefinements; ++refinement) {
-            grid_pilots(work, costas, model, likelihood, pilots);
-            refine(work, costas, pilots, model);
-            score(work, model, noise, likelihood);
-        }
-        const double fit = frame_likelihood(work, costas, model, likelihood, noise);
-        if (i == 0 || fit > best) {
-            best = fit;
-            best_likelihood = likelihood;
-        }
-    }
-    write_metrics(best_likelihood, work);
+Reliabilities CoherentDemodulator::demodulate_known(const CandidateWork& work,
+                                                    const ToneMasks& masks) const
+{
+    Reliabilities metrics{};
+    const std::optional<Fit> fitted = fit(work, &masks);
+    if (!fitted)
+        return metrics;
+    Likelihoods likelihood;
+    score(work, {fitted->omega, fitted->theta, fitted->reference}, fitted->noise, nullptr,
+          likelihood);
+    bit_metrics(likelihood, metrics);
+    normalise_metrics(metrics, work.scale_factor);
+    return metrics;
 }
 
 } // namespace veloxcore

@@ -166,7 +166,7 @@ std::optional<AcceptedCodeword> DecodingPasses::run(const PassRound& round, Cand
     const int apriori_sync = round.deep ? profile_.deep_apriori_hard_sync : 9;
     if (round.apriori && !apriori_.patterns().empty() && work.hard_sync >= apriori_sync) {
         attempt.note(12);
-        return apriori_.run(work, round.deep);
+        return apriori_.run(work, round.deep, coherent_);
     }
     return std::nullopt;
 }

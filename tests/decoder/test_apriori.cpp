@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <memory>
 #include <random>
 #include <string>
@@ -361,6 +363,27 @@ TEST_F(ApDecode, BothCallsNeedTheFrameBeyondTheSpreadOfNoise)
         const int errors = ap_decode(received, pattern, false, true, message, codeword);
         EXPECT_EQ(errors >= 0, strong == 1.0f);
     }
+}
+
+// The pattern's tones: every data symbol allows the sent tone and one of every
+// two tones for each bit the pattern fixes in it, so that the parity symbols
+// stay open, the symbols of both calls are known and the last bits' symbols
+// keep the tones of their free bits.
+TEST_F(ApDecode, ToneMasksKeepTheSentToneAndWhatTheFreeBitsAllow)
+{
+    const ToneMasks masks = ap_tone_masks(pattern);
+    int known = 0;
+    for (int k = 0; k < 58; ++k) {
+        SCOPED_TRACE(k);
+        const int tone = 4 * sent[3 * k] + 2 * sent[3 * k + 1] + sent[3 * k + 2];
+        EXPECT_TRUE((masks[k] >> tone) & 1);
+        int fixed = 0;
+        for (int b = 3 * k; b < 3 * k + 3; ++b)
+            fixed += b >= 87 && pattern[b - 87] >= 0;
+        EXPECT_EQ(std::popcount(unsigned(masks[k])), 8 >> fixed);
+        known += fixed == 3;
+    }
+    EXPECT_EQ(known, 19);
 }
 
 // Noise alone needs far more correction than a frame may: deep decoding still

@@ -310,7 +310,7 @@ TEST(EndToEndApriori, DeepDecodingFindsAWeakFrameFromAHeardStation)
     const std::string frame = directed_frame("W9XYZ SNR?", "K1ABC");
     SignalBlock block;
     block.add_frame({frame, 3, submode, 1374, skyloom::test::frame_start(submode, 0, 0.1),
-                     skyloom::test::tone_amplitude(-22, kSigma)});
+                     skyloom::test::tone_amplitude(-23, kSigma)});
     block.add_noise(kSigma, 2);
     DecodeState state = state_for(block, submode);
     state.deep_decode = true;
