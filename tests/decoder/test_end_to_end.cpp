@@ -302,6 +302,26 @@ TEST(EndToEndApriori, DecodesAFrameToTheOwnCallsign)
     EXPECT_NEAR(found->freq, 1700, 1.0);
 }
 
+// Deep decoding takes the tones the own call fixes as pilots: a frame to the own call whose
+// phase the Costas symbols alone do not give decodes once the own call is set.
+TEST(EndToEndApriori, DeepDecodingTakesTheOwnCallsTonesAsPilots)
+{
+    const Submode submode = Submode::Fast;
+    const std::string frame = directed_frame("W9XYZ SNR?", "K1ABC");
+    SignalBlock block;
+    block.add_frame({frame, 3, submode, 1374, skyloom::test::frame_start(submode, 0, 0.1),
+                     skyloom::test::tone_amplitude(-22, kSigma)});
+    block.add_noise(kSigma, 2);
+    DecodeState state = state_for(block, submode);
+    state.deep_decode = true;
+    EXPECT_TRUE(decode_all(state).empty());
+
+    state.own_callsign = callsign_code("W9XYZ");
+    const auto decoded = decode_all(state);
+    ASSERT_EQ(decoded.size(), 1u);
+    EXPECT_EQ(decoded[0].data, frame);
+}
+
 // Deep decoding weighs every frame from a heard station to the own one: a frame too weak for
 // the hypothesis that knows only the own call is found once its sender is heard.
 TEST(EndToEndApriori, DeepDecodingFindsAWeakFrameFromAHeardStation)
