@@ -24,9 +24,15 @@ constexpr std::size_t kMaxHeard = 16;
 // noise that correlation, in those units, lies at 2.2 to 2.5 with a spread of 0.7 to 0.8 in
 // Normal and Turbo alike, and one in 10,000 reaches 5; the share of the total alone spreads
 // wider where a few metrics carry most of the weight. Hypotheses that fix one call keep the
-// ordered search and 0.12, where noise codewords that pass the CRC and the layout begin.
+// ordered search and 0.12, where noise codewords that pass the CRC and the layout begin; in
+// deep decoding their correlation must also reach 7 times that root. The coherent metrics
+// whose phase model a hypothesis's known tones found fit noise to the hypothesis: there a
+// noise codeword that stood under the own call lay at 0.103 of the total with a correlation
+// of 6.1 (one in 2,000 Fast noise windows), and others at 5.9 to 7.4 (150 Normal windows),
+// while frames to the own call at -25 to -23 dB in Normal showed 7.8 and more.
 constexpr int kBothCallsKnown = 61;
 constexpr float kOneCallLimit = 0.12f;
+constexpr float kOneCallSpread = 7.0f;
 constexpr float kBothCallsLimit = 0.20f;
 constexpr float kBothCallsGap = 0.0065f;
 constexpr float kBothCallsSpread = 6.5f;
@@ -148,6 +154,15 @@ std::pair<int, float> correction_cost(const Reliabilities& base, const Codeword&
     return {count, cost};
 }
 
+// The spread of what noise gives a codeword's correlation with the metrics.
+float root_of_squares(const Reliabilities& base)
+{
+    float squares = 0;
+    for (float v : base)
+        squares += v * v;
+    return std::sqrt(squares);
+}
+
 // Every codeword the pattern allows weighed: the closest that stands, within the limit, clear
 // of the next, and further from what noise gives than kBothCallsSpread of its spread.
 int both_calls_decode(const Reliabilities& base, const ApPattern& pattern, float total,
@@ -158,11 +173,8 @@ int both_calls_decode(const Reliabilities& base, const ApPattern& pattern, float
         base, pattern, kBothCallsLimit * total,
         [&](const MessageBits& m) { return ap_message_stands(m, pattern); }, message, codeword,
         &best, &second);
-    float squares = 0;
-    for (float v : base)
-        squares += v * v;
     const bool clear = second - best >= kBothCallsGap * total;
-    const bool beyond_noise = total - 2 * best >= kBothCallsSpread * std::sqrt(squares);
+    const bool beyond_noise = total - 2 * best >= kBothCallsSpread * root_of_squares(base);
     return errors >= 0 && clear && beyond_noise ? errors : -1;
 }
 
@@ -191,7 +203,9 @@ int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp,
         if (errors < 0 || !ap_message_stands(message, pattern))
             return -1;
         const auto [count, cost] = correction_cost(base, codeword);
-        return cost <= kOneCallLimit * total ? count : -1;
+        const bool beyond_noise =
+            !deep || total - 2 * cost >= kOneCallSpread * root_of_squares(base);
+        return cost <= kOneCallLimit * total && beyond_noise ? count : -1;
     };
     if (with_bp) {
         const int count =
