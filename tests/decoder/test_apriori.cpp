@@ -338,30 +338,40 @@ TEST_F(ApDecode, BothCallsNeedTheClosestFrameToStandOut)
     }
 }
 
-// Under both calls the closest frame must also lie further from noise than 6.5 times the
-// spread noise gives it: the same few corrections stand over even metrics and are refused
-// over metrics that draw most of their weight from a few strong positions.
-TEST_F(ApDecode, BothCallsNeedTheFrameBeyondTheSpreadOfNoise)
+// In deep decoding the closest frame must also lie further from noise than 6.5 (both calls) or
+// 7 (one call) times the spread noise gives it: the same few corrections stand over even
+// metrics and are refused over metrics that draw most of their weight from a few strong
+// positions.
+TEST_F(ApDecode, DeepDecodingNeedsTheFrameBeyondTheSpreadOfNoise)
 {
-    for (const float strong : {1.0f, 20.0f}) {
-        SCOPED_TRACE(strong);
-        Reliabilities received;
-        for (int v = 0; v < kBitCount; ++v) {
-            const bool pinned = v >= 87 && pattern[v - 87] >= 0;
-            const float magnitude = pinned && v % 6 == 0 ? strong : 1.0f;
-            received[v] = (sent[v] ? 1.0f : -1.0f) * magnitude;
+    ApPattern one_call = pattern;
+    std::fill(one_call.begin() + 3, one_call.begin() + 31, std::int8_t(-1));
+    for (const ApPattern* p : {&pattern, &one_call}) {
+        for (const float strong : {1.0f, 20.0f}) {
+            SCOPED_TRACE(::testing::Message() << (p == &pattern) << " " << strong);
+            Reliabilities received;
+            for (int v = 0; v < kBitCount; ++v) {
+                const bool pinned = v >= 87 && (*p)[v - 87] >= 0;
+                const float magnitude = pinned && v % 6 == 0 ? strong : 1.0f;
+                received[v] = (sent[v] ? 1.0f : -1.0f) * magnitude;
+            }
+            float total = 0;
+            for (float v : received)
+                total += std::abs(v);
+            // Weak wrong signs on free positions, outside the basis, worth 0.05 of the total.
+            float cost = 0;
+            for (int v = 1; v < kBitCount && cost < 0.05f * total; v += 4) {
+                if (v >= 87 && (*p)[v - 87] >= 0)
+                    continue;
+                received[v] = (sent[v] ? -1.0f : 1.0f) * 0.9f;
+                cost += 0.9f;
+            }
+            MessageBits message{};
+            Codeword codeword{};
+            EXPECT_EQ(ap_decode(received, *p, false, true, message, codeword) >= 0, strong == 1.0f);
+            EXPECT_GE(ap_decode(received, *p, false, false, message, codeword), 0);
+            EXPECT_EQ(codeword, sent);
         }
-        float total = 0;
-        for (float v : received)
-            total += std::abs(v);
-        const int wrong = int(0.05f * total);
-        ASSERT_LT(wrong, 87);
-        for (int v = 0; v < wrong; ++v)
-            received[v] = -received[v];
-        MessageBits message{};
-        Codeword codeword{};
-        const int errors = ap_decode(received, pattern, false, true, message, codeword);
-        EXPECT_EQ(errors >= 0, strong == 1.0f);
     }
 }
 
