@@ -302,18 +302,26 @@ TEST(EndToEndApriori, DecodesAFrameToTheOwnCallsign)
     EXPECT_NEAR(found->freq, 1700, 1.0);
 }
 
+// The Fast frame "W9XYZ SNR?" from K1ABC at 1374 Hz and `snr` dB, in noise, decoded deep
+// with no callsign set.
+DecodeState deep_state_for_weak_fast_frame(const std::string& frame, int snr)
+{
+    const Submode submode = Submode::Fast;
+    SignalBlock block;
+    block.add_frame({frame, 3, submode, 1374, skyloom::test::frame_start(submode, 0, 0.1),
+                     skyloom::test::tone_amplitude(snr, kSigma)});
+    block.add_noise(kSigma, 2);
+    DecodeState state = state_for(block, submode);
+    state.deep_decode = true;
+    return state;
+}
+
 // Deep decoding takes the tones the own call fixes as pilots: a frame to the own call whose
 // phase the Costas symbols alone do not give decodes once the own call is set.
 TEST(EndToEndApriori, DeepDecodingTakesTheOwnCallsTonesAsPilots)
 {
-    const Submode submode = Submode::Fast;
     const std::string frame = directed_frame("W9XYZ SNR?", "K1ABC");
-    SignalBlock block;
-    block.add_frame({frame, 3, submode, 1374, skyloom::test::frame_start(submode, 0, 0.1),
-                     skyloom::test::tone_amplitude(-22, kSigma)});
-    block.add_noise(kSigma, 2);
-    DecodeState state = state_for(block, submode);
-    state.deep_decode = true;
+    DecodeState state = deep_state_for_weak_fast_frame(frame, -22);
     EXPECT_TRUE(decode_all(state).empty());
 
     state.own_callsign = callsign_code("W9XYZ");
@@ -326,14 +334,8 @@ TEST(EndToEndApriori, DeepDecodingTakesTheOwnCallsTonesAsPilots)
 // the hypothesis that knows only the own call is found once its sender is heard.
 TEST(EndToEndApriori, DeepDecodingFindsAWeakFrameFromAHeardStation)
 {
-    const Submode submode = Submode::Fast;
     const std::string frame = directed_frame("W9XYZ SNR?", "K1ABC");
-    SignalBlock block;
-    block.add_frame({frame, 3, submode, 1374, skyloom::test::frame_start(submode, 0, 0.1),
-                     skyloom::test::tone_amplitude(-23, kSigma)});
-    block.add_noise(kSigma, 2);
-    DecodeState state = state_for(block, submode);
-    state.deep_decode = true;
+    DecodeState state = deep_state_for_weak_fast_frame(frame, -23);
     state.own_callsign = callsign_code("W9XYZ");
     EXPECT_TRUE(decode_all(state).empty());
 
