@@ -96,7 +96,7 @@ std::vector<Pilot> known_symbols(const CandidateWork& work, const protocol::Cost
     if (masks)
         for (int k = 0; k < 58; ++k) {
             const unsigned mask = (*masks)[k];
-            if (mask != 0 && (mask & (mask - 1)) == 0) {
+            if (std::has_single_bit(mask)) {
                 const int tone = std::countr_zero(mask);
                 pilots.push_back(
                     {data_symbol(k), tone, cdouble(work.symbol_bins[tone][data_symbol(k)])});
