@@ -56,7 +56,7 @@ void BM_BeliefPropagation(benchmark::State& state)
 {
     run(state, [](const Reliabilities& received, Codeword& codeword) {
         MessageBits message;
-        belief_propagation(received, message, codeword, 60, true, nullptr);
+        belief_propagation(received, message, codeword, 60, EarlyStop::Stalled, nullptr);
     });
 }
 

@@ -16,10 +16,12 @@ constexpr float kMaxCheckBelief = 0.999999f;
 constexpr float kToneReliabilityLimit = 20.0f;
 
 // Early stop gives up when the unsatisfied-check count has not fallen for this many
-// iterations, no earlier than this iteration, and only while this many checks fail.
+// iterations, no earlier than this iteration, and only while this many checks fail; or,
+// where asked, when the count has not reached a new low for kTrappedLimit iterations.
 constexpr int kStallLimit = 5;
 constexpr int kEarliestStop = 10;
 constexpr int kHopelessChecks = 16;
+constexpr int kTrappedLimit = 16;
 
 int unsatisfied_checks(const Codeword& codeword)
 {
@@ -113,7 +115,7 @@ float check_belief(const EdgeValues& transformed, std::size_t v, std::size_t k)
 } // namespace detail
 
 int belief_propagation(const Reliabilities& reliabilities, MessageBits& message, Codeword& codeword,
-                       int max_iterations, bool early_stop, const ToneMetrics* tone_metrics)
+                       int max_iterations, EarlyStop early_stop, const ToneMetrics* tone_metrics)
 {
     if (max_iterations < 0)
         return -1;
@@ -127,6 +129,8 @@ int belief_propagation(const Reliabilities& reliabilities, MessageBits& message,
 
     int previous_unsatisfied = 0;
     int stalls = 0;
+    int fewest_unsatisfied = std::numeric_limits<int>::max();
+    int since_fewest = 0;
     for (int e = 0;; ++e) {
         if (tone_metrics != nullptr && e != 0)
             detail::refresh_from_tone_metrics(*tone_metrics, to_position, 1.0f, working);
@@ -143,10 +147,15 @@ int belief_propagation(const Reliabilities& reliabilities, MessageBits& message,
         }
         if (e != 0) {
             stalls = unsatisfied < previous_unsatisfied ? 0 : stalls + 1;
-            if (early_stop && stalls >= kStallLimit && e >= kEarliestStop &&
+            if (early_stop != EarlyStop::Never && stalls >= kStallLimit && e >= kEarliestStop &&
                 unsatisfied >= kHopelessChecks)
                 return -1;
         }
+        since_fewest = unsatisfied < fewest_unsatisfied ? 0 : since_fewest + 1;
+        fewest_unsatisfied = std::min(fewest_unsatisfied, unsatisfied);
+        if (early_stop == EarlyStop::StalledOrTrapped && since_fewest >= kTrappedLimit &&
+            e >= kEarliestStop)
+            return -1;
         previous_unsatisfied = unsatisfied;
         if (e == max_iterations)
             return -1;

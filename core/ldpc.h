@@ -29,14 +29,26 @@ using ToneMetrics = std::array<float, kToneMetricCount>;
 // column 86.
 bool parity_bit(std::uint64_t row, std::uint64_t column);
 
+// When message passing gives up on a candidate before its limit, never before iteration 10.
+enum class EarlyStop {
+    // It runs to its limit.
+    Never,
+    // When the count of unsatisfied checks has not fallen for 5 iterations while 16 or more
+    // checks fail.
+    Stalled,
+    // Also when the count has not reached a new low for 16 iterations, however few checks
+    // fail. Strongly scaled metrics hold most hopeless candidates on a few failing checks
+    // until the limit; the price is the rare frame that would have converged later.
+    StalledOrTrapped,
+};
+
 // Damped sum-product decoding. Evaluates iterations 0..max_iterations; with tone metrics,
 // iterations from 1 on re-derive the working reliabilities from the metrics and the check
 // messages. Returns the number of positions where the found codeword contradicts the sign of
 // `reliabilities` (zeros never count), or -1 when no codeword was found. `codeword` holds the
 // last hard decisions (untouched for a negative limit); `message` is written only on success.
-// Early stop gives up on a stalled candidate from iteration 10 on.
 int belief_propagation(const Reliabilities& reliabilities, MessageBits& message, Codeword& codeword,
-                       int max_iterations, bool early_stop, const ToneMetrics* tone_metrics);
+                       int max_iterations, EarlyStop early_stop, const ToneMetrics* tone_metrics);
 
 namespace detail {
 

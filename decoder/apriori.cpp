@@ -208,8 +208,8 @@ int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp,
         return cost <= kOneCallLimit * total && beyond_noise ? count : -1;
     };
     if (with_bp) {
-        const int count =
-            corrections(decoder::belief_propagation(pinned, message, codeword, 60, true, nullptr));
+        const int count = corrections(decoder::belief_propagation(
+            pinned, message, codeword, 60, decoder::EarlyStop::Stalled, nullptr));
         if (count >= 0)
             return count;
     }

@@ -194,11 +194,17 @@ std::optional<AcceptedCodeword> DecodingPasses::judge(Attempt& attempt, int pass
     return AcceptedCodeword{attempt.message, errors};
 }
 
+// Deep decoding's metrics, scaled up, hold most hopeless candidates on a few
+// unsatisfied checks until the limit; it lets them go once they are trapped.
 int DecodingPasses::bp(Attempt& attempt, const Reliabilities& metrics, int iterations,
                        bool early_stop, const ToneMetrics* tones) const
 {
-    return decoder::belief_propagation(metrics, attempt.message, attempt.codeword, iterations,
-                                       early_stop, tones);
+    using decoder::EarlyStop;
+    const EarlyStop stop = !early_stop          ? EarlyStop::Never
+                           : attempt.round.deep ? EarlyStop::StalledOrTrapped
+                                                : EarlyStop::Stalled;
+    return decoder::belief_propagation(metrics, attempt.message, attempt.codeword, iterations, stop,
+                                       tones);
 }
 
 // Belief propagation on the power metrics: as they are, as logarithms, with

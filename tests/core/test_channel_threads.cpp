@@ -36,7 +36,8 @@ Results run(const Work& work)
 {
     Results out;
     MessageBits message;
-    out.bp_result = belief_propagation(work.received, message, out.bp_codeword, 60, true, nullptr);
+    out.bp_result = belief_propagation(work.received, message, out.bp_codeword, 60,
+                                       EarlyStop::Stalled, nullptr);
     out.osd_result = ordered_statistics_decode(work.received, message, out.osd_codeword, 2,
                                                &out.osd_distance, true, nullptr, nullptr);
     veloxcore::legacy_encode(1,

@@ -117,15 +117,17 @@ TEST_F(BeliefPropagation, NegativeLimitWritesNothing)
 {
     message.fill(9);
     codeword.fill(9);
-    EXPECT_EQ(
-        belief_propagation(clean_reliabilities(sent, 4), message, codeword, -1, true, nullptr), -1);
+    EXPECT_EQ(belief_propagation(clean_reliabilities(sent, 4), message, codeword, -1,
+                                 EarlyStop::Stalled, nullptr),
+              -1);
     EXPECT_TRUE(std::all_of(message.begin(), message.end(), [](auto b) { return b == 9; }));
     EXPECT_TRUE(std::all_of(codeword.begin(), codeword.end(), [](auto b) { return b == 9; }));
 }
 
 TEST_F(BeliefPropagation, CleanCodewordDecodesInTheFirstIteration)
 {
-    EXPECT_EQ(belief_propagation(clean_reliabilities(sent, 4), message, codeword, 0, true, nullptr),
+    EXPECT_EQ(belief_propagation(clean_reliabilities(sent, 4), message, codeword, 0,
+                                 EarlyStop::Stalled, nullptr),
               0);
     EXPECT_EQ(codeword, sent);
     EXPECT_EQ(message, sent_message);
@@ -133,16 +135,17 @@ TEST_F(BeliefPropagation, CleanCodewordDecodesInTheFirstIteration)
     Reliabilities one_wrong = clean_reliabilities(sent, 4);
     one_wrong[100] = -one_wrong[100];
     message.fill(9);
-    EXPECT_EQ(belief_propagation(one_wrong, message, codeword, 0, true, nullptr), -1);
+    EXPECT_EQ(belief_propagation(one_wrong, message, codeword, 0, EarlyStop::Stalled, nullptr), -1);
     EXPECT_EQ(message[0], 9) << "the message is written only on success";
-    EXPECT_EQ(belief_propagation(one_wrong, message, codeword, 60, true, nullptr), 1);
+    EXPECT_EQ(belief_propagation(one_wrong, message, codeword, 60, EarlyStop::Stalled, nullptr), 1);
     EXPECT_EQ(codeword, sent);
 }
 
 TEST_F(BeliefPropagation, AllZeroInputIsTheZeroCodeword)
 {
     message.fill(1);
-    EXPECT_EQ(belief_propagation(Reliabilities{}, message, codeword, 60, true, nullptr), 0);
+    EXPECT_EQ(
+        belief_propagation(Reliabilities{}, message, codeword, 60, EarlyStop::Stalled, nullptr), 0);
     EXPECT_EQ(message, MessageBits{});
     EXPECT_EQ(codeword, Codeword{});
 }
@@ -152,7 +155,7 @@ TEST_F(BeliefPropagation, CorrectsWeakWrongSignsAndCountsThem)
     Reliabilities received = clean_reliabilities(sent, 4);
     for (std::size_t v : {5u, 90u, 170u})
         received[v] = sent[v] != 0 ? -0.5f : 0.5f;
-    EXPECT_EQ(belief_propagation(received, message, codeword, 60, true, nullptr), 3);
+    EXPECT_EQ(belief_propagation(received, message, codeword, 60, EarlyStop::Stalled, nullptr), 3);
     EXPECT_EQ(codeword, sent);
     EXPECT_EQ(message, sent_message);
 }
@@ -165,7 +168,7 @@ TEST_F(BeliefPropagation, NotANumberCountsAsNoInformation)
     const auto one =
         static_cast<std::size_t>(std::find(sent.begin(), sent.end(), 1) - sent.begin());
     received[one] = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(belief_propagation(received, message, codeword, 60, true, nullptr), 0);
+    EXPECT_EQ(belief_propagation(received, message, codeword, 60, EarlyStop::Stalled, nullptr), 0);
     EXPECT_EQ(codeword, sent);
 }
 
@@ -178,8 +181,8 @@ TEST_F(BeliefPropagation, ToneMetricsTakeOverFromTheSecondIteration)
     }
     channel_signal::NoisyChannel channel(7, 1.0f);
     const Reliabilities noise = channel.transmit(Codeword{});
-    EXPECT_EQ(belief_propagation(noise, message, codeword, 0, true, &metrics), -1);
-    EXPECT_EQ(belief_propagation(noise, message, codeword, 60, true, &metrics),
+    EXPECT_EQ(belief_propagation(noise, message, codeword, 0, EarlyStop::Stalled, &metrics), -1);
+    EXPECT_EQ(belief_propagation(noise, message, codeword, 60, EarlyStop::Stalled, &metrics),
               disagreements(noise, sent));
     EXPECT_EQ(codeword, sent);
 
@@ -187,14 +190,15 @@ TEST_F(BeliefPropagation, ToneMetricsTakeOverFromTheSecondIteration)
     // others through the check messages.
     ToneMetrics blank_symbol = metrics;
     std::fill_n(blank_symbol.begin() + 8 * 40, 8, -std::numeric_limits<float>::infinity());
-    EXPECT_EQ(belief_propagation(noise, message, codeword, 60, true, &blank_symbol),
+    EXPECT_EQ(belief_propagation(noise, message, codeword, 60, EarlyStop::Stalled, &blank_symbol),
               disagreements(noise, sent));
     EXPECT_EQ(codeword, sent);
 
     // Iteration 0 still decides on the caller's reliabilities.
     const Codeword other = encode(frame_message("++++++++++++", 0));
-    EXPECT_EQ(
-        belief_propagation(clean_reliabilities(other, 4), message, codeword, 0, true, &metrics), 0);
+    EXPECT_EQ(belief_propagation(clean_reliabilities(other, 4), message, codeword, 0,
+                                 EarlyStop::Stalled, &metrics),
+              0);
     EXPECT_EQ(codeword, other);
 }
 
@@ -205,12 +209,38 @@ TEST_F(BeliefPropagation, EarlyStopGivesUpOnHopelessInputNotBeforeIterationTen)
     channel_signal::NoisyChannel channel(11, 1.0f);
     const Reliabilities noise = channel.transmit(Codeword{});
     Codeword stopped;
-    ASSERT_EQ(belief_propagation(noise, message, stopped, 60, true, nullptr), -1);
+    ASSERT_EQ(belief_propagation(noise, message, stopped, 60, EarlyStop::Stalled, nullptr), -1);
 
     bool matched = false;
     for (int limit = 10; limit <= 60 && !matched; ++limit) {
-        ASSERT_EQ(belief_propagation(noise, message, codeword, limit, false, nullptr), -1);
+        ASSERT_EQ(belief_propagation(noise, message, codeword, limit, EarlyStop::Never, nullptr),
+                  -1);
         matched = codeword == stopped;
+    }
+    EXPECT_TRUE(matched);
+}
+
+// A frame too noisy to decode holds message passing on fewer than 16 failing checks, so the
+// stalled stop lets it run to the limit; the trapped stop gives up once the count has not
+// reached a new low for 16 iterations and leaves the decisions of an earlier iteration.
+TEST_F(BeliefPropagation, TrappedStopGivesUpWhereTheStalledStopRunsToTheLimit)
+{
+    channel_signal::NoisyChannel channel(3, 0.9f);
+    const Reliabilities received = channel.transmit(encode(channel.random_frame()));
+    Codeword stalled, trapped, at_limit;
+    ASSERT_EQ(belief_propagation(received, message, at_limit, 60, EarlyStop::Never, nullptr), -1);
+    ASSERT_EQ(belief_propagation(received, message, stalled, 60, EarlyStop::Stalled, nullptr), -1);
+    ASSERT_EQ(
+        belief_propagation(received, message, trapped, 60, EarlyStop::StalledOrTrapped, nullptr),
+        -1);
+    EXPECT_EQ(stalled, at_limit);
+    EXPECT_NE(trapped, at_limit);
+
+    bool matched = false;
+    for (int limit = 16; limit < 60 && !matched; ++limit) {
+        ASSERT_EQ(belief_propagation(received, message, codeword, limit, EarlyStop::Never, nullptr),
+                  -1);
+        matched = codeword == trapped;
     }
     EXPECT_TRUE(matched);
 }
@@ -226,7 +256,8 @@ TEST(BeliefPropagationChannel, CorrectsNoisyFrames)
         const Reliabilities received = channel.transmit(sent);
         MessageBits message{};
         Codeword codeword{};
-        const int errors = belief_propagation(received, message, codeword, 60, true, nullptr);
+        const int errors =
+            belief_propagation(received, message, codeword, 60, EarlyStop::Stalled, nullptr);
         if (errors < 0)
             continue;
         ++decoded;
@@ -236,7 +267,8 @@ TEST(BeliefPropagationChannel, CorrectsNoisyFrames)
 
         // Early stop only ends calls; it never changes what a call finds.
         Codeword without_early_stop;
-        EXPECT_EQ(belief_propagation(received, message, without_early_stop, 60, false, nullptr),
+        EXPECT_EQ(belief_propagation(received, message, without_early_stop, 60, EarlyStop::Never,
+                                     nullptr),
                   errors);
         EXPECT_EQ(without_early_stop, codeword);
     }

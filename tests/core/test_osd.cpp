@@ -282,7 +282,7 @@ TEST(OrderedStatisticsChannel, RecoversFramesBeliefPropagationLeaves)
         const Reliabilities received = channel.transmit(sent);
         MessageBits message;
         Codeword codeword;
-        if (belief_propagation(received, message, codeword, 60, true, nullptr) >= 0)
+        if (belief_propagation(received, message, codeword, 60, EarlyStop::Stalled, nullptr) >= 0)
             continue;
         ++left;
         SCOPED_TRACE(left);

@@ -177,7 +177,8 @@ TEST(ToneEncoder, CodewordSatisfiesTheParityChecks)
         }
     veloxcore::decoder::MessageBits message{};
     veloxcore::decoder::Codeword codeword{};
-    EXPECT_EQ(veloxcore::decoder::belief_propagation(llr, message, codeword, 30, false, nullptr),
+    EXPECT_EQ(veloxcore::decoder::belief_propagation(llr, message, codeword, 30,
+                                                     veloxcore::decoder::EarlyStop::Never, nullptr),
               0);
 }
 
