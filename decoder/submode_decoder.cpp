@@ -93,11 +93,12 @@ bool SubmodeDecoder::decode_round(const RoundContext& context, ReportedSnr& repo
     if (!candidates.empty())
         sync_.load_spectrum(samples_);
 
+    const float apriori_min_sync = deep_ ? profile_.deep_apriori_min_sync : kPlainFinalMinSync;
     bool reported = false;
     for (const Candidate& candidate : candidates) {
         float freq = candidate.freq, dt = candidate.dt, snr = 0;
         int hard_errors = -1;
-        const bool apriori = candidate.sync >= kPlainFinalMinSync;
+        const bool apriori = candidate.sync >= apriori_min_sync;
         std::optional<DecodedFrame> frame =
             decode_candidate(context, apriori, freq, dt, hard_errors, snr);
         if (!frame && profile_.retry_search && deep_) {

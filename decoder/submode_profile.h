@@ -47,6 +47,12 @@ struct SubmodeProfile
     // energy, so that at their 50% points over a quarter of the frames missed
     // had no candidate from 1.2 up and one between 1.0 and 1.2.
     float deep_final_min_sync;
+    // The least sync value of a candidate deep decoding tries the a-priori
+    // passes on (plain decoding 1.2): 1.0 in Turbo and Ultra, as low as their
+    // last round searches, where a quarter to half of the frames to the own
+    // call missed at their 50% points had their only candidate, most of them
+    // with 10 or more Costas symbols in place; 1.2 in the others.
+    float deep_apriori_min_sync;
 
     // Candidate baseband
     int block_fft_size;

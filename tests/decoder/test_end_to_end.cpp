@@ -346,6 +346,46 @@ TEST(EndToEndApriori, DeepDecodingFindsAWeakFrameFromAHeardStation)
     EXPECT_NEAR(decoded[0].freq, 1374, 1.0);
 }
 
+// Weak Turbo and Ultra frames to the own call whose Costas correlation stays below 1.2, where
+// only deep decoding's last round takes a candidate: the own call's hypothesis decodes them
+// there, where the passes that know nothing of it find no codeword.
+TEST(EndToEndApriori, LastRoundTriesTheOwnCallOnTurboAndUltraFramesBelowThePlainSyncLimit)
+{
+    struct Case
+    {
+        Submode submode;
+        double snr_db;
+        std::uint32_t seed;
+    };
+    const std::string frame = directed_frame("W9XYZ SNR?", "K1ABC");
+    for (const Case& c : {Case{Submode::Turbo, -18, 1}, Case{Submode::Ultra, -16, 4}}) {
+        const SubmodeProfile& p = profile(c.submode);
+        SCOPED_TRACE(p.name);
+        SignalBlock block;
+        block.add_frame({frame, 3, c.submode, 1234.5,
+                         skyloom::test::frame_start(c.submode, 0, 0.05),
+                         skyloom::test::tone_amplitude(c.snr_db, kSigma)});
+        block.add_noise(kSigma, c.seed);
+        DecodeState state = state_for(block, c.submode);
+
+        auto decoder = std::make_unique<SubmodeDecoder>(c.submode);
+        ASSERT_TRUE(decoder->load_window(state.samples, 0, p.max_samples));
+        CandidateSearch search(p, submode_tables(c.submode));
+        for (const SearchRound& round : {SearchRound{}, SearchRound{1.2f, 1.5f, true}})
+            for (const Candidate& candidate :
+                 search.find(SubmodeDecoderTestAccess::samples(*decoder), 0, 5000, 1500, round))
+                ASSERT_FALSE(std::abs(candidate.freq - 1234.5) < p.tone_hz &&
+                             std::abs(candidate.dt - 0.05) < p.symbol_seconds);
+
+        state.deep_decode = true;
+        EXPECT_TRUE(decode_all(state).empty());
+        state.own_callsign = callsign_code("W9XYZ");
+        const auto decoded = decode_all(state);
+        ASSERT_EQ(decoded.size(), 1u);
+        EXPECT_EQ(decoded[0].data, frame);
+    }
+}
+
 bool same_events(const std::vector<events::Decoded>& a, const std::vector<events::Decoded>& b)
 {
     if (a.size() != b.size())
