@@ -163,8 +163,10 @@ std::optional<AcceptedCodeword> DecodingPasses::run(const PassRound& round, Cand
         return accepted;
     if (auto accepted = ordered_statistics_passes(attempt))
         return accepted;
-    const int apriori_sync = round.deep ? profile_.deep_apriori_hard_sync : 9;
-    if (round.apriori && !apriori_.patterns().empty() && work.hard_sync >= apriori_sync) {
+    const int apriori_sync = !round.deep       ? 9
+                             : round.weak_sync ? profile_.deep_weak_apriori_hard_sync
+                                               : profile_.deep_apriori_hard_sync;
+    if (!apriori_.patterns().empty() && work.hard_sync >= apriori_sync) {
         attempt.note(12);
         return apriori_.run(work, round.deep, coherent_);
     }

@@ -92,11 +92,11 @@ struct PassRound
     const std::vector<DecodedSignal>& decoded; // the run's reports so far
     // When set, every pass appends its step.
     std::vector<ScheduleStep>* schedule;
-    // False for a candidate below the sync value from which the a-priori
-    // passes, whose gates are the loosest, are tried: 1.2, where plain
-    // decoding's candidates begin, and in deep decoding the profile's
-    // deep_apriori_min_sync.
-    bool apriori = true;
+    // True for a candidate below the sync value from which plain decoding
+    // takes candidates (1.2), which only deep decoding's last round searches
+    // (Turbo and Ultra): the a-priori passes, whose gates are the loosest, ask
+    // more Costas symbols of it.
+    bool weak_sync = false;
 };
 
 class DecodingPasses

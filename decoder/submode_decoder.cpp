@@ -93,21 +93,20 @@ bool SubmodeDecoder::decode_round(const RoundContext& context, ReportedSnr& repo
     if (!candidates.empty())
         sync_.load_spectrum(samples_);
 
-    const float apriori_min_sync = deep_ ? profile_.deep_apriori_min_sync : kPlainFinalMinSync;
     bool reported = false;
     for (const Candidate& candidate : candidates) {
         float freq = candidate.freq, dt = candidate.dt, snr = 0;
         int hard_errors = -1;
-        const bool apriori = candidate.sync >= apriori_min_sync;
+        const bool weak_sync = candidate.sync < kPlainFinalMinSync;
         std::optional<DecodedFrame> frame =
-            decode_candidate(context, apriori, freq, dt, hard_errors, snr);
+            decode_candidate(context, weak_sync, freq, dt, hard_errors, snr);
         if (!frame && profile_.retry_search && deep_) {
             retry_ = true;
             freq = candidate.freq;
             dt = candidate.dt;
             hard_errors = -1;
             snr = 0;
-            frame = decode_candidate(context, apriori, freq, dt, hard_errors, snr);
+            frame = decode_candidate(context, weak_sync, freq, dt, hard_errors, snr);
             retry_ = false;
         }
         if (frame && report(context, *frame, freq, dt, hard_errors, snr, reported_snr))
@@ -137,7 +136,7 @@ bool SubmodeDecoder::report(const RoundContext& context, const DecodedFrame& fra
 }
 
 std::optional<DecodedFrame> SubmodeDecoder::decode_candidate(const RoundContext& context,
-                                                             bool apriori, float& freq, float& dt,
+                                                             bool weak_sync, float& freq, float& dt,
                                                              int& hard_errors, float& snr)
 {
     CandidateWork work;
@@ -160,7 +159,7 @@ std::optional<DecodedFrame> SubmodeDecoder::decode_candidate(const RoundContext&
     }
 
     const std::optional<AcceptedCodeword> accepted =
-        passes_.run({context.round, deep_, decoded_, schedule_, apriori}, work, freq, dt);
+        passes_.run({context.round, deep_, decoded_, schedule_, weak_sync}, work, freq, dt);
     if (!accepted)
         return std::nullopt;
     hard_errors = accepted->hard_errors;

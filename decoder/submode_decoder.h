@@ -90,8 +90,8 @@ private:
     using ReportedSnr = std::unordered_map<DecodedKey, int, DecodedKeyHash>;
 
     bool decode_round(const RoundContext& context, ReportedSnr& reported_snr);
-    // `apriori`: the candidate may take the a-priori passes (see PassRound).
-    std::optional<DecodedFrame> decode_candidate(const RoundContext& context, bool apriori,
+    // `weak_sync`: the candidate lies below a sync of 1.2 (see PassRound).
+    std::optional<DecodedFrame> decode_candidate(const RoundContext& context, bool weak_sync,
                                                  float& freq, float& dt, int& hard_errors,
                                                  float& snr);
     bool report(const RoundContext& context, const DecodedFrame& frame, float freq, float dt,

@@ -20,7 +20,6 @@ struct ProfileBase
     int lag_limit;
     float exclusion_hz;
     float deep_final_min_sync;
-    float deep_apriori_min_sync;
     int block_fft_size;
     int downsample_factor;
     int baseband_span;
@@ -39,6 +38,7 @@ struct ProfileBase
     bool channel_passes;
     int coherent_models;
     int deep_apriori_hard_sync;
+    int deep_weak_apriori_hard_sync;
     bool whole_window_in_deep;
     bool normal_rules;
 };
@@ -105,7 +105,6 @@ SubmodeProfile derive(const ProfileBase& b)
     p.lag_limit = b.lag_limit;
     p.exclusion_hz = b.exclusion_hz;
     p.deep_final_min_sync = b.deep_final_min_sync;
-    p.deep_apriori_min_sync = b.deep_apriori_min_sync;
     p.block_fft_size = b.block_fft_size;
     p.downsample_factor = b.downsample_factor;
     p.baseband_size = b.block_fft_size / b.downsample_factor;
@@ -131,6 +130,7 @@ SubmodeProfile derive(const ProfileBase& b)
     p.channel_passes = b.channel_passes;
     p.coherent_models = b.coherent_models;
     p.deep_apriori_hard_sync = b.deep_apriori_hard_sync;
+    p.deep_weak_apriori_hard_sync = b.deep_weak_apriori_hard_sync;
     p.near_duplicate_keeps_same_text = b.normal_rules;
     p.heard_list_skips_zero_and_own = !b.normal_rules;
     return p;
@@ -140,12 +140,12 @@ using protocol::CostasType;
 
 // clang-format off
 constexpr ProfileBase kBases[5] = {
-    // name     submode          costas               sps   dt    max     lag  excl min  apmin block   ds  span taper c  r  off dB    filt  retry  weak   spread lag  table  trust chan   coh ap  whole  normal
-    {"Normal", Submode::Normal, CostasType::ORIGINAL, 1920, 0.5f, 180000, 62,  4,   1.2f, 1.2f, 192000, 60, 2812, 100, 8, 4, 5,  -40, 2880, true,  true,  true,  2,   true,  14,   true,  1,  9,  false, true},
-    {"Fast",   Submode::Fast,   CostasType::MODIFIED, 1200, 0.2f, 120000, 144, 8,   1.2f, 1.2f, 120000, 60, 2000, 100, 5, 2, 5,  -39, 1800, false, false, false, 0,   true,  14,   false, 1,  9,  false, false},
-    {"Turbo",  Submode::Turbo,  CostasType::MODIFIED, 600,  0.1f, 72000,  172, 12,  1.0f, 1.0f, 72000,  50, 1440, 120, 3, 1, 10, -38, 700,  false, false, false, 0,   false, 14,   false, 4,  10, false, false},
-    {"Slow",   Submode::Slow,   CostasType::MODIFIED, 3840, 0.5f, 360000, 32,  2,   1.2f, 1.2f, 360960, 120, 2528, 94, 8, 4, 5,  -42, 5760, true,  true,  true,  4,   true,  0,    false, 1,  9,  false, false},
-    {"Ultra",  Submode::Ultra,  CostasType::MODIFIED, 384,  0.1f, 48000,  250, 20,  1.0f, 1.0f, 48000,  32, 948,  125, 3, 1, 16, -36, 700,  false, false, false, 0,   false, 14,   false, 4,  10, true,  false},
+    // name     submode          costas               sps   dt    max     lag  excl min   block   ds  span taper c  r  off dB    filt  retry  weak   spread lag  table  trust chan   coh ap  apw  whole  normal
+    {"Normal", Submode::Normal, CostasType::ORIGINAL, 1920, 0.5f, 180000, 62,  4,   1.2f, 192000, 60, 2812, 100, 8, 4, 5,  -40, 2880, true,  true,  true,  2,   true,  14,   true,  1,  9,  22,   false, true},
+    {"Fast",   Submode::Fast,   CostasType::MODIFIED, 1200, 0.2f, 120000, 144, 8,   1.2f, 120000, 60, 2000, 100, 5, 2, 5,  -39, 1800, false, false, false, 0,   true,  14,   false, 1,  9,  22,   false, false},
+    {"Turbo",  Submode::Turbo,  CostasType::MODIFIED, 600,  0.1f, 72000,  172, 12,  1.0f, 72000,  50, 1440, 120, 3, 1, 10, -38, 700,  false, false, false, 0,   false, 14,   false, 4,  10, 11,   false, false},
+    {"Slow",   Submode::Slow,   CostasType::MODIFIED, 3840, 0.5f, 360000, 32,  2,   1.2f, 360960, 120, 2528, 94, 8, 4, 5,  -42, 5760, true,  true,  true,  4,   true,  0,    false, 1,  9,  22,   false, false},
+    {"Ultra",  Submode::Ultra,  CostasType::MODIFIED, 384,  0.1f, 48000,  250, 20,  1.0f, 48000,  32, 948,  125, 3, 1, 16, -36, 700,  false, false, false, 0,   false, 14,   false, 4,  10, 11,   true,  false},
 };
 // clang-format on
 

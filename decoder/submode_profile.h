@@ -47,12 +47,6 @@ struct SubmodeProfile
     // energy, so that at their 50% points over a quarter of the frames missed
     // had no candidate from 1.2 up and one between 1.0 and 1.2.
     float deep_final_min_sync;
-    // The least sync value of a candidate deep decoding tries the a-priori
-    // passes on (plain decoding 1.2): 1.0 in Turbo and Ultra, as low as their
-    // last round searches, where a quarter to half of the frames to the own
-    // call missed at their 50% points had their only candidate, most of them
-    // with 10 or more Costas symbols in place; 1.2 in the others.
-    float deep_apriori_min_sync;
 
     // Candidate baseband
     int block_fft_size;
@@ -112,6 +106,13 @@ struct SubmodeProfile
     // 9 the a-priori passes let a noise frame through in about one of 2,000
     // noise windows; 9 in the others.
     int deep_apriori_hard_sync;
+    // The same for a candidate below a sync of 1.2, which only the last round
+    // of Turbo and Ultra takes: 11 there, where between a quarter and a half of
+    // the frames to the own call missed at their 50% points had their only
+    // candidate, most with 10 or more Costas symbols, while at 10 a noise
+    // codeword under the own call came within 0.08 of the one-call spread
+    // limit in 2,000 Turbo noise windows; 22, more than there are, elsewhere.
+    int deep_weak_apriori_hard_sync;
 
     // Where the Normal instance keeps its own rules: an ordered-statistics frame
     // near an earlier report stands when that report has the same text and is

@@ -176,28 +176,30 @@ TEST(DecodingSchedule, RoundsGoOnWhileTheyReport)
 
 // The a-priori passes of a final-round candidate that every other pass leaves
 // without a frame: deep decoding tries them in Turbo and Ultra from 10 Costas
-// symbols, elsewhere (and plain decoding everywhere) from 9, and never on a
-// candidate below the sync value from which plain decoding takes one.
-TEST(DecodingSchedule, AprioriPassesAskTheSubmodesSyncOfAPlainCandidate)
+// symbols, and from 11 on a candidate below the sync value from which plain
+// decoding takes one; elsewhere (and plain decoding everywhere) from 9, and
+// never below that sync value.
+TEST(DecodingSchedule, AprioriPassesAskTheSubmodesCostasSymbols)
 {
     struct Case
     {
         Submode submode;
         bool deep;
         int hard_sync;
-        bool plain_candidate;
+        bool weak_sync;
         bool runs;
     };
     for (const Case& c :
-         {Case{Submode::Normal, true, 9, true, true}, Case{Submode::Turbo, false, 9, true, true},
-          Case{Submode::Turbo, true, 9, true, false}, Case{Submode::Turbo, true, 10, true, true},
-          Case{Submode::Ultra, true, 9, true, false}, Case{Submode::Ultra, true, 10, true, true},
-          Case{Submode::Ultra, true, 21, false, false},
-          Case{Submode::Normal, true, 21, false, false}}) {
+         {Case{Submode::Normal, true, 9, false, true}, Case{Submode::Turbo, false, 9, false, true},
+          Case{Submode::Turbo, true, 9, false, false}, Case{Submode::Turbo, true, 10, false, true},
+          Case{Submode::Ultra, true, 9, false, false}, Case{Submode::Ultra, true, 10, false, true},
+          Case{Submode::Turbo, true, 10, true, false}, Case{Submode::Turbo, true, 11, true, true},
+          Case{Submode::Ultra, true, 10, true, false}, Case{Submode::Ultra, true, 11, true, true},
+          Case{Submode::Normal, true, 21, true, false}}) {
         const SubmodeProfile& p = profile(c.submode);
         SCOPED_TRACE(testing::Message()
                      << p.name << (c.deep ? " deep" : " plain") << ", " << c.hard_sync
-                     << " Costas symbols" << (c.plain_candidate ? "" : ", below 1.2"));
+                     << " Costas symbols" << (c.weak_sync ? ", below 1.2" : ""));
         const SubmodeTables& tables = submode_tables(c.submode);
         auto sync = std::make_unique<CandidateSync>(p, tables);
         const FadingDemodulator fading(p, tables, *sync);
@@ -212,7 +214,7 @@ TEST(DecodingSchedule, AprioriPassesAskTheSubmodesSyncOfAPlainCandidate)
         work->hard_sync = c.hard_sync;
         const std::vector<DecodedSignal> decoded;
         std::vector<Step> schedule;
-        passes.run({4, c.deep, decoded, &schedule, c.plain_candidate}, *work, 1000, 0.5f);
+        passes.run({4, c.deep, decoded, &schedule, c.weak_sync}, *work, 1000, 0.5f);
         const bool ran = std::any_of(schedule.begin(), schedule.end(),
                                      [](const Step& step) { return step.pass == 12; });
         EXPECT_EQ(ran, c.runs);

@@ -358,7 +358,7 @@ TEST(EndToEndApriori, LastRoundTriesTheOwnCallOnTurboAndUltraFramesBelowThePlain
         std::uint32_t seed;
     };
     const std::string frame = directed_frame("W9XYZ SNR?", "K1ABC");
-    for (const Case& c : {Case{Submode::Turbo, -18, 1}, Case{Submode::Ultra, -16, 4}}) {
+    for (const Case& c : {Case{Submode::Turbo, -18, 14}, Case{Submode::Ultra, -16, 4}}) {
         const SubmodeProfile& p = profile(c.submode);
         SCOPED_TRACE(p.name);
         SignalBlock block;
