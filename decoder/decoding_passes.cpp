@@ -84,9 +84,9 @@ bool fading_codeword_accepts(int hard_errors, float total, float best, int fadin
 bool local_codeword_accepts(int hard_errors, float total, float best, int fading_sync,
                             int trusted_sync, bool last_round)
 {
-    const float closest = last_round ? 0.03f : 0.04f;
+    const float closest = fading_sync < kLocalFadingSync ? 0.02f : (last_round ? 0.03f : 0.04f);
     return hard_errors >= 0 && total > 0 && best <= closest * total && trusted_sync > 0 &&
-           fading_sync >= kLocalFadingSync;
+           fading_sync >= kChannelFadingSync;
 }
 
 bool near_repeat(const SubmodeProfile& profile, const std::vector<DecodedSignal>& decoded,
@@ -322,11 +322,11 @@ std::optional<AcceptedCodeword> DecodingPasses::ordered_statistics_passes(Attemp
     return channel_passes(attempt);
 }
 
-bool DecodingPasses::local_fading_sync(const Attempt& attempt) const
+bool DecodingPasses::local_fading_sync(const Attempt& attempt, int least) const
 {
     const CandidateWork& work = attempt.work;
     return attempt.round.deep && work.fading_valid && profile_.trusted_fading_sync > 0 &&
-           work.fading_sync >= kLocalFadingSync;
+           work.fading_sync >= least;
 }
 
 // Under deep decoding, ordered statistics on the locally weighted fading
@@ -335,7 +335,7 @@ bool DecodingPasses::local_fading_sync(const Attempt& attempt) const
 std::optional<AcceptedCodeword> DecodingPasses::local_passes(Attempt& attempt) const
 {
     const CandidateWork& work = attempt.work;
-    if (!local_fading_sync(attempt))
+    if (!local_fading_sync(attempt, kLocalFadingSync))
         return std::nullopt;
     for (const Reliabilities* metrics : {&work.metrics_local, &work.metrics_local_pair}) {
         const SearchResult r =
@@ -348,7 +348,8 @@ std::optional<AcceptedCodeword> DecodingPasses::local_passes(Attempt& attempt) c
     return std::nullopt;
 }
 
-// Under deep decoding, for a candidate the local passes take: the channel of
+// Under deep decoding, for a candidate the local passes take, or one short of
+// their count (see kChannelFadingSync): the channel of
 // every symbol estimated from the symbols around it, taking the tones the
 // decoder's beliefs favour as pilots, and ordered statistics on the metrics
 // scored against it, twice, the beliefs of the second time refined from the
@@ -365,7 +366,7 @@ std::optional<AcceptedCodeword> DecodingPasses::channel_passes(Attempt& attempt)
     if (!profile_.channel_passes || !attempt.round.deep)
         return std::nullopt;
     fading_.demodulate(work, attempt.freq, true);
-    if (!local_fading_sync(attempt))
+    if (!local_fading_sync(attempt, kChannelFadingSync))
         return std::nullopt;
     attempt.note(14);
     Reliabilities beliefs, metrics;

@@ -55,7 +55,16 @@ bool fading_codeword_accepts(int hard_errors, float total, float best, int fadin
 // The channel passes of Normal keep the same limits, but in the last round,
 // where most of the candidates that reach them are noise, want the codeword
 // within 0.03 (see DecodingPasses::channel_passes for their noise scan).
+// The channel passes also take a candidate one short of the count, 10, with
+// the codeword within 0.02 in every round: faded frames at -21 and -20 dB
+// showed 10 at their own time and frequency and a right codeword at 0.0105 to
+// 0.0224, while none of the 5,136 searches the channel passes made on
+// noise-only candidates of 10 in 1,000 Normal windows (4,766 of them in the
+// last round) came closer than 0.0226, and no false frame came through. The
+// local passes' metrics, which a few strong symbols can dominate, gave such
+// candidates codewords from 0.0134 in 334 of those windows: they keep 11.
 inline constexpr int kLocalFadingSync = 11;
+inline constexpr int kChannelFadingSync = 10;
 bool local_codeword_accepts(int hard_errors, float total, float best, int fading_sync,
                             int trusted_sync, bool last_round = false);
 
@@ -132,8 +141,8 @@ private:
     int fading_ordered_statistics(CandidateWork& work, float freq, bool deep, MessageBits& message,
                                   Codeword& codeword) const;
     // Whether deep decoding's passes on locally weighted metrics take the
-    // candidate: its fading sync count reaches kLocalFadingSync.
-    bool local_fading_sync(const Attempt& attempt) const;
+    // candidate: its fading sync count reaches `least`.
+    bool local_fading_sync(const Attempt& attempt, int least) const;
     std::optional<AcceptedCodeword> local_passes(Attempt& attempt) const;
     std::optional<AcceptedCodeword> channel_passes(Attempt& attempt) const;
 

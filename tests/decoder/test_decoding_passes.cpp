@@ -115,13 +115,15 @@ TEST_P(LocalCodewordLimits, Apply)
     EXPECT_EQ(local_codeword_accepts(c.errors, 1000, c.best, c.fading_sync, trusted), c.accepted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Syncs, LocalCodewordLimits,
-                         ::testing::Values(FadingCase{"AtBothLimits", 30, 40, 11, true},
-                                           FadingCase{"NoiseSyncOneShort", 30, 20, 10, false},
-                                           FadingCase{"JustTooFarFromTheMetrics", 30, 40.5f, 21,
-                                                      false},
-                                           FadingCase{"NoBasis", -1, 0, 21, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Syncs, LocalCodewordLimits,
+    ::testing::Values(FadingCase{"AtBothLimits", 30, 40, 11, true},
+                      FadingCase{"OneShortAtItsCloserLimit", 30, 20, 10, true},
+                      FadingCase{"OneShortBeyondItsCloserLimit", 30, 20.5f, 10, false},
+                      FadingCase{"NoiseSyncTwoShort", 30, 10, 9, false},
+                      FadingCase{"JustTooFarFromTheMetrics", 30, 40.5f, 21, false},
+                      FadingCase{"NoBasis", -1, 0, 21, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LocalCodewordLimits, NoTrustedSyncNoLocalCodeword)
 {
