@@ -55,6 +55,33 @@ float check_sum(const detail::CheckMessages& to_position, std::size_t v)
     return to_position[v][0] + to_position[v][1] + to_position[v][2];
 }
 
+// The unsatisfied-check count from iteration to iteration, and whether early stop gives up.
+class Progress
+{
+public:
+    explicit Progress(EarlyStop rule) : rule_(rule) {}
+
+    bool gives_up(int iteration, int unsatisfied)
+    {
+        if (iteration != 0)
+            stalls_ = unsatisfied < previous_ ? 0 : stalls_ + 1;
+        previous_ = unsatisfied;
+        since_fewest_ = unsatisfied < fewest_ ? 0 : since_fewest_ + 1;
+        fewest_ = std::min(fewest_, unsatisfied);
+        if (rule_ == EarlyStop::Never || iteration < kEarliestStop)
+            return false;
+        return (stalls_ >= kStallLimit && unsatisfied >= kHopelessChecks) ||
+               (rule_ == EarlyStop::StalledOrTrapped && since_fewest_ >= kTrappedLimit);
+    }
+
+private:
+    EarlyStop rule_;
+    int previous_ = 0;
+    int stalls_ = 0;
+    int fewest_ = std::numeric_limits<int>::max();
+    int since_fewest_ = 0;
+};
+
 } // namespace
 
 bool parity_bit(std::uint64_t row, std::uint64_t column)
@@ -127,10 +154,7 @@ int belief_propagation(const Reliabilities& reliabilities, MessageBits& message,
     detail::EdgeValues transformed{};
     Reliabilities posterior;
 
-    int previous_unsatisfied = 0;
-    int stalls = 0;
-    int fewest_unsatisfied = std::numeric_limits<int>::max();
-    int since_fewest = 0;
+    Progress progress{early_stop};
     for (int e = 0;; ++e) {
         if (tone_metrics != nullptr && e != 0)
             detail::refresh_from_tone_metrics(*tone_metrics, to_position, 1.0f, working);
@@ -145,19 +169,7 @@ int belief_propagation(const Reliabilities& reliabilities, MessageBits& message,
             std::copy(codeword.begin() + kParityBitCount, codeword.end(), message.begin());
             return hard_errors(reliabilities, codeword);
         }
-        if (e != 0) {
-            stalls = unsatisfied < previous_unsatisfied ? 0 : stalls + 1;
-            if (early_stop != EarlyStop::Never && stalls >= kStallLimit && e >= kEarliestStop &&
-                unsatisfied >= kHopelessChecks)
-                return -1;
-        }
-        since_fewest = unsatisfied < fewest_unsatisfied ? 0 : since_fewest + 1;
-        fewest_unsatisfied = std::min(fewest_unsatisfied, unsatisfied);
-        if (early_stop == EarlyStop::StalledOrTrapped && since_fewest >= kTrappedLimit &&
-            e >= kEarliestStop)
-            return -1;
-        previous_unsatisfied = unsatisfied;
-        if (e == max_iterations)
+        if (progress.gives_up(e, unsatisfied) || e == max_iterations)
             return -1;
 
         for (std::size_t h = 0; h < kCheckCount; ++h) {
