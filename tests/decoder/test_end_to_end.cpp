@@ -193,6 +193,38 @@ TEST(EndToEndFading, DeepDecodingKeepsAWellSynchronisedFadedFrame)
     EXPECT_NE(find_text(decode_all(state), text), nullptr);
 }
 
+// The text and type of a frame.
+struct WeakFrame
+{
+    std::string text;
+    int type;
+};
+
+// A window holding the frame at 1234.5 Hz and 0.05 s in noise of the seed, so weak that
+// neither search round of plain decoding finds a candidate near it (its Costas correlation
+// stays below 1.2).
+DecodeState window_below_plain_sync_limit(const WeakFrame& frame, Submode submode, double snr_db,
+                                          std::uint32_t seed)
+{
+    const SubmodeProfile& p = profile(submode);
+    SignalBlock block;
+    block.add_frame({frame.text, frame.type, submode, 1234.5,
+                     skyloom::test::frame_start(submode, 0, 0.05),
+                     skyloom::test::tone_amplitude(snr_db, kSigma)});
+    block.add_noise(kSigma, seed);
+    DecodeState state = state_for(block, submode);
+
+    auto decoder = std::make_unique<SubmodeDecoder>(submode);
+    EXPECT_TRUE(decoder->load_window(state.samples, 0, p.max_samples));
+    CandidateSearch search(p, submode_tables(submode));
+    for (const SearchRound& round : {SearchRound{}, SearchRound{1.2f, 1.5f, true}})
+        for (const Candidate& candidate :
+             search.find(SubmodeDecoderTestAccess::samples(*decoder), 0, 5000, 1500, round))
+            EXPECT_FALSE(std::abs(candidate.freq - 1234.5) < p.tone_hz &&
+                         std::abs(candidate.dt - 0.05) < p.symbol_seconds);
+    return state;
+}
+
 // Weak Turbo and Ultra frames whose Costas correlation stays below 1.2, where
 // no round of plain decoding takes a candidate: deep decoding's last round
 // searches these two submodes from 1.0 and decodes them.
@@ -206,23 +238,8 @@ TEST(EndToEndDeep, LastRoundReachesTurboAndUltraFramesBelowThePlainSyncLimit)
     };
     const std::string text = data_frame("WEAK BUT HERE");
     for (const Case& c : {Case{Submode::Turbo, -17, 2}, Case{Submode::Ultra, -15, 3}}) {
-        const SubmodeProfile& p = profile(c.submode);
-        SCOPED_TRACE(p.name);
-        SignalBlock block;
-        block.add_frame({text, 0, c.submode, 1234.5, skyloom::test::frame_start(c.submode, 0, 0.05),
-                         skyloom::test::tone_amplitude(c.snr_db, kSigma)});
-        block.add_noise(kSigma, c.seed);
-        DecodeState state = state_for(block, c.submode);
-
-        auto decoder = std::make_unique<SubmodeDecoder>(c.submode);
-        ASSERT_TRUE(decoder->load_window(state.samples, 0, p.max_samples));
-        CandidateSearch search(p, submode_tables(c.submode));
-        for (const SearchRound& round : {SearchRound{}, SearchRound{1.2f, 1.5f, true}})
-            for (const Candidate& candidate :
-                 search.find(SubmodeDecoderTestAccess::samples(*decoder), 0, 5000, 1500, round))
-                ASSERT_FALSE(std::abs(candidate.freq - 1234.5) < p.tone_hz &&
-                             std::abs(candidate.dt - 0.05) < p.symbol_seconds);
-
+        SCOPED_TRACE(profile(c.submode).name);
+        DecodeState state = window_below_plain_sync_limit({text, 0}, c.submode, c.snr_db, c.seed);
         EXPECT_EQ(find_text(decode_all(state), text), nullptr);
         state.deep_decode = true;
         EXPECT_NE(find_text(decode_all(state), text), nullptr);
@@ -359,24 +376,8 @@ TEST(EndToEndApriori, LastRoundTriesTheOwnCallOnTurboAndUltraFramesBelowThePlain
     };
     const std::string frame = directed_frame("W9XYZ SNR?", "K1ABC");
     for (const Case& c : {Case{Submode::Turbo, -18, 14}, Case{Submode::Ultra, -16, 4}}) {
-        const SubmodeProfile& p = profile(c.submode);
-        SCOPED_TRACE(p.name);
-        SignalBlock block;
-        block.add_frame({frame, 3, c.submode, 1234.5,
-                         skyloom::test::frame_start(c.submode, 0, 0.05),
-                         skyloom::test::tone_amplitude(c.snr_db, kSigma)});
-        block.add_noise(kSigma, c.seed);
-        DecodeState state = state_for(block, c.submode);
-
-        auto decoder = std::make_unique<SubmodeDecoder>(c.submode);
-        ASSERT_TRUE(decoder->load_window(state.samples, 0, p.max_samples));
-        CandidateSearch search(p, submode_tables(c.submode));
-        for (const SearchRound& round : {SearchRound{}, SearchRound{1.2f, 1.5f, true}})
-            for (const Candidate& candidate :
-                 search.find(SubmodeDecoderTestAccess::samples(*decoder), 0, 5000, 1500, round))
-                ASSERT_FALSE(std::abs(candidate.freq - 1234.5) < p.tone_hz &&
-                             std::abs(candidate.dt - 0.05) < p.symbol_seconds);
-
+        SCOPED_TRACE(profile(c.submode).name);
+        DecodeState state = window_below_plain_sync_limit({frame, 3}, c.submode, c.snr_db, c.seed);
         state.deep_decode = true;
         EXPECT_TRUE(decode_all(state).empty());
         state.own_callsign = callsign_code("W9XYZ");
