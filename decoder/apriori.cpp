@@ -29,13 +29,17 @@ constexpr std::size_t kMaxHeard = 16;
 // whose phase model a hypothesis's known tones found fit noise to the hypothesis: there a
 // noise codeword that stood under the own call lay at 0.103 of the total with a correlation
 // of 6.1 (one in 2,000 Fast noise windows), and others at 5.9 to 7.4 (150 Normal windows),
-// while frames to the own call at -25 to -23 dB in Normal showed 7.8 and more.
+// while frames to the own call at -25 to -23 dB in Normal showed 7.8 and more. Under both
+// calls those metrics gave the closest noise codeword within 0.20 a correlation of 4.3 to 6.25
+// (45 codewords in 2,000 Turbo windows) and 6.26 and 6.33 (2 in 1,000 Normal windows), and one
+// of 6.51 stood as a false frame in 2,000 Slow windows: there both calls ask 7 as well.
 constexpr int kBothCallsKnown = 61;
 constexpr float kOneCallLimit = 0.12f;
 constexpr float kOneCallSpread = 7.0f;
 constexpr float kBothCallsLimit = 0.20f;
 constexpr float kBothCallsGap = 0.0065f;
 constexpr float kBothCallsSpread = 6.5f;
+constexpr float kFittedBothCallsSpread = 7.0f;
 
 int known_bit_count(const ApPattern& pattern)
 {
@@ -164,9 +168,9 @@ float root_of_squares(const Reliabilities& base)
 }
 
 // Every codeword the pattern allows weighed: the closest that stands, within the limit, clear
-// of the next, and further from what noise gives than kBothCallsSpread of its spread.
+// of the next, and further from what noise gives than `spread` times its spread.
 int both_calls_decode(const Reliabilities& base, const ApPattern& pattern, float total,
-                      MessageBits& message, Codeword& codeword)
+                      float spread, MessageBits& message, Codeword& codeword)
 {
     float best = 0, second = 0;
     const int errors = decoder::known_codewords_decode(
@@ -174,15 +178,16 @@ int both_calls_decode(const Reliabilities& base, const ApPattern& pattern, float
         [&](const MessageBits& m) { return ap_message_stands(m, pattern); }, message, codeword,
         &best, &second);
     const bool clear = second - best >= kBothCallsGap * total;
-    const bool beyond_noise = total - 2 * best >= kBothCallsSpread * root_of_squares(base);
+    const bool beyond_noise = total - 2 * best >= spread * root_of_squares(base);
     return errors >= 0 && clear && beyond_noise ? errors : -1;
 }
 
 } // namespace
 
-int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp, bool deep,
+int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp, ApMetrics metrics,
               MessageBits& message, Codeword& codeword)
 {
+    const bool deep = metrics != ApMetrics::Plain;
     float total = 0, largest = 0;
     for (float v : base) {
         total += std::abs(v);
@@ -190,8 +195,11 @@ int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp,
     }
     if (total <= 0)
         return -1;
-    if (deep && fixes_both_calls(pattern))
-        return both_calls_decode(base, pattern, total, message, codeword);
+    if (deep && fixes_both_calls(pattern)) {
+        const float spread =
+            metrics == ApMetrics::FittedToPattern ? kFittedBothCallsSpread : kBothCallsSpread;
+        return both_calls_decode(base, pattern, total, spread, message, codeword);
+    }
     const float pin = 4 * largest + 10;
     Reliabilities pinned = base;
     for (std::size_t i = 0; i < pattern.size(); ++i)
@@ -236,7 +244,8 @@ std::optional<AcceptedCodeword> AprioriPasses::run(const CandidateWork& work, bo
     // often settle on a wrong phase model.
     for (const ApPattern& pattern : patterns_) {
         const Reliabilities metrics = coherent.demodulate_known(work, ap_tone_masks(pattern));
-        const int count = ap_decode(metrics, pattern, false, deep, message, codeword);
+        const int count =
+            ap_decode(metrics, pattern, false, ApMetrics::FittedToPattern, message, codeword);
         if (count >= 0)
             return AcceptedCodeword{message, count};
     }
@@ -248,7 +257,8 @@ std::optional<AcceptedCodeword> AprioriPasses::sweep(const Reliabilities& base, 
                                                      Codeword& codeword) const
 {
     for (const ApPattern& pattern : patterns_) {
-        const int count = ap_decode(base, pattern, with_bp, deep, message, codeword);
+        const int count = ap_decode(base, pattern, with_bp,
+                                    deep ? ApMetrics::Deep : ApMetrics::Plain, message, codeword);
         if (count >= 0)
             return AcceptedCodeword{message, count};
     }

@@ -34,6 +34,15 @@ bool ap_pattern_agrees(const MessageBits& message, const ApPattern& pattern);
 // with every bit the pattern fixes in that symbol.
 ToneMasks ap_tone_masks(const ApPattern& pattern);
 
+// Where the metrics of an a-priori decode come from, which sets how far from
+// what noise gives its codeword must lie.
+enum class ApMetrics {
+    Plain,           // plain decoding's
+    Deep,            // deep decoding's, the received symbols scored as they are
+    FittedToPattern, // deep decoding's coherent metrics, their phase model found
+                     // with the pattern's known tones as pilots
+};
+
 // A-priori decoding of one metric set under one pattern, its fixed bits pinned
 // far beyond every metric: belief propagation first when `with_bp`, then
 // ordered statistics, which deep decoding widens by the extended search. A
@@ -43,10 +52,10 @@ ToneMasks ap_tone_masks(const ApPattern& pattern);
 // instead by weighing every codeword it allows: the closest that stands is
 // taken within 0.20, when the next closest lies 0.0065 further and its
 // correlation with the set is 6.5 times the root of the set's summed squares
-// (what noise gives a codeword has that root as its spread). Returns the
-// number of corrected positions, or -1 (message and codeword then hold
-// whatever the last attempt left).
-int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp, bool deep,
+// (what noise gives a codeword has that root as its spread), 7 times on
+// metrics fitted to the pattern. Returns the number of corrected positions,
+// or -1 (message and codeword then hold whatever the last attempt left).
+int ap_decode(const Reliabilities& base, const ApPattern& pattern, bool with_bp, ApMetrics metrics,
               MessageBits& message, Codeword& codeword);
 
 // The a-priori passes of one run, over the patterns the run's own and heard

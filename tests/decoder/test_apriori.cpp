@@ -226,8 +226,9 @@ TEST_F(ApDecode, DeepDecodingCorrectsThreeAndFourStrongErrors)
         }
         MessageBits message{};
         Codeword codeword{};
-        EXPECT_EQ(ap_decode(received, pattern, false, false, message, codeword), -1);
-        EXPECT_EQ(ap_decode(received, pattern, false, true, message, codeword), int(wrong.size()));
+        EXPECT_EQ(ap_decode(received, pattern, false, ApMetrics::Plain, message, codeword), -1);
+        EXPECT_EQ(ap_decode(received, pattern, false, ApMetrics::Deep, message, codeword),
+                  int(wrong.size()));
         EXPECT_EQ(codeword, sent);
     }
 }
@@ -256,9 +257,9 @@ TEST_F(ApDecode, DeepDecodingUnderBothCallsCorrectsMore)
     std::fill(one_call.begin() + 3, one_call.begin() + 31, std::int8_t(-1));
     MessageBits message{};
     Codeword codeword{};
-    EXPECT_EQ(ap_decode(received, pattern, false, false, message, codeword), -1);
-    EXPECT_EQ(ap_decode(received, one_call, false, true, message, codeword), -1);
-    EXPECT_EQ(ap_decode(received, pattern, false, true, message, codeword), 26);
+    EXPECT_EQ(ap_decode(received, pattern, false, ApMetrics::Plain, message, codeword), -1);
+    EXPECT_EQ(ap_decode(received, one_call, false, ApMetrics::Deep, message, codeword), -1);
+    EXPECT_EQ(ap_decode(received, pattern, false, ApMetrics::Deep, message, codeword), 26);
     EXPECT_EQ(codeword, sent);
 }
 
@@ -306,7 +307,8 @@ TEST_F(ApDecode, CorrectionsAreLimitedByTheHypothesis)
         const Reliabilities received = with_weak_errors(sent, p, c.share);
         MessageBits message{};
         Codeword codeword{};
-        const int errors = ap_decode(received, p, false, c.deep, message, codeword);
+        const int errors = ap_decode(
+            received, p, false, c.deep ? ApMetrics::Deep : ApMetrics::Plain, message, codeword);
         EXPECT_EQ(errors >= 0, c.decoded);
         if (c.decoded) {
             EXPECT_EQ(codeword, sent);
@@ -328,7 +330,7 @@ TEST_F(ApDecode, BothCallsNeedTheClosestFrameToStandOut)
             received[v] = (sent[v] ? 1.0f : -1.0f) * (sent[v] == other[v] ? 1.0f : doubt);
         MessageBits message{};
         Codeword codeword{};
-        const int errors = ap_decode(received, pattern, false, true, message, codeword);
+        const int errors = ap_decode(received, pattern, false, ApMetrics::Deep, message, codeword);
         if (doubt < 0.01f) {
             EXPECT_EQ(errors, -1);
         } else {
@@ -336,6 +338,30 @@ TEST_F(ApDecode, BothCallsNeedTheClosestFrameToStandOut)
             EXPECT_EQ(codeword, sent);
         }
     }
+}
+
+// The sent codeword with magnitude `strong` on every sixth position the pattern fixes and 1
+// elsewhere, and weak wrong signs on free positions, outside the basis, worth 0.05 of the
+// total reliability.
+Reliabilities with_strong_known_bits(const Codeword& sent, const ApPattern& pattern, float strong)
+{
+    Reliabilities received;
+    for (int v = 0; v < kBitCount; ++v) {
+        const bool pinned = v >= 87 && pattern[v - 87] >= 0;
+        const float magnitude = pinned && v % 6 == 0 ? strong : 1.0f;
+        received[v] = (sent[v] ? 1.0f : -1.0f) * magnitude;
+    }
+    float total = 0;
+    for (float v : received)
+        total += std::abs(v);
+    float cost = 0;
+    for (int v = 1; v < kBitCount && cost < 0.05f * total; v += 4) {
+        if (v >= 87 && pattern[v - 87] >= 0)
+            continue;
+        received[v] = (sent[v] ? -1.0f : 1.0f) * 0.9f;
+        cost += 0.9f;
+    }
+    return received;
 }
 
 // In deep decoding the closest frame must also lie further from noise than 6.5 (both calls) or
@@ -349,30 +375,38 @@ TEST_F(ApDecode, DeepDecodingNeedsTheFrameBeyondTheSpreadOfNoise)
     for (const ApPattern* p : {&pattern, &one_call}) {
         for (const float strong : {1.0f, 20.0f}) {
             SCOPED_TRACE(::testing::Message() << (p == &pattern) << " " << strong);
-            Reliabilities received;
-            for (int v = 0; v < kBitCount; ++v) {
-                const bool pinned = v >= 87 && (*p)[v - 87] >= 0;
-                const float magnitude = pinned && v % 6 == 0 ? strong : 1.0f;
-                received[v] = (sent[v] ? 1.0f : -1.0f) * magnitude;
-            }
-            float total = 0;
-            for (float v : received)
-                total += std::abs(v);
-            // Weak wrong signs on free positions, outside the basis, worth 0.05 of the total.
-            float cost = 0;
-            for (int v = 1; v < kBitCount && cost < 0.05f * total; v += 4) {
-                if (v >= 87 && (*p)[v - 87] >= 0)
-                    continue;
-                received[v] = (sent[v] ? -1.0f : 1.0f) * 0.9f;
-                cost += 0.9f;
-            }
+            const Reliabilities received = with_strong_known_bits(sent, *p, strong);
             MessageBits message{};
             Codeword codeword{};
-            EXPECT_EQ(ap_decode(received, *p, false, true, message, codeword) >= 0, strong == 1.0f);
-            EXPECT_GE(ap_decode(received, *p, false, false, message, codeword), 0);
+            EXPECT_EQ(ap_decode(received, *p, false, ApMetrics::Deep, message, codeword) >= 0,
+                      strong == 1.0f);
+            EXPECT_GE(ap_decode(received, *p, false, ApMetrics::Plain, message, codeword), 0);
             EXPECT_EQ(codeword, sent);
         }
     }
+}
+
+// Metrics whose phase model the pattern's known tones found fit noise to the pattern: under
+// both calls their frame must lie 7 times the spread of noise from it, not 6.5.
+TEST_F(ApDecode, MetricsFittedToThePatternNeedTheFrameFurtherFromNoise)
+{
+    const Reliabilities received = with_strong_known_bits(sent, pattern, 11.0f);
+    float total = 0, squares = 0, cost = 0;
+    for (int v = 0; v < kBitCount; ++v) {
+        total += std::abs(received[v]);
+        squares += received[v] * received[v];
+        if ((received[v] > 0) != (sent[v] != 0))
+            cost += std::abs(received[v]);
+    }
+    const float spreads = (total - 2 * cost) / std::sqrt(squares);
+    ASSERT_GT(spreads, 6.5f);
+    ASSERT_LT(spreads, 7.0f);
+    MessageBits message{};
+    Codeword codeword{};
+    EXPECT_GE(ap_decode(received, pattern, false, ApMetrics::Deep, message, codeword), 0);
+    EXPECT_EQ(codeword, sent);
+    EXPECT_EQ(ap_decode(received, pattern, false, ApMetrics::FittedToPattern, message, codeword),
+              -1);
 }
 
 // The pattern's tones: every data symbol allows the sent tone and one of every
@@ -408,7 +442,7 @@ TEST_F(ApDecode, DeepDecodingRefusesNoise)
             v = noise(random);
         MessageBits message{};
         Codeword codeword{};
-        EXPECT_EQ(ap_decode(received, pattern, true, true, message, codeword), -1) << n;
+        EXPECT_EQ(ap_decode(received, pattern, true, ApMetrics::Deep, message, codeword), -1) << n;
     }
 }
 
