@@ -103,8 +103,8 @@ struct PassRound
     std::vector<ScheduleStep>* schedule;
     // True for a candidate below the sync value from which plain decoding
     // takes candidates (1.2), which only deep decoding's last round searches
-    // (Turbo and Ultra): the a-priori passes, whose gates are the loosest, ask
-    // more Costas symbols of it.
+    // (Fast, Turbo and Ultra): the a-priori passes, whose gates are the
+    // loosest, ask more Costas symbols of it.
     bool weak_sync = false;
 };
 

@@ -142,7 +142,7 @@ using protocol::CostasType;
 constexpr ProfileBase kBases[5] = {
     // name     submode          costas               sps   dt    max     lag  excl min   block   ds  span taper c  r  off dB    filt  retry  weak   spread lag  table  trust chan   coh ap  apw  whole  normal
     {"Normal", Submode::Normal, CostasType::ORIGINAL, 1920, 0.5f, 180000, 62,  4,   1.2f, 192000, 60, 2812, 100, 8, 4, 5,  -40, 2880, true,  true,  true,  2,   true,  14,   true,  1,  9,  22,   false, true},
-    {"Fast",   Submode::Fast,   CostasType::MODIFIED, 1200, 0.2f, 120000, 144, 8,   1.2f, 120000, 60, 2000, 100, 5, 2, 5,  -39, 1800, false, false, false, 0,   true,  14,   false, 1,  9,  22,   false, false},
+    {"Fast",   Submode::Fast,   CostasType::MODIFIED, 1200, 0.2f, 120000, 144, 8,   1.0f, 120000, 60, 2000, 100, 5, 2, 5,  -39, 1800, false, false, false, 0,   true,  14,   false, 1,  9,  11,   false, false},
     {"Turbo",  Submode::Turbo,  CostasType::MODIFIED, 600,  0.1f, 72000,  172, 12,  1.0f, 72000,  50, 1440, 120, 3, 1, 10, -38, 700,  false, false, false, 0,   false, 14,   false, 4,  10, 11,   false, false},
     {"Slow",   Submode::Slow,   CostasType::MODIFIED, 3840, 0.5f, 360000, 32,  2,   1.2f, 360960, 120, 2528, 94, 8, 4, 5,  -42, 5760, true,  true,  true,  4,   true,  0,    false, 1,  9,  22,   false, false},
     {"Ultra",  Submode::Ultra,  CostasType::MODIFIED, 384,  0.1f, 48000,  250, 20,  1.0f, 48000,  32, 948,  125, 3, 1, 16, -36, 700,  false, false, false, 0,   false, 14,   false, 4,  10, 11,   true,  false},

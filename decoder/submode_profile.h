@@ -45,7 +45,10 @@ struct SubmodeProfile
     // The least sync value of deep decoding's last round (plain decoding 1.2):
     // 1.0 in Turbo and Ultra, whose short symbols give the search the least
     // energy, so that at their 50% points over a quarter of the frames missed
-    // had no candidate from 1.2 up and one between 1.0 and 1.2.
+    // had no candidate from 1.2 up and one between 1.0 and 1.2; 1.0 in Fast as
+    // well, where it moves the 50% point of frames to the own call from -19.7
+    // to -20.1 dB, and with the own call's hypothesis from -20.6 to -21.1 dB
+    // (96 trials a step).
     float deep_final_min_sync;
 
     // Candidate baseband
@@ -107,11 +110,12 @@ struct SubmodeProfile
     // noise windows; 9 in the others.
     int deep_apriori_hard_sync;
     // The same for a candidate below a sync of 1.2, which only the last round
-    // of Turbo and Ultra takes: 11 there, where between a quarter and a half of
-    // the frames to the own call missed at their 50% points had their only
-    // candidate, most with 10 or more Costas symbols, while at 10 a noise
-    // codeword under the own call came within 0.08 of the one-call spread
-    // limit in 2,000 Turbo noise windows; 22, more than there are, elsewhere.
+    // of Fast, Turbo and Ultra takes: 11 there, where in Turbo and Ultra
+    // between a quarter and a half of the frames to the own call missed at
+    // their 50% points had their only candidate, most with 10 or more Costas
+    // symbols, while at 10 a noise codeword under the own call came within 0.08
+    // of the one-call spread limit in 2,000 Turbo noise windows; 22, more than
+    // there are, elsewhere.
     int deep_weak_apriori_hard_sync;
 
     // Where the Normal instance keeps its own rules: an ordered-statistics frame

@@ -176,9 +176,10 @@ TEST(DecodingSchedule, RoundsGoOnWhileTheyReport)
 
 // The a-priori passes of a final-round candidate that every other pass leaves
 // without a frame: deep decoding tries them in Turbo and Ultra from 10 Costas
-// symbols, and from 11 on a candidate below the sync value from which plain
-// decoding takes one; elsewhere (and plain decoding everywhere) from 9, and
-// never below that sync value.
+// symbols, elsewhere (and plain decoding everywhere) from 9; on a candidate
+// below the sync value from which plain decoding takes one, which deep
+// decoding's last round takes in Fast, Turbo and Ultra, from 11, and never in
+// Normal and Slow.
 TEST(DecodingSchedule, AprioriPassesAskTheSubmodesCostasSymbols)
 {
     struct Case
@@ -195,6 +196,8 @@ TEST(DecodingSchedule, AprioriPassesAskTheSubmodesCostasSymbols)
           Case{Submode::Ultra, true, 9, false, false}, Case{Submode::Ultra, true, 10, false, true},
           Case{Submode::Turbo, true, 10, true, false}, Case{Submode::Turbo, true, 11, true, true},
           Case{Submode::Ultra, true, 10, true, false}, Case{Submode::Ultra, true, 11, true, true},
+          Case{Submode::Fast, true, 10, true, false}, Case{Submode::Fast, true, 11, true, true},
+          Case{Submode::Slow, true, 21, true, false},
           Case{Submode::Normal, true, 21, true, false}}) {
         const SubmodeProfile& p = profile(c.submode);
         SCOPED_TRACE(testing::Message()

@@ -225,10 +225,10 @@ DecodeState window_below_plain_sync_limit(const WeakFrame& frame, Submode submod
     return state;
 }
 
-// Weak Turbo and Ultra frames whose Costas correlation stays below 1.2, where
-// no round of plain decoding takes a candidate: deep decoding's last round
-// searches these two submodes from 1.0 and decodes them.
-TEST(EndToEndDeep, LastRoundReachesTurboAndUltraFramesBelowThePlainSyncLimit)
+// Weak Fast, Turbo and Ultra frames whose Costas correlation stays below 1.2,
+// where no round of plain decoding takes a candidate: deep decoding's last
+// round searches these submodes from 1.0 and decodes them.
+TEST(EndToEndDeep, LastRoundReachesFramesBelowThePlainSyncLimit)
 {
     struct Case
     {
@@ -237,7 +237,8 @@ TEST(EndToEndDeep, LastRoundReachesTurboAndUltraFramesBelowThePlainSyncLimit)
         std::uint32_t seed;
     };
     const std::string text = data_frame("WEAK BUT HERE");
-    for (const Case& c : {Case{Submode::Turbo, -17, 2}, Case{Submode::Ultra, -15, 3}}) {
+    for (const Case& c : {Case{Submode::Fast, -20, 1}, Case{Submode::Turbo, -17, 2},
+                          Case{Submode::Ultra, -15, 3}}) {
         SCOPED_TRACE(profile(c.submode).name);
         DecodeState state = window_below_plain_sync_limit({text, 0}, c.submode, c.snr_db, c.seed);
         EXPECT_EQ(find_text(decode_all(state), text), nullptr);
@@ -363,10 +364,10 @@ TEST(EndToEndApriori, DeepDecodingFindsAWeakFrameFromAHeardStation)
     EXPECT_NEAR(decoded[0].freq, 1374, 1.0);
 }
 
-// Weak Turbo and Ultra frames to the own call whose Costas correlation stays below 1.2, where
-// only deep decoding's last round takes a candidate: the own call's hypothesis decodes them
-// there, where the passes that know nothing of it find no codeword.
-TEST(EndToEndApriori, LastRoundTriesTheOwnCallOnTurboAndUltraFramesBelowThePlainSyncLimit)
+// Weak Fast, Turbo and Ultra frames to the own call whose Costas correlation stays below 1.2,
+// where only deep decoding's last round takes a candidate: the own call's hypothesis decodes
+// them there, where the passes that know nothing of it find no codeword.
+TEST(EndToEndApriori, LastRoundTriesTheOwnCallOnFramesBelowThePlainSyncLimit)
 {
     struct Case
     {
@@ -375,7 +376,8 @@ TEST(EndToEndApriori, LastRoundTriesTheOwnCallOnTurboAndUltraFramesBelowThePlain
         std::uint32_t seed;
     };
     const std::string frame = directed_frame("W9XYZ SNR?", "K1ABC");
-    for (const Case& c : {Case{Submode::Turbo, -18, 14}, Case{Submode::Ultra, -16, 4}}) {
+    for (const Case& c : {Case{Submode::Fast, -20, 12}, Case{Submode::Turbo, -18, 14},
+                          Case{Submode::Ultra, -16, 4}}) {
         SCOPED_TRACE(profile(c.submode).name);
         DecodeState state = window_below_plain_sync_limit({frame, 3}, c.submode, c.snr_db, c.seed);
         state.deep_decode = true;
