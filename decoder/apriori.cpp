@@ -231,14 +231,15 @@ std::optional<AcceptedCodeword> AprioriPasses::run(const CandidateWork& work, bo
 {
     MessageBits message{};
     Codeword codeword{};
-    if (auto accepted = sweep(work.metrics_saved, true, deep, message, codeword))
+    const ApMetrics received = deep ? ApMetrics::Deep : ApMetrics::Plain;
+    if (auto accepted = sweep(work.metrics_saved, true, received, message, codeword))
         return accepted;
-    if (auto accepted = sweep(work.metrics_triple, false, deep, message, codeword))
+    if (auto accepted = sweep(work.metrics_triple, false, received, message, codeword))
         return accepted;
     if (!deep)
         return std::nullopt;
     // The coherent pass of deep decoding has left its metrics, in the last round too.
-    if (auto accepted = sweep(work.metrics_coherent, false, deep, message, codeword))
+    if (auto accepted = sweep(work.metrics_coherent, false, received, message, codeword))
         return accepted;
     // The known tones of a pattern are pilots: at these levels the Costas symbols alone
     // often settle on a wrong phase model.
@@ -253,12 +254,11 @@ std::optional<AcceptedCodeword> AprioriPasses::run(const CandidateWork& work, bo
 }
 
 std::optional<AcceptedCodeword> AprioriPasses::sweep(const Reliabilities& base, bool with_bp,
-                                                     bool deep, MessageBits& message,
+                                                     ApMetrics metrics, MessageBits& message,
                                                      Codeword& codeword) const
 {
     for (const ApPattern& pattern : patterns_) {
-        const int count = ap_decode(base, pattern, with_bp,
-                                    deep ? ApMetrics::Deep : ApMetrics::Plain, message, codeword);
+        const int count = ap_decode(base, pattern, with_bp, metrics, message, codeword);
         if (count >= 0)
             return AcceptedCodeword{message, count};
     }

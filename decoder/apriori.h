@@ -81,8 +81,9 @@ public:
                                         const CoherentDemodulator& coherent) const;
 
 private:
-    std::optional<AcceptedCodeword> sweep(const Reliabilities& base, bool with_bp, bool deep,
-                                          MessageBits& message, Codeword& codeword) const;
+    std::optional<AcceptedCodeword> sweep(const Reliabilities& base, bool with_bp,
+                                          ApMetrics metrics, MessageBits& message,
+                                          Codeword& codeword) const;
 
     const SubmodeProfile& profile_;
     std::vector<ApPattern> patterns_;
