@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Skyloom's one entry point for building, testing and benchmarking.
 #   ./build.sh run     install missing packages, build, start the program
-#   ./build.sh test    install missing packages, check the sources' format, build,
-#                      run every test
+#   ./build.sh test    install missing packages, check the sources' format, build
+#                      (the benchmarks too, so that they keep compiling), run every test
 #   ./build.sh sanitize
 #                      the same, built in build-sanitize/ under AddressSanitizer and
 #                      UndefinedBehaviorSanitizer
@@ -31,7 +31,7 @@ case "$command" in
   test)
     bash scripts/setup.sh
     bash scripts/check_format.sh
-    configure build
+    configure build -DSKYLOOM_BUILD_BENCH=ON
     cmake --build build -j "$jobs"
     cd build
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" "${@:2}"
