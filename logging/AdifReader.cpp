@@ -2,10 +2,14 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 // Longest length text taken as a number; anything longer is malformed.
 constexpr qsizetype maxLengthDigits = 9;
+
+constexpr QStringView endOfRecord = u"<eor>";
 
 class Reader
 {
@@ -93,8 +97,60 @@ private:
                         .arg(name));
             length = available;
         }
+        if (qsizetype const end = nextRecordStart(valueStart, length); end >= 0) {
+            problem(QStringLiteral("the value of field %1 runs into the next record").arg(name));
+            length = end - valueStart;
+        }
         m_fields.append({name.toString(), m_text.sliced(valueStart, length).toString()});
         return valueStart + length;
+    }
+
+    // Where the value declared at [start, start + length) meets the end of its
+    // record: a "<EOR>" that begins inside it and is followed, after blanks and
+    // line ends only, by a field tag that starts another record. -1 when the
+    // value holds no such place.
+    qsizetype nextRecordStart(qsizetype start, qsizetype length) const
+    {
+        // A marker that the declared end cuts in two counts as well.
+        QStringView const span =
+            m_text.sliced(start, std::min(length + endOfRecord.size() - 1, m_text.size() - start));
+        for (qsizetype at = span.indexOf(endOfRecord, 0, Qt::CaseInsensitive);
+             at >= 0 && at < length; at = span.indexOf(endOfRecord, at + 1, Qt::CaseInsensitive)) {
+            qsizetype next = start + at + endOfRecord.size();
+            while (next < m_text.size() && m_text[next].isSpace())
+                ++next;
+            if (isFieldTag(next))
+                return start + at;
+        }
+        return -1;
+    }
+
+    // Whether a tag "<NAME:LENGTH>" or "<NAME:LENGTH:TYPE>" with a name and a
+    // number for its length starts at pos.
+    bool isFieldTag(qsizetype pos) const
+    {
+        auto const at = [this](qsizetype i) { return i < m_text.size() ? m_text[i] : QChar{}; };
+        if (at(pos) != u'<')
+            return false;
+        qsizetype i = pos + 1;
+        auto const nameChar = [](QChar c) {
+            return !c.isNull() && !c.isSpace() && c != u'<' && c != u'>' && c != u':';
+        };
+        while (nameChar(at(i)))
+            ++i;
+        if (i == pos + 1 || at(i) != u':')
+            return false;
+        qsizetype const digits = ++i;
+        while (at(i) >= u'0' && at(i) <= u'9')
+            ++i;
+        if (i == digits)
+            return false;
+        if (at(i) == u':') {
+            do
+                ++i;
+            while (nameChar(at(i)));
+        }
+        return at(i) == u'>';
     }
 
     void endRecord()

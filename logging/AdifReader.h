@@ -5,7 +5,11 @@
 // by LENGTH characters of value; "<EOH>" ends the header and "<EOR>" a record.
 // Tag names are matched in any letter case, and text between tags (line ends,
 // blanks, comments) is passed over. The declared length decides where a value
-// ends, so a value may hold "<", ">" or even "<eor>".
+// ends, so a value may hold "<", ">" or even "<eor>", but a value never runs
+// into the next record: where a "<EOR>" that begins inside it is followed by
+// nothing but blanks and line ends up to a field tag, a length too large (a
+// hand-edited or foreign file) has reached past its record, and the value and
+// its record end there. So one wrong length spoils at most its own record.
 //
 // Tolerated: a byte-order mark, CR LF or no line ends at all, a header with or
 // without leading text, no header, no "<EOH>" at all (everything is records),

@@ -105,6 +105,42 @@ TEST(AdifReader, ReadsRealWorldShapes)
     }
 }
 
+// A length too large for its value reaches past the end of its record, into
+// the next one or further: wherever it ends, only its own record is spoilt.
+TEST(AdifReader, ATooLongLengthSpoilsOnlyItsOwnRecord)
+{
+    QByteArray const tail = "Bob <eor>\n<call:4>W2XY <band:3>20m <eor>\n<call:4>N3ZZ <eor>\n";
+    struct Case
+    {
+        int length;
+        char const* where; // where the declared length ends
+        std::string records;
+        bool irregular;
+    };
+    std::string const others = " | call=W2XY;band=20m | call=N3ZZ";
+    Case const cases[] = {
+        {3, "at the value's end", "call=K1AB;name=Bob" + others, false},
+        {4, "in the blank before the record's end", "call=K1AB;name=Bob " + others, false},
+        {6, "inside the record's end", "call=K1AB;name=Bob " + others, true},
+        {9, "right after the record's end", "call=K1AB;name=Bob " + others, true},
+        {10, "in the line end after it", "call=K1AB;name=Bob " + others, true},
+        {12, "inside the next record's first tag", "call=K1AB;name=Bob " + others, true},
+        {20, "inside the next record's first value", "call=K1AB;name=Bob " + others, true},
+        {40, "right after the next record's end", "call=K1AB;name=Bob " + others, true},
+        {60, "at the end of the input", "call=K1AB;name=Bob " + others, true},
+        {99, "beyond the end of the input", "call=K1AB;name=Bob " + others, true},
+    };
+    for (auto const& c : cases) {
+        auto const result =
+            AdifReader::read("<call:4>K1AB <name:" + QByteArray::number(c.length) + ">" + tail);
+        EXPECT_EQ(render(result), c.records) << c.where;
+        EXPECT_EQ(result.problemCount > 0, c.irregular) << c.where;
+    }
+    auto const result = AdifReader::read("<call:4>K1AB <name:40>" + tail);
+    ASSERT_EQ(result.problemCount, 1);
+    EXPECT_EQ(result.problems.first(), "the value of field name runs into the next record");
+}
+
 TEST(AdifReader, DescribesTheFirstProblemsAndCountsTheRest)
 {
     QByteArray file;
@@ -253,6 +289,19 @@ TEST_F(AdifLog, AnswersWorkedBeforeQuestionsFromTheIndex)
     ASSERT_EQ(found.size(), 3);
     EXPECT_EQ(found[0].name, "latest");
     EXPECT_TRUE(m_adif.match(u"W1AW"_s, u"40m"_s));
+}
+
+TEST_F(AdifLog, KeepsTheStationsAfterARecordWithATooLongLength)
+{
+    write("<call:4>K1AB <name:40>Bob <eor>\n"
+          "<call:4>W2XY <band:3>20m <eor>\n"
+          "<call:4>N3ZZ <eor>\n");
+    m_adif.load();
+    EXPECT_EQ(m_adif.getCount(), 3);
+    EXPECT_TRUE(m_adif.match(u"K1AB"_s, {}));
+    EXPECT_TRUE(m_adif.match(u"W2XY"_s, u"20m"_s));
+    EXPECT_FALSE(m_adif.match(u"W2XY"_s, u"40m"_s));
+    EXPECT_TRUE(m_adif.match(u"N3ZZ"_s, {}));
 }
 
 TEST_F(AdifLog, ListsTheLaterOfTwoFileRecordsFirst)
