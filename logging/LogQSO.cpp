@@ -157,6 +157,8 @@ bool LogQSO::acceptText(QString text)
     if (!focused || qstrcmp(focused->metaObject()->className(), "QLineEdit") != 0)
         return false;
     auto* const edit = static_cast<QLineEdit*>(focused);
+    if (edit->isReadOnly())
+        return false;
     edit->setText(edit->text().isEmpty() ? text : QStringLiteral("%1 %2").arg(edit->text(), text));
     return true;
 }

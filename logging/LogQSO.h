@@ -45,7 +45,8 @@ public slots:
     // can try again.
     void accept() override;
     // Puts text into the line edit that last held the focus: appended after a
-    // blank when it holds text. False when that is no line edit.
+    // blank when it holds text. False when that is no line edit or a read-only
+    // one (the mode), which keeps its text.
     bool acceptText(QString text);
     QString currentCall() const;
 

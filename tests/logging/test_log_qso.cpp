@@ -222,9 +222,15 @@ TEST_F(LogQSOTest, MarkedTextGoesIntoTheFocusedLineEditOnly)
     EXPECT_TRUE(dialog.acceptText(u"Ann"_s));
     EXPECT_TRUE(dialog.acceptText(u"Lee"_s));
     EXPECT_EQ(edit("name")->text(), u"Ann Lee"_s);
-    field<QDateTimeEdit>("start_date_time")->setFocus();
-    QApplication::processEvents();
-    EXPECT_FALSE(dialog.acceptText(u"x"_s));
+    // Widgets that take no marked text, the read-only mode box among them.
+    for (QWidget* const other : {static_cast<QWidget*>(field<QDateTimeEdit>("start_date_time")),
+                                 static_cast<QWidget*>(edit("mode"))}) {
+        other->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(dialog.focusWidget(), other) << other->objectName().toStdString();
+        EXPECT_FALSE(dialog.acceptText(u"HELLO"_s)) << other->objectName().toStdString();
+    }
+    EXPECT_EQ(edit("mode")->text(), u"VELOX"_s);
 }
 
 TEST_F(LogQSOTest, GridBoxTakesTwoOrThreePairs)
