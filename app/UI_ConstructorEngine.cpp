@@ -66,6 +66,7 @@ void UI_Constructor::startTx()
         !m_engine.frameQueue.prepareNextMessageFrame())
         return;
     m_engine.txSequencer.startTx();
+    m_contactDraft.restart();
     update_dynamic_property(ui->extFreeTextMsgEdit, "transmitting", true);
 }
 

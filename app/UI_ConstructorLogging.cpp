@@ -37,8 +37,12 @@ void UI_Constructor::connectLogging()
         std::make_unique<ContactFanOut>(m_config, m_logBook, *m_juniperLogger,
                                         LogOutlets::forContacts(m_network, *m_logDlg, *this));
     connect(&m_engine.decodeIntake, &DecodeIntake::allTxtLine, this, &UI_Constructor::writeAllTxt);
-    connect(&m_engine.txSequencer, &TxSequencer::transmitLineDue, this,
-            [this] { write_transmit_entry(allTxtName); });
+    connect(&m_engine.txSequencer, &TxSequencer::transmitLineDue, this, [this] {
+        m_contactDraft.frameSent(DecodedText{m_engine.txSequencer.currentTxText(),
+                                             m_engine.txSequencer.currentTxBits(),
+                                             m_station.submode()});
+        write_transmit_entry(allTxtName);
+    });
 }
 
 void UI_Constructor::writeAllTxt(QString const& line)
@@ -70,7 +74,7 @@ void UI_Constructor::acceptQSO(LoggedContact const& contact)
     m_contactFanOut->fanOut(contact, m_station.dial());
     clearCallsignSelected();
     m_callTable->display();
-    m_contactDraft.logged();
+    m_contactDraft.restart();
 }
 
 void UI_Constructor::on_logQSOButton_clicked()

@@ -8,9 +8,11 @@
 #include "logging/LogQSO.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WaitUntil.h"
+#include "widgets/TransmitTextEdit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QNetworkDatagram>
@@ -82,6 +84,60 @@ TEST_F(WindowLogging, TheReportSentIsTheOneTheFrameCarries)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLineEdit*>("call")->text(), "Q2ABC");
     EXPECT_EQ(dialog->findChild<QLineEdit*>("sent")->text(), "+31");
+    dialog->reject();
+}
+
+// The send button with `text` in the compose box, then the clock at the lead-in
+// of the period 12:00:15 keys the transmitter with the message's first frame.
+void sendAndKey(UI_Constructor& window, PinnedClock& clock, QString const& text)
+{
+    auto* const send = window.findChild<QPushButton*>("startTxButton");
+    window.findChild<QPushButton*>("monitorTxButton")->setChecked(true);
+    window.findChild<TransmitTextEdit*>("extFreeTextMsgEdit")->setPlainText(text);
+    send->setChecked(true);
+    clock.set(utcAt(12, 0, 14, 850));
+    waitUntil([&] { return send->text().startsWith("Sending"); });
+}
+
+// The report a frame put on the air is offered as the report sent, for a
+// station the window did not hear.
+TEST_F(WindowLogging, TheReportSentIsTheOneTheLastTransmittedFrameCarried)
+{
+    pinClock(utcAt(12, 0, 10));
+    build();
+    sendAndKey(*window, *clock, "Q2ABC SNR -12");
+    window->findChild<QPushButton*>("logQSOButton")->click();
+    LogQSO* const dialog = logDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("sent")->text(), "-12");
+    dialog->reject();
+}
+
+// A start chosen at an opening that logged nothing is not offered again once
+// a transmission has started: the next opening starts from its own now.
+TEST_F(WindowLogging, ATransmissionStartsTheNextContactsTimeAfresh)
+{
+    pinClock(utcAt(12, 0, 10));
+    build();
+    auto* const logButton = window->findChild<QPushButton*>("logQSOButton");
+    logButton->click();
+    LogQSO* const dialog = logDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* const start = dialog->findChild<QDateTimeEdit*>("start_date_time");
+    EXPECT_EQ(start->dateTime(), utcAt(12, 0, 10));
+    dialog->reject();
+
+    // Until then the start stays.
+    clock->set(utcAt(12, 0, 12));
+    logButton->click();
+    EXPECT_EQ(start->dateTime(), utcAt(12, 0, 10));
+    dialog->reject();
+
+    sendAndKey(*window, *clock, "CQ");
+    window->findChild<QPushButton*>("stopTxButton")->click();
+    clock->set(utcAt(14, 30, 0));
+    logButton->click();
+    EXPECT_EQ(start->dateTime(), utcAt(14, 30, 0));
     dialog->reject();
 }
 
