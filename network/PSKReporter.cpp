@@ -206,6 +206,10 @@ public:
         checkConnection();
         if (!socket_ || !socket_->isValid())
             return;
+        // The record's frequency field has five bytes: a frequency beyond them
+        // is not reported rather than cut to another one.
+        if (spot.frequency >= Radio::Frequency{1} << 40)
+            return;
         QString const band = bandOf(spot.frequency);
         QString const key = spot.callsign + "_" + band;
         time_t const now = DriftingDateTimeSingleton::currentMSecsSinceEpoch() / 1000;
@@ -351,7 +355,7 @@ private:
         dataSet_.append(encodeString(spot.callsign));
         char frequency[8];
         qToBigEndian(static_cast<quint64>(spot.frequency), frequency);
-        dataSet_.append(frequency + 3, 5); // the low 40 bits
+        dataSet_.append(frequency + 3, 5); // five bytes, to which addRemoteStation keeps
         dataSet_.append(static_cast<char>(static_cast<qint8>(spot.snr)));
         dataSet_.append(encodeString(spot.mode));
         dataSet_.append(encodeString(spot.locator));

@@ -14,7 +14,8 @@ class Configuration;
 // stations heard. A station heard again on the same band within an hour is
 // reported once (every time near a solar eclipse). Reports wait in a queue that
 // a timer of about two minutes sends; small batches wait for more, every fourth
-// tick sends what there is.
+// tick sends what there is. A frequency is carried in 40 bits: a station heard
+// from 2^40 Hz (about 1.1 THz) up is not reported.
 class PSKReporter : public QObject
 {
     Q_OBJECT

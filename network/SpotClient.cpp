@@ -9,6 +9,8 @@
 #include <QUdpSocket>
 #include <QVariantMap>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 Q_LOGGING_CATEGORY(spotclient_velox, "spotclient.velox", QtWarningMsg)
@@ -69,16 +71,22 @@ public:
         }
     }
 
-    void enqueue(QString const& type, Message::Params params, int submode, int dial, int offset,
-                 int snr)
+    void enqueue(QString const& type, Message::Params params, int submode, Radio::Frequency dial,
+                 int offset, int snr)
     {
         if (!valid_)
             return;
+        // The service's numbers are 32-bit: a frequency beyond them is left
+        // unreported rather than sent wrapped into another one.
+        Radio::Frequency const frequency = dial + offset;
+        if (std::max(dial, frequency) > Radio::Frequency{std::numeric_limits<qint32>::max()}) {
+            qCDebug(spotclient_velox) << "SpotClient not reporting" << type << "at" << frequency
+                                      << "Hz: beyond the service's frequencies";
+            return;
+        }
         params["BY"] = QVariantMap{{"CALLSIGN", localCall_}, {"GRID", localGrid_}};
-        // 32-bit wrap-around as the service expects; computed unsigned to stay defined.
-        params["FREQ"] =
-            static_cast<int>(static_cast<quint32>(dial) + static_cast<quint32>(offset));
-        params["DIAL"] = dial;
+        params["FREQ"] = static_cast<qint32>(frequency);
+        params["DIAL"] = static_cast<qint32>(dial);
         params["OFFSET"] = offset;
         params["SNR"] = snr;
         params["SPEED"] = submode;
@@ -161,7 +169,8 @@ void SpotClient::setLocalStation(QString const& callsign, QString const& grid, Q
 
 void SpotClient::enqueueCmd(QString const& cmd, QString const& from, QString const& to,
                             QString const& path, QString const& text, QString const& grid,
-                            QString const& extra, int submode, int dial, int offset, int snr)
+                            QString const& extra, int submode, Radio::Frequency dial, int offset,
+                            int snr)
 {
     m_impl->enqueue("RX.DIRECTED",
                     {{"CMD", cmd},
@@ -179,8 +188,8 @@ void SpotClient::sendQueued()
     m_impl->sendNow();
 }
 
-void SpotClient::enqueueSpot(QString const& callsign, QString const& grid, int submode, int dial,
-                             int offset, int snr)
+void SpotClient::enqueueSpot(QString const& callsign, QString const& grid, int submode,
+                             Radio::Frequency dial, int offset, int snr)
 {
     m_impl->enqueue("RX.SPOT", {{"CALLSIGN", callsign}, {"GRID", grid}}, submode, dial, offset,
                     snr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Radio.h"
+
 #include <QObject>
 #include <QString>
 
@@ -7,7 +9,9 @@
 // message per UDP datagram ("RX.LOCAL", "RX.SPOT", "RX.DIRECTED"). Messages
 // wait in a queue that a 60 s timer empties once the service's host name has
 // been looked up; a failed lookup leaves the client silent for good. It never
-// reads from the service.
+// reads from the service. The service takes frequencies as 32-bit signed
+// numbers: a station heard where the dial plus the audio offset passes
+// 2,147,483,647 Hz (from the 13 cm band up) is not reported to it.
 class SpotClient : public QObject
 {
     Q_OBJECT
@@ -24,9 +28,9 @@ public slots:
     void setLocalStation(QString const& callsign, QString const& grid, QString const& info);
     void enqueueCmd(QString const& cmd, QString const& from, QString const& to, QString const& path,
                     QString const& text, QString const& grid, QString const& extra, int submode,
-                    int dial, int offset, int snr);
-    void enqueueSpot(QString const& callsign, QString const& grid, int submode, int dial,
-                     int offset, int snr);
+                    Radio::Frequency dial, int offset, int snr);
+    void enqueueSpot(QString const& callsign, QString const& grid, int submode,
+                     Radio::Frequency dial, int offset, int snr);
     // Sends what is queued now rather than at the timer's next tick, and counts
     // no tick; nothing goes before the service's host has been found.
     void sendQueued();

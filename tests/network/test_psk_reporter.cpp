@@ -207,6 +207,34 @@ TEST_F(PSKReporterTest, StationHeardAgainWithinTheHourIsReportedOnce)
     EXPECT_EQ(flushedRecords().size(), 1u);
 }
 
+// The record's five frequency bytes take every band up to the highest; a
+// frequency beyond them is left out rather than cut to another.
+TEST_F(PSKReporterTest, FrequenciesFillTheFiveBytesAndNothingBeyondIsReported)
+{
+    struct Case
+    {
+        char const* call;
+        Radio::Frequency frequency;
+        char const* bytes; // as sent; none: not reported
+    } const cases[] = {
+        {"Q1SHF", 2'300'001'200, "0089173bb0"},
+        {"Q2SHF", 10'368'101'500, "0269fcac7c"},
+        {"Q3TOP", (Radio::Frequency{1} << 40) - 1, "ffffffffff"},
+        {"Q4OUT", Radio::Frequency{1} << 40, nullptr},
+        {"Q5OUT", 18'446'744'071'714'585'820u, nullptr},
+    };
+    for (auto const& c : cases)
+        hear(c.call, c.frequency);
+    QStringList sent;
+    for (Record const& record : flushedRecords())
+        sent << record.callsign + " " + record.frequency.toHex();
+    QStringList expected;
+    for (auto const& c : cases)
+        if (c.bytes)
+            expected << QString{"%1 %2"}.arg(c.call, c.bytes);
+    EXPECT_EQ(sent, expected);
+}
+
 TEST_F(PSKReporterTest, NearAnEclipseEveryHearingIsReported)
 {
     QDateTime const eclipse{QDate(2026, 8, 12), QTime(17, 47, 5), Qt::UTC};

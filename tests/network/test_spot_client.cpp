@@ -87,6 +87,32 @@ TEST_F(SpotClientTest, WhatWaitedForTheLookupLeavesAtTheFirstTickInOrder)
     EXPECT_EQ(typesUntilMarker(), QStringList{});
 }
 
+// The service's numbers are 32-bit signed: a station heard where the dial
+// plus the offset passes them is not reported, rather than reported wrapped.
+TEST_F(SpotClientTest, OnlyFrequenciesTheServiceCanTakeAreReported)
+{
+    client.start();
+    client.enqueueSpot("Q1TOP", "", 0, 2'147'482'147, 1500, 0);
+    client.enqueueSpot("Q2OUT", "", 0, 2'147'482'148, 1500, 0);
+    client.enqueueSpot("Q3OUT", "", 0, 2'300'000'000, 1500, 0);
+    client.enqueueCmd("SNR?", "Q4OUT", "@ALLCALL", "", "", "", "", 0, 10'368'100'000, 1500, 0);
+    client.enqueueCmd("SNR?", "Q5TOP", "@ALLCALL", "", "", "", "", 0, 2'147'483'647, 0, 0);
+    tick(client);
+
+    QStringList reported;
+    server.mark();
+    for (QByteArray data = server.nextData(); data != UdpPeer::markerBytes();
+         data = server.nextData()) {
+        auto const params = jsonObject(data).value("params").toObject();
+        reported << QString{"%1 %2 %3"}.arg(params.value("CALLSIGN").toString() +
+                                                params.value("FROM").toString(),
+                                            QString::number(params.value("DIAL").toInteger()),
+                                            QString::number(params.value("FREQ").toInteger()));
+    }
+    EXPECT_EQ(reported,
+              (QStringList{"Q1TOP 2147482147 2147483647", "Q5TOP 2147483647 2147483647"}));
+}
+
 TEST_F(SpotClientTest, SpotBeforeAnyLocalStationIsByNobody)
 {
     client.start();
