@@ -106,8 +106,8 @@ void WindowCommandHost::spotAprsCmd(CommandDetail const& command)
     parts_.network.spotAprsCmd(command);
 }
 
-void WindowCommandHost::spotAprsGrid(int dial, int offset, int snr, QString const& callsign,
-                                     QString const& grid)
+void WindowCommandHost::spotAprsGrid(Radio::Frequency dial, int offset, int snr,
+                                     QString const& callsign, QString const& grid)
 {
     parts_.network.spotAprsGrid(dial, offset, snr, callsign, grid);
 }

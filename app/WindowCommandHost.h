@@ -58,7 +58,7 @@ public:
                             QMap<QString, QVariant> const& params) override;
     void spotCmd(CommandDetail const& command) override;
     void spotAprsCmd(CommandDetail const& command) override;
-    void spotAprsGrid(int dial, int offset, int snr, QString const& callsign,
+    void spotAprsGrid(Radio::Frequency dial, int offset, int snr, QString const& callsign,
                       QString const& grid) override;
     bool heartbeatAcknowledgementsOn() const override;
     bool composeBoxEmpty() const override;

@@ -147,7 +147,7 @@ QList<CallDetail> WindowSettings::readHeardStations() const
         station.call = key;
         station.snr = entry.value("snr", -64).toInt();
         station.grid = entry.value("grid", QString{}).toString();
-        station.dial = entry.value("dial", 0).toInt();
+        station.dial = Radio::frequency(entry.value("dial", 0), 0);
         station.freq = entry.value("freq", 0).toInt();
         station.tdrift = entry.value("tdrift", 0).toFloat();
         station.ackTimestamp = entry.value("ackTimestamp").toDateTime();

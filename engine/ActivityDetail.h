@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Radio.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -13,7 +15,7 @@ struct ActivityDetail
     bool isDirected = false; // a directed frame (three or more directed parts)
     bool isBuffered = false; // part of an open multi-frame message
     int bits = 0;
-    int dial = 0;               // Hz, of the decoder run that produced the frame
+    Radio::Frequency dial = 0;  // Hz, of the decoder run that produced the frame
     int offset = 0;             // audio offset, Hz
     QString text;               // the frame's message text
     QDateTime utcTimestamp;     // drift-corrected time of the intake

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Radio.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -10,8 +12,8 @@ struct CallDetail
     QString call;    // the callsign, the record's key
     QString through; // the relay it was heard through; empty when heard directly
     QString grid;
-    int dial = 0; // dial frequency, Hz
-    int freq = 0; // audio offset, Hz
+    Radio::Frequency dial = 0; // dial frequency, Hz
+    int freq = 0;              // audio offset, Hz
     QDateTime cqTimestamp;
     QDateTime ackTimestamp;
     QDateTime utcTimestamp; // last heard

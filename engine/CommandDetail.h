@@ -10,12 +10,12 @@
 // not arrived yet.
 struct CommandDetail
 {
-    bool isCompound = false; // a callsign was completed from a compound frame
-    bool isBuffered = false; // assembled from a multi-frame message
-    QString from;            // "<....>" while only a callsign hash is known
-    QString to;              // a callsign, "@ALLCALL", "@HB" or a group; "<....>" as for from
-    QString cmd;             // with its leading blank: " CQ", " HEARTBEAT", " SNR?"
-    int dial = 0;
+    bool isCompound = false;   // a callsign was completed from a compound frame
+    bool isBuffered = false;   // assembled from a multi-frame message
+    QString from;              // "<....>" while only a callsign hash is known
+    QString to;                // a callsign, "@ALLCALL", "@HB" or a group; "<....>" as for from
+    QString cmd;               // with its leading blank: " CQ", " HEARTBEAT", " SNR?"
+    Radio::Frequency dial = 0; // Hz
     int offset = 0;
     QDateTime utc; // drift-corrected time of the intake
     int snr = 0;

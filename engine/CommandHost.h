@@ -42,7 +42,7 @@ public:
                                     QMap<QString, QVariant> const& params) = 0;
     virtual void spotCmd(CommandDetail const& command) = 0;
     virtual void spotAprsCmd(CommandDetail const& command) = 0;
-    virtual void spotAprsGrid(int dial, int offset, int snr, QString const& callsign,
+    virtual void spotAprsGrid(Radio::Frequency dial, int offset, int snr, QString const& callsign,
                               QString const& grid) = 0;
 
     // The submode can send heartbeats, the heartbeat mode and heartbeat

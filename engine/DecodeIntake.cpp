@@ -176,7 +176,7 @@ void DecodeIntake::processDecodedFrame(VELOX::Event::Decoded const& event)
     }
 
     int const offset = d.frequencyOffset();
-    int const dial = int(decoderBusyFreq_);
+    Radio::Frequency const dial = decoderBusyFreq_;
     activity_.followBandActivity(submode, offset);
 
     ActivityDetail frame;

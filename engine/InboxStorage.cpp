@@ -184,7 +184,7 @@ QList<CallDetail> InboxStorage::refreshInboxCounts()
             continue;
         CallDetail sender;
         sender.call = from;
-        sender.dial = params.value("DIAL").toInt();
+        sender.dial = Radio::frequency(params.value("DIAL"), 0);
         sender.freq = params.value("OFFSET").toInt();
         sender.snr = params.value("SNR").toInt();
         sender.submode = params.value("SUBMODE").toInt();

@@ -401,7 +401,7 @@ void NetworkController::processSpots(QList<CallDetail>& queue)
     }
 }
 
-void NetworkController::spotReport(int submode, int dial, int offset, int snr,
+void NetworkController::spotReport(int submode, Radio::Frequency dial, int offset, int snr,
                                    QString const& callsign, QString const& grid)
 {
     if (!config_.spot_to_reporting_networks() ||
@@ -412,14 +412,14 @@ void NetworkController::spotReport(int submode, int dial, int offset, int snr,
     });
 }
 
-void NetworkController::pskLogReport(QString const& mode, int dial, int offset, int snr,
-                                     QString const& callsign, QString const& grid,
+void NetworkController::pskLogReport(QString const& mode, Radio::Frequency dial, int offset,
+                                     int snr, QString const& callsign, QString const& grid,
                                      QDateTime const& utc)
 {
     if (!config_.spot_to_reporting_networks() ||
         SpotReports::isBlacklisted(config_.spot_blacklist(), callsign))
         return;
-    auto const frequency = static_cast<Radio::Frequency>(qint64{dial} + offset);
+    Radio::Frequency const frequency = dial + offset;
     post(pskReporter_, [=](PSKReporter& reporter) {
         reporter.addRemoteStation(callsign, grid, frequency, mode, snr, utc);
     });
@@ -436,8 +436,8 @@ void NetworkController::spotAprsCmd(CommandDetail const& cmd)
                           APRSISClient& client) { client.enqueueThirdParty(by, from, text); });
 }
 
-void NetworkController::spotAprsGrid(int dial, int offset, int snr, QString const& callsign,
-                                     QString const& grid)
+void NetworkController::spotAprsGrid(Radio::Frequency dial, int offset, int snr,
+                                     QString const& callsign, QString const& grid)
 {
     if (!config_.spot_to_reporting_networks() || !config_.spot_to_aprs() ||
         SpotReports::isBlacklisted(config_.spot_blacklist(), callsign) || grid.size() < 4)

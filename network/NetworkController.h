@@ -112,7 +112,8 @@ public:
     // (a text, or a heard grid) to APRS-IS.
     void spotCmd(CommandDetail const& cmd);
     void spotAprsCmd(CommandDetail const& cmd);
-    void spotAprsGrid(int dial, int offset, int snr, QString const& callsign, QString const& grid);
+    void spotAprsGrid(Radio::Frequency dial, int offset, int snr, QString const& callsign,
+                      QString const& grid);
 
     // NORVIK. The station's status while the protocol is on; `dxCall` the
     // station selected, `decoding` as the caller counts it.
@@ -159,10 +160,10 @@ private:
     void spotSetLocal();
     void pskSetLocal();
     void aprsSetLocal();
-    void spotReport(int submode, int dial, int offset, int snr, QString const& callsign,
-                    QString const& grid);
-    void pskLogReport(QString const& mode, int dial, int offset, int snr, QString const& callsign,
-                      QString const& grid, QDateTime const& utc);
+    void spotReport(int submode, Radio::Frequency dial, int offset, int snr,
+                    QString const& callsign, QString const& grid);
+    void pskLogReport(QString const& mode, Radio::Frequency dial, int offset, int snr,
+                      QString const& callsign, QString const& grid, QDateTime const& utc);
     // Runs `call` with the object on the network thread, after every call made before.
     template <class Object, class Call> void post(Object* object, Call call);
 

@@ -16,9 +16,9 @@ QString aprsCallsign(QString const& callsign)
     return APRSISClient::replaceCallsignSuffixWithSSID(callsign, Radio::base_callsign(callsign));
 }
 
-QString aprsGridComment(int dial, int offset, int snr, QString const& callsign)
+QString aprsGridComment(Radio::Frequency dial, int offset, int snr, QString const& callsign)
 {
-    Radio::Frequency const frequency = static_cast<Radio::Frequency>(qint64{dial} + offset);
+    Radio::Frequency const frequency = dial + offset;
     QString comment = QStringLiteral("%1MHz %2dB")
                           .arg(Radio::frequency_MHz_string(frequency), Varicode::formatSNR(snr));
     if (callsign.contains('/'))

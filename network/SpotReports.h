@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Radio.h"
+
 #include <QSet>
 #include <QString>
 
@@ -16,7 +18,7 @@ QString aprsCallsign(QString const& callsign);
 
 // The comment of an APRS position report for a heard grid: "14.079500MHz -05dB",
 // led by the full callsign when it is a compound one.
-QString aprsGridComment(int dial, int offset, int snr, QString const& callsign);
+QString aprsGridComment(Radio::Frequency dial, int offset, int snr, QString const& callsign);
 
 // Whether heard stations may be spotted: most of a period (four fifths, in
 // whole seconds) has passed since the dial last changed, so nothing heard

@@ -138,6 +138,27 @@ TEST_F(WindowSettingsFile, AStoredSubmodeThatNamesNoneReadsAsNormal)
     }
 }
 
+// A station heard on 13 cm keeps its dial; one that an earlier version
+// stored wrapped to a negative number reads as unknown, 0.
+TEST_F(WindowSettingsFile, HeardStationsKeepTheirDialWhole)
+{
+    CallDetail high;
+    high.call = "Q1SHF";
+    high.dial = 2'300'000'000;
+    high.utcTimestamp = now;
+    {
+        QSettings settings{path(), QSettings::IniFormat};
+        WindowSettings{settings}.writeHeardStations({high}, now, 60);
+        settings.setValue("CallActivity/Q2OLD",
+                          QVariantMap{{"dial", -1'994'967'296}, {"utcTimestamp", now}});
+    }
+    QSettings settings{path(), QSettings::IniFormat};
+    QMap<QString, Radio::Frequency> dials;
+    for (auto const& station : WindowSettings{settings}.readHeardStations())
+        dials[station.call] = station.dial;
+    EXPECT_EQ(dials, (QMap<QString, Radio::Frequency>{{"Q1SHF", 2'300'000'000}, {"Q2OLD", 0}}));
+}
+
 TEST_F(WindowSettingsFile, HeardStationsAreStoredUnlessAgedOutOrNameless)
 {
     auto station = [](QString call, QDateTime heard) {
@@ -178,7 +199,7 @@ TEST_F(WindowSettingsFile, HeardStationsAreStoredUnlessAgedOutOrNameless)
     auto const back = *std::find_if(stations.begin(), stations.end(),
                                     [](CallDetail const& s) { return s.call == "Q1ABC/P"; });
     EXPECT_EQ(back.grid, "FN42");
-    EXPECT_EQ(back.dial, 14078000);
+    EXPECT_EQ(back.dial, 14078000u);
     EXPECT_EQ(back.freq, 1210);
     EXPECT_EQ(back.snr, -12);
     EXPECT_FLOAT_EQ(back.tdrift, 0.25f);

@@ -50,7 +50,8 @@ public:
     }
     void spotCmd(CommandDetail const& d) override { spots << d.from; }
     void spotAprsCmd(CommandDetail const& d) override { aprsSpots << d.from; }
-    void spotAprsGrid(int, int, int, QString const& callsign, QString const& grid) override
+    void spotAprsGrid(Radio::Frequency, int, int, QString const& callsign,
+                      QString const& grid) override
     {
         aprsSpots << callsign + " " + grid;
     }

@@ -189,7 +189,7 @@ TEST_F(DecodeIntakeTest, ActivityRecordsCarryTheFrameAndTheRun)
     EXPECT_FALSE(frame.isCompound);
     EXPECT_FALSE(frame.isBuffered);
     EXPECT_EQ(frame.bits, Varicode::FirstFrame | Varicode::LastFrame);
-    EXPECT_EQ(frame.dial, 14078000);
+    EXPECT_EQ(frame.dial, 14078000u);
     EXPECT_EQ(frame.offset, 1503);
     EXPECT_EQ(frame.text, "K1ABC: W9XYZ SNR? ");
     EXPECT_EQ(frame.utcTimestamp, utcAt(12, 0, 14));
@@ -211,12 +211,42 @@ TEST_F(DecodeIntakeTest, HeartbeatsCqsAndCompleteCommandsAreQueued)
     EXPECT_EQ(notifications, (QStringList{"hb", "cq"}));
     auto const& snr = activity.rxCommandQueue.last();
     EXPECT_EQ(snr.utc, utcAt(12, 0, 14));
-    EXPECT_EQ(snr.dial, 14078000);
+    EXPECT_EQ(snr.dial, 14078000u);
     EXPECT_EQ(snr.offset, 1400);
     EXPECT_EQ(snr.bits, 3);
     EXPECT_EQ(snr.extra, "");
     EXPECT_TRUE(activity.messageBuffer.isEmpty());
     EXPECT_TRUE(heard.isEmpty());
+}
+
+// The band table reaches the 3 cm band: a dial past 2^31 Hz (13 cm and up)
+// is carried whole by every record made of a frame.
+TEST_F(DecodeIntakeTest, EveryRecordCarriesTheRunsDialWhole)
+{
+    for (Radio::Frequency const dial :
+         {Radio::Frequency{2'147'483'647}, Radio::Frequency{2'147'483'648},
+          Radio::Frequency{2'300'000'000}, Radio::Frequency{4'294'967'296},
+          Radio::Frequency{10'368'100'000}}) {
+        SCOPED_TRACE(dial);
+        activity = {};
+        heard.clear();
+        clock.advance(60 * 1000); // no frame is a duplicate of the last round's
+        intake.setDecoderRun(DriftingDateTimeSingleton::currentDateTimeUtc(), dial);
+        receive(framesOf("K1ABC", "", "@HB HEARTBEAT FN42"), 1000);
+        receive({framesOf("VE3/K2ABC", "W9XYZ", "SNR?").first()}, 1200);
+        receive({framesOf("K3ABC", "W9XYZ", "MSG HELLO THERE").first()}, 1400);
+
+        ASSERT_EQ(activity.rxActivityQueue.size(), 3);
+        for (auto const& frame : activity.rxActivityQueue)
+            EXPECT_EQ(frame.dial, dial) << frame.text.toStdString();
+        ASSERT_EQ(activity.rxCommandQueue.size(), 1);
+        EXPECT_EQ(activity.rxCommandQueue.first().dial, dial);
+        ASSERT_EQ(activity.messageBuffer.value(1200).compound.size(), 1);
+        EXPECT_EQ(activity.messageBuffer.value(1200).compound.first().dial, dial);
+        EXPECT_EQ(activity.messageBuffer.value(1400).cmd.dial, dial);
+        ASSERT_EQ(heard.size(), 1);
+        EXPECT_EQ(heard.first().dial, dial);
+    }
 }
 
 TEST_F(DecodeIntakeTest, AMultiFrameMessageIsCollectedInTheBufferAtItsOffset)

@@ -149,11 +149,35 @@ TEST_F(InboxStorageTest, RecountingCountsUnreadMessagesToThisStationPerSender)
     EXPECT_EQ(storage.inboxCounts(), (QMap<QString, int>{{"Q1AAA", 2}}));
     ASSERT_EQ(senders.size(), 1);
     EXPECT_EQ(senders[0].call, "Q1AAA");
-    EXPECT_EQ(senders[0].dial, 7078000);
+    EXPECT_EQ(senders[0].dial, 7078000u);
     EXPECT_EQ(senders[0].freq, 1250);
     EXPECT_EQ(senders[0].snr, -12);
     EXPECT_EQ(senders[0].utcTimestamp, utcAt(10, 0, 0));
     EXPECT_EQ(senders[0].utcTimestamp.timeSpec(), Qt::UTC);
+}
+
+// A dial past 2^31 Hz (13 cm and up) comes back whole; one that an earlier
+// version stored wrapped to a negative number comes back unknown, as 0.
+TEST_F(InboxStorageTest, TheSendersDialComesBackAsItWasHeard)
+{
+    auto heard = command("Q1AAA", "W9XYZ", "ONE");
+    heard.dial = 2'300'000'000;
+    int const high = storage.addCommandToMyInbox(heard);
+    heard.from = "Q2BBB";
+    int const wrapped = storage.addCommandToMyInbox(heard);
+    ASSERT_EQ(json(high).size(), 1);
+    EXPECT_TRUE(json(high).first().contains(R"("DIAL":2300000000)"))
+        << json(high).first().toStdString();
+    EXPECT_TRUE(json(high).first().contains(R"("FREQ":2300001250)"))
+        << json(high).first().toStdString();
+    ASSERT_TRUE(RawDatabase(path()).exec(QString{
+        R"(UPDATE inbox_v1 SET blob = replace(blob, '"DIAL":2300000000', '"DIAL":-1994967296') WHERE id = %1)"}
+                                             .arg(wrapped)));
+
+    QMap<QString, Radio::Frequency> dials;
+    for (auto const& sender : storage.refreshInboxCounts())
+        dials[sender.call] = sender.dial;
+    EXPECT_EQ(dials, (QMap<QString, Radio::Frequency>{{"Q1AAA", 2'300'000'000}, {"Q2BBB", 0}}));
 }
 
 TEST_F(InboxStorageTest, AMessageThatWasNotStoredIsNeitherCountedNorAnnounced)

@@ -320,6 +320,33 @@ TEST_F(NetworkServices, HeardStationsReachTheReportingNetworksWhileSpottingIsOn)
     EXPECT_TRUE(noUdp("RX.SPOT"));
 }
 
+// A station heard on 13 cm: its dial and frequency reach the API and PSK
+// Reporter whole; the spotting service, whose numbers end at 2^31, is not told
+// of it, while a station heard below that still is.
+TEST_F(NetworkServices, AStationHeardAboveTwoGigahertzIsReportedWhereItFits)
+{
+    start({{"UDPEnabled", true}, {"SpotToAPRS", false}});
+    CallDetail high;
+    high.call = "Q2SHF";
+    high.dial = 2'300'000'000;
+    high.freq = 1200;
+    high.utcTimestamp = driftedCurrentDateTimeUtc();
+    CallDetail low = high;
+    low.call = "Q3HF";
+    low.dial = 14'078'000;
+    QList<CallDetail> waiting{high, low};
+    network->processSpots(waiting);
+
+    auto const event = nextUdp("RX.SPOT")["params"].toObject();
+    EXPECT_EQ(event["CALL"].toString(), "Q2SHF");
+    EXPECT_EQ(event["DIAL"].toInteger(), 2'300'000'000);
+    EXPECT_EQ(event["FREQ"].toInteger(), 2'300'001'200);
+    // The frequency as PSK Reporter's record carries it: five bytes after the call.
+    QByteArray const frequency = QByteArray::fromHex("0089173bb0");
+    EXPECT_TRUE(nextReport("Q2SHF").contains("\x05Q2SHF" + frequency));
+    EXPECT_EQ(nextSpot("RX.SPOT")["params"].toObject()["CALLSIGN"].toString(), "Q3HF");
+}
+
 TEST_F(NetworkServices, AnAprsIsMessageToAHeardStationIsRelayedAndAcknowledged)
 {
     start({{"APRSISRelay", true}});

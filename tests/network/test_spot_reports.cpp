@@ -29,6 +29,8 @@ TEST(SpotReports, AprsFormsOfHeardStations)
     EXPECT_EQ(SpotReports::aprsGridComment(14078000, 1500, 61, "K1ABC"), "14.079500MHz dB");
     EXPECT_EQ(SpotReports::aprsGridComment(7078000, 900, 3, "K1ABC/7"),
               "K1ABC/7 7.078900MHz +03dB");
+    EXPECT_EQ(SpotReports::aprsGridComment(2'300'000'000, 1200, -5, "K1ABC"),
+              "2300.001200MHz -05dB");
     QLocale::setDefault(saved);
 }
 

@@ -45,7 +45,7 @@ TEST(IdleActivity, AnOffsetSilentForOneAndAHalfPeriodsEndsWithOneMarker)
     EXPECT_EQ(end.text, marker);
     EXPECT_EQ(end.utcTimestamp, heard) << "the last frame's time, not now";
     EXPECT_EQ(end.offset, 1000);
-    EXPECT_EQ(end.dial, 14078000);
+    EXPECT_EQ(end.dial, 14078000u);
     EXPECT_EQ(end.snr, -7);
     EXPECT_EQ(end.tdrift, 0.25f);
     EXPECT_EQ(end.bits, 0);
