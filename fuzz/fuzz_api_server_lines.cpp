@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHostAddress>
+#include <QMetaObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -50,11 +51,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     port = start_on_free_port(*server);
     if (port == 0)
         std::abort();
+    // Each request is answered and handed back as handled later, as the station
+    // does, so that the server gives the next.
     QObject::connect(server, &MessageServer::message, [](Message const& message) {
         if (message.type() == marker_type)
             marker_arrived = true;
         else
             server->send(Message("REPLY", "", {{"_ID", message.id()}}));
+        QMetaObject::invokeMethod(
+            server, [id = message.id()] { server->requestHandled(id); }, Qt::QueuedConnection);
     });
     return 0;
 }

@@ -1,18 +1,20 @@
 #include "network/MessageServer.h"
 
-#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QLoggingCategory>
+#include <QQueue>
 #include <QSet>
 #include <QTcpSocket>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 Q_LOGGING_CATEGORY(messageserver_velox, "messageserver.velox", QtWarningMsg)
 
-// One accepted connection and the requests it is waiting for.
+// One accepted connection, the requests it sent that wait for the station, and
+// the replies it is waiting for.
 class MessageServer::Client : public QObject
 {
     Q_OBJECT
@@ -25,9 +27,12 @@ public:
     bool awaits(qint64 id) const { return awaited_.contains(id); }
     // A reply went out or the station is done: the connection waits no more for id.
     void settled(qint64 id) { awaited_.remove(id); }
-    // The station is done with the oldest request of id this connection sent;
-    // false when it sent none the station has not handled.
-    bool handled(qint64 id);
+    bool hasWaiting() const { return !waiting_.isEmpty(); }
+    // The oldest waiting request, now the station's: its replies reach this
+    // connection.
+    Message take();
+    // The station is done with the request taken last.
+    void handled();
     void send(Message const& message);
     void close();
 
@@ -42,9 +47,16 @@ private:
     void drop(QString const& reason);
 
     QSet<qint64> awaited_; // ids whose reply this connection waits for
-    // Request id → the sizes of its lines the station has not handled yet, oldest
-    // first. Counted per line, so a peer that repeats an id cannot pass the bounds.
-    QHash<qint64, QList<qsizetype>> unhandled_;
+    struct Request
+    {
+        Message message;
+        qsizetype bytes; // of its line
+    };
+    QQueue<Request> waiting_; // read, not yet taken by the station
+    qsizetype taken_bytes_ = 0;
+    // The waiting requests and the one the station has, if it is this
+    // connection's. Counted per line, so a peer that repeats an id cannot pass
+    // the bounds.
     int unhandled_requests_ = 0;
     qsizetype unhandled_bytes_ = 0;
     MessageServer* server_;
@@ -64,17 +76,18 @@ void MessageServer::Client::setSocket(qintptr socketDescriptor)
     socket_->setReadBufferSize(maximumLineLength);
 }
 
-bool MessageServer::Client::handled(qint64 id)
+Message MessageServer::Client::take()
 {
-    settled(id);
-    auto const lines = unhandled_.find(id);
-    if (lines == unhandled_.end())
-        return false;
-    unhandled_bytes_ -= lines->takeFirst();
+    Request const request = waiting_.dequeue();
+    taken_bytes_ = request.bytes;
+    awaited_.insert(request.message.id());
+    return request.message;
+}
+
+void MessageServer::Client::handled()
+{
     --unhandled_requests_;
-    if (lines->isEmpty())
-        unhandled_.erase(lines);
-    return true;
+    unhandled_bytes_ -= std::exchange(taken_bytes_, 0);
 }
 
 void MessageServer::Client::send(Message const& message)
@@ -106,6 +119,7 @@ void MessageServer::Client::close()
         return;
     QTcpSocket* const socket = socket_;
     socket_ = nullptr;
+    waiting_.clear();
     socket->close();
 }
 
@@ -156,7 +170,7 @@ bool MessageServer::Client::handleLine(QByteArray const& line)
         return true;
     }
     // A negative id is kept: the peer asked for a reply that every connection reads.
-    qint64 const id = request.ensureId();
+    request.ensureId();
     if (unhandled_requests_ >= maximumPendingRequests) {
         drop(QString("Too many pending requests: more than %1").arg(maximumPendingRequests));
         return false;
@@ -165,11 +179,10 @@ bool MessageServer::Client::handleLine(QByteArray const& line)
         drop(QString("Too many pending requests: more than %1 bytes").arg(maximumPendingBytes));
         return false;
     }
-    unhandled_[id].append(line.size());
+    waiting_.enqueue({request, line.size()});
     ++unhandled_requests_;
     unhandled_bytes_ += line.size();
-    awaited_.insert(id);
-    emit server_->message(request);
+    server_->handOver();
     return true;
 }
 
@@ -253,14 +266,33 @@ void MessageServer::setAcceptRequests(bool accept)
 
 void MessageServer::requestHandled(qint64 id)
 {
-    // One request was handled: it is counted off the first connection that sent
-    // one with this id; no connection waits for its reply any longer.
-    bool counted = false;
-    for (Client* client : std::as_const(clients_)) {
-        if (counted)
-            client->settled(id);
-        else
-            counted = client->handled(id);
+    // Counted off the connection that sent it, if that is still open; no
+    // connection waits for its reply any longer.
+    if (handedId_ == id) {
+        if (handed_)
+            handed_->handled();
+        handed_ = nullptr;
+        handedId_.reset();
+    }
+    for (Client* client : std::as_const(clients_))
+        client->settled(id);
+    handOver();
+}
+
+void MessageServer::handOver()
+{
+    if (handedId_)
+        return;
+    for (qsizetype i = 0; i < clients_.size(); ++i) {
+        Client* const client = clients_.at((turn_ + i) % clients_.size());
+        if (!client->hasWaiting())
+            continue;
+        turn_ = (turn_ + i + 1) % clients_.size();
+        handed_ = client;
+        Message const request = client->take();
+        handedId_ = request.id();
+        emit message(request);
+        return;
     }
 }
 
@@ -302,6 +334,9 @@ void MessageServer::pruneConnections()
 
 void MessageServer::discard(Client* client)
 {
+    // A request the station has is still counted off when handled; the rest go.
+    if (client == handed_)
+        handed_ = nullptr;
     clients_.removeOne(client);
     client->close();
     client->deleteLater();

@@ -6,12 +6,15 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <optional>
+
 // The TCP side of the JSON API: other programs connect and exchange Messages, one
 // compact JSON object per line ("\n", a trailing "\r" is accepted) in each direction.
 //
-// Every request line becomes a Message emitted by `message`. A request without a
-// non-zero "_ID" is stamped with a fresh one, and the connection that sent it is
-// remembered under that id until a message with the same id is sent back: `send`
+// Every request line becomes a Message, emitted by `message` in its turn (see
+// below). A request without a non-zero "_ID" is stamped with a fresh one; once
+// the station is given it, the connection that sent it is remembered under that
+// id until a message with the same id is sent back: `send`
 // writes a message with a positive id only to the connections waiting for it, and
 // one with an id below 1 to every connection, so the reply to a request that
 // gave a negative id reaches every connection.
@@ -19,13 +22,23 @@
 // A connection stops waiting for a request once the station has handled it
 // (`requestHandled`), whether or not a reply went out.
 //
+// The station takes requests one at a time: `message` is emitted for the next
+// request only once the station has handled the one before, and the connections
+// with requests waiting take turns, each with its own in the order it sent them.
+// What waits is held here, per connection, and goes with its connection when
+// that is dropped or closes. So however many peers send, and however often they
+// connect again, the station's thread has at most one request of this server in
+// its queue, and whatever else it has to do, its timers too, runs between two
+// requests.
+//
 // The server protects itself from its peers: while requests are not accepted,
 // what a connection sends is read and discarded unparsed; an unreadable line is
 // answered with an "API.ERROR" line and reading goes on; a connection beyond the
 // limit, one that sends a line longer than maximumLineLength or keeps more than
 // maximumPendingRequests requests or maximumPendingBytes of them unhandled by the
-// station (every line counts, whatever its id) is sent an "API.ERROR" line and dropped; one that
-// leaves more than maximumOutgoingBytes unread is dropped. Closed connections are deleted.
+// station (waiting here or being handled; every line counts, whatever its id) is
+// sent an "API.ERROR" line and dropped; one that leaves more than
+// maximumOutgoingBytes unread is dropped. Closed connections are deleted.
 //
 // Lives on the network thread; it is driven through queued calls only.
 class MessageServer : public QTcpServer
@@ -55,7 +68,8 @@ public slots:
     void setServerPort(quint16 port);
     // Whether request lines are read at all (on by default).
     void setAcceptRequests(bool accept);
-    // The station is done with the request: its replies, if any, were sent before.
+    // The station is done with the request it was given last: its replies, if
+    // any, were sent before. The next waiting request follows.
     void requestHandled(qint64 id);
     // True only when listening started now.
     bool start();
@@ -77,6 +91,9 @@ private:
     class Client;
 
     void pruneConnections();
+    // Gives the station the next waiting request, taking the connections in
+    // turn, unless it has one already.
+    void handOver();
     // Closes a client, takes it out of the list and deletes it once control returns
     // to the event loop.
     void discard(Client* client);
@@ -87,4 +104,10 @@ private:
     quint16 port_ = 2442;
     int max_connections_ = 1;
     QList<Client*> clients_;
+    // The request the station has and the connection that sent it (null once
+    // that connection is gone); no id while the station has none.
+    std::optional<qint64> handedId_;
+    Client* handed_ = nullptr;
+    // Where the next turn starts in clients_.
+    qsizetype turn_ = 0;
 };

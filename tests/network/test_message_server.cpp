@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <list>
+#include <utility>
 
 #include <sys/socket.h>
 
@@ -59,11 +61,18 @@ protected:
     {
         waitUntil([&] { return server.activeConnections() == active; });
     }
-    // The next request the server reads.
+    // The next request the station is given.
     Message nextRequest()
     {
         waitUntil([&] { return !requests.isEmpty(); });
         return requests.takeFirst().at(0).value<Message>();
+    }
+    // The next request, which the station is done with at once, with no reply.
+    Message handleNextRequest()
+    {
+        Message const request = nextRequest();
+        server.requestHandled(request.id());
+        return request;
     }
     // Sends an event to everyone and checks that it is the next line each peer reads:
     // nothing else reached them before it.
@@ -139,6 +148,7 @@ TEST_F(MessageServerTest, RoutesRepliesToTheConnectionThatAsked)
     server.send(Message("RX.TEXT", "second", {{"_ID", 77}}));
     EXPECT_EQ(a.message().value("value"), "first");
     expectOnlyMarkerNext({&a, &b});
+    server.requestHandled(77);
 
     // A request without an id is given one; the reply that echoes it finds the asker.
     b.write(R"({"type":"STATION.GET_CALLSIGN"})"
@@ -183,15 +193,15 @@ TEST_F(MessageServerTest, RequestsInTheSameMillisecondGetRepliesOfTheirOwn)
     settle(2);
 
     a.write("{\"type\":\"ONE\"}\n{\"type\":\"TWO\"}\n");
-    Message const one = nextRequest();
-    Message const two = nextRequest();
     b.write("{\"type\":\"THREE\"}\n");
-    Message const three = nextRequest();
-    EXPECT_NE(one.id(), two.id());
-    EXPECT_NE(two.id(), three.id());
-
-    for (Message const& request : {one, two, three})
+    QSet<qint64> ids;
+    for (int i = 0; i < 3; ++i) {
+        Message const request = nextRequest();
+        ids.insert(request.id());
         server.send(Message(request.type() + ".REPLY", "", {{"_ID", request.id()}}));
+        server.requestHandled(request.id());
+    }
+    EXPECT_EQ(ids.size(), 3);
     EXPECT_EQ(a.message().value("type"), "ONE.REPLY");
     EXPECT_EQ(a.message().value("type"), "TWO.REPLY");
     EXPECT_EQ(b.message().value("type"), "THREE.REPLY");
@@ -204,21 +214,21 @@ TEST_F(MessageServerTest, ReadsLinesHoweverTheyArriveAndSkipsEmptyOnes)
     settle(1);
 
     peer.write("{\"type\":\"ONE\"}\n{\"type\":\"TWO\"}\n");
-    EXPECT_EQ(nextRequest().type(), "ONE");
-    EXPECT_EQ(nextRequest().type(), "TWO");
+    EXPECT_EQ(handleNextRequest().type(), "ONE");
+    EXPECT_EQ(handleNextRequest().type(), "TWO");
 
     peer.write("{\"type\":\"SPL");
     QTest::qWait(50);
     EXPECT_EQ(requests.count(), 0);
     peer.write("IT\"}\n");
-    EXPECT_EQ(nextRequest().type(), "SPLIT");
+    EXPECT_EQ(handleNextRequest().type(), "SPLIT");
 
     peer.write("{\"type\":\"CRLF\"}\r\n");
-    EXPECT_EQ(nextRequest().type(), "CRLF");
+    EXPECT_EQ(handleNextRequest().type(), "CRLF");
 
     // Neither an empty line nor a blank one holds up the complete line behind it.
     peer.write("\n  \r\n{\"type\":\"AFTER.EMPTY\"}\n");
-    EXPECT_EQ(nextRequest().type(), "AFTER.EMPTY");
+    EXPECT_EQ(handleNextRequest().type(), "AFTER.EMPTY");
     expectOnlyMarkerNext({&peer});
 }
 
@@ -239,11 +249,11 @@ TEST_F(MessageServerTest, AnswersUnreadableLinesWithAnErrorAndReadsOn)
     EXPECT_TRUE(brace.value("value").toString().endsWith(": json parsing error"))
         << brace.value("value").toString().toStdString();
     EXPECT_GT(brace.value("value").toString().size(), QString(": json parsing error").size());
-    EXPECT_EQ(nextRequest().type(), "STILL.READ");
+    EXPECT_EQ(handleNextRequest().type(), "STILL.READ");
 
     // Wrong member kinds are no error: the request goes on with empty fields.
     peer.write("{\"type\":5,\"value\":[]}\n");
-    EXPECT_TRUE(nextRequest().type().isEmpty());
+    EXPECT_TRUE(handleNextRequest().type().isEmpty());
     expectOnlyMarkerNext({&peer});
 }
 
@@ -287,7 +297,8 @@ TEST_F(MessageServerTest, DropsAConnectionWithTooManyUnansweredRequests)
     for (int i = 1; i <= MessageServer::maximumPendingRequests; ++i)
         flood += "{\"type\":\"Q\",\"params\":{\"_ID\":" + QByteArray::number(i) + "}}\n";
     peer.write(flood);
-    waitUntil([&] { return requests.count() == MessageServer::maximumPendingRequests; });
+    // The station has the first; the others wait.
+    EXPECT_EQ(nextRequest().id(), 1);
 
     // Handling one makes room for one more; the next is one too many.
     server.send(Message("A", "", {{"_ID", 1}}));
@@ -298,7 +309,7 @@ TEST_F(MessageServerTest, DropsAConnectionWithTooManyUnansweredRequests)
     EXPECT_EQ(error.value("type"), "API.ERROR");
     EXPECT_EQ(error.value("value"), "Too many pending requests: more than 1000");
     EXPECT_TRUE(peer.closedByServer());
-    EXPECT_EQ(requests.count(), MessageServer::maximumPendingRequests + 1);
+    EXPECT_EQ(nextRequest().id(), 2);
     EXPECT_EQ(liveClients(server), 0);
 }
 
@@ -325,16 +336,15 @@ TEST_F(MessageServerTest, RequestsThatRepeatAnIdAreEachCountedAgainstTheBounds)
         requests.clear();
         TcpPeer& peer = connectPeer();
         settle(1);
-        for (qsizetype i = 0; i < c.fits; ++i)
+        for (qsizetype i = 0; i <= c.fits; ++i)
             peer.write(c.line);
-        waitUntil([&] { return requests.count() == c.fits; });
-
-        peer.write(c.line);
         QJsonObject const error = peer.message();
         EXPECT_EQ(error.value("type"), "API.ERROR");
         EXPECT_EQ(error.value("value"), c.error);
         EXPECT_TRUE(peer.closedByServer());
-        EXPECT_EQ(requests.count(), c.fits);
+        // The station had one of them; the rest went with the connection.
+        EXPECT_EQ(handleNextRequest().id(), 7);
+        EXPECT_TRUE(requests.isEmpty());
     }
 }
 
@@ -358,6 +368,80 @@ TEST_F(MessageServerTest, ARequestHandledWithoutAReplyLeavesNothingPending)
     EXPECT_EQ(server.activeConnections(), 1);
 }
 
+// However many connections send, the station is given one request at a time,
+// the next once it has handled the one before: the connections with requests
+// waiting take turns, each in the order it sent them.
+TEST_F(MessageServerTest, GivesTheStationOneRequestAtATimeTakingTheConnectionsInTurn)
+{
+    TcpPeer& a = connectPeer();
+    TcpPeer& b = connectPeer();
+    settle(2);
+    for (auto [peer, name] : {std::pair{&a, "A"}, std::pair{&b, "B"}}) {
+        QByteArray lines;
+        for (int i = 1; i <= 3; ++i)
+            lines +=
+                QByteArray{"{\"type\":\"Q\",\"value\":\""} + name + QByteArray::number(i) + "\"}\n";
+        // The error for the last line tells that the server has read them all.
+        peer->write(lines + "not json\n");
+        EXPECT_EQ(peer->message().value("type"), "API.ERROR");
+    }
+
+    QStringList given;
+    for (int i = 0; i < 6; ++i) {
+        Message const request = nextRequest();
+        EXPECT_TRUE(requests.isEmpty()) << "more than one request at a time";
+        given << request.value();
+        server.requestHandled(request.id());
+    }
+    // The two take turns, each with its own in order.
+    for (qsizetype i = 1; i < given.size(); ++i)
+        EXPECT_NE(given[i][0], given[i - 1][0]) << given.join(" ").toStdString();
+    EXPECT_EQ(given.filter("A"), (QStringList{"A1", "A2", "A3"}));
+    EXPECT_EQ(given.filter("B"), (QStringList{"B1", "B2", "B3"}));
+}
+
+// What a connection leaves waiting when it goes, dropped or closed by its
+// peer, never reaches the station: a peer that connects again and again gets
+// nothing more handled than one connection would.
+TEST_F(MessageServerTest, RequestsAConnectionLeftWaitingGoWithIt)
+{
+    struct Case
+    {
+        char const* how;
+        std::function<void(TcpPeer&)> end;
+    };
+    Case const cases[] = {
+        {"dropped for an overlong line",
+         [](TcpPeer& peer) {
+             peer.write(QByteArray(MessageServer::maximumLineLength + 1, 'x') + "\n");
+         }},
+        {"closed by its peer", [](TcpPeer& peer) { peer.socket.disconnectFromHost(); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.how);
+        TcpPeer& leaving = connectPeer();
+        TcpPeer& staying = connectPeer();
+        settle(2);
+        QByteArray lines;
+        for (int i = 0; i < 10; ++i)
+            lines += "{\"type\":\"LEFT\"}\n";
+        leaving.write(lines + "not json\n");
+        EXPECT_EQ(leaving.message().value("type"), "API.ERROR");
+        Message const first = nextRequest();
+        EXPECT_EQ(first.type(), "LEFT");
+
+        c.end(leaving);
+        settle(1);
+        staying.write("{\"type\":\"STAYED\"}\n");
+        server.requestHandled(first.id());
+        EXPECT_EQ(handleNextRequest().type(), "STAYED");
+        EXPECT_TRUE(requests.isEmpty());
+
+        staying.socket.disconnectFromHost();
+        settle(0);
+    }
+}
+
 TEST_F(MessageServerTest, DropsAConnectionWhosePendingRequestsPassTheByteBound)
 {
     TcpPeer& peer = connectPeer();
@@ -367,7 +451,7 @@ TEST_F(MessageServerTest, DropsAConnectionWhosePendingRequestsPassTheByteBound)
     qsizetype const fits = MessageServer::maximumPendingBytes / (big.size() - 1);
     for (qsizetype i = 0; i < fits; ++i)
         peer.write(big);
-    waitUntil([&] { return requests.count() == fits; });
+    EXPECT_EQ(nextRequest().type(), "BIG");
     EXPECT_EQ(server.activeConnections(), 1);
 
     peer.write(big);
@@ -375,7 +459,7 @@ TEST_F(MessageServerTest, DropsAConnectionWhosePendingRequestsPassTheByteBound)
     EXPECT_EQ(error.value("type"), "API.ERROR");
     EXPECT_EQ(error.value("value"), "Too many pending requests: more than 1048576 bytes");
     EXPECT_TRUE(peer.closedByServer());
-    EXPECT_EQ(requests.count(), fits);
+    EXPECT_TRUE(requests.isEmpty());
 }
 
 // A peer that never reads what it is sent is dropped before the replies it

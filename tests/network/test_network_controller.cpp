@@ -231,6 +231,16 @@ TEST_F(NetworkServices, RequestsAreAnsweredByTheTransportTheyCameByWhileAccepted
            {"PSKReporter", false}});
     connectToApi();
 
+    // TCP requests sent together are each answered, in order: the station
+    // hands every one back as handled before it is given the next.
+    QByteArray requests;
+    for (int id : {11, 12, 13})
+        requests += R"({"type":"STATION.GET_GRID","value":"","params":{"_ID":)" +
+                    QByteArray::number(id) + "}}\n";
+    tcpPeer.write(requests);
+    for (int id : {11, 12, 13})
+        EXPECT_EQ(tcpPeer.message()["params"].toObject()["_ID"].toInt(), id);
+
     // The UDP peer answers from where the client's datagrams come from.
     network->publishStatus();
     nextUdp("STATION.STATUS");
