@@ -550,6 +550,7 @@ public:
     }
 
     qint64 sinceStartMs() const { return started_.elapsed(); }
+    qint64 pid() const { return process_.processId(); }
     bool running() const { return process_.state() == QProcess::Running; }
 
     // Sends the signal and waits for the end, at most `msecs` when given;
