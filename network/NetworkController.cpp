@@ -250,7 +250,8 @@ void NetworkController::tcpNetworkMessage(Message const& message)
 {
     if (config_.stored().tcpEnabled() && config_.stored().accept_tcp_requests())
         apiRequests_.dispatch(message);
-    // Queued behind the replies sent above, so the connection waits for nothing more.
+    // Queued behind the replies sent above, so the connection waits for nothing
+    // more; the server then gives the next request.
     post(messageServer_, [id = message.id()](MessageServer& server) { server.requestHandled(id); });
 }
 
