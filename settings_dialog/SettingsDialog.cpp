@@ -57,7 +57,6 @@ SettingsDialog::SettingsDialog(Configuration& configuration, QWidget* parent)
     setMinimumSize(minimum_size);
     restoreGeometry(stored().window_geometry());
     setMinimumSize(minimum_size);
-    show_font_captions();
 
     auto fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSizeF(fixed.pointSizeF() * 0.95);

@@ -18,6 +18,7 @@
 class QAbstractButton;
 class QButtonGroup;
 class QComboBox;
+class QPushButton;
 class NotificationTable;
 class ScheduleTableActions;
 class Ui_configuration_dialog;
@@ -83,11 +84,20 @@ private:
     void store_widgets(TransceiverFactory::ParameterPack const& rig);
     void load_colour_previews();
     void load_audio_devices();
-    void show_font_captions();
     void store_audio_devices();
-    // The colours and fonts that the dialog edits through pending values.
+    // The colours that the dialog edits through pending values.
     static QList<Setting<QColor>*> colour_settings(Configuration::StoredSettings&);
-    static QList<Setting<QFont>*> font_settings(Configuration::StoredSettings&);
+    // The fonts that the dialog edits through pending values, each with the
+    // button that picks it and names it.
+    struct FontButton
+    {
+        QPushButton* button;
+        Setting<QFont>& font;
+        QString caption; // %1 the family, %2 the size in points
+    };
+    QList<FontButton> font_buttons();
+    // Every font button names its pending font.
+    void show_font_captions();
 
     // The page actions: saved messages, colours and fonts, working frequencies
     // and schedule, reporting, save folder, diagnostics.

@@ -39,19 +39,21 @@ QList<Setting<QColor>*> SettingsDialog::colour_settings(Configuration::StoredSet
             &s.color_pill_sender_fg};
 }
 
-QList<Setting<QFont>*> SettingsDialog::font_settings(Configuration::StoredSettings& s)
+QList<SettingsDialog::FontButton> SettingsDialog::font_buttons()
 {
-    return {&s.text_font, &s.tx_text_font, &s.rx_text_font, &s.compose_text_font, &s.table_font};
+    auto& s = stored();
+    return {{ui_->font_push_button, s.text_font, tr("Application Font (%1 %2)")},
+            {ui_->tableFontButton, s.table_font, tr("Font (%1 %2)")},
+            {ui_->rxFontButton, s.rx_text_font, tr("Font (%1 %2)")},
+            {ui_->txFontButton, s.tx_text_font, tr("Font (%1 %2)")},
+            {ui_->composeFontButton, s.compose_text_font, tr("Font (%1 %2)")}};
 }
 
 void SettingsDialog::show_font_captions()
 {
-    auto const& s = stored();
-    ui_->font_push_button->setText(font_button_text(tr("Application Font (%1 %2)"), s.text_font()));
-    ui_->tableFontButton->setText(font_button_text(tr("Font (%1 %2)"), s.table_font()));
-    ui_->rxFontButton->setText(font_button_text(tr("Font (%1 %2)"), s.rx_text_font()));
-    ui_->txFontButton->setText(font_button_text(tr("Font (%1 %2)"), s.tx_text_font()));
-    ui_->composeFontButton->setText(font_button_text(tr("Font (%1 %2)"), s.compose_text_font()));
+    for (auto const& entry : font_buttons())
+        entry.button->setText(
+            font_button_text(entry.caption, pending_fonts_.value(entry.font.key())));
 }
 
 void SettingsDialog::initialize_models()
@@ -66,8 +68,9 @@ void SettingsDialog::initialize_models()
     load_audio_devices();
 
     // A font or colour picked in a cancelled dialog is forgotten with it.
-    for (auto* font : font_settings(s))
-        pending_fonts_[font->key()] = (*font)();
+    for (auto const& entry : font_buttons())
+        pending_fonts_[entry.font.key()] = entry.font();
+    show_font_captions();
     for (auto* colour : colour_settings(s))
         pending_colours_[colour->key()] = (*colour)();
 
@@ -135,8 +138,8 @@ QString SettingsDialog::test_notification_path(QString const& key) const
 void SettingsDialog::store_widgets(TransceiverFactory::ParameterPack const& rig)
 {
     auto& s = stored();
-    for (auto* font : font_settings(s))
-        font->set(pending_fonts_.value(font->key()));
+    for (auto const& entry : font_buttons())
+        entry.font.set(pending_fonts_.value(entry.font.key()));
     for (auto* colour : colour_settings(s))
         colour->set(pending_colours_.value(colour->key()));
     config_.store_rig_parameters(rig);

@@ -220,19 +220,7 @@ void SettingsDialog::build_colour_page()
                 });
     }
 
-    struct FontButton
-    {
-        QPushButton* button;
-        Setting<QFont>& font;
-        QString caption;
-    };
-    QList<FontButton> const fonts{
-        {ui_->font_push_button, s.text_font, tr("Application Font (%1 %2)")},
-        {ui_->tableFontButton, s.table_font, tr("Font (%1 %2)")},
-        {ui_->rxFontButton, s.rx_text_font, tr("Font (%1 %2)")},
-        {ui_->txFontButton, s.tx_text_font, tr("Font (%1 %2)")},
-        {ui_->composeFontButton, s.compose_text_font, tr("Font (%1 %2)")}};
-    for (auto const& entry : fonts) {
+    for (auto const& entry : font_buttons()) {
         connect(entry.button, &QPushButton::clicked, this,
                 [this, button = entry.button, key = entry.font.key(), caption = entry.caption] {
                     auto& font = pending_fonts_[key];

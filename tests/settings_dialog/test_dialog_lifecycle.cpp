@@ -212,15 +212,20 @@ TEST_F(DialogLifecycle, CancelShowsTheStoredValuesAgainAndStoresNothing)
     EXPECT_FALSE(config_->restart_audio_input());
 }
 
-// A colour or font picked in a dialog that is then cancelled is forgotten: the
-// next Ok, which changes nothing, does not apply it.
+// A colour or font picked in a dialog that is then cancelled is forgotten: its
+// button names the stored font again, and the next Ok, which changes nothing,
+// does not apply it.
 TEST_F(DialogLifecycle, ColoursAndFontsOfACancelledDialogAreForgotten)
 {
     open();
     auto const colour = config_->stored().color_CQ();
     auto const font = config_->stored().table_font();
+    auto const caption = [this] { return find<QPushButton>("tableFontButton")->text(); };
+    auto const named = [](QFont const& shown) {
+        return QString{"Font (%1 %2)"}.arg(shown.family()).arg(shown.pointSize());
+    };
     run(
-        [this] {
+        [&] {
             user_.then([](QDialog& chooser) {
                 dynamic_cast<QColorDialog&>(chooser).setCurrentColor(QColor{"#123456"});
                 chooser.accept();
@@ -235,8 +240,10 @@ TEST_F(DialogLifecycle, ColoursAndFontsOfACancelledDialogAreForgotten)
                 return chooser.result();
             });
             find<QPushButton>("tableFontButton")->click();
+            EXPECT_NE(caption(), named(font));
         },
         false);
+    EXPECT_EQ(caption(), named(font));
     listen();
     run();
     EXPECT_EQ(config_->stored().color_CQ(), colour);
@@ -263,6 +270,7 @@ TEST_F(DialogLifecycle, ColoursAndFontsOfACancelledDialogAreForgotten)
     });
     EXPECT_EQ(config_->stored().color_CQ(), QColor{"#123456"});
     EXPECT_EQ(config_->stored().table_font().pointSize(), font.pointSize() + 7);
+    EXPECT_EQ(caption(), named(config_->stored().table_font()));
     EXPECT_EQ(heard_, (QStringList{"table_font", "colors", "auto_switch"}));
 }
 
