@@ -163,7 +163,6 @@ void UI_Constructor::bandChanged(QString const& band, QString const& previous)
 void UI_Constructor::on_outAttenuation_valueChanged(int value)
 {
     m_engine.txControls.levelChanged(value);
-    m_audio.setAttenuation(value / 10.);
 }
 
 void UI_Constructor::handle_transceiver_failure(QString const& reason)

@@ -50,6 +50,12 @@ void UI_Constructor::connectAudio()
             });
     connect(&m_audio, &AudioController::monitoringChanged, &m_station,
             &StationState::setMonitoring);
+    // The sound output plays at the station's output level from the start,
+    // and follows every change of it: the slider's, the band and tune
+    // memories', the stored settings'.
+    m_audio.setAttenuation(m_station.outputLevel() / 10.);
+    connect(&m_station, &StationState::outputLevelChanged, &m_audio,
+            [this](int level) { m_audio.setAttenuation(level / 10.); });
     connect(&m_audio, &AudioController::framesWritten, this, &UI_Constructor::dataSink);
     connect(&m_config, &Configuration::test_notify, this, &UI_Constructor::tryNotify);
     connect(this, &UI_Constructor::finished, &m_audio, &AudioController::stopInput);

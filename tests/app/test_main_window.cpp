@@ -12,6 +12,7 @@
 #include "engine/ReceivedAudio.h"
 #include "modem/AudioController.h"
 #include "modem/DecodeData.h"
+#include "modem/SoundOutput.h"
 #include "modem/VeloxDecoder.h"
 
 #include "network/MessageClient.h"
@@ -330,6 +331,31 @@ TEST_F(MainWindow, WindowSettingsComeBackThroughTheFile)
     build();
     EXPECT_TRUE(action("actionModeVELOXSlow")->isChecked());
     EXPECT_EQ(child<QSlider>("outAttenuation")->value(), 200);
+}
+
+// The sound output plays at the level the slider shows, from the start: also
+// at the level the form's slider starts from (10 dB), and after every move.
+TEST_F(MainWindow, TheSoundOutputPlaysAtTheLevelTheSliderShows)
+{
+    auto const playing = [this] {
+        auto* const output = window->findChild<AudioController*>()->soundOutput();
+        // Read on the audio thread, after what the window sent it before.
+        double dB = -1;
+        EXPECT_TRUE(QMetaObject::invokeMethod(
+            output, [&] { dB = output->attenuation(); }, Qt::BlockingQueuedConnection));
+        return dB;
+    };
+    for (int const level : {100, 0, 250}) {
+        SCOPED_TRACE(level);
+        seed("Common/OutAttenuation", level);
+        build();
+        auto* const slider = child<QSlider>("outAttenuation");
+        EXPECT_EQ(slider->value(), level);
+        EXPECT_NEAR(playing(), level / 10., 1e-9);
+        slider->setValue(level + 50);
+        EXPECT_NEAR(playing(), (level + 50) / 10., 1e-9);
+        closeAndDestroy();
+    }
 }
 
 // Values that would once have stopped the program at every start.
