@@ -3,10 +3,26 @@
 #include "settings/Configuration.h"
 #include "views/TableOptions.h"
 
+#include <QItemSelectionModel>
 #include <QPalette>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 #include <cmath>
+
+namespace {
+
+// The user data of the first cell of the selected row; none without a selection.
+QVariant selectedRowKey(QTableWidget const& table)
+{
+    auto const selected = table.selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return {};
+    auto const* const first = table.item(selected.first().row(), 0);
+    return first ? first->data(Qt::UserRole) : QVariant{};
+}
+
+} // namespace
 
 QMap<int, QString> headerLabelsOf(QTableWidget const& table)
 {
@@ -50,4 +66,18 @@ void applyTableColours(QTableWidget& table, Configuration const& config)
     palette.setBrush(QPalette::Inactive, QPalette::Highlight,
                      palette.brush(QPalette::Active, QPalette::Highlight).color());
     table.setPalette(palette);
+}
+
+void rebuildKeepingSelection(QTableWidget& table, std::function<void()> const& rebuild)
+{
+    auto* const selection = table.selectionModel();
+    auto const before = selectedRowKey(table);
+    {
+        QSignalBlocker const quiet{selection};
+        rebuild();
+    }
+    // The rows the old selection stood in are gone: only what is selected now
+    // can be named.
+    if (selectedRowKey(table) != before)
+        emit selection->selectionChanged(selection->selection(), QItemSelection{});
 }

@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+
 class Configuration;
 class QTableWidget;
 class TableOptions;
@@ -21,3 +23,9 @@ QString timeDeltaText(float seconds, TableOptions const& options);
 // The table colours of the settings, with a selection that keeps its colour
 // when the table loses focus.
 void applyTableColours(QTableWidget& table, Configuration const& config);
+// Rebuilds the table's rows through `rebuild` with its selection model
+// silent, so that the selected row that goes with the old rows and comes back
+// with the new ones (the same user data in its first cell) is not announced
+// as lost and found again. When the row selected afterwards is another, or
+// none is, the selection model announces the change once.
+void rebuildKeepingSelection(QTableWidget& table, std::function<void()> const& rebuild);

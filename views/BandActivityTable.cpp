@@ -132,20 +132,21 @@ void BandActivityTable::display()
     int const selected = selectedOffset();
     table_.setUpdatesEnabled(false);
     int const scroll = table_.verticalScrollBar()->value();
-    table_.setRowCount(0);
-
     int const aging = config.stored().activity_aging();
     QString const eot = config.stored().eot();
     auto const sort = options_.getSortByReverse("bandActivity", "offset");
-    for (int const offset : orderBandActivity(activity_.bandActivity, sort)) {
-        auto const& frames = activity_.bandActivity[offset];
-        if (frames.isEmpty())
-            continue;
-        auto const row =
-            composeBandRow(frames, offset == selected, aging, now, showHeartbeats_, eot);
-        if (!row.text.isEmpty())
-            appendRow(offset, row, offset == selected);
-    }
+    rebuildKeepingSelection(table_, [&] {
+        table_.setRowCount(0);
+        for (int const offset : orderBandActivity(activity_.bandActivity, sort)) {
+            auto const& frames = activity_.bandActivity[offset];
+            if (frames.isEmpty())
+                continue;
+            auto const row =
+                composeBandRow(frames, offset == selected, aging, now, showHeartbeats_, eot);
+            if (!row.text.isEmpty())
+                appendRow(offset, row, offset == selected);
+        }
+    });
 
     applyTableColours(table_, config);
     for (int row = 0; row < table_.rowCount(); ++row)

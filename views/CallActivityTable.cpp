@@ -93,8 +93,8 @@ void CallActivityTable::setInboxCounts(std::function<QMap<QString, int>()> count
 
 void CallActivityTable::display()
 {
-    // Taken now: the selection goes while the rows are rebuilt, and comes back
-    // with the row of the call selected here.
+    // The call whose row the new rows select, as it stands when the redraw
+    // starts.
     QString const selectedCall = selectedCall_;
     auto const inboxCounts = inboxCounts_ ? inboxCounts_() : QMap<QString, int>{};
     auto const& config = context_.configuration();
@@ -103,17 +103,19 @@ void CallActivityTable::display()
 
     int const scroll = table_.verticalScrollBar()->value();
     table_.setUpdatesEnabled(false);
-    table_.setRowCount(0);
     if (auto* const header = table_.horizontalHeaderItem(8))
         header->setText(config.stored().miles() ? "mi" : "km");
 
     bool showMarkerColumn = false;
-    createGroupCallsignTableRows(selectedCall, inboxCounts, showMarkerColumn);
-    auto const order =
-        orderCallActivity(activity_.calls, options_.getSortByReverse("callActivity", "callsign"),
-                          config.my_grid(), inboxCounts);
-    for (auto const& key : order)
-        appendStation(key, selectedCall, inboxCounts, showMarkerColumn);
+    rebuildKeepingSelection(table_, [&] {
+        table_.setRowCount(0);
+        createGroupCallsignTableRows(selectedCall, inboxCounts, showMarkerColumn);
+        auto const order = orderCallActivity(activity_.calls,
+                                             options_.getSortByReverse("callActivity", "callsign"),
+                                             config.my_grid(), inboxCounts);
+        for (auto const& key : order)
+            appendStation(key, selectedCall, inboxCounts, showMarkerColumn);
+    });
     finish(showMarkerColumn);
     table_.verticalScrollBar()->setValue(scroll);
     table_.setUpdatesEnabled(true);

@@ -14,8 +14,9 @@ struct CallActivity;
 // "@ALLCALL" (unless avoided), one per own group, then one per heard station
 // in the chosen order, leaving out stations aged out unless selected or with
 // waiting messages. Rebuilt from nothing by display(); the selected callsign
-// and the scroll position are carried over. The first two cells of every row
-// carry its callsign, group or "@ALLCALL" as user data. GUI thread.
+// and the scroll position are carried over, the selection without a word
+// unless its row is gone. The first two cells of every row carry its
+// callsign, group or "@ALLCALL" as user data. GUI thread.
 class CallActivityTable
 {
 public:

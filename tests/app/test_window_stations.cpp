@@ -1,6 +1,7 @@
 // The activity tables' context menus in the main window, offscreen: what the
 // call table's menu offers for a station added by hand or remembered from an
-// earlier run, what its station actions change, and the times they take.
+// earlier run, what its station actions change, and the times they take; and
+// the selected station across the tables' redraws.
 
 #include "app/UI_Constructor.h"
 #include "tests/app/WindowFixture.h"
@@ -17,6 +18,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTextEdit>
 
@@ -244,6 +246,33 @@ TEST_F(WindowStations, SelectionAndStoredMessageTimesIncludeTheDrift)
     auto const stored = inbox.fetchForCall("Q1FST");
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.value(0).second.params().value("UTC").toString(), "2026-12-12 13:02:00");
+}
+
+// The tables' redraws (here for another sort order) keep the selected station
+// without a word: the heartbeats its selection paused stay paused.
+TEST_F(WindowStations, ARedrawKeepsTheSelectionQuietly)
+{
+    // Heartbeats repeat every half hour.
+    closeAndDestroy();
+    seed("Common/HBInterval", 30);
+    build();
+    calls = window->findChild<QTableWidget*>("tableWidgetCalls");
+    auto* const heartbeat = window->findChild<QPushButton*>("hbMacroButton");
+    heartbeat->setChecked(true);
+    ASSERT_TRUE(heartbeat->isChecked());
+    select("Q1FST");
+    ASSERT_FALSE(heartbeat->isChecked());
+    QSignalSpy toggled{heartbeat, &QAbstractButton::toggled};
+
+    emit window->findChild<QMenu*>("menuWindow")->aboutToShow();
+    for (auto const* const order : {"Frequency offset", "Callsign"})
+        for (auto* const action :
+             window->findChild<QAction*>("actionSort_Call_Activity")->menu()->actions())
+            if (action->text() == order)
+                action->trigger();
+    EXPECT_EQ(toggled.count(), 0);
+    EXPECT_FALSE(heartbeat->isChecked());
+    EXPECT_EQ(window->callsignSelected(), "Q1FST");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -190,6 +191,8 @@ TEST_F(BandActivityTableTest, RowColoursByPrecedence)
     EXPECT_EQ(background(0), c.stored().color_primary_highlight());
 }
 
+// A redraw keeps the selected offset without a word, also when its row moves
+// or its text grows; only losing it is announced, once.
 TEST_F(BandActivityTableTest, TheSelectedOffsetStaysSelectedWhileItHasARow)
 {
     add(500, "Q1AAA: HELLO ");
@@ -197,17 +200,22 @@ TEST_F(BandActivityTableTest, TheSelectedOffsetStaysSelectedWhileItHasARow)
     band->display();
     table.selectRow(1);
     EXPECT_EQ(band->selectedOffset(), 700);
+    QSignalSpy announced{table.selectionModel(), &QItemSelectionModel::selectionChanged};
 
     options.setSortBy("bandActivity", "-offset");
+    band->display();
+    add(700, "Q1AAC: HI ");
     band->display();
     EXPECT_EQ(band->selectedOffset(), 700);
     EXPECT_EQ(table.selectedItems().first()->row(), 0);
     EXPECT_EQ(band->rowOfOffset(500), 1);
+    EXPECT_EQ(announced.count(), 0);
 
     activity.bandActivity.remove(700);
     band->display();
     EXPECT_EQ(band->selectedOffset(), -1);
     EXPECT_EQ(band->rowOfOffset(700), -1);
+    EXPECT_EQ(announced.count(), 1);
 }
 
 } // namespace

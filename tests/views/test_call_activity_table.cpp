@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -252,6 +253,8 @@ TEST_F(CallActivityTableTest, TheLogFillsAMissingLocatorAndItsColumns)
     EXPECT_EQ(cell("Q1NEW", 10)->toolTip(), "");
 }
 
+// A redraw keeps the selected station without a word; only losing it is
+// announced, once.
 TEST_F(CallActivityTableTest, SelectionAndScrollSurviveARedraw)
 {
     for (int i = 0; i < 60; ++i)
@@ -261,9 +264,16 @@ TEST_F(CallActivityTableTest, SelectionAndScrollSurviveARedraw)
     table.selectRow(calls->rowOfCall("Q1A40"));
     table.verticalScrollBar()->setValue(20);
     int const scroll = table.verticalScrollBar()->value();
+    QSignalSpy announced{table.selectionModel(), &QItemSelectionModel::selectionChanged};
     display(calls->selectedCall());
     EXPECT_EQ(calls->selectedCall(), "Q1A40");
     EXPECT_EQ(table.verticalScrollBar()->value(), scroll);
+    EXPECT_EQ(announced.count(), 0);
+
+    activity.calls.remove("Q1A40");
+    display("Q1A40");
+    EXPECT_EQ(calls->selectedCall(), "");
+    EXPECT_EQ(announced.count(), 1);
 }
 
 } // namespace
