@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include <utility>
@@ -51,6 +52,15 @@ OffsetSliderWidget::OffsetSliderWidget(QWidget* parent)
 void OffsetSliderWidget::setCallback(std::function<void(int)> callback)
 {
     m_callback = std::move(callback);
+}
+
+void OffsetSliderWidget::showOffset(int hz)
+{
+    {
+        QSignalBlocker const shownOnly{m_slider};
+        m_slider->setValue(hz);
+    }
+    m_valueLabel->setText(tr("%1 Hz").arg(hz));
 }
 
 } // namespace Styles

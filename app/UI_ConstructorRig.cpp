@@ -30,10 +30,12 @@ void UI_Constructor::displayDialFrequency()
     auto const dial = m_station.dialFrequency();
     int offset = m_station.audioOffset();
     ui->currentFreq->setText(Radio::pretty_frequency_MHz_string(dial));
+    // While keyed in split the slider shows the transmit audio; what it shows
+    // never moves the offset.
     if (m_station.splitOn() && m_station.transmitting())
         offset += m_station.xit();
     if (m_offsetSlider)
-        m_offsetSlider->slider()->setValue(offset);
+        m_offsetSlider->showOffset(offset);
     m_statusBarWidgets->setFrequency(dial + offset);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -50,6 +51,8 @@ void WideGraph::setFreq(int offset)
 {
     emit setXIT(offset);
     ui->widePlot->setFreq(offset);
+    // An offset beyond the box's 5000 Hz is shown at its end, not moved there.
+    QSignalBlocker const shownOnly{ui->offsetSpinBox};
     ui->offsetSpinBox->setValue(offset);
 }
 

@@ -354,6 +354,12 @@ TEST_F(Panel, AnnouncesOffsetChangesOfItsOwnOnly)
     child<QPushButton>(*p, "qsyPushButton")->click();
     ASSERT_EQ(qsy.count(), 1);
     EXPECT_EQ(qsy.at(0).at(0).toInt(), 1333 - 1500);
+
+    // An offset beyond the box's 5000 Hz stands at the box's end, and is kept.
+    p->setFreq(6000);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(p->freq(), 6000);
+    EXPECT_EQ(child<QSpinBox>(*p, "offsetSpinBox")->value(), 5000);
 }
 
 TEST_F(Panel, EscapeResetsTheFilterBoxesAndIsConsumed)
