@@ -7,6 +7,7 @@
 #include "base/DriftingDateTime.h"
 #include "engine/MacroButtons.h"
 #include "ui_UI_Constructor.h"
+#include "views/ActivityTableStyle.h"
 #include "views/ContextMenus.h"
 #include "views/ControlMenus.h"
 #include "views/MessagePanel.h"
@@ -138,10 +139,10 @@ void UI_Constructor::connectStationMenus()
 
 QString UI_Constructor::callsignSelected() const
 {
-    auto const call = ContextMenus::firstSelectedData(ui->tableWidgetCalls);
+    auto const call = selectedRowKey(*ui->tableWidgetCalls);
     auto const callsign = call ? call->toString() : QString{};
     std::optional<int> offset;
-    if (auto const band = ContextMenus::firstSelectedData(ui->tableWidgetRXAll))
+    if (auto const band = selectedRowKey(*ui->tableWidgetRXAll))
         offset = band->toInt();
     return StationSelection::callsignSelected(
         callsign, offset, m_engine.receivedActivity.bandActivity, m_callActivity.calls);
@@ -207,7 +208,7 @@ void UI_Constructor::on_tableWidgetCalls_cellDoubleClicked(int row, int column)
 
 void UI_Constructor::removeSelectedBandActivity()
 {
-    auto const data = ContextMenus::firstSelectedData(ui->tableWidgetRXAll);
+    auto const data = selectedRowKey(*ui->tableWidgetRXAll);
     if (!data)
         return;
     m_engine.receivedActivity.bandActivity.remove(data->toInt());

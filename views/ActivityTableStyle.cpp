@@ -10,20 +10,6 @@
 
 #include <cmath>
 
-namespace {
-
-// The user data of the first cell of the selected row; none without a selection.
-QVariant selectedRowKey(QTableWidget const& table)
-{
-    auto const selected = table.selectionModel()->selectedIndexes();
-    if (selected.isEmpty())
-        return {};
-    auto const* const first = table.item(selected.first().row(), 0);
-    return first ? first->data(Qt::UserRole) : QVariant{};
-}
-
-} // namespace
-
 QMap<int, QString> headerLabelsOf(QTableWidget const& table)
 {
     QMap<int, QString> labels;
@@ -66,6 +52,17 @@ void applyTableColours(QTableWidget& table, Configuration const& config)
     palette.setBrush(QPalette::Inactive, QPalette::Highlight,
                      palette.brush(QPalette::Active, QPalette::Highlight).color());
     table.setPalette(palette);
+}
+
+std::optional<QVariant> selectedRowKey(QTableWidget const& table)
+{
+    // The first visible selected item would be another cell of the row while
+    // the first column is hidden.
+    auto const selected = table.selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return std::nullopt;
+    auto const* const first = table.item(selected.first().row(), 0);
+    return first ? first->data(Qt::UserRole) : QVariant{};
 }
 
 void rebuildKeepingSelection(QTableWidget& table, std::function<void()> const& rebuild)

@@ -109,8 +109,8 @@ void BandActivityTable::setDirectedOffsetQuery(std::function<bool(int, bool*)> q
 
 int BandActivityTable::selectedOffset() const
 {
-    auto const selected = table_.selectedItems();
-    return selected.isEmpty() ? -1 : selected.first()->data(Qt::UserRole).toInt();
+    auto const offset = selectedRowKey(table_);
+    return offset ? offset->toInt() : -1;
 }
 
 int BandActivityTable::rowOfOffset(int offset) const

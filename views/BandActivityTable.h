@@ -46,8 +46,8 @@ SpeedText speedText(int submode);
 // The band-activity table of the main window (tableWidgetRXAll): one row per
 // offset with recent frames, rebuilt from nothing by display(), the selected
 // offset and the scroll position carried over (the selection without a word
-// unless its row is gone). The offset cell's user data is
-// the row's offset. GUI thread.
+// unless its row is gone). The offset cell's user data is the row's offset.
+// GUI thread.
 class BandActivityTable
 {
 public:

@@ -73,8 +73,8 @@ void CallActivityTable::setCallDetailText(std::function<QString(QString const&)>
 
 QString CallActivityTable::selectedCall() const
 {
-    auto const selected = table_.selectedItems();
-    return selected.isEmpty() ? QString{} : selected.first()->data(Qt::UserRole).toString();
+    auto const call = selectedRowKey(table_);
+    return call ? call->toString() : QString{};
 }
 
 int CallActivityTable::rowOfCall(QString const& call) const

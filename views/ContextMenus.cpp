@@ -9,6 +9,7 @@
 #include "engine/StationState.h"
 #include "engine/TxFrameQueue.h"
 #include "modem/VeloxSubmode.h"
+#include "views/ActivityTableStyle.h"
 #include "views/CallActivity.h"
 #include "views/ComposeMenus.h"
 #include "views/StationActions.h"
@@ -42,14 +43,6 @@ ContextMenus::ContextMenus(ApplicationContext const& context, Parts parts, Widge
     add(Entry::StoreMessage, tr("Store Message..."), widgets.calls);
     add(Entry::ClearCompose, tr("Clear"), widgets.compose);
     add(Entry::RestoreCompose, tr("Restore Previous Message"), widgets.compose);
-}
-
-std::optional<QVariant> ContextMenus::firstSelectedData(QTableWidget* table)
-{
-    auto const items = table->selectedItems();
-    if (items.isEmpty())
-        return std::nullopt;
-    return items.first()->data(Qt::UserRole);
 }
 
 void ContextMenus::buildQueryMenu(QMenu* menu, QString const& call) const
@@ -106,7 +99,7 @@ void ContextMenus::showBandActivityMenu(QPoint position)
     auto* const menu = new QMenu{table};
     menu->setAttribute(Qt::WA_DeleteOnClose);
     auto hasOffset = false;
-    if (auto const data = firstSelectedData(table); data && data->toInt() != -1) {
+    if (auto const data = selectedRowKey(*table); data && data->toInt() != -1) {
         hasOffset = true;
         auto const offset = data->toInt();
         auto const frames = parts_.activity.bandActivity.value(offset);

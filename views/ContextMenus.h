@@ -92,10 +92,6 @@ public:
 
     QAction* entry(Entry which) const { return entries_[std::size_t(which)]; }
 
-    // The first selected item's user data, or nothing when the table has no
-    // selection.
-    static std::optional<QVariant> firstSelectedData(QTableWidget* table);
-
     // The directed query menu for `call`.
     void buildQueryMenu(QMenu* menu, QString const& call) const;
     // Each shows its menu at `position` of its widget and deletes it when it

@@ -218,4 +218,19 @@ TEST_F(BandActivityTableTest, TheSelectedOffsetStaysSelectedWhileItHasARow)
     EXPECT_EQ(announced.count(), 1);
 }
 
+// The offset column may be hidden: the selected row still names its offset,
+// and a redraw keeps it.
+TEST_F(BandActivityTableTest, TheSelectedOffsetIsKeptWithItsColumnHidden)
+{
+    add(500, "Q1AAA: HELLO ");
+    add(700, "Q1AAB: HELLO ");
+    options.setShowColumn("band", "offset", false);
+    band->display();
+    ASSERT_TRUE(table.isColumnHidden(0));
+    table.selectRow(1);
+    EXPECT_EQ(band->selectedOffset(), 700);
+    band->display();
+    EXPECT_EQ(band->selectedOffset(), 700);
+}
+
 } // namespace
