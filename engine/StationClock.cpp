@@ -111,7 +111,6 @@ void StationClock::tick()
             parts_.txQueue.processTxQueue();
             emit queuesWorked(pass.activityDue);
         }
-        parts_.txQueue.processTxQueue();
     }
     timer_.start(msToNextTick(driftedCurrentMSecsSinceEpoch()));
 }

@@ -96,6 +96,8 @@ protected:
         QObject::connect(&clock, &StationClock::queuesWorked, [this](bool drained) {
             journal << (drained ? "queues drained" : "queues");
         });
+        QObject::connect(&txQueue, &TxQueueProcessor::messageDropped,
+                         [this](QString const& text) { journal << "dropped " + text; });
         clock.applyTxDelay(true);
     }
 
@@ -222,11 +224,16 @@ TEST_F(ClockedStation, WhileSendingOnlyThePeriodsFirstSecondWorksTheQueues)
     ASSERT_TRUE(station.model().transmitting());
     station.activity.rxCommandQueue << directed("Q1AAA", "W9XYZ", " SNR?");
     EXPECT_EQ(tickAt(30), (QStringList{"look", "repaint 30", "views", "spots", "queues drained"}));
-    // The reply waits in the queue while the station sends.
+    // The reply waits in the queue while the station sends, and the queue is
+    // not looked at again until the next period starts: not even an entry
+    // that can never be sent is taken off.
     EXPECT_FALSE(station.queue.isEmpty());
     EXPECT_TRUE(compose.isEmpty());
+    pinned.set(utcAt(12, 0, 30, 500));
+    station.queue.enqueueMessage(100, "NOWHERE", 0, {});
     EXPECT_EQ(tickAt(31), (QStringList{"look", "repaint 31"}));
     EXPECT_EQ(tickAt(32), (QStringList{"look", "repaint 32"}));
+    EXPECT_EQ(tickAt(45).filter("dropped"), QStringList{"dropped NOWHERE"});
 }
 
 TEST_F(ClockedStation, TheMinuteTickCountsIdleMinutesOnTheWholeMinute)
