@@ -22,4 +22,5 @@ MessageEngine::MessageEngine(ApplicationContext const& context, Inputs inputs, Q
                     commandProcessor, txQueueProcessor, bandHop, txControls},
                    this}
 {
+    txSequencer.setKeyingHold([this] { return txQueueProcessor.holdsKeying(); });
 }

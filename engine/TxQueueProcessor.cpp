@@ -46,6 +46,19 @@ bool TxQueueProcessor::heldForReceiving() const
     return activity_.decoding || activity_.hasExistingMessageBufferToMe(station_.callsign());
 }
 
+bool TxQueueProcessor::holdsKeying() const
+{
+    return sendingFromQueue() && heldForReceiving();
+}
+
+std::optional<QString> TxQueueProcessor::sendingFromQueue() const
+{
+    // A message ended on a path that told nothing leaves no frames behind.
+    if (!isMessageQueuedForTransmit())
+        return std::nullopt;
+    return sending_;
+}
+
 void TxQueueProcessor::processTxQueue()
 {
     while (!queue_.isEmpty()) {
@@ -81,11 +94,13 @@ void TxQueueProcessor::processTxQueue()
         moveOffset(offset);
         // Set before the send button starts the message, which may end at once.
         pendingOnAir_ = std::move(entry.onAir);
+        sending_ = entry.message;
         station_.setOn(StationState::Switch::Send, true);
     } else {
         // Left in the compose box for the operator: sent or not is theirs to
         // decide, and a message they send is theirs.
         pendingOnAir_ = {};
+        sending_.reset();
     }
     if (entry.callback)
         entry.callback();
@@ -93,6 +108,7 @@ void TxQueueProcessor::processTxQueue()
 
 void TxQueueProcessor::messageSent()
 {
+    sending_.reset();
     if (auto onAir = std::exchange(pendingOnAir_, {}))
         onAir();
 }
@@ -100,6 +116,7 @@ void TxQueueProcessor::messageSent()
 void TxQueueProcessor::messageAbandoned()
 {
     pendingOnAir_ = {};
+    sending_.reset();
 }
 
 void TxQueueProcessor::restoreOffset()

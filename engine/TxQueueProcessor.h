@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class ApplicationContext;
 class StationState;
@@ -30,7 +31,11 @@ class TxSequencer;
 // received, nor while a decoder run is under way (a message may begin in the
 // frames it has still to report): the station cannot hear while it sends, so
 // an automatic message keyed over an incoming one would lose it. The entries
-// wait in the queue; none is dropped for it.
+// wait in the queue; none is dropped for it. A message already taken waits
+// the same way where it is keyed (holdsKeying, which the sequencer asks before
+// every frame): a message to this station may begin to arrive between the
+// moment it left the queue and the period it would go out in. Its frames wait
+// until that message has ended, and then go as they would have.
 //
 // GUI thread only.
 class TxQueueProcessor : public QObject
@@ -61,6 +66,9 @@ public:
     // The queue waits for what is being received: a message to this station,
     // or a decoder run.
     bool heldForReceiving() const;
+    // A message taken from the queue and sent on is on its way and the queue
+    // waits for what is being received: none of its frames is to be keyed.
+    bool holdsKeying() const;
 
     // The message being sent went out in full: the delivery hook of the entry
     // it came from runs.
@@ -82,6 +90,8 @@ signals:
 
 private:
     void moveOffset(int hz);
+    // The text of the message taken and sent on, while it is on its way.
+    std::optional<QString> sendingFromQueue() const;
 
     StationState& station_;
     TxMessageQueue& queue_;
@@ -92,4 +102,7 @@ private:
     // The offset to return to after a message sent on another one; 0: none.
     int previousFreqOffset_ = 0;
     TxMessageQueue::Callback pendingOnAir_;
+    // The text of the message taken and sent on, until it has gone out or
+    // was stopped.
+    std::optional<QString> sending_;
 };

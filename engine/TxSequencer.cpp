@@ -82,8 +82,12 @@ void TxSequencer::prepareSending(qint64 nowMs)
     if (keyingDue && !state_.rigOnline()) {
         if (!std::exchange(waitingForRig_, true))
             qCWarning(mainwindow_velox) << "Not keying: the rig is not online";
+    } else if (keyingDue && !tuning_ && keyingHold_ && keyingHold_()) {
+        if (!std::exchange(waitingForHold_, true))
+            qCDebug(mainwindow_velox) << "Not keying: the frame is held";
     } else if (keyingDue) {
         waitingForRig_ = false;
+        waitingForHold_ = false;
         pttAsserted_ = 1;
         txWhenReady_ = true;
         emit retuneRequested();
@@ -230,6 +234,11 @@ void TxSequencer::setModulator(Modulator* modulator, SoundOutput* stream)
 {
     modulator_ = modulator;
     stream_ = stream;
+}
+
+void TxSequencer::setKeyingHold(std::function<bool()> held)
+{
+    keyingHold_ = std::move(held);
 }
 
 void TxSequencer::pttReported()

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <functional>
+
 class ApplicationContext;
 class Modulator;
 class SoundOutput;
@@ -19,8 +21,9 @@ class StationState;
 // the tones, has the modulator started once the rig confirms push-to-talk,
 // ends the transmission when the transmit part of the period is over, moves on
 // to the next frame or ends the message, and releases push-to-talk 200 ms
-// later unless it is to be held. Keys only a rig that is online. Refuses to
-// transmit in the 30 m WSPR guard band. Also the stop operation and automatic
+// later unless it is to be held. Keys only a rig that is online, and no frame
+// while the keying hold says to wait. Refuses to transmit in the 30 m WSPR
+// guard band. Also the stop operation and automatic
 // transmission, which every path that ends sending goes through.
 //
 // GUI thread only. The modulator is started directly; what the window must do
@@ -78,6 +81,11 @@ public:
     // The modulator that sends the tones, into `stream`; it lives on the audio
     // thread. Until it is set a transmission is only announced.
     void setModulator(Modulator* modulator, SoundOutput* stream);
+    // Asked whenever a frame is due to be keyed: while it answers true the
+    // frame waits, with nothing keyed or announced, and goes once it answers
+    // false: late in the period while the frame still fits, else at the next
+    // lead-in. Without one every due frame is keyed.
+    void setKeyingHold(std::function<bool()> held);
     // The rig reported push-to-talk on (every report while hold-PTT is on):
     // the modulator, when idle, is started once per keying at the station's
     // audio offset plus XIT.
@@ -160,6 +168,7 @@ private:
     FrameSource& frames_;
     Modulator* modulator_ = nullptr;
     SoundOutput* stream_ = nullptr;
+    std::function<bool()> keyingHold_;
     Station station_;
     int trPeriod_ = 15;
     QTimer stopTx2Timer_;
@@ -173,6 +182,7 @@ private:
     bool txPeriodActivePrev_ = false;
     bool txWhenReady_ = false;
     bool waitingForRig_ = false;
+    bool waitingForHold_ = false;
     bool pttAnnounced_ = false;
     bool cancelLoopsOnStop_ = true;
     double lastGuardBandFreq_ = 0.;

@@ -4,6 +4,7 @@
 
 #include "engine/MessageEngine.h"
 
+#include "engine/ComposeBox.h"
 #include "engine/Inbox.h"
 #include "modem/DecodeData.h"
 #include "tests/engine/CommandStation.h"
@@ -85,6 +86,113 @@ TEST_F(EngineStation, AFrameShownStopsTheEnginesCqLoop)
     engine->receivedActivity.rxActivityQueue << frame;
     tickAt(15);
     EXPECT_FALSE(engine->cqLoop.isActive());
+}
+
+// The compose box as a string the station's engine and the test share.
+class StringBox : public ComposeBox
+{
+public:
+    explicit StringBox(QString& text) : text_{text} {}
+    QString text() const override { return text_.toUpper(); }
+    int charsSent() const override { return sent_; }
+    void setCharsSent(int n) override { sent_ = n; }
+    bool isDirty() const override { return text_ != framed_; }
+    void clearDirty() override { framed_ = text_; }
+    void setReadOnly(bool) override {}
+    void replaceUnsentText(QString const& text, bool) override { text_ = text_.left(sent_) + text; }
+
+private:
+    QString& text_;
+    QString framed_;
+    int sent_ = 0;
+};
+
+// The engine on the air: the window's part of the transmit road as it wires
+// it (the send switch frames the compose box and starts the sequencer, the end
+// of a message is reported to the queue's dispatch and empties the box) and a
+// rig that is online. The journal records each keying, with its time, and each
+// message that went out in full. A message to the station arrives at 1500 Hz
+// as the decode intake files its directed frame.
+class EngineOnTheAir : public EngineStation
+{
+protected:
+    EngineOnTheAir()
+    {
+        auto box = std::make_unique<StringBox>(compose);
+        auto* const reset = box.get();
+        engine->frameQueue.setComposeBox(std::move(box), [] { return TxFrameQueue::Inputs{}; });
+        QObject::connect(&model, &StationState::switchChanged,
+                         [this](StationState::Switch which, bool on) {
+                             if (which == StationState::Switch::Send && on &&
+                                 engine->frameQueue.prepareNextMessageFrame())
+                                 engine->txSequencer.startTx();
+                         });
+        auto* const sequencer = &engine->txSequencer;
+        QObject::connect(sequencer, &TxSequencer::networkMessage,
+                         [this](QString const& type, QString const& value) {
+                             if (type == "RIG.PTT" && value == "on")
+                                 journal << "keyed " + now().toString("mm:ss.z");
+                         });
+        QObject::connect(sequencer, &TxSequencer::messageFinished, [this] {
+            journal << "sent " + compose.trimmed();
+            engine->txQueueProcessor.messageSent();
+        });
+        QObject::connect(sequencer, &TxSequencer::messageReset, [this, reset] {
+            engine->txQueueProcessor.messageAbandoned();
+            engine->frameQueue.resetMessageTransmitQueue();
+            compose.clear();
+            reset->setCharsSent(0);
+            model.setOn(StationState::Switch::Send, false);
+        });
+        Transceiver::TransceiverState rig;
+        rig.online = true;
+        model.followRig(rig);
+    }
+
+    static QDateTime now() { return driftedCurrentDateTimeUtc(); }
+
+    // The clock's ticks, every 100 ms, up to 12:<minute>:<second>.<ms>.
+    void runUntil(int minute, int second, int ms = 0)
+    {
+        QDateTime const end = utcAt(12, minute, second, ms);
+        while (now() < end) {
+            pinned.advance(100);
+            engine->stationClock.tick();
+        }
+    }
+
+    void messageToTheStationArrives()
+    {
+        auto& buffer = engine->receivedActivity.messageBuffer[1500];
+        buffer.cmd.from = "Q1AAA";
+        buffer.cmd.to = "W9XYZ";
+        buffer.cmd.cmd = " MSG";
+        buffer.cmd.utc = now();
+    }
+    // Its last frame came and the assembly closed it.
+    void messageToTheStationEnded() { engine->receivedActivity.messageBuffer.clear(); }
+
+    StationState& model = station.context().station();
+    QStringList journal;
+};
+
+// A reply taken from the queue in the middle of a period would go out at the
+// next lead-in; the directed frame of a message to the station, decoded before
+// then, holds it until that message has ended, and it goes at the lead-in
+// after. Nothing else of it changes.
+TEST_F(EngineOnTheAir, AMessageTakenWaitsForOneArrivingToTheStation)
+{
+    runUntil(0, 5);
+    engine->txMessageQueue.enqueueMessage(100, "Q1AAA SNR -07", -1, {});
+    engine->txQueueProcessor.processTxQueue();
+    ASSERT_TRUE(engine->txMessageQueue.isEmpty());
+    runUntil(0, 13, 500);
+    messageToTheStationArrives();
+    runUntil(0, 43, 500);
+    EXPECT_TRUE(journal.isEmpty()) << journal.join(", ").toStdString();
+    messageToTheStationEnded();
+    runUntil(1, 0);
+    EXPECT_EQ(journal, (QStringList{"keyed 00:44.8", "sent W9XYZ: Q1AAA SNR -07"}));
 }
 
 TEST_F(EngineStation, IsItsParentsChildWithTheClockUnderItAndGoesCleanly)

@@ -192,6 +192,75 @@ TEST_F(QueueProcessing, WaitsForAFreeStation)
     EXPECT_TRUE(queue.isEmpty());
 }
 
+// A message taken from the queue can still be caught by what the station
+// starts to receive before it is keyed: its frames are held while a decoder
+// run is under way or a message to the station arrives, for as long as it is
+// on its way. The operator's own messages, and one the queue only put into the
+// compose box for them, are theirs to send.
+TEST_F(QueueProcessing, AMessageTakenIsHeldWhereItIsKeyed)
+{
+    struct Case
+    {
+        char const* what;
+        std::function<void(QueueStation&)> receiving;
+        bool held;
+    };
+    for (auto const& c : {
+             Case{"nothing", [](QueueStation&) {}, false},
+             Case{"decoder run", [](QueueStation& s) { s.activity.decoding = true; }, true},
+             Case{"message to the station", [](QueueStation& s) { messageArriving(s, "W9XYZ"); },
+                  true},
+             Case{"message to another station",
+                  [](QueueStation& s) { messageArriving(s, "Q1BBB"); }, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        QueueStation s;
+        s.queue.enqueueMessage(100, "REPLY", -1, {});
+        s.processor.processTxQueue();
+        ASSERT_EQ(s.compose, "REPLY");
+        // The frames the send button built.
+        s.frames.appendMessage("REPLY", false, {}, nullptr);
+        c.receiving(s);
+        EXPECT_EQ(s.processor.holdsKeying(), c.held);
+    }
+
+    auto const receiving = [this] { messageArriving(station, "W9XYZ"); };
+    enqueue(100, "SENT");
+    processor.processTxQueue();
+    station.frames.appendMessage("SENT", false, {}, nullptr);
+    receiving();
+    ASSERT_TRUE(processor.holdsKeying());
+    processor.messageSent();
+    EXPECT_FALSE(processor.holdsKeying());
+
+    station.activity.messageBuffer.clear();
+    station.frames.resetMessageTransmitQueue();
+    station.messageGone();
+    enqueue(100, "STOPPED");
+    processor.processTxQueue();
+    station.frames.appendMessage("STOPPED", false, {}, nullptr);
+    processor.messageAbandoned();
+    receiving();
+    EXPECT_FALSE(processor.holdsKeying());
+
+    // The operator's message.
+    station.frames.appendMessage("TYPED", false, {}, nullptr);
+    EXPECT_FALSE(processor.holdsKeying());
+
+    // Left in the compose box with automatic replies off, then sent by the
+    // operator.
+    station.activity.messageBuffer.clear();
+    station.frames.resetMessageTransmitQueue();
+    station.messageGone();
+    station.model.setOn(StationState::Switch::AutoReply, false);
+    enqueue(100, "LEFT");
+    processor.processTxQueue();
+    ASSERT_EQ(station.compose, "LEFT");
+    station.frames.appendMessage("LEFT", false, {}, nullptr);
+    receiving();
+    EXPECT_FALSE(processor.holdsKeying());
+}
+
 // Entries of priority 10 or lower wait 31 s after the last transmission started.
 TEST_F(QueueProcessing, LowPriorityWaitsAfterATransmission)
 {

@@ -321,6 +321,42 @@ TEST(TxSequencing, NothingKeysWhileTheRigIsDown)
     EXPECT_EQ(halted.events, (std::vector<TxEvent>{{16000, "stop"}, {16000, "message finished"}}));
 }
 
+// A frame the keying hold holds waits with nothing keyed or announced. Let go
+// early in a period it starts late there; let go past the late-start limit
+// (2.1 s in Normal) it waits for the next lead-in. Tuning is never held.
+TEST(TxSequencing, AHeldFrameWaitsAndGoesOnceLetGo)
+{
+    struct Case
+    {
+        qint64 letGo;
+        qint64 keyed;
+    };
+    for (auto const& c : {Case{16000, 16000}, Case{17200, 29800}, Case{44000, 44800}}) {
+        SCOPED_TRACE(c.letGo);
+        TxTimeline timeline{0};
+        bool held = true;
+        timeline.sequencer.setKeyingHold([&] { return held; });
+        timeline.runUntil(14000);
+        timeline.send({frame1});
+        timeline.runUntil(c.letGo - 100);
+        EXPECT_TRUE(timeline.events.empty());
+        EXPECT_FALSE(timeline.transmitting());
+        EXPECT_TRUE(timeline.sequencer.autoTx());
+        held = false;
+        timeline.runUntil(c.keyed);
+        EXPECT_EQ(timeline.events,
+                  (std::vector<TxEvent>{
+                      {c.keyed, "PTT on"}, {c.keyed, "tones " + frame1}, {c.keyed, "ALL.TXT"}}));
+    }
+
+    TxTimeline tuning{0};
+    tuning.sequencer.setKeyingHold([] { return true; });
+    tuning.runUntil(5000);
+    tuning.sequencer.setTuning(true);
+    tuning.runUntil(5100);
+    EXPECT_EQ(tuning.events, (std::vector<TxEvent>{{5100, "PTT on"}}));
+}
+
 // The start of a second frame while the first is on the air encodes it into
 // the running transmission and writes its transmit line.
 TEST(TxSequencing, RestartWhileOnTheAir)
