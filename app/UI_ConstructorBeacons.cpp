@@ -1,7 +1,7 @@
 // The heartbeat and CQ slots of the main window: sending them and the two
 // buttons with their repeat loops and captions (their menus are
 // ControlMenus'). What they decide is BeaconSender's; heartbeats go out
-// through the transmit queue, the CQ through the compose box.
+// through the engine's transmit queue, the CQ through the compose box.
 
 #include "app/UI_Constructor.h"
 
@@ -13,12 +13,7 @@
 
 void UI_Constructor::sendHB()
 {
-    auto const heartbeat =
-        m_engine.beacons.heartbeat(m_station.audioOffset(), [this](int fmin, int fmax, int bw) {
-            return m_engine.offsets.findFree(fmin, fmax, bw, m_station.audioOffset());
-        });
-    m_engine.txMessageQueue.enqueueMessage(11, heartbeat.text, heartbeat.offset, {});
-    m_engine.txQueueProcessor.processTxQueue();
+    m_engine.sendHeartbeat(m_station.audioOffset());
 }
 
 void UI_Constructor::sendCQ(bool repeat)

@@ -4,8 +4,9 @@
 // on the air, and the CQ call. This class builds their texts, chooses the
 // heartbeat's audio offset, starts and stops the two repeat loops from the
 // heartbeat and CQ buttons, and words the buttons' captions and interval
-// choices. Heartbeats go out through the transmit queue, the CQ through the
-// compose box; the main window does both. GUI thread only.
+// choices. Heartbeats go out through the transmit queue (the engine's
+// sendHeartbeat), the CQ through the compose box (the main window). GUI thread
+// only.
 
 #include <QDateTime>
 #include <QList>

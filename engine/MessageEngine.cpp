@@ -1,6 +1,16 @@
 #include "engine/MessageEngine.h"
 
 #include "base/SubmodeType.h"
+#include "engine/EngineLogging.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+// Heartbeats wait behind automatic replies and relays.
+constexpr int heartbeatPriority = 11;
+
+} // namespace
 
 MessageEngine::MessageEngine(ApplicationContext const& context, Inputs inputs, QObject* parent)
     : QObject{parent}, cqLoop{QStringLiteral("CQ calls")}, hbLoop{QStringLiteral("HB calls")},
@@ -23,4 +33,18 @@ MessageEngine::MessageEngine(ApplicationContext const& context, Inputs inputs, Q
                    this}
 {
     txSequencer.setKeyingHold([this] { return txQueueProcessor.holdsKeying(); });
+}
+
+bool MessageEngine::sendHeartbeat(int audioOffset)
+{
+    auto const heartbeat = beacons.heartbeat(audioOffset, [&](int fmin, int fmax, int bw) {
+        return offsets.findFree(fmin, fmax, bw, audioOffset);
+    });
+    if (txQueueProcessor.isWaiting(heartbeat.text)) {
+        qCDebug(mainwindow_velox) << "heartbeat not queued: one is still waiting";
+        return false;
+    }
+    txMessageQueue.enqueueMessage(heartbeatPriority, heartbeat.text, heartbeat.offset, {});
+    txQueueProcessor.processTxQueue();
+    return true;
 }

@@ -73,6 +73,12 @@ public:
 
     MessageEngine(ApplicationContext const& context, Inputs inputs, QObject* parent = nullptr);
 
+    // One heartbeat into the transmit queue, tried at once, for a station on
+    // `audioOffset`; none while the same heartbeat still waits in the queue
+    // or is on its way (held heartbeats would otherwise go out back to back
+    // once the station is free). Whether one was queued.
+    bool sendHeartbeat(int audioOffset);
+
     // The repeat loops of the CQ call and of the heartbeat.
     TxLoop cqLoop;
     TxLoop hbLoop;

@@ -5,6 +5,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <utility>
 
 bool TxMessageQueue::ranksBelow(QueuedMessage const& a, QueuedMessage const& b)
@@ -23,6 +24,12 @@ bool TxMessageQueue::enqueueMessage(int priority, QString message, int offset, C
                                   std::move(callback), std::move(onAir)});
     liftFrom(heap_.size() - 1);
     return true;
+}
+
+bool TxMessageQueue::contains(QString const& message) const
+{
+    return std::any_of(heap_.begin(), heap_.end(),
+                       [&](QueuedMessage const& entry) { return entry.message == message; });
 }
 
 // Moves the entry at `hole` up past every parent that ranks below it. The entries

@@ -50,6 +50,8 @@ public:
     void clear() { heap_.clear(); }
 
     bool isEmpty() const { return heap_.empty(); }
+    // Whether an entry of this text waits.
+    bool contains(QString const& message) const;
     std::size_t size() const { return heap_.size(); }
     // The entry that leaves next. Only valid when the queue is not empty.
     QueuedMessage const& top() const { return heap_.front(); }

@@ -51,6 +51,11 @@ bool TxQueueProcessor::holdsKeying() const
     return sendingFromQueue() && heldForReceiving();
 }
 
+bool TxQueueProcessor::isWaiting(QString const& text) const
+{
+    return queue_.contains(text) || sendingFromQueue() == text;
+}
+
 std::optional<QString> TxQueueProcessor::sendingFromQueue() const
 {
     // A message ended on a path that told nothing leaves no frames behind.

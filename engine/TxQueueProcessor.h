@@ -69,6 +69,9 @@ public:
     // A message taken from the queue and sent on is on its way and the queue
     // waits for what is being received: none of its frames is to be keyed.
     bool holdsKeying() const;
+    // The queue holds an entry of this text, or a message of it taken from
+    // the queue is on its way and has not gone out in full.
+    bool isWaiting(QString const& text) const;
 
     // The message being sent went out in full: the delivery hook of the entry
     // it came from runs.

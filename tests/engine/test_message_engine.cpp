@@ -195,6 +195,39 @@ TEST_F(EngineOnTheAir, AMessageTakenWaitsForOneArrivingToTheStation)
     EXPECT_EQ(journal, (QStringList{"keyed 00:44.8", "sent W9XYZ: Q1AAA SNR -07"}));
 }
 
+// Heartbeats due while the station waits for a message arriving to it make
+// one heartbeat, whether the first waits in the queue or was taken before the
+// message began.
+TEST_F(EngineOnTheAir, HeartbeatsDueWhileOneWaitsMakeOne)
+{
+    // As the frame queue shows it sent.
+    QString const heartbeat = "W9XYZ: @HB HEARTBEAT FN42";
+    messageToTheStationArrives();
+    runUntil(0, 2);
+    EXPECT_TRUE(engine->sendHeartbeat(800));
+    runUntil(0, 20);
+    EXPECT_FALSE(engine->sendHeartbeat(800));
+    EXPECT_EQ(engine->txMessageQueue.size(), 1u);
+    messageToTheStationEnded();
+    runUntil(1, 30);
+    EXPECT_EQ(journal, (QStringList{"keyed 00:29.8", "sent " + heartbeat}));
+    EXPECT_TRUE(engine->txMessageQueue.isEmpty());
+
+    journal.clear();
+    runUntil(1, 35);
+    EXPECT_TRUE(engine->sendHeartbeat(800));
+    EXPECT_TRUE(engine->txMessageQueue.isEmpty()) << "taken at once";
+    runUntil(1, 43, 500);
+    messageToTheStationArrives();
+    runUntil(1, 50);
+    EXPECT_FALSE(engine->sendHeartbeat(800));
+    EXPECT_TRUE(engine->txMessageQueue.isEmpty());
+    runUntil(2, 10);
+    messageToTheStationEnded();
+    runUntil(3, 0);
+    EXPECT_EQ(journal, (QStringList{"keyed 02:14.8", "sent " + heartbeat}));
+}
+
 TEST_F(EngineStation, IsItsParentsChildWithTheClockUnderItAndGoesCleanly)
 {
     EXPECT_EQ(parent.findChild<StationClock*>(), &engine->stationClock);

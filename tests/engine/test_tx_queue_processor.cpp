@@ -261,6 +261,30 @@ TEST_F(QueueProcessing, AMessageTakenIsHeldWhereItIsKeyed)
     EXPECT_FALSE(processor.holdsKeying());
 }
 
+// A text waits while the queue holds it and, once taken and sent on, until it
+// has gone out in full or its message ended in any way.
+TEST_F(QueueProcessing, WhatIsStillWaiting)
+{
+    enqueue(11, "W9XYZ: HEARTBEAT FN42");
+    EXPECT_TRUE(processor.isWaiting("W9XYZ: HEARTBEAT FN42"));
+    EXPECT_FALSE(processor.isWaiting("W9XYZ: HEARTBEAT EN52"));
+    processor.processTxQueue();
+    ASSERT_TRUE(queue.isEmpty());
+    station.frames.appendMessage("W9XYZ: HEARTBEAT FN42", false, {}, nullptr);
+    EXPECT_TRUE(processor.isWaiting("W9XYZ: HEARTBEAT FN42"));
+    processor.messageSent();
+    EXPECT_FALSE(processor.isWaiting("W9XYZ: HEARTBEAT FN42"));
+
+    // A message whose frames are gone, though nobody said so, waits no more.
+    station.frames.resetMessageTransmitQueue();
+    station.messageGone();
+    enqueue(11, "W9XYZ: HEARTBEAT FN42");
+    processor.processTxQueue();
+    station.frames.appendMessage("W9XYZ: HEARTBEAT FN42", false, {}, nullptr);
+    station.frames.resetMessageTransmitQueue();
+    EXPECT_FALSE(processor.isWaiting("W9XYZ: HEARTBEAT FN42"));
+}
+
 // Entries of priority 10 or lower wait 31 s after the last transmission started.
 TEST_F(QueueProcessing, LowPriorityWaitsAfterATransmission)
 {
