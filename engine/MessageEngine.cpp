@@ -32,7 +32,7 @@ MessageEngine::MessageEngine(ApplicationContext const& context, Inputs inputs, Q
                     commandProcessor, txQueueProcessor, bandHop, txControls},
                    this}
 {
-    txSequencer.setKeyingHold([this] { return txQueueProcessor.holdsKeying(); });
+    txSequencer.setKeyingHold([this](bool whole) { return txQueueProcessor.holdsKeying(whole); });
 }
 
 bool MessageEngine::sendHeartbeat(int audioOffset)

@@ -46,9 +46,11 @@ bool TxQueueProcessor::heldForReceiving() const
     return activity_.decoding || activity_.hasExistingMessageBufferToMe(station_.callsign());
 }
 
-bool TxQueueProcessor::holdsKeying() const
+bool TxQueueProcessor::holdsKeying(bool whole) const
 {
-    return sendingFromQueue() && heldForReceiving();
+    if (!sendingFromQueue())
+        return false;
+    return whole ? heldForReceiving() : activity_.hasExistingMessageBufferToMe(station_.callsign());
 }
 
 bool TxQueueProcessor::isWaiting(QString const& text) const

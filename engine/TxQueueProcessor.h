@@ -32,10 +32,12 @@ class TxSequencer;
 // frames it has still to report): the station cannot hear while it sends, so
 // an automatic message keyed over an incoming one would lose it. The entries
 // wait in the queue; none is dropped for it. A message already taken waits
-// the same way where it is keyed (holdsKeying, which the sequencer asks before
-// every frame): a message to this station may begin to arrive between the
-// moment it left the queue and the period it would go out in. Its frames wait
-// until that message has ended, and then go as they would have.
+// where it is keyed (holdsKeying, which the sequencer asks before every
+// frame): a message to this station may begin to arrive between the moment it
+// left the queue and the period it would go out in. Its frames wait until that
+// message has ended, and then go as they would have. A decoder run holds them
+// only while the wait costs the frame nothing: a frame keyed later than that
+// loses its first symbols, and a run is often under way at the lead-in.
 //
 // GUI thread only.
 class TxQueueProcessor : public QObject
@@ -66,9 +68,10 @@ public:
     // The queue waits for what is being received: a message to this station,
     // or a decoder run.
     bool heldForReceiving() const;
-    // A message taken from the queue and sent on is on its way and the queue
-    // waits for what is being received: none of its frames is to be keyed.
-    bool holdsKeying() const;
+    // None of the frames of a message taken from the queue and sent on is to
+    // be keyed while a message to this station is being received, nor while
+    // a decoder run is under way and the frame would still go out `whole`.
+    bool holdsKeying(bool whole) const;
     // The queue holds an entry of this text, or a message of it taken from
     // the queue is on its way and has not gone out in full.
     bool isWaiting(QString const& text) const;

@@ -77,12 +77,16 @@ void TxSequencer::prepareSending(qint64 nowMs)
         pttAsserted_ == 0 && ((inWindow && !frames_.nextFrameText().trimmed().isEmpty() &&
                                (t >= lead || t / period < fTR)) ||
                               tuning_);
+    // A frame keyed now goes out whole: the modulator cuts the first symbols
+    // of one whose transmit delay runs past the start delay.
+    bool const whole = t >= lead || double(nowMs % periodMs) + station_.txDelay * 1000 <=
+                                        VELOX::Submode::startDelayMS(submode);
     // A rig that failed, or has not reported yet, cannot be keyed: the frame
     // waits for it, and nothing is announced as sent.
     if (keyingDue && !state_.rigOnline()) {
         if (!std::exchange(waitingForRig_, true))
             qCWarning(mainwindow_velox) << "Not keying: the rig is not online";
-    } else if (keyingDue && !tuning_ && keyingHold_ && keyingHold_()) {
+    } else if (keyingDue && !tuning_ && keyingHold_ && keyingHold_(whole)) {
         if (!std::exchange(waitingForHold_, true))
             qCDebug(mainwindow_velox) << "Not keying: the frame is held";
     } else if (keyingDue) {
@@ -236,7 +240,7 @@ void TxSequencer::setModulator(Modulator* modulator, SoundOutput* stream)
     stream_ = stream;
 }
 
-void TxSequencer::setKeyingHold(std::function<bool()> held)
+void TxSequencer::setKeyingHold(KeyingHold held)
 {
     keyingHold_ = std::move(held);
 }

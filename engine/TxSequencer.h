@@ -23,8 +23,8 @@ class StationState;
 // to the next frame or ends the message, and releases push-to-talk 200 ms
 // later unless it is to be held. Keys only a rig that is online, and no frame
 // while the keying hold says to wait. Refuses to transmit in the 30 m WSPR
-// guard band. Also the stop operation and automatic
-// transmission, which every path that ends sending goes through.
+// guard band. Also the stop operation and automatic transmission, which every
+// path that ends sending goes through.
 //
 // GUI thread only. The modulator is started directly; what the window must do
 // (its look, the compose box, the rig and stopping the modulator) is asked for
@@ -81,11 +81,15 @@ public:
     // The modulator that sends the tones, into `stream`; it lives on the audio
     // thread. Until it is set a transmission is only announced.
     void setModulator(Modulator* modulator, SoundOutput* stream);
-    // Asked whenever a frame is due to be keyed: while it answers true the
-    // frame waits, with nothing keyed or announced, and goes once it answers
-    // false: late in the period while the frame still fits, else at the next
-    // lead-in. Without one every due frame is keyed.
-    void setKeyingHold(std::function<bool()> held);
+    // Asked whenever a frame is due to be keyed, with whether the frame keyed
+    // now goes out whole: in the lead-in, or so little late that the start
+    // delay of the submode takes up the transmit delay (later, the modulator
+    // cuts its first symbols). While it answers true the frame waits, with
+    // nothing keyed or announced, and goes once it answers false: late in the
+    // period while the frame still fits, else at the next lead-in. Without
+    // one every due frame is keyed.
+    using KeyingHold = std::function<bool(bool whole)>;
+    void setKeyingHold(KeyingHold held);
     // The rig reported push-to-talk on (every report while hold-PTT is on):
     // the modulator, when idle, is started once per keying at the station's
     // audio offset plus XIT.
@@ -168,7 +172,7 @@ private:
     FrameSource& frames_;
     Modulator* modulator_ = nullptr;
     SoundOutput* stream_ = nullptr;
-    std::function<bool()> keyingHold_;
+    KeyingHold keyingHold_;
     Station station_;
     int trPeriod_ = 15;
     QTimer stopTx2Timer_;

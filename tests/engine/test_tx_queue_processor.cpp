@@ -193,25 +193,27 @@ TEST_F(QueueProcessing, WaitsForAFreeStation)
 }
 
 // A message taken from the queue can still be caught by what the station
-// starts to receive before it is keyed: its frames are held while a decoder
-// run is under way or a message to the station arrives, for as long as it is
-// on its way. The operator's own messages, and one the queue only put into the
-// compose box for them, are theirs to send.
+// starts to receive before it is keyed: its frames are held while a message
+// to the station arrives, and while a decoder run is under way as long as the
+// frame would still go out whole, for as long as it is on its way. The
+// operator's own messages, and one the queue only put into the compose box
+// for them, are theirs to send.
 TEST_F(QueueProcessing, AMessageTakenIsHeldWhereItIsKeyed)
 {
     struct Case
     {
         char const* what;
         std::function<void(QueueStation&)> receiving;
-        bool held;
+        bool heldWhole;
+        bool heldLate;
     };
     for (auto const& c : {
-             Case{"nothing", [](QueueStation&) {}, false},
-             Case{"decoder run", [](QueueStation& s) { s.activity.decoding = true; }, true},
+             Case{"nothing", [](QueueStation&) {}, false, false},
+             Case{"decoder run", [](QueueStation& s) { s.activity.decoding = true; }, true, false},
              Case{"message to the station", [](QueueStation& s) { messageArriving(s, "W9XYZ"); },
-                  true},
+                  true, true},
              Case{"message to another station",
-                  [](QueueStation& s) { messageArriving(s, "Q1BBB"); }, false},
+                  [](QueueStation& s) { messageArriving(s, "Q1BBB"); }, false, false},
          }) {
         SCOPED_TRACE(c.what);
         QueueStation s;
@@ -221,7 +223,8 @@ TEST_F(QueueProcessing, AMessageTakenIsHeldWhereItIsKeyed)
         // The frames the send button built.
         s.frames.appendMessage("REPLY", false, {}, nullptr);
         c.receiving(s);
-        EXPECT_EQ(s.processor.holdsKeying(), c.held);
+        EXPECT_EQ(s.processor.holdsKeying(true), c.heldWhole);
+        EXPECT_EQ(s.processor.holdsKeying(false), c.heldLate);
     }
 
     auto const receiving = [this] { messageArriving(station, "W9XYZ"); };
@@ -229,9 +232,9 @@ TEST_F(QueueProcessing, AMessageTakenIsHeldWhereItIsKeyed)
     processor.processTxQueue();
     station.frames.appendMessage("SENT", false, {}, nullptr);
     receiving();
-    ASSERT_TRUE(processor.holdsKeying());
+    ASSERT_TRUE(processor.holdsKeying(true));
     processor.messageSent();
-    EXPECT_FALSE(processor.holdsKeying());
+    EXPECT_FALSE(processor.holdsKeying(true));
 
     station.activity.messageBuffer.clear();
     station.frames.resetMessageTransmitQueue();
@@ -241,11 +244,11 @@ TEST_F(QueueProcessing, AMessageTakenIsHeldWhereItIsKeyed)
     station.frames.appendMessage("STOPPED", false, {}, nullptr);
     processor.messageAbandoned();
     receiving();
-    EXPECT_FALSE(processor.holdsKeying());
+    EXPECT_FALSE(processor.holdsKeying(true));
 
     // The operator's message.
     station.frames.appendMessage("TYPED", false, {}, nullptr);
-    EXPECT_FALSE(processor.holdsKeying());
+    EXPECT_FALSE(processor.holdsKeying(true));
 
     // Left in the compose box with automatic replies off, then sent by the
     // operator.
@@ -258,7 +261,7 @@ TEST_F(QueueProcessing, AMessageTakenIsHeldWhereItIsKeyed)
     ASSERT_EQ(station.compose, "LEFT");
     station.frames.appendMessage("LEFT", false, {}, nullptr);
     receiving();
-    EXPECT_FALSE(processor.holdsKeying());
+    EXPECT_FALSE(processor.holdsKeying(true));
 }
 
 // A text waits while the queue holds it and, once taken and sent on, until it

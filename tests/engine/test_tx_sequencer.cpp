@@ -323,7 +323,10 @@ TEST(TxSequencing, NothingKeysWhileTheRigIsDown)
 
 // A frame the keying hold holds waits with nothing keyed or announced. Let go
 // early in a period it starts late there; let go past the late-start limit
-// (2.1 s in Normal) it waits for the next lead-in. Tuning is never held.
+// (2.1 s in Normal) it waits for the next lead-in. The hold is told when a
+// frame keyed then would go out whole: in the lead-in, and up to 0.3 s into
+// the period, where the start delay of 0.5 s still takes up the transmit
+// delay of 0.2 s. Tuning is never held.
 TEST(TxSequencing, AHeldFrameWaitsAndGoesOnceLetGo)
 {
     struct Case
@@ -335,7 +338,12 @@ TEST(TxSequencing, AHeldFrameWaitsAndGoesOnceLetGo)
         SCOPED_TRACE(c.letGo);
         TxTimeline timeline{0};
         bool held = true;
-        timeline.sequencer.setKeyingHold([&] { return held; });
+        std::vector<qint64> whole;
+        timeline.sequencer.setKeyingHold([&](bool goesWhole) {
+            if (goesWhole)
+                whole.push_back(timeline.clock.now - timeline.origin);
+            return held;
+        });
         timeline.runUntil(14000);
         timeline.send({frame1});
         timeline.runUntil(c.letGo - 100);
@@ -347,10 +355,13 @@ TEST(TxSequencing, AHeldFrameWaitsAndGoesOnceLetGo)
         EXPECT_EQ(timeline.events,
                   (std::vector<TxEvent>{
                       {c.keyed, "PTT on"}, {c.keyed, "tones " + frame1}, {c.keyed, "ALL.TXT"}}));
+        std::vector<qint64> const wholeFirst{14800, 14900, 15000, 15100, 15200, 15300};
+        ASSERT_GE(whole.size(), wholeFirst.size());
+        EXPECT_EQ(std::vector<qint64>(whole.begin(), whole.begin() + 6), wholeFirst);
     }
 
     TxTimeline tuning{0};
-    tuning.sequencer.setKeyingHold([] { return true; });
+    tuning.sequencer.setKeyingHold([](bool) { return true; });
     tuning.runUntil(5000);
     tuning.sequencer.setTuning(true);
     tuning.runUntil(5100);
