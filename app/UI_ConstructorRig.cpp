@@ -169,12 +169,14 @@ void UI_Constructor::on_outAttenuation_valueChanged(int value)
 
 void UI_Constructor::handle_transceiver_failure(QString const& reason)
 {
-    // The rig is closed: nothing keys until it reports again.
+    // The rig is closed: keying stops at once and nothing keys until it
+    // reports again. What was being sent, and the messages queued behind it,
+    // wait for it: only the operator's Halt drops them.
     m_station.rigFailed();
     m_station.rigHeardFrom();
     update_dynamic_property(ui->readFreq, "state", "error");
     ui->readFreq->setEnabled(true);
-    on_stopTxButton_clicked();
+    m_engine.txSequencer.rigLost();
     rigFailure(reason);
 }
 

@@ -309,6 +309,27 @@ QDateTime TxSequencer::nextTransmitCycle() const
     return second.addSecs(e - n + 1);
 }
 
+void TxSequencer::rigLost()
+{
+    if (tuning_)
+        emit stopTuningRequested();
+    bool const keyed = pttAsserted_ != 0 || state_.transmitting();
+    stopTx2Timer_.stop();
+    txPeriodActive_ = txPeriodActivePrev_ = false;
+    pttAsserted_ = pttAssertedPrev_ = 0;
+    txWhenReady_ = false;
+    // The frame handed out stays the next one: it was not sent whole.
+    restartTxFrame_ = false;
+    if (keyed) {
+        emit modulatorStopRequested();
+        state_.setTransmitting(false);
+        lastTxStopTime_ = driftedCurrentDateTimeUtc();
+        emit transmissionStopped();
+    }
+    emitPTT(false);
+    emit txButtonDisplayChanged();
+}
+
 void TxSequencer::stopOperation()
 {
     if (tuning_)

@@ -101,6 +101,12 @@ public:
     // The next period boundary plus one second.
     QDateTime nextTransmitCycle() const;
 
+    // The rig failed: keying stops at once (the modulator stops, push-to-talk
+    // is released and announced as released), and nothing of the message is
+    // dropped: automatic transmission stays on, the frame that was on the air
+    // goes out again whole, and the frames after it follow, as soon as the
+    // rig is online again. The tune tone ends.
+    void rigLost();
     // The stop button's operation.
     void stopOperation();
     void autoTxMode(bool on);

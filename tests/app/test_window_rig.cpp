@@ -255,10 +255,11 @@ TEST_F(WindowRig, RigFailuresReachTheOperatorOnceAtATime)
     EXPECT_EQ(rigErrorBoxes(), 2);
 }
 
-// A rig that fails on the air (rigctld ends during a transmission) ends the
-// transmission. While it is down nothing keys, also once rigctld is back and
-// a message waits, until the operator reopens it with the CAT button; then
-// the dial follows the rig again and the waiting message keys it.
+// A rig that fails on the air (rigctld ends during a transmission) stops
+// keying, and the message waits in the compose box, its send switch on. While
+// the rig is down nothing keys, also once rigctld is back, until the operator
+// reopens it with the CAT button; then the dial follows the rig again and the
+// waiting message keys it.
 TEST_F(WindowRig, AfterARigFailureNothingKeysUntilTheOperatorReopensTheRig)
 {
     Rigctld rigctld;
@@ -291,10 +292,10 @@ TEST_F(WindowRig, AfterARigFailureNothingKeysUntilTheOperatorReopensTheRig)
     rigctld.kill();
     waitUntil([&] { return rigErrorBoxes() == 1; });
     EXPECT_EQ(catButton()->property("state").toString(), "error");
-    EXPECT_FALSE(send->isChecked());
+    EXPECT_TRUE(send->isChecked());
+    EXPECT_FALSE(send->text().startsWith("Sending"));
+    EXPECT_TRUE(box->toPlainText().contains("CQ")) << box->toPlainText().toStdString();
 
-    box->setPlainText("CQ");
-    send->setChecked(true);
     ASSERT_TRUE(rigctld.restart());
     for (int period = 1; period <= 2; ++period) {
         tickAt(utcAt(12, 0, 14, 900).addSecs(15 * period));

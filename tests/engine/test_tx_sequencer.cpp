@@ -272,42 +272,55 @@ TEST(TxSequencing, HoldPttBetweenFrames)
     EXPECT_EQ(timeline.events.back(), (TxEvent{43200, "PTT off"}));
 }
 
-// A rig that failed, or has not reported yet, is not keyed: the frame waits,
-// with neither keying nor tones announced, until the rig reports online again.
-// A failure on the air ends the transmission with one release; a message
-// halted before it was keyed announces none.
+// A rig that failed, or has not reported yet, is not keyed. A failure on the
+// air stops the transmission at once, with one release, and drops nothing:
+// the frame that was cut waits, with neither keying nor tones announced,
+// until the rig reports online again, then goes out whole, and the frames
+// after it follow. A message halted before it was keyed announces none.
 TEST(TxSequencing, NothingKeysWhileTheRigIsDown)
 {
     TxTimeline timeline{0};
     auto& station = timeline.station.context().station();
     timeline.runUntil(14000);
-    timeline.send({frame1});
+    timeline.send({frame1, frame2});
     timeline.runUntil(17000);
     ASSERT_TRUE(timeline.transmitting());
-    // The window's answer to a failure: the rig counts as down, and halt.
-    station.rigFailed();
-    timeline.sequencer.stopOperation();
-    timeline.runUntil(20000);
-    EXPECT_FALSE(timeline.transmitting());
-    ASSERT_GE(timeline.events.size(), 2u);
-    EXPECT_EQ(timeline.events.back(), (TxEvent{17100, "PTT off"}));
-
     auto const before = timeline.events.size();
-    timeline.send({frame2});
-    timeline.runUntil(31000);
-    EXPECT_EQ(timeline.events.size(), before);
+    // The window's answer to a failure: the rig counts as down, keying stops.
+    station.rigFailed();
+    timeline.sequencer.rigLost();
+    auto const since = [&](std::size_t from) {
+        return std::vector<TxEvent>(timeline.events.begin() + qsizetype(from),
+                                    timeline.events.end());
+    };
+    EXPECT_EQ(since(before), (std::vector<TxEvent>{{17000, "stop"}, {17000, "PTT off"}}));
+    EXPECT_FALSE(timeline.transmitting());
+    EXPECT_TRUE(timeline.sequencer.autoTx());
+
+    // Two lead-ins pass with the frame waiting.
+    auto const waiting = timeline.events.size();
+    timeline.runUntil(46000);
+    EXPECT_EQ(since(waiting), std::vector<TxEvent>{});
     EXPECT_FALSE(timeline.transmitting());
     EXPECT_EQ(timeline.log.warnings.filter("the rig is not online").size(), 1);
 
-    // Back early in the period: the frame starts late in it.
+    // Back early in the period: the cut frame starts late in it, the next
+    // one follows at the next lead-in, and the message ends.
     timeline.rigReports(false);
-    timeline.runUntil(31200);
-    EXPECT_EQ(
-        std::vector<TxEvent>(timeline.events.begin() + qsizetype(before), timeline.events.end()),
-        (std::vector<TxEvent>{{31100, "PTT on"},
-                              {31100, "tones " + frame2},
-                              {31100, "ALL.TXT"},
-                              {31200, "modulator"}}));
+    timeline.runUntil(76000);
+    EXPECT_EQ(since(waiting), (std::vector<TxEvent>{{46100, "PTT on"},
+                                                    {46100, "tones " + frame1},
+                                                    {46100, "ALL.TXT"},
+                                                    {46200, "modulator"},
+                                                    {58200, "stop"},
+                                                    {58200, "PTT off"},
+                                                    {59800, "PTT on"},
+                                                    {59800, "tones " + frame2},
+                                                    {59800, "ALL.TXT"},
+                                                    {59900, "modulator"},
+                                                    {73200, "stop"},
+                                                    {73200, "message finished"},
+                                                    {73200, "PTT off"}}));
 
     // Halted before the rig could key it: nothing was sent, nothing released.
     TxTimeline halted{0};
