@@ -126,7 +126,7 @@ void UI_Constructor::handle_transceiver_update(Transceiver::TransceiverState con
     // at every report that finds it keyed).
     if (state.ptt && (m_config.stored().hold_ptt() || outcome.pttTurnedOn))
         m_engine.txSequencer.pttReported();
-    if (outcome.cameOnline) {
+    if (outcome.firstOnline) {
         on_monitorButton_clicked(!m_config.stored().monitor_off_at_startup());
         resetPushButtonToggleText(ui->monitorTxButton);
         if (m_config.stored().transmit_off_at_startup())

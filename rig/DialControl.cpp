@@ -57,7 +57,8 @@ DialControl::ReportOutcome DialControl::follow(Transceiver::TransceiverState con
     ReportOutcome outcome;
     auto const previous = rigState_;
     outcome.pttTurnedOn = report.ptt && !previous.ptt;
-    outcome.cameOnline = report.online && !previous.online;
+    outcome.firstOnline = report.online && !everOnline_;
+    everOnline_ = everOnline_ || report.online;
     rigState_ = report;
 
     auto const keptNominal = frequencies_.nominal;

@@ -49,7 +49,10 @@ public:
     // What a rig report meant for the window.
     struct ReportOutcome
     {
-        bool cameOnline = false;
+        // The rig is online for the first time since the program started: the
+        // start-up choices apply. A rig reopened after a failure, or another
+        // rig opened later, is not.
+        bool firstOnline = false;
         bool pttTurnedOn = false;
         // The receive dial changed while receiving (0: it did not); the
         // window follows it on the waterfall while monitoring.
@@ -91,8 +94,8 @@ public:
     // while keyed, the new transmit dial).
     ReportOutcome follow(Transceiver::TransceiverState const& report);
     // The rig failed and was closed: from now on it counts as offline and
-    // not keyed, so that the next report finding it online, or keyed, is
-    // taken as such. The dials stay.
+    // not keyed, so that the next report finding it keyed is taken as a
+    // keying. The dials stay.
     void rigLost();
 
 private:
@@ -100,5 +103,6 @@ private:
     Frequencies frequencies_;
     Transceiver::TransceiverState rigState_;
     bool splitOn_ = false;
+    bool everOnline_ = false;
     Radio::Frequency recordedDial_ = 0;
 };

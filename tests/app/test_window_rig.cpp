@@ -255,6 +255,25 @@ TEST_F(WindowRig, RigFailuresReachTheOperatorOnceAtATime)
     EXPECT_EQ(rigErrorBoxes(), 2);
 }
 
+// A rig reopened after a failure comes back to the station as the operator left
+// it: receiving stays off when they had switched it off. Only the rig's first
+// coming online after the start applies the start-up choice.
+TEST_F(WindowRig, ARigReopenedAfterAFailureLeavesReceivingAsTheOperatorSetIt)
+{
+    open();
+    auto const& states = catStates();
+    waitUntil([&] { return states.contains("ok"); });
+    auto* const monitor = window->findChild<QPushButton*>("monitorButton");
+    ASSERT_TRUE(monitor->isChecked());
+    monitor->click();
+    ASSERT_FALSE(monitor->isChecked());
+
+    // The first failure reopens the rig silently; its first report comes.
+    fail("Rig went away");
+    waitUntil([&] { return states.mid(states.lastIndexOf("error")).contains("ok"); });
+    EXPECT_FALSE(monitor->isChecked());
+}
+
 // A rig that fails on the air (rigctld ends during a transmission) stops
 // keying, and the message waits in the compose box, its send switch on. While
 // the rig is down nothing keys, also once rigctld is back, until the operator

@@ -177,14 +177,14 @@ TEST(DialControl, ReportsMoveTheDialAndRecordEachNewReceiveDialOnce)
     DialControl dial(rig);
 
     auto first = dial.follow(report(14078000));
-    EXPECT_TRUE(first.cameOnline);
+    EXPECT_TRUE(first.firstOnline);
     EXPECT_TRUE(first.dialChangeToRecord);
     EXPECT_EQ(dial.frequencies().nominal, 14078000u);
     EXPECT_EQ(dial.frequencies().txNominal, 14078000u);
 
     // The same dial and split again: kept, nothing to record, not online anew.
     auto same = dial.follow(report(14078000));
-    EXPECT_FALSE(same.cameOnline);
+    EXPECT_FALSE(same.firstOnline);
     EXPECT_FALSE(same.dialChangeToRecord);
     EXPECT_EQ(same.receiveDial, 0u);
 
@@ -207,8 +207,9 @@ TEST(DialControl, ReportsMoveTheDialAndRecordEachNewReceiveDialOnce)
 }
 
 // A rig lost while keyed is offline and unkeyed from then on: when it is back,
-// its first report comes online again, its keying is a new one (which starts
-// the modulator), and a dial it moved to while away is followed.
+// its keying is a new one (which starts the modulator) and a dial it moved to
+// while away is followed, but it is not online for the first time: the
+// start-up choices are not applied again.
 TEST(DialControl, ARigLostWhileKeyedComesBackOnlineAndUnkeyed)
 {
     RecordingRig rig;
@@ -221,7 +222,7 @@ TEST(DialControl, ARigLostWhileKeyedComesBackOnlineAndUnkeyed)
     EXPECT_EQ(dial.frequencies().nominal, 7078000u);
 
     auto const back = dial.follow(report(145000000));
-    EXPECT_TRUE(back.cameOnline);
+    EXPECT_FALSE(back.firstOnline);
     EXPECT_TRUE(back.dialChangeToRecord);
     EXPECT_EQ(dial.frequencies().nominal, 145000000u);
     EXPECT_TRUE(dial.follow(report(145000000, true)).pttTurnedOn);
@@ -229,7 +230,7 @@ TEST(DialControl, ARigLostWhileKeyedComesBackOnlineAndUnkeyed)
     // Lost again before it reported at all: a keyed first report is a keying.
     dial.rigLost();
     auto const keyed = dial.follow(report(145000000, true));
-    EXPECT_TRUE(keyed.cameOnline);
+    EXPECT_FALSE(keyed.firstOnline);
     EXPECT_TRUE(keyed.pttTurnedOn);
 }
 
