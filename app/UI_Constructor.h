@@ -133,6 +133,8 @@ public slots:
     void resetMessageUI();
     // The text of the latest message sent back into the empty compose box.
     void restoreMessage();
+    // The station's callsign and grid are set.
+    bool callsignSet() const;
     bool ensureCallsignSet(bool alert = true);
     void sendCQ(bool repeat = false);
     void sendHB();
@@ -310,6 +312,8 @@ private:
     // The compose box and the frames of the message being sent.
     ComposeMacros::Values buildMacroValues() const;
     TxFrameQueue::Inputs frameInputs() const;
+    // The checks before a message is sent would pass now (without the text's).
+    bool maySend() const;
     bool ensureCreateMessageReady(QString const& text);
 
     // Activity views.

@@ -88,21 +88,29 @@ void UI_Constructor::restoreMessage()
     addMessageText(Varicode::rstrip(m_engine.frameQueue.lastTxMessage()), true, false);
 }
 
+bool UI_Constructor::maySend() const
+{
+    return m_station.isOn(StationState::Switch::TransmitterEnabled) && callsignSet() &&
+           !m_engine.txControls.operatorIdle();
+}
+
+// A refusal stops sending the compose text; unlike the operator's Halt it
+// leaves the queue of automatic messages as it is.
 bool UI_Constructor::ensureCreateMessageReady(QString const& text)
 {
     if (text.isEmpty())
         return false;
     if (!m_station.isOn(StationState::Switch::TransmitterEnabled) || !ensureCallsignSet(true)) {
-        on_stopTxButton_clicked();
+        m_engine.txSequencer.stopOperation();
         return false;
     }
     if (!m_engine.txControls.ensureNotIdle()) {
-        on_stopTxButton_clicked();
+        m_engine.txSequencer.stopOperation();
         return false;
     }
     if (!TxFrameQueue::isKeyStuck(text))
         return true;
-    on_stopTxButton_clicked();
+    m_engine.txSequencer.stopOperation();
     VELOXMessageBox::warning_message(
         this, tr("Message Not Sent"),
         tr("It appears you may have a stuck key (more than 5 repeated characters). Please "

@@ -70,12 +70,16 @@ void UI_Constructor::startTx()
     update_dynamic_property(ui->extFreeTextMsgEdit, "transmitting", true);
 }
 
+bool UI_Constructor::callsignSet() const
+{
+    return !m_station.callsign().isEmpty() && !m_config.my_grid().trimmed().isEmpty();
+}
+
 bool UI_Constructor::ensureCallsignSet(bool alert)
 {
-    bool const haveCallsign = !m_station.callsign().isEmpty();
-    bool const haveGrid = !m_config.my_grid().trimmed().isEmpty();
-    if (haveCallsign && haveGrid)
+    if (callsignSet())
         return true;
+    bool const haveCallsign = !m_station.callsign().isEmpty();
     if (alert)
         VELOXMessageBox::warning_message(
             this, haveCallsign ? tr("Please enter your grid locator in the settings.")

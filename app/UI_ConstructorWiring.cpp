@@ -241,7 +241,8 @@ void UI_Constructor::connectTransmit()
     // box, and the offset it moves the station to is shown and sent on.
     m_engine.txQueueProcessor.setCompose(
         {[this] { return !ui->extFreeTextMsgEdit->toPlainText().isEmpty(); },
-         [this](QString const& text) { addMessageText(text, true, false); }});
+         [this](QString const& text) { addMessageText(text, true, false); },
+         [this] { return maySend(); }});
     connect(&m_engine.txQueueProcessor, &TxQueueProcessor::offsetMoved, this, [this] {
         announceAudioOffset();
         displayDialFrequency();

@@ -121,10 +121,15 @@ void TxControls::minuteTick()
         txWatchdog(true);
 }
 
-bool TxControls::ensureNotIdle()
+bool TxControls::operatorIdle() const
 {
     int const limit = context_.configuration().stored().watchdog();
-    if (limit == 0 || context_.station().idleMinutes() < limit)
+    return limit != 0 && context_.station().idleMinutes() >= limit;
+}
+
+bool TxControls::ensureNotIdle()
+{
+    if (!operatorIdle())
         return true;
     txWatchdog(true);
     return false;

@@ -58,6 +58,9 @@ public:
     // The minute tick: counts the station's idle minute while the watchdog is
     // set, and fires it at the limit.
     void minuteTick();
+    // The idle watchdog is set and the operator has been idle for its limit:
+    // no message is to be started.
+    bool operatorIdle() const;
     // True while the operator has not been idle for the watchdog's limit;
     // else the watchdog fires, and a message is not to be started.
     bool ensureNotIdle();

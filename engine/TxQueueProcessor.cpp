@@ -92,10 +92,13 @@ void TxQueueProcessor::processTxQueue()
         return;
     if (top.priority <= 10 && sequencer_.lastTxStartTime().secsTo(driftedCurrentDateTimeUtc()) < 31)
         return;
+    bool const send = alwaysKeyed(top) || station_.isOn(StationState::Switch::AutoReply);
+    if (send && compose_.maySend && !compose_.maySend())
+        return;
 
     auto entry = queue_.pop();
     compose_.replaceText(entry.message);
-    if (alwaysKeyed(entry) || station_.isOn(StationState::Switch::AutoReply)) {
+    if (send) {
         if (previousFreqOffset_ == 0)
             previousFreqOffset_ = station_.audioOffset();
         moveOffset(offset);

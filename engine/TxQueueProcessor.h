@@ -27,6 +27,10 @@ class TxSequencer;
 // priority 10 or lower also wait 31 s after the sequencer last started a
 // transmission.
 //
+// An entry that would be sent is not taken while the send button's checks
+// would refuse it (the transmitter switched off, no callsign or grid, an idle
+// operator): refused, it would be lost; it waits in the queue instead.
+//
 // Nothing is taken while a multi-frame message to this station is being
 // received, nor while a decoder run is under way (a message may begin in the
 // frames it has still to report): the station cannot hear while it sends, so
@@ -53,6 +57,10 @@ public:
         std::function<bool()> hasText;
         // The box's text becomes `text`.
         std::function<void(QString const&)> replaceText;
+        // The checks of the send button would let a message go now (the
+        // transmitter is switched on, the callsign and grid are set, the
+        // operator is not idle). Unset: always.
+        std::function<bool()> maySend;
     };
 
     TxQueueProcessor(ApplicationContext const& context, TxMessageQueue& queue,

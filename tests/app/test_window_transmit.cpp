@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTcpSocket>
@@ -187,6 +188,36 @@ TEST_F(WindowTransmitQueue, QueuedMessageIsPlacedAndSent)
     EXPECT_TRUE(send->isChecked());
     clock->set(utcAt(12, 0, 14, 850));
     waitUntil([&] { return send->text().startsWith("Sending"); });
+}
+
+// A message the station may not send now waits in the queue: with the
+// transmitter off it is not taken, and a send the compose box refuses (a stuck
+// key) ends only that text. Once the transmitter is on and the box is free,
+// the queued message goes.
+TEST_F(WindowTransmitQueue, QueuedMessagesWaitThroughARefusedSend)
+{
+    auto* const enable = window->findChild<QPushButton*>("monitorTxButton");
+    auto* const send = window->findChild<QPushButton*>("startTxButton");
+    auto* const box = window->findChild<TransmitTextEdit*>("extFreeTextMsgEdit");
+    ASSERT_TRUE(enable && send && box);
+    enable->setChecked(false);
+    EXPECT_EQ(queue("Q1TST: K1ABC MSG HELLO"), 1);
+    tickAt(utcAt(12, 0, 11));
+    EXPECT_TRUE(box->toPlainText().isEmpty()) << box->toPlainText().toStdString();
+    EXPECT_FALSE(send->isChecked());
+
+    box->setPlainText("E E E E E E");
+    enable->setChecked(true);
+    user.press(QMessageBox::Ok);
+    send->setChecked(true);
+    ASSERT_FALSE(user.shown().empty());
+    EXPECT_EQ(user.shown().back().text, "Message Not Sent");
+    EXPECT_FALSE(send->isChecked());
+
+    tickAt(utcAt(12, 0, 12));
+    EXPECT_TRUE(box->toPlainText().startsWith("Q1TST: K1ABC MSG HELLO"))
+        << box->toPlainText().toStdString();
+    EXPECT_TRUE(send->isChecked());
 }
 
 // Halt ends the message on the air and empties the transmit queue: at the

@@ -33,7 +33,8 @@ protected:
                                                                  offset);
         };
         queueProcessor.setCompose({[this] { return !compose.isEmpty(); },
-                                   [this](QString const& text) { compose = text; }});
+                                   [this](QString const& text) { compose = text; },
+                                   {}});
         QObject::connect(&station.model(), &StationState::switchChanged,
                          [this](StationState::Switch which, bool on) {
                              if (which == StationState::Switch::Send && on)

@@ -30,7 +30,8 @@ protected:
     {
         station.context().station().setOn(StationState::Switch::AutoReply, true);
         engine->txQueueProcessor.setCompose({[this] { return !compose.isEmpty(); },
-                                             [this](QString const& text) { compose = text; }});
+                                             [this](QString const& text) { compose = text; },
+                                             {}});
     }
 
     void tickAt(int second)

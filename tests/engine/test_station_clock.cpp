@@ -79,7 +79,8 @@ protected:
                             [this](QString const& text) {
                                 compose = text;
                                 journal << "compose " + text;
-                            }});
+                            },
+                            {}});
         QObject::connect(&rxActivity, &RxActivityDisplay::networkMessage,
                          [this](QString const& type) { journal << type; });
         QObject::connect(&clock, &StationClock::txDelayChanged,

@@ -28,7 +28,8 @@ public:
     QueueStation()
     {
         processor.setCompose({[this] { return !compose.isEmpty(); },
-                              [this](QString const& text) { compose = text; }});
+                              [this](QString const& text) { compose = text; },
+                              [this] { return maySend; }});
         QObject::connect(&processor, &TxQueueProcessor::offsetMoved,
                          [this] { journal << QString{"offset %1"}.arg(model.audioOffset()); });
         QObject::connect(&model, &StationState::switchChanged,
@@ -69,6 +70,8 @@ public:
     ReceivedActivity activity;
     TxQueueProcessor processor{configuration.context(), queue, frames, sequencer, activity};
     QString compose;
+    // The send button's checks pass.
+    bool maySend = true;
     QStringList journal;
 };
 
@@ -286,6 +289,31 @@ TEST_F(QueueProcessing, WhatIsStillWaiting)
     station.frames.appendMessage("W9XYZ: HEARTBEAT FN42", false, {}, nullptr);
     station.frames.resetMessageTransmitQueue();
     EXPECT_FALSE(processor.isWaiting("W9XYZ: HEARTBEAT FN42"));
+}
+
+// An entry that would be sent waits in the queue while the send button's checks
+// would refuse it (and so lose it); one that only goes into the compose box for
+// the operator is taken as before.
+TEST_F(QueueProcessing, WaitsWhileASendWouldBeRefused)
+{
+    station.maySend = false;
+    enqueue(11, "Q1AAA HEARTBEAT SNR -07");
+    enqueue(100, "REPLY");
+    processor.processTxQueue();
+    EXPECT_EQ(queue.size(), 2u);
+    EXPECT_TRUE(station.compose.isEmpty());
+
+    station.model.setOn(StationState::Switch::AutoReply, false);
+    processor.processTxQueue();
+    EXPECT_EQ(station.compose, "REPLY") << "left for the operator";
+    EXPECT_EQ(queue.size(), 1u) << "the heartbeat acknowledgement waits";
+    EXPECT_TRUE(station.journal.isEmpty());
+
+    station.messageGone();
+    station.maySend = true;
+    processor.processTxQueue();
+    EXPECT_EQ(station.journal.value(station.journal.size() - 1), "send Q1AAA HEARTBEAT SNR -07");
+    EXPECT_TRUE(queue.isEmpty());
 }
 
 // Entries of priority 10 or lower wait 31 s after the last transmission started.
