@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -279,6 +280,9 @@ s_rig* HamlibTransceiver::rig_handle() const
             << "Hamlib handle used on thread" << QThread::currentThread()
             << "while the rig lives on" << thread();
     errno = 0;
+    // The connection's watch looks again once this operation is over.
+    if (connection_watch_)
+        connection_watch_->setEnabled(true);
     return hamlib_rig_.get();
 }
 

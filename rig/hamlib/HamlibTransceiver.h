@@ -11,6 +11,7 @@
 
 Q_DECLARE_LOGGING_CATEGORY(hamlibtransceiver_velox)
 
+class QSocketNotifier;
 struct s_rig;
 
 // Controls a rig through the Hamlib library: every model Hamlib knows, over a
@@ -22,6 +23,12 @@ struct s_rig;
 // without opening the rig; do_start opens it, do_stop closes it, and the same
 // handle can be opened again. Every failing Hamlib call throws
 // TransceiverBase::error "Hamlib error: <Hamlib's text> while <operation>".
+//
+// A rig on a network port (rigctld, and every rig program Hamlib reaches over
+// TCP) is watched while it is open: when the other end closes the connection,
+// the rig goes offline at once, whether or not it is polled, instead of at
+// the next command. The watch reads nothing: it looks at what is waiting on
+// the connection without taking it, and what Hamlib has to read stays there.
 class HamlibTransceiver final : public PollingTransceiver
 {
     Q_OBJECT
@@ -61,6 +68,12 @@ private:
     void do_ptt(bool on) override;
     void poll() override;
 
+    // The watch on a network rig's connection, from a successful start to
+    // the stop; it looks again after every operation on the handle.
+    void watch_connection();
+    void stop_watching_connection();
+    void connection_readable();
+
     // Hamlib's process-wide message level, from the levels enabled in
     // "hamlibtransceiver.velox"; polls run at a lower level.
     static int normal_debug_level();
@@ -85,6 +98,7 @@ private:
     static Frequency from_hamlib(double hz);
 
     std::unique_ptr<s_rig, RIGDeleter> hamlib_rig_;
+    QSocketNotifier* connection_watch_{nullptr}; // child; only while open
     bool rear_data_port_{false};
     bool current_vfo_only_{
         false};                // only the current VFO is addressable; in split TX it is the TX VFO

@@ -6,10 +6,16 @@
 #include "rig/hamlib/HamlibModes.h"
 
 #include <QDebug>
+#include <QSocketNotifier>
 
 #include <hamlib/rig.h>
 
+#include <sys/socket.h>
+#include <sys/types.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -94,10 +100,57 @@ int HamlibTransceiver::do_start()
 
     auto const resolution = measure_resolution();
     poll();
+    watch_connection();
     qCDebug(transceiverbase_velox)
         << "HamlibTransceiver::do_start: exit" << actual_state() << "reversed =" << vfos_swapped_
         << "resolution = " << resolution;
     return resolution;
+}
+
+void HamlibTransceiver::watch_connection()
+{
+    auto const& port = hamlib_rig_->state.rigport;
+    if (port.type.rig != RIG_PORT_NETWORK || port.fd < 0)
+        return;
+    connection_watch_ = new QSocketNotifier{port.fd, QSocketNotifier::Read, this};
+    connect(connection_watch_, &QSocketNotifier::activated, this,
+            &HamlibTransceiver::connection_readable);
+}
+
+void HamlibTransceiver::stop_watching_connection()
+{
+    if (!connection_watch_)
+        return;
+    // Not deleted at once: this may run inside the watch's own signal.
+    connection_watch_->setEnabled(false);
+    connection_watch_->deleteLater();
+    connection_watch_ = nullptr;
+}
+
+// Between Hamlib's operations nothing is due from the rig: a connection that
+// becomes readable then was closed by the other end (a read of 0 bytes, or an
+// error), or holds bytes that are Hamlib's to read or flush at its next
+// operation. The watch peeks at one byte and leaves it; for such bytes it
+// rests until the next operation has run (rig_handle wakes it), so that
+// data waiting on the connection does not wake it again and again.
+void HamlibTransceiver::connection_readable()
+{
+    if (!connection_watch_)
+        return;
+    char byte;
+    auto const peeked = ::recv(int(connection_watch_->socket()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    int const error = errno;
+    if (peeked > 0 || (peeked < 0 && (error == EAGAIN || error == EWOULDBLOCK || error == EINTR))) {
+        connection_watch_->setEnabled(peeked < 0);
+        return;
+    }
+    auto const where = QString::fromLatin1(hamlib_rig_->state.rigport.pathname);
+    auto const reason = peeked == 0
+                            ? tr("Hamlib error: the rig closed the connection %1").arg(where)
+                            : tr("Hamlib error: %1 on the connection %2")
+                                  .arg(QString::fromLocal8Bit(std::strerror(error)), where);
+    stop_watching_connection();
+    offline(reason);
 }
 
 unsigned long long HamlibTransceiver::read_initial_state()
@@ -323,6 +376,7 @@ void HamlibTransceiver::poll()
 
 void HamlibTransceiver::do_stop()
 {
+    stop_watching_connection();
     auto* const rig = rig_handle();
     if (dummy_rig_) {
         // Kept only from a rig that answers, so that closing a handle that was

@@ -284,6 +284,30 @@ TEST_F(HamlibRigctldTest, ARigServerThatDiesIsAFailureAndPollingStops)
     EXPECT_FALSE(polling());
 }
 
+// Without polls, a rig server that ends is found when its connection closes,
+// not at the next command: the failure comes with nothing asked of the rig,
+// and says that the transmitter it had keyed may still be keyed.
+TEST_F(HamlibRigctldTest, WithoutPollsAClosedConnectionIsAFailureAtOnce)
+{
+    params_.poll_interval = 0;
+    ASSERT_TRUE(open());
+    ASSERT_FALSE(polling());
+    auto keyed = request(14074000);
+    keyed.ptt = true;
+    ASSERT_TRUE(send(keyed, 2));
+    ASSERT_EQ(rigctld_.ask("t"), QStringList{"1"});
+
+    rigctld_.kill();
+    waitUntil([&] { return events_->events.join('\n').contains("failure: "); });
+    auto const failure = events_->events.filter("failure: ");
+    ASSERT_EQ(failure.size(), 1);
+    EXPECT_TRUE(failure[0].startsWith("failure: Hamlib error: the rig closed the connection " +
+                                      rigctld_.address()))
+        << failure[0].toStdString();
+    EXPECT_TRUE(failure[0].contains("the transmitter may still be keyed"))
+        << failure[0].toStdString();
+}
+
 namespace {
 
 // Counts the lines in which Hamlib's line reader takes the port for busy, as

@@ -427,12 +427,14 @@ TEST_F(ConfigurationRigTest, ARigServerThatDiesTakesTheRigOffline)
     EXPECT_FALSE(c.is_transceiver_online());
 }
 
-// The transmitter must not stay keyed while the program reports a clean close.
+// The transmitter must not stay keyed while the program reports a clean close:
+// whether the closed connection or the close finds the dead server first, the
+// failure says so.
 TEST_F(ConfigurationRigTest, APttThatCannotBeReleasedWhileClosingReachesTheOperator)
 {
     Rigctld rigctld;
     ASSERT_TRUE(rigctld.listening());
-    auto& c = open(rigctld_keys(rigctld, 0)); // no polls: only the close finds the dead server
+    auto& c = open(rigctld_keys(rigctld, 0));
     QSignalSpy reports{&c, &Configuration::transceiver_update};
     QSignalSpy failures{&c, &Configuration::transceiver_failure};
     ASSERT_TRUE(c.transceiver_online());
@@ -441,8 +443,9 @@ TEST_F(ConfigurationRigTest, APttThatCannotBeReleasedWhileClosingReachesTheOpera
     rigctld.kill();
     c.transceiver_offline();
     waitUntil([&] { return !failures.isEmpty(); });
-    EXPECT_TRUE(failures.front().front().toString().startsWith(
-        "PTT could not be released, the transmitter may still be keyed: Hamlib error: "));
+    EXPECT_TRUE(failures.front().front().toString().contains(
+        "PTT could not be released, the transmitter may still be keyed: Hamlib error: "))
+        << failures.front().front().toString().toStdString();
 }
 
 // Also in the program's own order: the window takes the rig offline when it
