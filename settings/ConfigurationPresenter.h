@@ -14,8 +14,6 @@ public:
     virtual void data_directory_failed(QString const& failure, QString const& path) = 0;
     // Joining a group was refused for `reason`.
     virtual void group_refused(QString const& reason) = 0;
-    // The rig could not be opened when it was needed.
-    virtual void rig_not_opened() = 0;
     // The rig failed for `reason` while the settings dialog is on screen.
     virtual void rig_failed(QString const& reason) = 0;
     // The settings file did not take the settings (`failure` says why). This

@@ -302,8 +302,9 @@ bool Configuration::impl::open_rig(TransceiverFactory::ParameterPack const& para
 
 bool Configuration::impl::have_rig()
 {
-    if (!open_rig(stored_rig_parameters(), false) && presenter_)
-        presenter_->rig_not_opened();
+    // A rig that cannot be opened has been reported through its failure
+    // already: the operator hears of it once, from whoever takes failures.
+    open_rig(stored_rig_parameters(), false);
     return rig_active_;
 }
 

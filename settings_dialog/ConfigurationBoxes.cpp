@@ -47,11 +47,6 @@ void ConfigurationBoxes::group_refused(QString const& reason)
     critical(parent(), reason);
 }
 
-void ConfigurationBoxes::rig_not_opened()
-{
-    critical(parent(), tr("Rig control error"), tr("Failed to open connection to rig"));
-}
-
 void ConfigurationBoxes::rig_failed(QString const& reason)
 {
     critical(parent(), tr("Rig failure"), reason);

@@ -23,7 +23,6 @@ public:
 
     void data_directory_failed(QString const& failure, QString const& path) override;
     void group_refused(QString const& reason) override;
-    void rig_not_opened() override;
     void rig_failed(QString const& reason) override;
     void settings_not_saved(QString const& failure) override;
 

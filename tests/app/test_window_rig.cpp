@@ -12,6 +12,7 @@
 #include "tests/support/WaitUntil.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDynamicPropertyChangeEvent>
 #include <QInputDialog>
 #include <QLabel>
@@ -253,6 +254,20 @@ TEST_F(WindowRig, RigFailuresReachTheOperatorOnceAtATime)
     EXPECT_EQ(rigErrorBoxes(), 1);
     fail("Fourth");
     EXPECT_EQ(rigErrorBoxes(), 2);
+}
+
+// A rig that cannot be built at start is one failure and one box: the first
+// failure reopens it silently, the reopen fails the same way, and the window
+// asks the operator. The settings store adds no box of its own.
+TEST_F(WindowRig, ARigThatCannotBeBuiltAtStartShowsOneBox)
+{
+    open({{"Rig", "No Such Rig"}});
+    waitUntil([&] { return rigErrorBoxes() == 1; });
+    QCoreApplication::processEvents();
+    QStringList shown;
+    for (auto const& box : user.shown())
+        shown << box.title + ": " + box.text;
+    EXPECT_EQ(shown, QStringList{"Rig Control Error: Rig Control Error"});
 }
 
 // A rig reopened after a failure comes back to the station as the operator left

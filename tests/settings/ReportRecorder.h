@@ -15,7 +15,6 @@ public:
         reports << "data directory: " + failure + " | " + path;
     }
     void group_refused(QString const& reason) override { reports << "group refused: " + reason; }
-    void rig_not_opened() override { reports << "rig not opened"; }
     void rig_failed(QString const& reason) override { reports << "rig failed: " + reason; }
     void settings_not_saved(QString const& failure) override
     {

@@ -354,7 +354,9 @@ TEST_F(ConfigurationRigTest, CalibrationThatLeavesTheFrequencyRangeGivesNoFreque
     }
 }
 
-TEST_F(ConfigurationRigTest, ARigThatCannotBeBuiltIsAFailureAndAnErrorBox)
+// A rig that cannot be built is one failure, told once: to the window through
+// the failure signal, with no box of the store's own beside it.
+TEST_F(ConfigurationRigTest, ARigThatCannotBeBuiltIsOneFailureAndNoBoxOfItsOwn)
 {
     auto& c = open({{"Rig", "Rig From A Newer Hamlib"}});
     QSignalSpy failures{&c, &Configuration::transceiver_failure};
@@ -362,13 +364,12 @@ TEST_F(ConfigurationRigTest, ARigThatCannotBeBuiltIsAFailureAndAnErrorBox)
     EXPECT_FALSE(c.is_transceiver_online());
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures.front().front().toString(), "Hamlib initialisation error");
-    ASSERT_EQ(user_.shown().size(), 1u);
-    EXPECT_EQ(user_.shown().front().text, "Rig control error");
-    EXPECT_EQ(user_.shown().front().informative, "Failed to open connection to rig");
+    EXPECT_TRUE(user_.shown().empty());
 }
 
-// Without a box of its own, the store tells its presenter of a rig it could not
-// open, and of a failure only while the settings dialog is on screen.
+// Without a box of its own, the store tells its presenter of a rig failure
+// only while the settings dialog is on screen, once: a rig that cannot be
+// built while the dialog shows is that one report.
 TEST_F(ConfigurationRigTest, RigTroubleReachesThePresenter)
 {
     ReportRecorder recorder;
@@ -376,13 +377,15 @@ TEST_F(ConfigurationRigTest, RigTroubleReachesThePresenter)
     auto& c = open({{"Rig", "Rig From A Newer Hamlib"}});
     QSignalSpy failures{&c, &Configuration::transceiver_failure};
     EXPECT_FALSE(c.transceiver_online());
-    EXPECT_EQ(recorder.reports, QStringList{"rig not opened"});
+    EXPECT_TRUE(recorder.reports.isEmpty());
 
     ShownEditor editor;
     c.set_editor(&editor);
     QMetaObject::invokeMethod(dialog(), "handle_transceiver_failure", Q_ARG(QString, "shown"));
+    EXPECT_FALSE(c.transceiver_online());
     c.set_editor(nullptr);
-    EXPECT_EQ(recorder.reports, (QStringList{"rig not opened", "rig failed: shown"}));
+    EXPECT_EQ(recorder.reports,
+              (QStringList{"rig failed: shown", "rig failed: Hamlib initialisation error"}));
     EXPECT_EQ(failures.size(), 1) << "only the failure while the dialog was hidden";
     EXPECT_TRUE(user_.shown().empty());
 }

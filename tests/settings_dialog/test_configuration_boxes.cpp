@@ -32,8 +32,6 @@ TEST_F(ConfigurationBoxesTest, EachReportIsItsBoxOverTheDialogWhileItIsShown)
          QMessageBox::Critical, "Failed to create data directory", "path: \"/no/such\"", false},
         {"group", [](ConfigurationPresenter& p) { p.group_refused("@X is not a valid group"); },
          QMessageBox::Critical, "@X is not a valid group", "", true},
-        {"rig not opened", [](ConfigurationPresenter& p) { p.rig_not_opened(); },
-         QMessageBox::Critical, "Rig control error", "Failed to open connection to rig", true},
         {"rig failed", [](ConfigurationPresenter& p) { p.rig_failed("no answer"); },
          QMessageBox::Critical, "Rig failure", "no answer", true},
         {"not saved", [](ConfigurationPresenter& p) { p.settings_not_saved("The file"); },

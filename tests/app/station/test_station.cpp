@@ -219,9 +219,9 @@ TEST(Station, StartsReceivesAnswersSendsStopsAndStartsAgain)
     report("station test run time", QString{"%1 s"}.arg(whole.elapsed() / 1000));
 }
 
-// A station whose stored rig names no back end: at start one box after another
-// reports it (answering one reopens the rig, which fails again and raises the
-// next). SIGTERM at a system shutdown dismisses them and ends the program as
+// A station whose stored rig names no back end: at start the first failure
+// reopens the rig silently, the reopen fails the same way, and one box asks the
+// operator. SIGTERM at a system shutdown dismisses it and ends the program as
 // File > Exit does.
 TEST(Station, EndsOnSigtermWhileItsRigCannotBeOpened)
 {
@@ -234,7 +234,7 @@ TEST(Station, EndsOnSigtermWhileItsRigCannotBeOpened)
         settings.setValue("Configuration/CheckForUpdates", false);
     }
     Program station{home, "start.log", {"QT_LOGGING_RULES=configuration.velox.debug=true"}};
-    // The second failure comes from the reopen that runs while the first box is up.
+    // The second failure comes from the silent reopen; the box is up from then on.
     auto const failures = [&] {
         QFile log{home.path("start.log")};
         return log.open(QIODevice::ReadOnly) ? log.readAll().count("report_rig_failure") : 0;
