@@ -11,7 +11,7 @@ packages=(
   qt6-tools-dev qt6-tools-dev-tools libqt6sql6-sqlite libgl-dev
   libhamlib-dev libhamlib-utils
   libfftw3-dev libsqlite3-dev sqlite3 libboost-dev
-  xvfb pulseaudio clang-format-14
+  xvfb xdotool pulseaudio clang-format-14
 )
 
 # Node.js runs an independent ADIF parser in the logging tests; a machine that

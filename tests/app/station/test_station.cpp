@@ -251,18 +251,18 @@ TEST(Station, EndsOnSigtermWhileItsRigCannotBeOpened)
 }
 
 // rigctld ends in the middle of a transmission and an operator starts it
-// again. The program reports no transmission while its rig is down: a message
-// asked for then is neither keyed nor played nor announced (no TX.FRAME, no
-// RIG.PTT), also once rigctld is back, for as long as the rig is not reopened;
-// the program asks the operator instead. Started again (at a system shutdown
-// SIGTERM dismisses the question), it opens the rig, follows its dial and keys
-// it.
+// again. The program reports no transmission while its rig is down: the
+// interrupted message and one asked for then are neither keyed nor played nor
+// announced (no TX.FRAME, no RIG.PTT), also once rigctld is back, for as long
+// as the rig is not reopened; the program asks the operator instead. Started
+// again (at a system shutdown SIGTERM dismisses the question), it opens the
+// rig, follows its dial and keys it.
 TEST(Station, KeysNothingAfterItsRigFailedUntilTheRigIsOpenedAgain)
 {
     StationBench bench;
     ASSERT_TRUE(bench.ready());
     {
-        // Polled every second, so that the rig's end is found during the frame.
+        // Polled every second, so that a dial turned at the rig is followed.
         QSettings settings{bench.home.settingsFile(), QSettings::IniFormat};
         settings.setValue("Configuration/Polling", 1);
     }
@@ -293,16 +293,15 @@ TEST(Station, KeysNothingAfterItsRigFailedUntilTheRigIsOpenedAgain)
         ASSERT_TRUE(waitUntilUtc(askedAt + 2 * periodMs(), [&] { return bench.ptt.on(); }))
             << "the message was not keyed";
 
-        // The poll that finds rigctld gone fails, the silent reopen fails too,
-        // and the operator is asked.
+        // The closed connection to rigctld is a failure, the silent reopen
+        // fails too, and the operator is asked.
         bench.rigctld.kill();
         waitUntil(
             [&] { return !station.running() || logged("down.log", "report_rig_failure") >= 2; });
         ASSERT_TRUE(station.running());
         ASSERT_TRUE(bench.rigctld.restart());
         ASSERT_EQ(bench.rigctld.ask("F 7078000"), QStringList{"RPRT 0"});
-        // The interrupted transmission's release is announced, 200 ms after
-        // its end as always.
+        // The interrupted transmission's release is announced.
         auto const pttReports = [&](bool on) {
             auto const reports = api.events("RIG.PTT");
             return std::count_if(reports.begin(), reports.end(), [on](QJsonObject const& report) {
