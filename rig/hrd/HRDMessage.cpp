@@ -50,13 +50,17 @@ QByteArray frame(QString const& text)
 
 Reply read_reply(QByteArray const& bytes)
 {
-    // The magic words are checked as far as they have arrived, so that bytes
-    // that cannot be a reply are refused without waiting for more.
-    QByteArray magic;
-    append_word(magic, magic_1);
-    append_word(magic, magic_2);
-    auto const magic_arrived = qBound(qsizetype{0}, bytes.size() - magic_offset, magic.size());
-    if (bytes.mid(magic_offset, magic_arrived) != magic.left(magic_arrived))
+    // A reply is refused when neither magic word matches: a server that sets
+    // only one of them is still understood. Each word is compared as far as it
+    // has arrived, so that bytes that cannot be a reply are refused without
+    // waiting for more.
+    auto could_match = [&bytes](qsizetype offset, quint32 expected) {
+        QByteArray word;
+        append_word(word, expected);
+        auto const arrived = qBound(qsizetype{0}, bytes.size() - offset, word.size());
+        return bytes.mid(offset, arrived) == word.left(arrived);
+    };
+    if (!could_match(magic_offset, magic_1) && !could_match(magic_offset + 4, magic_2))
         return invalid();
     if (bytes.size() < 4)
         return incomplete();

@@ -30,9 +30,9 @@ struct Reply
 
 // The reply in `bytes`, the bytes read so far. Reads only what `bytes` holds:
 // a reply is complete once its header and the size it states have arrived;
-// both magic words must match, and the size must lie between the header's
-// 16 bytes and max_size. The text ends at its first NUL or at the stated size;
-// bytes past the stated size are ignored.
+// at least one of the two magic words must match, and the size must lie
+// between the header's 16 bytes and max_size. The text ends at its first NUL
+// or at the stated size; bytes past the stated size are ignored.
 Reply read_reply(QByteArray const& bytes);
 
 // No reply of the server comes near this; a larger size word is not believed.

@@ -9,7 +9,7 @@
 //
 // Faults are keyed by the start of a command (without its address): the
 // reply can be replaced, split across two writes, cut short, sent with a bad
-// magic word or not sent at all, and the connection can be dropped. `reply`
+// magic word (or two) or not sent at all, and the connection can be dropped. `reply`
 // can replace the answer to any command (without its address), in the order
 // the commands arrive.
 
@@ -24,7 +24,16 @@
 
 struct HamRadioDeluxeRadio
 {
-    enum class Fault { none, split, truncated, bad_first_magic, bad_second_magic, silent, hang_up };
+    enum class Fault {
+        none,
+        split,
+        truncated,
+        bad_first_magic,
+        bad_second_magic,
+        bad_magic, // both words
+        silent,
+        hang_up
+    };
 
     bool framed{true}; // speaks version 2
     QString radios{"1:IC-7300"};
@@ -165,8 +174,10 @@ private:
             send(socket, text.toUtf8() + '\r');
             return true;
         }
-        auto message = frame(text, fault == Fault::bad_first_magic ? 0x1234ABCE : 0x1234ABCD,
-                             fault == Fault::bad_second_magic ? 0xABCD1235 : 0xABCD1234);
+        auto const bad_first = fault == Fault::bad_first_magic || fault == Fault::bad_magic;
+        auto const bad_second = fault == Fault::bad_second_magic || fault == Fault::bad_magic;
+        auto message =
+            frame(text, bad_first ? 0x1234ABCE : 0x1234ABCD, bad_second ? 0xABCD1235 : 0xABCD1234);
         if (fault == Fault::split)
             send_split(socket, message, 10);
         else if (fault == Fault::truncated)

@@ -165,9 +165,9 @@ TEST_F(HRDTest, RepliesThatGoWrong)
     };
     Case const cases[] = {
         {"split across two writes", Fault::split, nullptr, ""},
-        {"first magic word wrong", Fault::bad_first_magic, nullptr,
-         "Ham Radio Deluxe sent an invalid reply to our command \"set frequency-hz 7074000\""},
-        {"second magic word wrong", Fault::bad_second_magic, nullptr,
+        {"first magic word wrong", Fault::bad_first_magic, nullptr, ""},
+        {"second magic word wrong", Fault::bad_second_magic, nullptr, ""},
+        {"both magic words wrong", Fault::bad_magic, nullptr,
          "Ham Radio Deluxe sent an invalid reply to our command \"set frequency-hz 7074000\""},
         {"lower-case ok", Fault::none, "ok",
          "Ham Radio Deluxe didn't respond to command \"set frequency-hz 7074000\" as expected"},
