@@ -24,6 +24,7 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -77,26 +78,38 @@ protected:
     }
 };
 
-} // namespace
-
-QString application_style_sheet()
+// A signal from outside ends the session at any point of the program's run:
+// the window closes as File > Exit does, and a box that is up, or comes up
+// later (the "Fatal error" box of a start that failed among them), is
+// dismissed. Installs the program's signal handlers for its life.
+class SessionEnd
 {
-    return QString::fromLatin1(button_style_sheet);
-}
+public:
+    SessionEnd()
+    {
+        QObject::connect(&m_signals, &TerminationSignals::received, [this] {
+            if (!std::exchange(m_requested, true))
+                qApp->installEventFilter(&m_dismissal);
+            close_for_termination(m_window);
+        });
+    }
 
+    bool requested() const { return m_requested; }
+    void set_window(QWidget* window) { m_window = window; }
+
+private:
+    TerminationSignals m_signals;
+    ModalDialogDismissal m_dismissal;
+    bool m_requested = false;
+    QPointer<QWidget> m_window;
+};
+
+// Shows a main window and runs the event loop until it ends; a window closed for
+// a change of configuration is destroyed and built again on the new one. Returns
+// the event loop's result: 0 after a normal close or an end asked for by a signal.
 int run_window_loop(MainWindowFactory const& make_main_window, QDir const& temporary_directory,
-                    bool multiple_instances, MultiSettings& settings)
+                    bool multiple_instances, MultiSettings& settings, SessionEnd& end)
 {
-    TerminationSignals termination;
-    ModalDialogDismissal dismissal;
-    bool terminating = false;
-    QPointer<QWidget> current;
-    QObject::connect(&termination, &TerminationSignals::received, [&] {
-        if (!std::exchange(terminating, true))
-            qApp->installEventFilter(&dismissal);
-        close_for_termination(current);
-    });
-
     for (;;) {
         int result = 0;
         {
@@ -107,13 +120,13 @@ int run_window_loop(MainWindowFactory const& make_main_window, QDir const& tempo
             } catch (std::exception const&) {
                 // A window that closed itself while it was built, because its
                 // boxes were dismissed for the end asked for, is that end.
-                if (terminating)
+                if (end.requested())
                     return 0;
                 throw;
             }
-            current = window.get();
+            end.set_window(window.get());
             // A signal during construction is answered as soon as the window exists.
-            if (terminating) {
+            if (end.requested()) {
                 window->close();
             } else {
                 window->show();
@@ -121,15 +134,24 @@ int run_window_loop(MainWindowFactory const& make_main_window, QDir const& tempo
             }
         }
         bool const ended = settings.exit();
-        if (result != 0 || terminating || ended)
+        if (result != 0 || end.requested() || ended)
             return result;
     }
 }
 
+} // namespace
+
+QString application_style_sheet()
+{
+    return QString::fromLatin1(button_style_sheet);
+}
+
 int run_application(QStringList const& arguments, MainWindowFactory const& make_main_window)
 {
+    std::optional<SessionEnd> end;
     std::unique_ptr<TraceFile> trace;
     try {
+        end.emplace();
         auto const command_line = parse_command_line(arguments);
         print(stderr, command_line.standard_error);
         print(stdout, command_line.standard_output);
@@ -147,7 +169,7 @@ int run_application(QStringList const& arguments, MainWindowFactory const& make_
         TemporaryDirectory temporary{QStandardPaths::writableLocation(QStandardPaths::TempLocation),
                                      QApplication::applicationName()};
         int const result = run_window_loop(make_main_window, temporary.dir(),
-                                           options.multiple_instances, settings);
+                                           options.multiple_instances, settings, *end);
 
         // Every window, and with it every worker thread, is gone.
         veloxcore::fft::release_all();
@@ -157,7 +179,8 @@ int run_application(QStringList const& arguments, MainWindowFactory const& make_
         // The lock has been released on the way out; the temporary directory
         // stays for inspection.
         report_fatal_error(QString::fromLocal8Bit(error.what()));
-        return -1;
+        // A box dismissed by a signal to end the session is that end.
+        return end && end->requested() ? 0 : -1;
     } catch (...) {
         VELOXMessageBox::critical_message(
             nullptr, QCoreApplication::translate("main", "Unexpected fatal error"), QString{},

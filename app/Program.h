@@ -20,17 +20,14 @@ using MainWindowFactory = std::function<std::unique_ptr<QWidget>(
 // The application's style sheet, set once at start: it styles push buttons only.
 QString application_style_sheet();
 
-// Shows a main window and runs the event loop until it ends; a window closed for
-// a change of configuration is destroyed and built again on the new one. While
-// it runs, SIGTERM, SIGINT and SIGHUP close the window as File > Exit does (open
-// dialogs are dismissed first) and end the loop. Returns the event loop's
-// result: 0 after a normal close.
-int run_window_loop(MainWindowFactory const& make_main_window, QDir const& temporary_directory,
-                    bool multiple_instances, MultiSettings& settings);
-
 // The program inside its application object, from the command line to the
 // end: command line, trace file, settings, instance lock, temporary directory
-// and the window loop. Returns the process exit code: the window loop's result,
+// and the window loop, which shows a main window and runs the event loop until
+// it ends (a window closed for a change of configuration is destroyed and built
+// again on the new one). Throughout, SIGTERM, SIGINT and SIGHUP end the program
+// cleanly: the window closes as File > Exit does, and open boxes, the "Fatal
+// error" box among them, are dismissed first. Returns the process exit code: 0
+// after a normal close or such an end, the event loop's result when it failed,
 // or -1 after a command-line error or a fatal error (shown in a "Fatal error"
 // box). The application name and Qt's standard paths follow the command line.
 int run_application(QStringList const& arguments, MainWindowFactory const& make_main_window);

@@ -223,6 +223,53 @@ TEST_F(Program, FatalErrorIsShownAndReleasesTheLock)
     QDir{kept}.removeRecursively();
 }
 
+namespace {
+
+// SIGTERM that reached no handler of the program: the process would have been
+// killed with it.
+volatile std::sig_atomic_t unhandledSigterm = 0;
+extern "C" void recordUnhandledSigterm(int)
+{
+    unhandledSigterm = 1;
+}
+
+} // namespace
+
+// The settings file cannot be written (a directory stands in its place), and
+// the session ends while the "Fatal error" box says so: the box is dismissed
+// and the program ends as after any end asked for, with 0.
+TEST_F(Program, ASignalToEndWhileTheFatalBoxIsUpEndsCleanly)
+{
+    ASSERT_TRUE(QDir{}.mkpath(settingsFile()));
+    struct sigaction recorder
+    {
+    };
+    recorder.sa_handler = recordUnhandledSigterm;
+    sigemptyset(&recorder.sa_mask);
+    struct sigaction before
+    {
+    };
+    ::sigaction(SIGTERM, &recorder, &before);
+    unhandledSigterm = 0;
+
+    user.then([&](QDialog& box) {
+        ::raise(SIGTERM);
+        return unhandledSigterm ? -1 : box.exec();
+    });
+    Windows windows;
+    int const result = run_application(arguments(), windows.factory());
+    ::sigaction(SIGTERM, &before, nullptr);
+    QDir{settingsFile()}.removeRecursively();
+
+    EXPECT_FALSE(unhandledSigterm);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(windows.built, 0);
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].text, "Fatal error");
+    EXPECT_TRUE(user.shown()[0].informative.startsWith("Cannot access"))
+        << user.shown()[0].informative.toStdString();
+}
+
 TEST_F(Program, SecondInstanceThatGivesUpEndsWithTheFatalBox)
 {
     QLockFile first{InstanceLock::path_for(instance())};
