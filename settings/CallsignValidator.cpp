@@ -1,5 +1,7 @@
 #include "settings/CallsignValidator.h"
 
+#include "codec/Varicode.h"
+
 CallsignValidator::CallsignValidator(QObject* parent, bool allow_compound)
     : QValidator{parent}, re_{allow_compound ? QStringLiteral("^[A-Za-z0-9/]+$")
                                              : QStringLiteral("^[A-Za-z0-9]+$")}
@@ -18,4 +20,10 @@ QValidator::State CallsignValidator::validate(QString& input, int& pos) const
         return Intermediate;
     pos = input.size();
     return Invalid;
+}
+
+bool is_station_callsign(QString const& callsign)
+{
+    auto const call = callsign.trimmed().toUpper();
+    return Varicode::isValidCallsign(call, nullptr) && !call.startsWith(u'@');
 }

@@ -15,3 +15,8 @@ public:
 private:
     QRegularExpression re_;
 };
+
+// Whether `callsign`, trimmed and in capitals, can be the station's own: a
+// plain or compound callsign that the on-air formats carry, not a group name.
+// The settings dialog takes no other, and the settings file is read by it.
+bool is_station_callsign(QString const& callsign);

@@ -5,6 +5,7 @@
 #include "rig/Transceiver.h"
 #include "rig/TransceiverFactory.h"
 #include "settings/AudioDeviceSetting.h"
+#include "settings/CallsignValidator.h"
 #include "settings/FrequencyList.h"
 #include "settings/IARURegions.h"
 #include "settings/NotificationSounds.h"
@@ -74,8 +75,11 @@ public:
 
         // Station, groups and call lists
         Setting<bool> auto_switch_bands{*this, "AutoSwitchBands", false};
-        Setting<QString> my_callsign{
-            *this, "MyCall", {}, {"callsign_line_edit", Shown::trimmed_capitals}};
+        Setting<QString> my_callsign{*this,
+                                     "MyCall",
+                                     {},
+                                     {"callsign_line_edit", Shown::trimmed_capitals},
+                                     is_station_callsign};
         Setting<QString> my_grid{*this, "MyGrid", {}, {"grid_line_edit", Shown::trimmed_capitals}};
         Setting<QStringList> my_groups{*this, "MyGroups", {}, {"groups_line_edit", Shown::groups}};
         Setting<QStringList> auto_whitelist{

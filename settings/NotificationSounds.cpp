@@ -23,9 +23,14 @@ void NotificationSounds::read(QSettings& settings)
     settings.beginGroup(path());
     for (auto const& event : settings.childGroups()) {
         settings.beginGroup(event);
+        auto const stored_path = settings.value(path_key, QString{});
+        auto path = stored_path.toString();
+        if (text_length(path) > longest_setting_text) {
+            warn_unusable(stored_path, QString{}, event + '/' + path_key);
+            path.clear();
+        }
         sounds_[event] = {
-            read_flag(settings.value(enabled_key, false), false, event + '/' + enabled_key),
-            settings.value(path_key, QString{}).toString()};
+            read_flag(settings.value(enabled_key, false), false, event + '/' + enabled_key), path};
         settings.endGroup();
     }
     settings.endGroup();

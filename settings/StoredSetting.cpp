@@ -37,9 +37,18 @@ void StoredSetting::warn_unusable(QVariant const& stored, QVariant const& replac
     auto const shown = replacement.metaType() == QMetaType::fromType<QStringList>()
                            ? replacement.toStringList().join(", ")
                            : replacement.toString();
+    // A text too long to use is not repeated in the log.
+    auto const length = stored.metaType() == QMetaType::fromType<QStringList>()
+                            ? text_length(stored.toStringList())
+                            : text_length(stored.toString());
+    QString held;
+    if (length > longest_setting_text)
+        held = QString{"a text of %1 characters"}.arg(length);
+    else
+        QDebug{&held}.nospace() << stored;
     qCWarning(storedsetting_velox).nospace()
         << "settings key " << (subkey.isEmpty() ? path() : path() + '/' + subkey) << " holds "
-        << stored << ", which it cannot take; using " << shown << " instead";
+        << qUtf8Printable(held) << ", which it cannot take; using " << shown << " instead";
 }
 
 bool StoredSetting::read_flag(QVariant const& stored, bool fallback, QString const& subkey) const

@@ -133,14 +133,34 @@ template <typename T> struct Range
     T highest;
 };
 
+// No text that a setting holds comes near this many characters in real use:
+// it is the most that a line edit of the settings dialog takes (QLineEdit's
+// maximum length), and the longest texts (word lists, messages, the PTT
+// command) are typed there, while paths, host and device names are far
+// shorter. A longer stored text, or a text list longer in all, is damage.
+inline constexpr qsizetype longest_setting_text = 32767;
+
+// The characters of a text, or of all the texts of a list.
+inline qsizetype text_length(QString const& text)
+{
+    return text.size();
+}
+inline qsizetype text_length(QStringList const& texts)
+{
+    qsizetype length = 0;
+    for (auto const& text : texts)
+        length += text.size();
+    return length;
+}
+
 // How a value of type T sits in the settings file: the variant written, and the
 // value read back from what is stored (`fallback` where that is no T).
 //
 // Texts, text lists and bytes are converted as the settings library converts
 // them; what does not convert (a list of several texts for one text, a
-// rectangle, a value that did not load) gives the default with a logged
-// warning. Registered value types (the model lists) are taken only as what was
-// written.
+// rectangle, a value that did not load), and a text or text list longer than
+// longest_setting_text, gives the default with a logged warning. Registered
+// value types (the model lists) are taken only as what was written.
 template <typename T> struct SettingForm
 {
     static constexpr bool converted = std::is_same_v<T, QString> ||
@@ -157,8 +177,12 @@ template <typename T> struct SettingForm
                 if (!stored.isValid())
                     return {};
             QVariant value = stored;
-            if (value.convert(QMetaType::fromType<T>()))
-                return value.value<T>();
+            if (value.convert(QMetaType::fromType<T>())) {
+                if constexpr (std::is_same_v<T, QByteArray>)
+                    return value.value<T>();
+                else if (text_length(value.value<T>()) <= longest_setting_text)
+                    return value.value<T>();
+            }
             setting.warn_unusable(stored, write(fallback));
             return fallback;
         } else {
@@ -259,6 +283,9 @@ enum class SettingAccess { ReadWrite, ReadOnly };
 
 // A setting of type T with its default and the value in use.
 //
+// A text may have to follow a rule of the setting (a callsign the station can
+// use); one that does not gives the default with a logged warning.
+//
 // A number is read from a number or its text. A text that is no number, and
 // for whole-number types one that is no whole number, gives the default; a
 // number outside the setting's range gives the nearest end of the range. Both
@@ -284,6 +311,17 @@ public:
     {
         group.bindings_.append({widget, [this] { return QVariant::fromValue(value_); },
                                 [this](QVariant const& edited) { return set(edited.value<T>()); }});
+    }
+
+    // A text edited by the widget `widget` names whose stored value must also
+    // follow `rule`: one that does not is read as the default, with a warning.
+    // The default is taken whatever the rule (an empty callsign before the
+    // operator gave one).
+    Setting(SettingsGroup& group, QString key, T default_value, WidgetBinding widget,
+            bool (*rule)(QString const&)) requires std::is_same_v<T, QString>
+        : Setting{group, std::move(key), std::move(default_value), widget}
+    {
+        rule_ = rule;
     }
 
     // A number whose widget `widget` names offers `range`.
@@ -326,6 +364,12 @@ public:
             value_ = read_number(stored);
         else
             value_ = SettingForm<T>::read(stored, default_, *this);
+        if constexpr (std::is_same_v<T, QString>) {
+            if (rule_ && value_ != default_ && !rule_(value_)) {
+                warn_unusable(stored, default_);
+                value_ = default_;
+            }
+        }
     }
 
     void write(QSettings& settings) const override
@@ -370,6 +414,7 @@ private:
     T value_;
     SettingAccess const access_;
     [[no_unique_address]] Limits range_;
+    bool (*rule_)(QString const&){nullptr};
 };
 
 // A key that is written with the value of another setting, for readers of the

@@ -1,6 +1,7 @@
 #include "settings_dialog/SettingsValidation.h"
 
 #include "codec/Varicode.h"
+#include "settings/CallsignValidator.h"
 
 #include <QCoreApplication>
 
@@ -61,7 +62,7 @@ ValidationResult validate_settings(SettingsToValidate const& s)
 
     if (s.end_of_transmission.isEmpty())
         return fail(tr("Please enter an end of transmission character"));
-    if (!Varicode::isValidCallsign(s.callsign, nullptr) || s.callsign.startsWith(u'@'))
+    if (!is_station_callsign(s.callsign))
         return fail(tr("The callsign format you provided is not supported"));
     if (!s.grid_acceptable)
         return fail(tr("The grid you provided is not valid"));

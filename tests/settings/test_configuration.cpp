@@ -129,18 +129,18 @@ protected:
     };
     void expect_read_back(ReadBack const& c)
     {
-        auto const where = QString{"%1=%2"}.arg(c.key, c.stored).toStdString();
+        auto const where = QString{"%1=%2"}.arg(c.key, QString{c.stored}.left(60)).toStdString();
         write_text("[Configuration]\n" + QByteArray{c.key}.replace('/', '\\') + '=' + c.stored +
                    '\n');
         WarningLog const warnings;
         open();
         close();
         auto const written = file_keys().value(c.key);
-        EXPECT_EQ(written.metaType() == QMetaType::fromType<QStringList>()
-                      ? written.toStringList().join(", ")
-                      : written.toString(),
-                  QString{c.written})
-            << where;
+        auto const shown = written.metaType() == QMetaType::fromType<QStringList>()
+                               ? written.toStringList().join(", ")
+                               : written.toString();
+        EXPECT_TRUE(shown == QString{c.written})
+            << where << " written back as " << shown.left(60).toStdString();
         ASSERT_EQ(warnings.lines().size(), c.warns ? 1 : 0) << where;
         if (c.warns) {
             EXPECT_TRUE(warnings.lines().front().contains(QString{"Configuration/"} + c.key))
@@ -653,6 +653,74 @@ TEST_F(ConfigurationTest, DamagedTextsAndListsGiveTheirDefaults)
     };
     for (auto const& c : cases)
         expect_read_back(c);
+}
+
+// The own callsign is read by the rule the settings dialog takes it by: what
+// the station could not send (punctuation, control characters, a call too
+// long for the on-air formats, a group name) is the default, and the operator
+// is asked for a callsign as on a first start.
+TEST_F(ConfigurationTest, TheOwnCallsignFollowsTheDialogsRule)
+{
+    write_text("[Configuration]\nMyCall=K1ABC!\n");
+    EXPECT_TRUE(open().stored().my_callsign().isEmpty());
+
+    ReadBack const cases[] = {
+        {"MyCall", "K1ABC", "K1ABC", false},
+        {"MyCall", "VE3/K1ABC", "VE3/K1ABC", false},
+        {"MyCall", "K1ABC/P", "K1ABC/P", false},
+        // Kept as stored: the dialog's rule reads it trimmed and in capitals.
+        {"MyCall", "k1abc", "k1abc", false},
+        {"MyCall", "K1AB.C", "", true},
+        {"MyCall", "K1ABC!", "", true},
+        {"MyCall",
+         "K1\x01"
+         "ABC",
+         "", true},
+        {"MyCall", "K1ABC\\tW2", "", true},
+        {"MyCall", "ABCDEFGHIJ1234567890", "", true},
+        {"MyCall", "@GROUP", "", true},
+        {"MyCall", "ABCDEF", "", true},
+    };
+    for (auto const& c : cases)
+        expect_read_back(c);
+}
+
+// No text of a setting comes near the most a line edit of the dialog takes;
+// one far longer (200,000 characters of a damaged file) is not used, nor
+// written back at every save: it is the default, with a warning that names the
+// key without repeating the text.
+TEST_F(ConfigurationTest, TextsLongerThanAnyFieldTakesGiveTheirDefaults)
+{
+    auto const longest = QByteArray(longest_setting_text, 'A');
+    auto const longer = QByteArray(longest_setting_text + 1, 'A');
+    auto const huge = QByteArray(200000, 'A');
+    // Two words, longer in all than the most a field takes.
+    auto const list = QByteArray(longest_setting_text / 2 + 1, 'A') + ", " +
+                      QByteArray(longest_setting_text / 2 + 1, 'B');
+    ReadBack const cases[] = {
+        {"MyInfo", longest.constData(), longest.constData(), false},
+        {"MyInfo", longer.constData(), "", true},
+        {"PTTCommand", huge.constData(), "", true},
+        {"Reply", huge.constData(), "HW CPY?", true},
+        {"AutoBlacklist", list.constData(), "", true},
+        {"Macros", huge.constData(), "TNX 73 GL", true},
+    };
+    for (auto const& c : cases)
+        expect_read_back(c);
+
+    write_text("[Configuration]\nEnableNotifications=true\nNotifications\\cq\\enabled=true\n"
+               "Notifications\\cq\\path=" +
+               huge + "\nCQMessage=" + huge + '\n');
+    WarningLog const warnings;
+    EXPECT_TRUE(open().notification_path("cq").isEmpty());
+    EXPECT_EQ(configuration_->stored().cq_message(), "CQ CQ CQ <MYGRID4>");
+    close();
+    EXPECT_LT(file_bytes().size(), 100000);
+    ASSERT_EQ(warnings.lines().size(), 2);
+    for (auto const& line : warnings.lines())
+        EXPECT_TRUE(line.contains("a text of 200000 characters") && line.size() < 200)
+            << line.left(200).toStdString();
+    EXPECT_TRUE(warnings.lines().join(' ').contains("Configuration/Notifications/cq/path"));
 }
 
 TEST_F(ConfigurationTest, LegacyWorkingFrequenciesAreMigratedOnce)
