@@ -189,15 +189,16 @@ public:
         Setting<bool> monitor_last_used{
             *this, "MonitorLastUsed", false, {"monitor_last_used_check_box"}};
         Setting<bool> spot_to_reporting_networks{
-            *this, "PSKReporter", true, {"psk_reporter_check_box"}};
-        Setting<bool> spot_to_aprs{*this, "SpotToAPRS", true, {"enable_aprs_spotting_check_box"}};
+            *this, "PSKReporter", true, {"psk_reporter_check_box"}, WhenUnreadable{false}};
+        Setting<bool> spot_to_aprs{
+            *this, "SpotToAPRS", true, {"enable_aprs_spotting_check_box"}, WhenUnreadable{false}};
         MirroredSetting<bool> aprs_spotting{*this, "APRSSpotting", spot_to_aprs};
         Setting<bool> spot_to_aprs_relay{
             *this, "APRSISRelay", false, {"enable_aprs_relay_check_box"}};
         Setting<bool> write_logs{*this, "WriteLogs", true, {"write_logs_check_box"}};
         Setting<bool> reset_activity{*this, "ResetActivity", false, {"reset_activity_check_box"}};
         Setting<bool> check_for_updates{
-            *this, "CheckForUpdates", true, {"checkForUpdates_checkBox"}};
+            *this, "CheckForUpdates", true, {"checkForUpdates_checkBox"}, WhenUnreadable{false}};
         Setting<bool> tx_qsy_allowed{*this, "TxQSYAllowed", false, {"tx_qsy_check_box"}};
         Setting<bool> use_dynamic_grid{*this, "AutoGrid", false, {"use_dynamic_grid"}};
 

@@ -277,6 +277,13 @@ struct SettingForm<E>
     }
 };
 
+// What a switch reads as when its stored value is no flag, where that is not
+// its default.
+struct WhenUnreadable
+{
+    bool value;
+};
+
 // Whether writing the group writes a setting. A read-only key is only read: it is
 // a legacy key kept for converting it, or another part writes it itself.
 enum class SettingAccess { ReadWrite, ReadOnly };
@@ -296,6 +303,10 @@ template <typename T> class Setting final : public StoredSetting
     {
     };
     using Limits = std::conditional_t<StoredNumber<T>, Range<T>, NoRange>;
+    struct NoFallback
+    {
+    };
+    using Fallback = std::conditional_t<std::is_same_v<T, bool>, bool, NoFallback>;
 
 public:
     Setting(SettingsGroup& group, QString key, T default_value = T{},
@@ -303,6 +314,8 @@ public:
         : StoredSetting{group, std::move(key)}, default_{default_value},
           value_{std::move(default_value)}, access_{access}, range_{whole_range()}
     {
+        if constexpr (std::is_same_v<T, bool>)
+            unreadable_ = default_;
     }
 
     // A setting edited in the settings dialog by the widget `widget` names.
@@ -322,6 +335,18 @@ public:
         : Setting{group, std::move(key), std::move(default_value), widget}
     {
         rule_ = rule;
+    }
+
+    // A switch edited by the widget `widget` names that is `unreadable` when
+    // its stored value is no flag, rather than its default: a switch that
+    // shares what the station hears or does with others (spotting, the update
+    // check) is off then, so that a damaged file never turns on what its
+    // operator may have turned off.
+    Setting(SettingsGroup& group, QString key, bool default_value, WidgetBinding widget,
+            WhenUnreadable unreadable) requires std::is_same_v<T, bool>
+        : Setting{group, std::move(key), default_value, widget}
+    {
+        unreadable_ = unreadable.value;
     }
 
     // A number whose widget `widget` names offers `range`.
@@ -362,6 +387,8 @@ public:
         auto const stored = stored_value(settings, SettingForm<T>::write(default_));
         if constexpr (StoredNumber<T>)
             value_ = read_number(stored);
+        else if constexpr (std::is_same_v<T, bool>)
+            value_ = SettingForm<T>::read(stored, unreadable_, *this);
         else
             value_ = SettingForm<T>::read(stored, default_, *this);
         if constexpr (std::is_same_v<T, QString>) {
@@ -415,6 +442,7 @@ private:
     SettingAccess const access_;
     [[no_unique_address]] Limits range_;
     bool (*rule_)(QString const&){nullptr};
+    [[no_unique_address]] Fallback unreadable_{};
 };
 
 // A key that is written with the value of another setting, for readers of the
