@@ -80,8 +80,9 @@ class Message::Data : public QSharedData
 public:
     QString type;
     QString value;
-    // A JSON boolean or number given as the value; null otherwise.
-    QVariant scalarValue;
+    // The value as given when it was no JSON string (a boolean, a number, an
+    // array or an object); null otherwise.
+    QVariant givenValue;
     Params params;
 
     qint64 stampId()
@@ -132,7 +133,7 @@ QString Message::value() const
 
 QVariant Message::valueAsGiven() const
 {
-    return d->scalarValue.isNull() ? QVariant{d->value} : d->scalarValue;
+    return d->givenValue.isNull() ? QVariant{d->value} : d->givenValue;
 }
 
 Message::Params Message::params() const
@@ -153,7 +154,7 @@ void Message::setType(QString const& type)
 void Message::setValue(QString const& value)
 {
     d->value = value;
-    d->scalarValue.clear();
+    d->givenValue.clear();
 }
 
 qint64 Message::ensureId()
@@ -188,8 +189,8 @@ Message Message::fromJson(QJsonObject const& object)
         message.d->type = type.toString();
     if (auto const value = object.value("value"); value.isString())
         message.d->value = value.toString();
-    else if (value.isBool() || value.isDouble())
-        message.d->scalarValue = value.toVariant();
+    else if (value.isBool() || value.isDouble() || value.isArray() || value.isObject())
+        message.d->givenValue = value.toVariant();
     if (auto const params = object.value("params"); params.isObject())
         message.d->params = params.toObject().toVariantMap();
     return message;

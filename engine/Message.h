@@ -55,9 +55,10 @@ public:
 
     QString type() const;
     QString value() const;
-    // The "value" member as fromJson found it when it was a JSON boolean or
-    // number (a bool or a double; value() is then empty), otherwise value().
-    // Only a request whose value is a flag reads it.
+    // The "value" member as fromJson found it when it was a JSON boolean,
+    // number, array or object (a bool, a double, a QVariantList or a
+    // QVariantMap; value() is then empty), otherwise value(). Only a request
+    // that checks the kind of its value reads it.
     QVariant valueAsGiven() const;
     Params params() const;
     // "_ID" as a 64-bit integer; 0 when absent or not numeric.
@@ -72,8 +73,8 @@ public:
     // None of the readers stamps an id. Malformed JSON throws std::system_error
     // JsonParsingError; well-formed JSON that is no object (an array, a number, a
     // string) JsonNotAnObject. Members that are missing or of another JSON kind
-    // leave their field empty: a value given as a number or a boolean is no
-    // text, so value() is empty (see valueAsGiven()).
+    // leave their field empty: a value given as a number, a boolean, an array
+    // or an object is no text, so value() is empty (see valueAsGiven()).
     static Message fromJson(QByteArray const& json);
     static Message fromJson(QJsonDocument const& document);
     static Message fromJson(QJsonObject const& object);

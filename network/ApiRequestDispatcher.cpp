@@ -116,11 +116,13 @@ struct NumberRule
 };
 
 // What a request that changes the rig, the transmitter or the station must
-// carry: a flag as its value, and numbers within their bounds.
+// carry: a flag as its value, and numbers within their bounds; or text as its
+// value.
 struct RequestRule
 {
     bool valueIsFlag = false;
     QList<NumberRule> numbers;
+    bool valueIsText = false;
 };
 
 constexpr qint64 highestOffset = 5000;                          // Hz, the top of the audio passband
@@ -146,6 +148,7 @@ QHash<QString, RequestRule> const& requestRules()
         {"RX.SET_FILTER", {false, {{"CENTER", 0, highestOffset}, {"WIDTH", 0, highestOffset}}}},
         {"RX.SET_FILTER_ENABLED", {true, {}}},
         {"MODE.SET_SPEED", {false, {{"SPEED", 0, 8}}}},
+        {"TX.SEND_MESSAGE", {false, {}, true}},
     };
     return rules;
 }
@@ -160,6 +163,8 @@ std::optional<QString> refusal(Message const& request, Bands const& bands)
     if (rule->valueIsFlag && !requestFlag(request.valueAsGiven()))
         return QString{"Invalid value: \"%1\" is no flag (true, false, on, off, yes, no, 1 or 0)"}
             .arg(request.valueAsGiven().toString().left(64));
+    if (rule->valueIsText && request.valueAsGiven().typeId() != QMetaType::QString)
+        return QString{"Invalid value: the message to send is no text"};
     auto const params = request.params();
     for (NumberRule const& number : rule->numbers) {
         auto const given = params.constFind(number.name);

@@ -23,8 +23,10 @@ struct ReceivedActivity;
 // only when its flag reads strictly as one (true, 1, on, yes; false, 0, off, no;
 // any case) and each number it gives lies within what the program allows;
 // otherwise it changes nothing and is answered with an "API.ERROR" naming the
-// parameter. A parameter that is absent reads as the handler's default, and a
-// request that cannot be carried out safely is answered with "API.ERROR" too.
+// parameter. A message to send must be given as text: a number, a boolean, an
+// array or an object is answered with "API.ERROR" too. A parameter that is absent reads as the
+// handler's default, and a request that cannot be carried out safely is answered with "API.ERROR"
+// too.
 //
 // The station's identity, switches, submode and offset are read from the settings and
 // the station model, the heard stations and the queues from the engine's

@@ -158,8 +158,9 @@ TEST(MessageJson, WrongMemberKindsLeaveFieldsEmptyAndUnknownMembersAreDropped)
     EXPECT_TRUE(params.value("Z").isNull());
 }
 
-// A number or a boolean is no text: a request that gives one as its value
-// carries no text, and only a flag reads the JSON value it was given.
+// A number, a boolean, an array or an object is no text: a request that gives
+// one as its value carries no text, and only a request that checks the kind
+// of its value reads the JSON value it was given.
 TEST(MessageJson, AValueThatIsNoStringReadsAsNoText)
 {
     struct Case
@@ -173,8 +174,8 @@ TEST(MessageJson, AValueThatIsNoStringReadsAsNoText)
                            {R"({"type":"RIG.SET_TUNE","value":true})", true},
                            {R"({"type":"RIG.SET_TUNE","value":false})", false},
                            {R"({"value":null})", QString{}},
-                           {R"({"value":["FN42"]})", QString{}},
-                           {R"({"value":{"a":"b"}})", QString{}},
+                           {R"({"value":["FN42"]})", QVariantList{"FN42"}},
+                           {R"({"value":{"a":"b"}})", QVariantMap{{"a", "b"}}},
                            {R"({"value":"12345"})", QString{"12345"}}}) {
         SCOPED_TRACE(json);
         Message message = Message::fromJson(QByteArray{json});

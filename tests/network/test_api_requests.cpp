@@ -181,16 +181,27 @@ TEST_F(ApiRequests, FlagsReadStrictlyInAnyCase)
 }
 
 // A number or a boolean as the value is no text: it is never keyed as a frame
-// nor taken as the station's grid, information or status.
+// nor taken as the station's grid, information or status. A message to send
+// given as anything but text is refused with an error, so that the peer
+// learns it was not sent.
 TEST_F(ApiRequests, ANumberOrABooleanAsTheValueIsNoText)
 {
     auto const request = [](char const* type, char const* value) {
         return Message::fromJson(
             QString{R"({"type":"%1","value":%2,"params":{"_ID":77}})"}.arg(type, value).toUtf8());
     };
-    for (char const* value : {"12345", "true", "1.5"}) {
-        EXPECT_FALSE(dispatcher().dispatch(request("TX.SEND_MESSAGE", value))) << value;
+    for (char const* value : {"12345", "true", "1.5", R"(["Q1ABC: HELLO"])", R"({"a":"b"})"}) {
+        EXPECT_TRUE(dispatcher().dispatch(request("TX.SEND_MESSAGE", value))) << value;
         EXPECT_TRUE(station.queued.empty()) << value;
+        ASSERT_EQ(station.sent.size(), 1u) << value;
+        EXPECT_EQ(station.sent[0].type, "API.ERROR") << value;
+        EXPECT_EQ(station.sent[0].value, "Invalid value: the message to send is no text") << value;
+        EXPECT_EQ(station.sent[0].params.value("_ID").toInt(), 77) << value;
+        station.sent.clear();
+    }
+    // No value, or null, is no request to send: as an unknown one, unanswered.
+    for (char const* value : {R"("")", "null"}) {
+        EXPECT_FALSE(dispatcher().dispatch(request("TX.SEND_MESSAGE", value))) << value;
         EXPECT_TRUE(station.sent.empty()) << value;
     }
     QString const grid = configuration.my_grid();
