@@ -39,7 +39,7 @@ void bind(StationState& station, Controls const& controls)
     for (auto const& [number, action] : controls.submodes) {
         action->setChecked(number == station.submode());
         QObject::connect(&station, &StationState::submodeChanged, action,
-                         [number, action](Varicode::SubmodeType submode) {
+                         [number = number, action = action](Varicode::SubmodeType submode) {
                              action->setChecked(number == submode);
                          });
     }
