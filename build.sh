@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Skyloom's one entry point for building, testing and benchmarking.
 #   ./build.sh run     install missing packages, build, start the program
-#   ./build.sh test    install missing packages, check the sources' format, build
-#                      (the benchmarks too, so that they keep compiling), run every test
+#   ./build.sh test    install missing packages (clang too), check the sources' format,
+#                      build (the benchmarks too, and the fuzz targets as the fuzz
+#                      command builds them, so that both keep compiling), run every test
 #   ./build.sh sanitize
 #                      the same, built in build-sanitize/ under AddressSanitizer and
 #                      UndefinedBehaviorSanitizer
@@ -21,6 +22,25 @@ configure() { # <build dir> <cmake options...>
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 }
 
+# The fuzz targets whose name contains the filter (all for an empty one), built
+# in build-fuzz/ with clang as the fuzz command runs them; the test command
+# builds all of them the same way, so that it compiles what the fuzz command does.
+build_fuzz_targets() { # <filter>
+  configure build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DSKYLOOM_BUILD_TESTS=OFF -DSKYLOOM_BUILD_FUZZ=ON
+  fuzz_targets=()
+  for source in fuzz/fuzz_*.cpp; do
+    local name
+    name=$(basename "$source" .cpp)
+    case "$name" in *"$1"*) fuzz_targets+=("$name") ;; esac
+  done
+  if [ ${#fuzz_targets[@]} -eq 0 ]; then
+    echo "no fuzz target matches \"$1\"" >&2
+    exit 2
+  fi
+  cmake --build build-fuzz -j "$jobs" --target "${fuzz_targets[@]}"
+}
+
 case "$command" in
   run)
     bash scripts/setup.sh
@@ -29,10 +49,11 @@ case "$command" in
     exec build/app/skyloom "${@:2}"
     ;;
   test)
-    bash scripts/setup.sh
+    bash scripts/setup.sh fuzz
     bash scripts/check_format.sh
     configure build -DSKYLOOM_BUILD_BENCH=ON
     cmake --build build -j "$jobs"
+    build_fuzz_targets ""
     cd build
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" "${@:2}"
     ;;
@@ -55,21 +76,10 @@ case "$command" in
     ;;
   fuzz)
     bash scripts/setup.sh fuzz
-    configure build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DSKYLOOM_BUILD_TESTS=OFF -DSKYLOOM_BUILD_FUZZ=ON
     filter=${2:-}
     [ "$filter" = all ] && filter=
-    targets=()
-    for source in fuzz/fuzz_*.cpp; do
-      name=$(basename "$source" .cpp)
-      case "$name" in *"$filter"*) targets+=("$name") ;; esac
-    done
-    if [ ${#targets[@]} -eq 0 ]; then
-      echo "no fuzz target matches \"$2\"" >&2
-      exit 2
-    fi
-    cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
-    exec fuzz/run.sh build-fuzz "${3:-60}" "${targets[@]}"
+    build_fuzz_targets "$filter"
+    exec fuzz/run.sh build-fuzz "${3:-60}" "${fuzz_targets[@]}"
     ;;
   *)
     echo "usage: $0 run|test|sanitize|bench|fuzz [arguments]" >&2

@@ -20,7 +20,8 @@ command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 # The fuzz targets are built with clang, its libFuzzer and sanitizer runtimes, and
-# report through llvm-symbolizer; only ./build.sh fuzz asks for them.
+# report through llvm-symbolizer; ./build.sh fuzz asks for them, and ./build.sh test,
+# which compiles the fuzz targets as the fuzz command does.
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev llvm)
 fi
