@@ -44,6 +44,14 @@ bool is_noise(QByteArray const& message)
     return message.contains("port_read is busy?");
 }
 
+// A notice that Hamlib gives at its error level though nothing failed: its
+// network back end says "netrigctl_close: done" each time it has closed the
+// connection, so at every end of the program and every change of rig.
+bool is_notice(QByteArray const& message)
+{
+    return message.endsWith("_close: done");
+}
+
 int log_hamlib_message(enum rig_debug_level_e level, rig_ptr_t, char const* format,
                        va_list arguments)
 {
@@ -53,7 +61,10 @@ int log_hamlib_message(enum rig_debug_level_e level, rig_ptr_t, char const* form
     switch (level) {
     case RIG_DEBUG_BUG:
     case RIG_DEBUG_ERR:
-        qCCritical(hamlibtransceiver_velox, "Hamlib: %s", message.constData());
+        if (is_notice(message))
+            qCDebug(hamlibtransceiver_velox, "Hamlib: %s", message.constData());
+        else
+            qCCritical(hamlibtransceiver_velox, "Hamlib: %s", message.constData());
         break;
     case RIG_DEBUG_WARN:
         if (is_noise(message))

@@ -308,6 +308,20 @@ TEST_F(HamlibRigctldTest, WithoutPollsAClosedConnectionIsAFailureAtOnce)
         << failure[0].toStdString();
 }
 
+// Closing the rig is no error: the notice Hamlib's network back end gives at
+// its error level when it has closed is a debug line, at every end of the
+// program and every change of rig.
+TEST_F(HamlibRigctldTest, ClosingTheRigLogsNoError)
+{
+    ASSERT_TRUE(open());
+    LoggedMessages log{"hamlibtransceiver.velox", true};
+    QMetaObject::invokeMethod(
+        rig_.get(), [this] { rig_->stop(); }, Qt::BlockingQueuedConnection);
+    EXPECT_TRUE(log.criticals.isEmpty()) << log.criticals.join('\n').toStdString();
+    EXPECT_TRUE(log.all.contains("Hamlib: netrigctl_close: done"))
+        << log.all.join('\n').toStdString();
+}
+
 namespace {
 
 // Counts the lines in which Hamlib's line reader takes the port for busy, as

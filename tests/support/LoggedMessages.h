@@ -26,8 +26,9 @@ public:
     LoggedMessages(const LoggedMessages&) = delete;
     LoggedMessages& operator=(const LoggedMessages&) = delete;
 
-    QStringList all;      // every recorded message, in order
-    QStringList warnings; // the warnings among them
+    QStringList all;       // every recorded message, in order
+    QStringList warnings;  // the warnings among them
+    QStringList criticals; // the critical messages among them
 
 private:
     static LoggedMessages*& current()
@@ -42,6 +43,8 @@ private:
             self->all << message;
             if (type == QtWarningMsg)
                 self->warnings << message;
+            if (type == QtCriticalMsg)
+                self->criticals << message;
         } else if (self && self->m_previous) {
             self->m_previous(type, context, message);
         }
