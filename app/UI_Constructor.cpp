@@ -233,10 +233,14 @@ void UI_Constructor::finishConstruction()
         if (button->objectName().contains("Button"))
             button->setCursor(Qt::PointingHandCursor);
     }
+    // The mode button's column takes the width of its caption first, where the
+    // window has it, and the others share the rest: with equal stretches the
+    // columns would be equally wide, and a long caption elided in a window of
+    // the usual size. It is cut only when the window is too narrow for it.
     auto* const grid = static_cast<QGridLayout*>(ui->buttonGrid->layout());
     for (int column = 0; column < 3; ++column) {
         grid->setColumnMinimumWidth(column, 75);
-        grid->setColumnStretch(column, 1);
+        grid->setColumnStretch(column, column == 2 ? 0 : 1);
     }
     ui->dialFreqUpButton->setFixedSize(30, 24);
     ui->dialFreqDownButton->setFixedSize(30, 24);

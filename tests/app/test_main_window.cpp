@@ -639,6 +639,30 @@ TEST_F(MainWindow, TheBeaconCaptionsFitTheirButtons)
     qApp->setStyleSheet(sheet);
 }
 
+// The mode button shows its longest caption whole at the window's usual size,
+// and cuts it only in a window too narrow for it.
+TEST_F(MainWindow, TheModeCaptionShowsWholeWhereTheWindowHasRoom)
+{
+    auto const sheet = qApp->styleSheet();
+    qApp->setStyleSheet(application_style_sheet());
+    seed("Common/SubModeHB", true);
+    seed("Common/SubModeHBAck", true);
+    seed("Configuration/AutoreplyOnAtStartup", true);
+    build();
+    window->resize(1280, 800);
+    window->show();
+    waitUntil([this] { return window->windowHandle()->isExposed(); });
+    QCoreApplication::processEvents();
+    auto* const modeButton = child<ElidingPushButton>("modeButton");
+    ASSERT_EQ(modeButton->caption(), "NORMAL+MULTI+AUTO+CONF+HB+ACK");
+    EXPECT_EQ(modeButton->text(), modeButton->caption());
+
+    window->resize(window->minimumSize());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(modeButton->text().endsWith(QChar{0x2026})) << modeButton->text().toStdString();
+    qApp->setStyleSheet(sheet);
+}
+
 // A window may be any size from its minimum up: nothing of the form lies
 // outside its parent, sits on a neighbour in its layout or gets less room than
 // its layout asks for. The level meter scales its drawing to the room it has.
