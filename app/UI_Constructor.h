@@ -321,8 +321,10 @@ private:
     // Recounts the messages waiting per sender and group from the inbox.
     void refreshInboxCounts();
     void buildColumnLabelMap();
-    // Redraws both activity tables when a redraw is due, or at once with
-    // `force`; none is due afterwards.
+    // Redraws both activity tables when `force` is set, and does nothing
+    // otherwise: no redraw is ever left for a later tick, as every change that
+    // needs one (fonts, settings, mode options, cleared or restored activity)
+    // asks for it with `force` at once.
     void displayActivity(bool force);
     void clearActivity();
     void clearBandActivity();
@@ -415,8 +417,6 @@ private:
     // The activity kept per band and the tables' choices.
     BandActivityCache m_bandActivityCache;
     TableOptions m_tableOptions;
-    // The two activity tables must be redrawn at the next GUI tick.
-    bool m_displayPending = false;
     // Built with the form's header texts, once the form exists.
     std::unique_ptr<BandActivityTable> m_bandTable;
     std::unique_ptr<CallActivityTable> m_callTable;

@@ -112,9 +112,8 @@ void UI_Constructor::buildColumnLabelMap()
 
 void UI_Constructor::displayActivity(bool force)
 {
-    if (!force && !m_displayPending)
+    if (!force)
         return;
     m_bandTable->display();
     m_callTable->display();
-    m_displayPending = false;
 }
