@@ -17,18 +17,10 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
-#include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(logqso_velox, "logqso.velox", QtWarningMsg)
 
 namespace {
-
-QDir dataDirectory()
-{
-    QDir dir{QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)};
-    dir.mkpath(QStringLiteral("."));
-    return dir;
-}
 
 // What failed, for the operator.
 QString adifFailure(ADIF::AppendResult::Failure failure, QString const& path)
@@ -88,7 +80,7 @@ void LogQSO::initLogQSO(QString const& call, QString const& grid, QString mode,
     m_dialFrequency = dial_freq;
     m_ownCall = my_call;
     m_ownGrid = my_grid;
-    ui->band->setText(m_config ? m_config->bands()->find(dial_freq) : QString{});
+    ui->band->setText(m_config->bands()->find(dial_freq));
     ui->loggedOperator->setText(operator_call);
     qCDebug(logqso_velox) << "initLogQSO rptSent (" << rptSent << ")";
     qCDebug(logqso_velox) << "initLogQSO rptRcvd (" << rptRcvd << ")";
@@ -121,7 +113,10 @@ void LogQSO::accept()
     c.my_grid = m_ownGrid;
     c.additionalFields = collectAdditionalFields();
 
-    QDir const dir = dataDirectory();
+    // The data folder of the settings, where the text logs are written too;
+    // made again should it have gone since the start.
+    QDir const dir = m_config->writeable_data_dir();
+    dir.mkpath(QStringLiteral("."));
     ADIF adif;
     adif.init(dir.absoluteFilePath(QStringLiteral("skyloom_log.adi")));
     c.ADIF =

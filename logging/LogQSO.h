@@ -28,6 +28,8 @@ class LogQSO : public QDialog
     Q_OBJECT
 
 public:
+    // The contacts go into the data folder of `config`, which must outlive the
+    // dialog.
     LogQSO(QString const& title, QSettings* settings, Configuration const* config,
            QWidget* parent = nullptr);
     ~LogQSO() override;

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,7 +37,8 @@ class LogQSOTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dataDir.setPath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+        // The contacts go where the settings keep their data, beside the text logs.
+        dataDir = config->writeable_data_dir();
         ASSERT_TRUE(dataDir.removeRecursively());
         ASSERT_TRUE(dataDir.mkpath(u"."_s));
     }
