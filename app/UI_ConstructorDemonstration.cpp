@@ -27,6 +27,7 @@ void UI_Constructor::initializeDummyData()
     m_commandHost.logHeardGraph(stations.at(5), stations.at(0));
 
     DemonstrationData::exerciseTestInbox(m_config.dataFilePath(QStringLiteral("test.db3")));
+    DemonstrationData::logDecodedFrame();
     DemonstrationData::joinGroup(m_config);
 
     // Each station is heard at an offset of its own, marked as directed.

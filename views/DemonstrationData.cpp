@@ -1,5 +1,7 @@
 #include "views/DemonstrationData.h"
 
+#include "codec/DecodedText.h"
+#include "codec/Varicode.h"
 #include "engine/Inbox.h"
 #include "engine/Message.h"
 #include "settings/Configuration.h"
@@ -199,6 +201,18 @@ bool exerciseTestInbox(QString const& path)
     for (auto const& [listed, message] : inbox.values(test, "$", all, 0, 5))
         qCDebug(demonstrationdata_velox) << listed << message.toJson();
     return true;
+}
+
+QString logDecodedFrame()
+{
+    auto const from = first();
+    auto const to = stations().at(5);
+    auto const frame = Varicode::packDirectedMessage(to + " SNR?", from, nullptr, nullptr, nullptr,
+                                                     nullptr, nullptr);
+    DecodedText const decoded{frame, Varicode::FirstFrame, Varicode::Fast};
+    qCDebug(demonstrationdata_velox).noquote()
+        << QStringLiteral("%1 to %2:").arg(from, to) << decoded.message();
+    return decoded.message();
 }
 
 } // namespace DemonstrationData

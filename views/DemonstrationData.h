@@ -64,4 +64,10 @@ void sendGroupMessages(QDateTime const& now, std::function<int()> const& groupMe
 // file does not open.
 bool exerciseTestInbox(QString const& path);
 
+// Decodes the directed frame in which the first station asks the third for
+// its signal report, as the decoder hands a frame over (the first frame of a
+// message, in the Fast submode), and writes its text as a debug line after
+// the two stations' callsigns; returns that text.
+QString logDecodedFrame();
+
 } // namespace DemonstrationData

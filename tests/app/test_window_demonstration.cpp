@@ -6,6 +6,7 @@
 #include "tests/app/WindowFixture.h"
 
 #include "engine/Inbox.h"
+#include "tests/support/LoggedMessages.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,7 @@ class WindowDemonstration : public ::testing::Test, private DummyRigName, public
 
 TEST_F(WindowDemonstration, SampleDataFillsTheViewsAndTheInboxAndTheScratchInboxStaysEmpty)
 {
+    LoggedMessages log{"demonstrationdata.velox", true};
     build();
     auto* const pane = window->findChild<QTextEdit*>("textEditRX");
     waitUntil([pane] { return pane->toPlainText().contains("WORLD"); });
@@ -56,6 +58,10 @@ TEST_F(WindowDemonstration, SampleDataFillsTheViewsAndTheInboxAndTheScratchInbox
     // The group messages went through the command processing: both are held
     // for the group.
     waitUntil([&inbox] { return inbox.count("STORE", "$.params.TO", "@GROUP42") == 2; });
+
+    // Beside the scratch inbox's steps, a sample frame decoded.
+    EXPECT_TRUE(log.all.contains("Q9AAA to Q9EEE: Q9AAA: Q9EEE SNR? "))
+        << log.all.join('\n').toStdString();
 }
 
 // The sample data is stamped by the drift-corrected clock, as is the aging of a

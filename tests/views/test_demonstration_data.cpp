@@ -2,6 +2,7 @@
 
 #include "engine/Inbox.h"
 #include "tests/engine/StationConfiguration.h"
+#include "tests/support/LoggedMessages.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QLoggingCategory>
@@ -104,6 +105,16 @@ TEST(DemonstrationData, TheInboxExerciseLeavesTheTestDatabaseAsItFoundIt)
     EXPECT_EQ(inbox.count("test", "$", "%"), 0);
 
     EXPECT_FALSE(DemonstrationData::exerciseTestInbox(dir.filePath("missing/test.db3")));
+}
+
+// The first station's query to the third reads back as it was sent, and is
+// written as a debug line after the two callsigns.
+TEST(DemonstrationData, TheDecodedFrameIsLoggedAfterTheTwoStations)
+{
+    LoggedMessages log{"demonstrationdata.velox", true};
+    // A directed frame's text ends in a blank, as the decoder gives it.
+    EXPECT_EQ(DemonstrationData::logDecodedFrame(), "Q9AAA: Q9EEE SNR? ");
+    EXPECT_EQ(log.all, QStringList{"Q9AAA to Q9EEE: Q9AAA: Q9EEE SNR? "});
 }
 
 } // namespace
