@@ -1,6 +1,8 @@
 #include "rig/TransceiverBase.h"
 
+#include <QAbstractSocket>
 #include <QDebug>
+#include <QPointer>
 #include <QThread>
 
 #include <limits>
@@ -224,6 +226,27 @@ void TransceiverBase::offline(QString const& reason)
 {
     auto const result = close_connection();
     Q_EMIT failure(joined(reason, result.ptt_release_failure));
+}
+
+void TransceiverBase::offline_when_closed(QAbstractSocket* connection, QString const& program)
+{
+    // Queued, so that it runs only once the request in hand is over; by then
+    // the rig may have been closed, or the connection opened again, which
+    // leaves nothing to do. A back end may delete its connection as it stops.
+    connect(
+        connection, &QAbstractSocket::disconnected, this,
+        [this, connection = QPointer<QAbstractSocket>{connection}, program] {
+            if (!connection || !requested_.online ||
+                connection->state() != QAbstractSocket::UnconnectedState)
+                return;
+            qCDebug(transceiverbase_velox)
+                << "TransceiverBase: the connection closed:" << connection->errorString();
+            offline(connection->error() == QAbstractSocket::RemoteHostClosedError
+                        ? tr("%1 closed the connection").arg(program)
+                        : tr("%1: the connection was lost: %2")
+                              .arg(program, connection->errorString()));
+        },
+        Qt::QueuedConnection);
 }
 
 void TransceiverBase::publish(unsigned sequence_number)

@@ -8,6 +8,8 @@
 
 Q_DECLARE_LOGGING_CATEGORY(transceiverbase_velox)
 
+class QAbstractSocket;
+
 // The Transceiver contract for real rigs. Each request becomes a fixed sequence
 // of calls on the hooks a back end supplies; the base keeps what was asked for,
 // what the rig reported and what was last told to the owner.
@@ -92,6 +94,14 @@ protected:
     void shutdown();
     // Reports a failure found outside a request (a poll) and closes the rig.
     void offline(QString const& reason);
+    // For a back end on a connection of its own to a rig program (`program`
+    // names it in the failure): from now on, when the program closes the
+    // connection while the rig is open, the rig goes offline at once, polled
+    // or not, instead of at the next command. The close is looked at from the
+    // event loop, between requests: one that a request runs into fails that
+    // request instead, and the connections the back end closes or replaces
+    // itself (a stop, a restart) are no failure.
+    void offline_when_closed(QAbstractSocket* connection, QString const& program);
 
     // Only called from a catch block: the text of the exception in flight,
     // "Unexpected rig error" for one that is not a std::exception.

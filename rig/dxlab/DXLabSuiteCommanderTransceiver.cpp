@@ -60,8 +60,10 @@ int DXLabSuiteCommanderTransceiver::do_start()
     auto const [address, port] =
         network_server_lookup(server_, default_port, QHostAddress{QHostAddress::LocalHost},
                               QAbstractSocket::IPv4Protocol);
-    if (!socket_)
+    if (!socket_) {
         socket_ = new QTcpSocket{this};
+        offline_when_closed(socket_, tr("DX Lab Suite Commander"));
+    }
     socket_->connectToHost(address, port, QIODevice::ReadWrite);
     if (!socket_->waitForConnected(waits_.socket_ms)) {
         qCDebug(transceiverbase_velox)

@@ -29,7 +29,8 @@ class QTcpSocket;
 // answer: one that falls silent is a rig failure within a few seconds, and a
 // keying it did not confirm is followed by a release at once. A release
 // announced while the rig is still asked whether it follows a keying ends that
-// wait, so the release is not held back behind it.
+// wait, so the release is not held back behind it. A Commander that closes the
+// connection takes the rig offline as soon as it does, polled or not.
 class DXLabSuiteCommanderTransceiver final : public PollingTransceiver
 {
     Q_OBJECT

@@ -45,8 +45,10 @@ void HRDTransceiver::connect_to_server()
     auto const [address, port] =
         network_server_lookup(server_, default_port, QHostAddress{QHostAddress::LocalHost},
                               QAbstractSocket::AnyIPProtocol);
-    if (!socket_)
+    if (!socket_) {
         socket_ = new QTcpSocket{this};
+        offline_when_closed(socket_, tr("Ham Radio Deluxe"));
+    }
     open_connection(address, port);
 
     // A server that answers in framed messages speaks version 2; one that does

@@ -39,7 +39,9 @@ class QTextStream;
 //
 // While the transmitter may be keyed the server is given only the PTT wait to
 // answer: one that falls silent is a rig failure within a few seconds, and a
-// PTT button press it did not answer is followed by a release at once.
+// PTT button press it did not answer is followed by a release at once. A server
+// that closes the connection takes the rig offline as soon as it does, polled
+// or not.
 class HRDTransceiver final : public PollingTransceiver
 {
     Q_OBJECT

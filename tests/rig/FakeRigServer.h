@@ -10,6 +10,9 @@
 // Commands that are not answered may still be on their way when the client's
 // call returns: wait_until() waits for the fake to have seen them.
 //
+// hang_up() closes the client's connection from the server's side, as a rig
+// program does when it ends, and the server goes on listening.
+//
 // A derived fake calls stop() in its own destructor, so that the server is
 // gone before the fake's answers are.
 
@@ -62,6 +65,16 @@ public:
             thread_->wait();
             thread_.reset();
         }
+    }
+
+    // Closes the connection that is open, or else the next one, and returns
+    // once it is closed. A server that never gets a connection is stopped by
+    // CTest's timeout.
+    void hang_up()
+    {
+        hanging_up_ = true;
+        while (hanging_up_)
+            QThread::msleep(5);
     }
 
     quint16 port() const { return port_; }
@@ -137,6 +150,11 @@ private:
             ++connections_;
             QByteArray pending;
             while (!stopping_ && socket->state() == QAbstractSocket::ConnectedState) {
+                if (hanging_up_) {
+                    socket->disconnectFromHost();
+                    hanging_up_ = false;
+                    break;
+                }
                 if (!socket->waitForReadyRead(poll_ms))
                     continue;
                 pending += socket->readAll();
@@ -154,6 +172,7 @@ private:
     QStringList transcript_;
     std::unique_ptr<QThread> thread_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> hanging_up_{false};
     std::atomic<int> connections_{0};
     quint16 port_{0};
 };

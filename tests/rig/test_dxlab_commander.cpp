@@ -8,6 +8,7 @@
 
 #include "tests/rig/FakeCommander.h"
 #include "tests/rig/ScriptedRig.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -328,6 +329,46 @@ TEST_F(CommanderTest, ACommanderSilentWhileKeyedIsAFailureAndIsToldToRelease)
             return rx >= 0 && rx > transcript.indexOf("<command:5>CmdTX<parameters:0>");
         });
         rig_->stop();
+        rig_.reset();
+        events_.reset();
+    }
+}
+
+// Without polls, a Commander that closes the connection (it ends) is found
+// when it closes, not at the next command: one failure, with nothing asked of
+// Commander, which says so when the transmitter was keyed. The back end's own
+// closes, a stop and a restart, are no failure.
+TEST_F(CommanderTest, ACommanderThatClosesTheConnectionIsAFailureAtOnce)
+{
+    for (bool const keyed : {false, true}) {
+        SCOPED_TRACE(keyed ? "keyed" : "idle");
+        use_locale(english);
+        ASSERT_TRUE(start()) << failure().toStdString();
+        if (keyed) {
+            rig_->set(request(0, 0, true), 2);
+            ASSERT_TRUE(last().ptt) << failure().toStdString();
+        }
+        auto const sent = fake_->transcript();
+
+        fake_->hang_up();
+        waitUntil([&] { return !failure().isEmpty(); });
+        auto const expected =
+            QString{"failure: DX Lab Suite Commander closed the connection"} +
+            (keyed ? "\nPTT could not be released, the transmitter may still be keyed: " : "");
+        EXPECT_TRUE(failure().startsWith(expected)) << failure().toStdString();
+        EXPECT_EQ(events_->events.filter("failure: ").size(), 1);
+        EXPECT_EQ(fake_->transcript(), sent);
+        EXPECT_EQ(fake_->connections(), 1);
+
+        rig_->start(3);
+        ASSERT_EQ(events_->events.last(), "update #3");
+        rig_->stop();
+        rig_->start(4);
+        rig_->stop();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(events_->events.filter("failure: ").size(), 1);
+        EXPECT_EQ(fake_->connections(), 3);
         rig_.reset();
         events_.reset();
     }

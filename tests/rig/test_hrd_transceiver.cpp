@@ -7,7 +7,9 @@
 
 #include "tests/rig/FakeHamRadioDeluxe.h"
 #include "tests/rig/ScriptedRig.h"
+#include "tests/support/WaitUntil.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
@@ -213,6 +215,56 @@ TEST_F(HRDTest, AServerThatHangsUpIsAFailure)
     EXPECT_TRUE(failure().startsWith(
         "failure: Ham Radio Deluxe failed to reply to command \"set frequency-hz 7074000\" "))
         << failure().toStdString();
+}
+
+// Without polls, a server that closes the connection (Ham Radio Deluxe ends)
+// is found when it closes, not at the next command: one failure, with nothing
+// asked of the server, which says so when the transmitter was keyed.
+TEST_F(HRDTest, AServerThatClosesTheConnectionIsAFailureAtOnce)
+{
+    for (bool const keyed : {false, true}) {
+        SCOPED_TRACE(keyed ? "keyed" : "idle");
+        make_fake();
+        ASSERT_TRUE(start()) << failure().toStdString();
+        if (keyed) {
+            rig_->set(request(7074000, 0, true), 2);
+            ASSERT_TRUE(last().ptt) << failure().toStdString();
+        }
+        auto const sent = fake_->transcript();
+
+        fake_->hang_up();
+        waitUntil([&] { return !failure().isEmpty(); });
+        auto const expected =
+            QString{"failure: Ham Radio Deluxe closed the connection"} +
+            (keyed ? "\nPTT could not be released, the transmitter may still be keyed: " : "");
+        EXPECT_TRUE(failure().startsWith(expected)) << failure().toStdString();
+        EXPECT_EQ(events_->events.filter("failure: ").size(), 1);
+        EXPECT_EQ(fake_->transcript(), sent);
+        EXPECT_EQ(fake_->connections(), 1);
+        rig_->stop();
+    }
+}
+
+// The connections the back end closes itself are no failure: the first
+// connection to an older server, dropped for one in text lines, a restart and
+// a stop.
+TEST_F(HRDTest, ClosingItsOwnConnectionIsNoFailure)
+{
+    auto const handle_events = [] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    fake_->lock()->framed = false;
+    ASSERT_TRUE(start()) << failure().toStdString();
+    handle_events();
+    rig_->stop();
+    rig_->start(2);
+    ASSERT_EQ(events_->events.last(), "update #2");
+    handle_events();
+    rig_->stop();
+    handle_events();
+    EXPECT_EQ(fake_->connections(), 3);
+    EXPECT_EQ(failure(), "");
 }
 
 TEST_F(HRDTest, ARadioThatVanishedIsNotSentTheCommand)
