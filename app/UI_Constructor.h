@@ -257,6 +257,11 @@ private slots:
 
     // Rig.
     void handle_transceiver_update(Transceiver::TransceiverState const& state);
+    // Every rig failure, whoever tells the operator of it (the window, or the
+    // settings dialog while that is on screen): the station stops keying and
+    // takes the rig as offline.
+    void rigLost();
+    // A rig failure for the window to tell the operator of, after rigLost.
     void handle_transceiver_failure(QString const& reason);
     void changeFreq(int offset);
     void setFreq(int offset);

@@ -167,7 +167,7 @@ void UI_Constructor::on_outAttenuation_valueChanged(int value)
     m_engine.txControls.levelChanged(value);
 }
 
-void UI_Constructor::handle_transceiver_failure(QString const& reason)
+void UI_Constructor::rigLost()
 {
     // The rig is closed: keying stops at once and nothing keys until it
     // reports again. What was being sent, and the messages queued behind it,
@@ -177,6 +177,10 @@ void UI_Constructor::handle_transceiver_failure(QString const& reason)
     update_dynamic_property(ui->readFreq, "state", "error");
     ui->readFreq->setEnabled(true);
     m_engine.txSequencer.rigLost();
+}
+
+void UI_Constructor::handle_transceiver_failure(QString const& reason)
+{
     rigFailure(reason);
 }
 

@@ -130,6 +130,10 @@ void UI_Constructor::connectRig()
 {
     connect(&m_config, &Configuration::transceiver_update, this,
             &UI_Constructor::handle_transceiver_update);
+    // The store announces every rig failure before it tells the operator of
+    // it, through the window or, while the settings dialog shows, in a box of
+    // the dialog's.
+    connect(&m_config, &Configuration::rig_failed, this, &UI_Constructor::rigLost);
     connect(&m_config, &Configuration::transceiver_failure, this,
             &UI_Constructor::handle_transceiver_failure);
     connect(&m_station, &StationState::bandChanged, this, &UI_Constructor::bandChanged);

@@ -497,6 +497,9 @@ public:
 
     // The open rig as the radio page shows it: opened (no verdict yet), closed,
     // every state report (also those on older requests), and a failure.
+    // rig_failed comes with every rig failure, while the settings dialog
+    // shows too, before the failure is told (by the presenter, or through
+    // transceiver_failure): the station takes the rig as gone on it.
     Q_SIGNAL void rig_opened() const;
     Q_SIGNAL void rig_closed() const;
     Q_SIGNAL void rig_reported(Transceiver::TransceiverState) const;

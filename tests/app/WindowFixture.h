@@ -53,7 +53,8 @@ public:
     [[nodiscard]] bool stationTick() const;
     [[nodiscard]] bool sendQueuedReports() const;
 
-    // The rig: opened, reporting its state, failing.
+    // The rig: opened, reporting its state, failing (as the settings store
+    // tells the window of a failure: the rig lost, then the reason).
     [[nodiscard]] bool rigOpen() const;
     [[nodiscard]] bool rigReports(Transceiver::TransceiverState const& state) const;
     [[nodiscard]] bool rigFails(QString const& reason) const;

@@ -351,3 +351,64 @@ TEST_F(WindowRig, AfterARigFailureNothingKeysUntilTheOperatorReopensTheRig)
     window->close();
     window.reset();
 }
+
+// A rig that fails while the settings dialog is on screen is told in the
+// dialog's box alone, and the station takes it as gone all the same: the
+// transmission it was keying stops at once, the CAT button shows the failure,
+// and nothing keys until the operator reopens the rig.
+TEST_F(WindowRig, ARigFailureWhileTheSettingsDialogShowsStopsTheTransmission)
+{
+    Rigctld rigctld;
+    ASSERT_TRUE(rigctld.listening());
+    open({{"Rig", "Hamlib NET rigctl"},
+          {"CATNetworkPort", rigctld.address()},
+          {"PTTMethod", "PTT_method_CAT"}});
+    waitUntil([&] { return catButton()->property("state").toString() == "ok"; });
+    auto* const enable = window->findChild<QPushButton*>("monitorTxButton");
+    auto* const send = window->findChild<QPushButton*>("startTxButton");
+    auto* const box = window->findChild<QTextEdit*>("extFreeTextMsgEdit");
+    ASSERT_TRUE(enable && send && box);
+    enable->setChecked(true);
+    auto const keyed = [&] { return rigctld.ask("t") == QStringList{"1"}; };
+    box->setPlainText("CQ");
+    send->setChecked(true);
+    clock->set(utcAt(12, 0, 14, 850));
+    waitUntil(keyed);
+    ASSERT_TRUE(send->text().startsWith("Sending"));
+
+    auto const rigFailureBoxes = [&] {
+        return std::count_if(user.shown().begin(), user.shown().end(),
+                             [](auto const& shown) { return shown.text == "Rig failure"; });
+    };
+    bool sendingWithTheRigGone = true;
+    QString catState;
+    user.then([&](QDialog& dialog) {
+        dialog.show();
+        rigctld.kill();
+        waitUntil([&] { return rigFailureBoxes() == 1; });
+        sendingWithTheRigGone = send->text().startsWith("Sending");
+        catState = catButton()->property("state").toString();
+        dialog.reject();
+        return dialog.result();
+    });
+    window->findChild<QAction*>("actionSettings")->trigger();
+    EXPECT_FALSE(sendingWithTheRigGone);
+    EXPECT_EQ(catState, "error");
+    EXPECT_EQ(rigFailureBoxes(), 1);
+    EXPECT_EQ(rigErrorBoxes(), 0);
+
+    // The message waits for the rig, which the station does not key while it
+    // takes it as gone, though rigctld is back.
+    ASSERT_TRUE(rigctld.restart());
+    clock->set(utcAt(12, 0, 29, 900));
+    auto* const utc = window->findChild<QLabel*>("labUTC");
+    waitUntil([&] { return utc->text().contains("12:00:29"); });
+    EXPECT_FALSE(send->text().startsWith("Sending"));
+    EXPECT_FALSE(keyed());
+    EXPECT_TRUE(send->isChecked());
+    EXPECT_EQ(rigFailureBoxes(), 1);
+    EXPECT_EQ(rigErrorBoxes(), 0);
+
+    window->close();
+    window.reset();
+}
