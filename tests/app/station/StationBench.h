@@ -343,7 +343,9 @@ public:
         return state;
     }
 
-private:
+    // Takes a reading now, as the poll does every 50 ms. A question about the
+    // readings up to now after something changed rigctld (it was killed, say)
+    // wants one: on a loaded machine the poll may not have run since.
     void read()
     {
         bool const now = on();
@@ -351,6 +353,7 @@ private:
             changes_.emplace_back(nowMs(), now);
     }
 
+private:
     Rigctld& rig_;
     QTimer poll_;
     std::vector<std::pair<qint64, bool>> changes_;

@@ -150,7 +150,9 @@ TEST(StationRig, SendsWhatARigFailureCutAndWhatWasAskedMeanwhileOnceTheRigIsBack
         EXPECT_TRUE(waitUntilUtc(nowMs() + periodMs(), [&] {
             return pttAnnounced(false) == pttAnnounced(true);
         })) << "a keying not announced as ended";
-        EXPECT_FALSE(bench.ptt.onDuring(killedAt, nowMs()));
+        // The box may come before the watch has polled rigctld since the kill.
+        bench.ptt.read();
+        EXPECT_FALSE(bench.ptt.onDuring(killedAt, nowMs() + 1));
         EXPECT_EQ(api.events("TX.FRAME").size(), frames);
     };
     // The operator starts rigctld again and answers Retry; the rig keys again
