@@ -276,8 +276,9 @@ TEST_F(WindowRig, ARigThatCannotBeBuiltAtStartShowsOneBox)
 TEST_F(WindowRig, ARigReopenedAfterAFailureLeavesReceivingAsTheOperatorSetIt)
 {
     open();
+    // The rig may be online before the recorder is in place.
     auto const& states = catStates();
-    waitUntil([&] { return states.contains("ok"); });
+    waitUntil([&] { return catButton()->property("state").toString() == "ok"; });
     auto* const monitor = window->findChild<QPushButton*>("monitorButton");
     ASSERT_TRUE(monitor->isChecked());
     monitor->click();
