@@ -246,7 +246,7 @@ void UI_Constructor::finishConstruction()
     ui->dialFreqDownButton->setFixedSize(30, 24);
 
     m_network.applySettings();
-    displayActivity(true);
+    displayActivity();
 
     m_refreshTextTimer.setSingleShot(true);
     connect(&m_refreshTextTimer, &QTimer::timeout, this, [this] {

@@ -326,11 +326,10 @@ private:
     // Recounts the messages waiting per sender and group from the inbox.
     void refreshInboxCounts();
     void buildColumnLabelMap();
-    // Redraws both activity tables when `force` is set, and does nothing
-    // otherwise: no redraw is ever left for a later tick, as every change that
-    // needs one (fonts, settings, mode options, cleared or restored activity)
-    // asks for it with `force` at once.
-    void displayActivity(bool force);
+    // Redraws both activity tables. Every change that needs a redraw (fonts,
+    // settings, mode options, cleared or restored activity, the clock's pass
+    // over the received activity) asks for it at once.
+    void displayActivity();
     void clearActivity();
     void clearBandActivity();
     void clearRXActivity();

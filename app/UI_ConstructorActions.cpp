@@ -294,7 +294,7 @@ void UI_Constructor::openSettings(int tab)
                             {m_config.restart_audio_input(), m_config.restart_audio_output(),
                              m_config.restart_notification_audio_output()});
         displayDialFrequency();
-        displayActivity(true);
+        displayActivity();
         m_statusBarWidgets->lastTxLabel()->clear();
         setupVELOX();
         m_config.transceiver_online();
@@ -371,7 +371,7 @@ void UI_Constructor::initialize_fonts()
     set_application_font(m_config.stored().text_font());
     setTextEditFont(ui->textEditRX, m_config.stored().rx_text_font());
     setTextEditFont(ui->extFreeTextMsgEdit, m_config.stored().tx_text_font());
-    displayActivity(true);
+    displayActivity();
 }
 
 void UI_Constructor::set_application_font(QFont const& font)

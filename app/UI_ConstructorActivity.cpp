@@ -34,7 +34,7 @@ void UI_Constructor::restoreActivity(QString const& key)
         m_callActivity.heardGraphIncoming = kept->heardGraphIncoming;
         m_callActivity.heardGraphOutgoing = kept->heardGraphOutgoing;
     }
-    displayActivity(true);
+    displayActivity();
 }
 
 void UI_Constructor::clearActivity()
@@ -48,7 +48,7 @@ void UI_Constructor::clearActivity()
     clearBandActivity();
     clearRXActivity();
     clearCallActivity();
-    displayActivity(true);
+    displayActivity();
     m_engine.offsets.clear();
 }
 
@@ -110,10 +110,8 @@ void UI_Constructor::buildColumnLabelMap()
     });
 }
 
-void UI_Constructor::displayActivity(bool force)
+void UI_Constructor::displayActivity()
 {
-    if (!force)
-        return;
     m_bandTable->display();
     m_callTable->display();
 }

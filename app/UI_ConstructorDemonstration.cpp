@@ -43,7 +43,7 @@ void UI_Constructor::initializeDummyData()
 
     for (auto const& line : DemonstrationData::receivedText(now, m_config.stored().eot()))
         m_rxTextPane->displayTextForFreq(line.text, line.offset, line.time, line.isTx, true, true);
-    displayActivity(true);
+    displayActivity();
 }
 
 void UI_Constructor::initializeGroupMessage()
@@ -66,5 +66,5 @@ void UI_Constructor::initializeGroupMessage()
             m_engine.receivedActivity.rxCommandQueue.append(command);
             m_engine.commandProcessor.processCommandActivity();
         });
-    displayActivity(true);
+    displayActivity();
 }

@@ -71,7 +71,7 @@ void UI_Constructor::on_actionModeVELOXHB_toggled(bool checked)
 {
     m_station.setOn(StationState::Switch::Heartbeat, checked);
     prepareHeartbeatMode(m_station.heartbeatNetworking());
-    displayActivity(true);
+    displayActivity();
     setupVELOX();
 }
 
@@ -79,14 +79,14 @@ void UI_Constructor::on_actionHeartbeatAcknowledgements_toggled(bool checked)
 {
     m_station.setOn(StationState::Switch::HeartbeatAcks, checked);
     prepareHeartbeatMode(m_station.heartbeatNetworking());
-    displayActivity(true);
+    displayActivity();
     setupVELOX();
 }
 
 void UI_Constructor::on_actionModeMultiDecoder_toggled(bool checked)
 {
     m_station.setOn(StationState::Switch::MultiDecode, checked);
-    displayActivity(true);
+    displayActivity();
     setupVELOX();
 }
 

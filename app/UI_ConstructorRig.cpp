@@ -81,7 +81,7 @@ void UI_Constructor::qsy(int hzDelta)
     m_station.retune(DialControl::shifted(m_station.dial(), hzDelta));
     changeFreq(m_wideGraph->centerFreq());
     shiftActivityOffsets(m_engine.receivedActivity.bandActivity, m_callActivity.calls, hzDelta);
-    displayActivity(true);
+    displayActivity();
 }
 
 void UI_Constructor::on_dialFreqUpButton_clicked()

@@ -54,7 +54,7 @@ void UI_Constructor::connectStationMenus()
         if (m_messagePanel)
             m_messagePanel->setCall("%");
     };
-    hooks.redraw = [this] { displayActivity(true); };
+    hooks.redraw = [this] { displayActivity(); };
     m_contextMenus = std::make_unique<ContextMenus>(
         m_context,
         ContextMenus::Parts{m_engine.receivedActivity, m_callActivity, m_engine.inboxStorage,
@@ -212,7 +212,7 @@ void UI_Constructor::removeSelectedBandActivity()
     if (!data)
         return;
     m_engine.receivedActivity.bandActivity.remove(data->toInt());
-    displayActivity(true);
+    displayActivity();
 }
 
 void UI_Constructor::addStationOrGroup()
@@ -245,7 +245,7 @@ void UI_Constructor::addStationOrGroup()
         VELOXMessageBox::critical_message(this, addition.error);
         break;
     }
-    displayActivity(true);
+    displayActivity();
 }
 
 void UI_Constructor::removeSelectedStation()
@@ -259,7 +259,7 @@ void UI_Constructor::removeSelectedStation()
         m_config.removeGroup(selected);
     else
         m_callActivity.calls.remove(selected);
-    displayActivity(true);
+    displayActivity();
 }
 
 void UI_Constructor::blockSelectedStation()
@@ -269,7 +269,7 @@ void UI_Constructor::blockSelectedStation()
         return;
     m_config.add_to_rx_callsign_blocklist(selected);
     m_rxTextPane->clearBlockedOffsets();
-    displayActivity(true);
+    displayActivity();
 }
 
 void UI_Constructor::showMessageInboxForSelected()

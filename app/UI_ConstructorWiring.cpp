@@ -184,7 +184,8 @@ void UI_Constructor::connectComposeAndTimers()
             [this] { m_network.processSpots(m_callActivity.spotQueue); });
     connect(&m_engine.stationClock, &StationClock::queuesWorked, this,
             [this](bool activityDrained) {
-                displayActivity(activityDrained);
+                if (activityDrained)
+                    displayActivity();
                 updateButtonDisplay();
             });
     m_engine.stationClock.start();
@@ -354,7 +355,7 @@ void UI_Constructor::connectTablesAndInbox()
         connect(ui->actionShow_Band_Activity, &QAction::toggled, entry, &QAction::setEnabled);
     for (auto* const entry : {ui->actionSort_Call_Activity, ui->actionShow_Call_Activity_Columns})
         connect(ui->actionShow_Call_Activity, &QAction::toggled, entry, &QAction::setEnabled);
-    connect(&m_tableOptions, &TableOptions::changed, this, [this] { displayActivity(true); });
+    connect(&m_tableOptions, &TableOptions::changed, this, [this] { displayActivity(); });
 }
 
 void UI_Constructor::installFormEventHandlers()

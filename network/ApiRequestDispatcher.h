@@ -24,9 +24,9 @@ struct ReceivedActivity;
 // any case) and each number it gives lies within what the program allows;
 // otherwise it changes nothing and is answered with an "API.ERROR" naming the
 // parameter. A message to send must be given as text: a number, a boolean, an
-// array or an object is answered with "API.ERROR" too. A parameter that is absent reads as the
-// handler's default, and a request that cannot be carried out safely is answered with "API.ERROR"
-// too.
+// array or an object is answered with "API.ERROR" too. A parameter that is
+// absent reads as the handler's default, and a request that cannot be carried
+// out safely is answered with "API.ERROR" too.
 //
 // The station's identity, switches, submode and offset are read from the settings and
 // the station model, the heard stations and the queues from the engine's

@@ -68,6 +68,33 @@ protected:
 
     QLabel* dialLabel() const { return window->findChild<QLabel*>("currentFreq"); }
     QPushButton* catButton() const { return window->findChild<QPushButton*>("readFreq"); }
+    QPushButton* sendButton() const { return window->findChild<QPushButton*>("startTxButton"); }
+    QTextEdit* composeBox() const { return window->findChild<QTextEdit*>("extFreeTextMsgEdit"); }
+
+    static bool keyed(Rigctld& rigctld) { return rigctld.ask("t") == QStringList{"1"}; }
+
+    // The window on `rigctld`, push-to-talk by CAT, with `more` settings
+    // besides, keying a CQ in the period from 12:00:15 on: true once rigctld
+    // is keyed, false when the form lacks a control.
+    bool keyCq(Rigctld& rigctld, std::vector<std::pair<QString, QVariant>> const& more = {})
+    {
+        std::vector<std::pair<QString, QVariant>> configuration{
+            {"Rig", "Hamlib NET rigctl"},
+            {"CATNetworkPort", rigctld.address()},
+            {"PTTMethod", "PTT_method_CAT"}};
+        configuration.insert(configuration.end(), more.begin(), more.end());
+        open(configuration);
+        waitUntil([&] { return catButton()->property("state").toString() == "ok"; });
+        auto* const enable = window->findChild<QPushButton*>("monitorTxButton");
+        if (!enable || !sendButton() || !composeBox())
+            return false;
+        enable->setChecked(true);
+        composeBox()->setPlainText("CQ");
+        sendButton()->setChecked(true);
+        clock->set(utcAt(12, 0, 14, 850));
+        waitUntil([&] { return keyed(rigctld); });
+        return true;
+    }
 
     // Every state the CAT button takes from now on, in order. A reopened rig
     // shows "warning" only until its first report, which can come before a
@@ -300,28 +327,15 @@ TEST_F(WindowRig, AfterARigFailureNothingKeysUntilTheOperatorReopensTheRig)
     Rigctld rigctld;
     ASSERT_TRUE(rigctld.listening());
     ASSERT_EQ(rigctld.ask("F 7078000"), QStringList{"RPRT 0"});
-    open({{"Rig", "Hamlib NET rigctl"},
-          {"CATNetworkPort", rigctld.address()},
-          {"PTTMethod", "PTT_method_CAT"},
-          {"Polling", 1}});
-    waitUntil([&] { return catButton()->property("state").toString() == "ok"; });
-    auto* const enable = window->findChild<QPushButton*>("monitorTxButton");
-    auto* const send = window->findChild<QPushButton*>("startTxButton");
-    auto* const box = window->findChild<QTextEdit*>("extFreeTextMsgEdit");
-    ASSERT_TRUE(enable && send && box);
-    enable->setChecked(true);
-    auto const keyed = [&] { return rigctld.ask("t") == QStringList{"1"}; };
+    ASSERT_TRUE(keyCq(rigctld, {{"Polling", 1}}));
+    auto* const send = sendButton();
+    auto* const box = composeBox();
     // The window's tick of the time has run.
     auto const tickAt = [&](QDateTime const& time) {
         clock->set(time);
         auto* const utc = window->findChild<QLabel*>("labUTC");
         waitUntil([&] { return utc->text().contains(time.toString("HH:mm:ss")); });
     };
-
-    box->setPlainText("CQ");
-    send->setChecked(true);
-    clock->set(utcAt(12, 0, 14, 850));
-    waitUntil(keyed);
 
     // The silent reopen fails as well; the operator closes the box.
     rigctld.kill();
@@ -335,7 +349,7 @@ TEST_F(WindowRig, AfterARigFailureNothingKeysUntilTheOperatorReopensTheRig)
     for (int period = 1; period <= 2; ++period) {
         tickAt(utcAt(12, 0, 14, 900).addSecs(15 * period));
         EXPECT_FALSE(send->text().startsWith("Sending")) << "period " << period;
-        EXPECT_FALSE(keyed()) << "period " << period;
+        EXPECT_FALSE(keyed(rigctld)) << "period " << period;
     }
     EXPECT_EQ(rigErrorBoxes(), 1);
 
@@ -346,7 +360,7 @@ TEST_F(WindowRig, AfterARigFailureNothingKeysUntilTheOperatorReopensTheRig)
     waitUntil([&] { return dialLabel()->text() == rigDial; });
     EXPECT_TRUE(send->isChecked());
     clock->set(utcAt(12, 0, 59, 850));
-    waitUntil(keyed);
+    waitUntil([&] { return keyed(rigctld); });
     EXPECT_TRUE(send->text().startsWith("Sending"));
 
     window->close();
@@ -361,20 +375,8 @@ TEST_F(WindowRig, ARigFailureWhileTheSettingsDialogShowsStopsTheTransmission)
 {
     Rigctld rigctld;
     ASSERT_TRUE(rigctld.listening());
-    open({{"Rig", "Hamlib NET rigctl"},
-          {"CATNetworkPort", rigctld.address()},
-          {"PTTMethod", "PTT_method_CAT"}});
-    waitUntil([&] { return catButton()->property("state").toString() == "ok"; });
-    auto* const enable = window->findChild<QPushButton*>("monitorTxButton");
-    auto* const send = window->findChild<QPushButton*>("startTxButton");
-    auto* const box = window->findChild<QTextEdit*>("extFreeTextMsgEdit");
-    ASSERT_TRUE(enable && send && box);
-    enable->setChecked(true);
-    auto const keyed = [&] { return rigctld.ask("t") == QStringList{"1"}; };
-    box->setPlainText("CQ");
-    send->setChecked(true);
-    clock->set(utcAt(12, 0, 14, 850));
-    waitUntil(keyed);
+    ASSERT_TRUE(keyCq(rigctld));
+    auto* const send = sendButton();
     ASSERT_TRUE(send->text().startsWith("Sending"));
 
     auto const rigFailureBoxes = [&] {
@@ -405,7 +407,7 @@ TEST_F(WindowRig, ARigFailureWhileTheSettingsDialogShowsStopsTheTransmission)
     auto* const utc = window->findChild<QLabel*>("labUTC");
     waitUntil([&] { return utc->text().contains("12:00:29"); });
     EXPECT_FALSE(send->text().startsWith("Sending"));
-    EXPECT_FALSE(keyed());
+    EXPECT_FALSE(keyed(rigctld));
     EXPECT_TRUE(send->isChecked());
     EXPECT_EQ(rigFailureBoxes(), 1);
     EXPECT_EQ(rigErrorBoxes(), 0);
