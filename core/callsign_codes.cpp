@@ -17,7 +17,6 @@ using detail::is_decimal_digit;
 
 constexpr int kCodeCharacters = 39;
 constexpr int kSpace = 36;
-constexpr int kSlash = 37;
 constexpr int kAt = 38;
 
 int code_index(char c)
