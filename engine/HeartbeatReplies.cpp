@@ -16,12 +16,6 @@
 
 #include <QLoggingCategory>
 
-namespace {
-
-int const heartbeatPriority = 11;
-
-} // namespace
-
 HeartbeatReplies::HeartbeatReplies(Configuration& configuration, StationState const& station,
                                    CommandHost& host, HeartbeatRateLimit& rateLimit,
                                    InboxStorage& inbox, ReceivedActivity& activity,
@@ -85,11 +79,11 @@ void HeartbeatReplies::sendHeartbeatAck(QString const& callsign, int snr, QStrin
                           .trimmed();
     int const offset = host_.heartbeatAckOffset();
     if (configuration_.stored().autoreply_confirmation()) {
-        confirmation_.confirmThenEnqueueMessage(90, heartbeatPriority, text, offset,
+        confirmation_.confirmThenEnqueueMessage(90, TxMessageQueue::heartbeatPriority, text, offset,
                                                 [&host = host_] { host.processTxQueue(); });
         return;
     }
-    queue_.enqueueMessage(heartbeatPriority, text, offset, {});
+    queue_.enqueueMessage(TxMessageQueue::heartbeatPriority, text, offset, {});
     host_.processTxQueue();
 }
 

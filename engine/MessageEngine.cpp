@@ -5,13 +5,6 @@
 
 #include <QLoggingCategory>
 
-namespace {
-
-// Heartbeats wait behind automatic replies and relays.
-constexpr int heartbeatPriority = 11;
-
-} // namespace
-
 MessageEngine::MessageEngine(ApplicationContext const& context, Inputs inputs, QObject* parent)
     : QObject{parent}, cqLoop{QStringLiteral("CQ calls")}, hbLoop{QStringLiteral("HB calls")},
       receivedAudio{inputs.block, inputs.blockMutex}, decodeIntake{receivedActivity, context},
@@ -44,7 +37,8 @@ bool MessageEngine::sendHeartbeat(int audioOffset)
         qCDebug(mainwindow_velox) << "heartbeat not queued: one is still waiting";
         return false;
     }
-    txMessageQueue.enqueueMessage(heartbeatPriority, heartbeat.text, heartbeat.offset, {});
+    txMessageQueue.enqueueMessage(TxMessageQueue::heartbeatPriority, heartbeat.text,
+                                  heartbeat.offset, {});
     txQueueProcessor.processTxQueue();
     return true;
 }

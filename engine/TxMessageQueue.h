@@ -23,6 +23,10 @@ class TxMessageQueue
 public:
     using Callback = std::function<void()>;
 
+    // Heartbeats and their acknowledgements wait behind automatic replies and
+    // relays.
+    static constexpr int heartbeatPriority = 11;
+
     struct QueuedMessage
     {
         QDateTime date; // drift-corrected UTC at queuing, to the millisecond
