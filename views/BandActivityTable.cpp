@@ -11,6 +11,7 @@
 #include "views/ActivityTableStyle.h"
 #include "views/Addressing.h"
 #include "views/TableOptions.h"
+#include "views/TableSelection.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

@@ -12,6 +12,7 @@
 #include "views/CallActivity.h"
 #include "views/Geodesic.h"
 #include "views/TableOptions.h"
+#include "views/TableSelection.h"
 
 #include <QDate>
 #include <QHeaderView>

@@ -9,10 +9,10 @@
 #include "engine/StationState.h"
 #include "engine/TxFrameQueue.h"
 #include "modem/VeloxSubmode.h"
-#include "views/ActivityTableStyle.h"
 #include "views/CallActivity.h"
 #include "views/ComposeMenus.h"
 #include "views/StationActions.h"
+#include "views/TableSelection.h"
 
 #include <QAction>
 #include <QMenu>
