@@ -133,8 +133,6 @@ public slots:
     void resetMessageUI();
     // The text of the latest message sent back into the empty compose box.
     void restoreMessage();
-    // The station's callsign and grid are set.
-    bool callsignSet() const;
     bool ensureCallsignSet(bool alert = true);
     void sendCQ(bool repeat = false);
     void sendHB();
@@ -317,8 +315,10 @@ private:
     // The compose box and the frames of the message being sent.
     ComposeMacros::Values buildMacroValues() const;
     TxFrameQueue::Inputs frameInputs() const;
-    // The checks before a message is sent would pass now (without the text's).
-    bool maySend() const;
+    // The send button's checks of `text`: false when it is empty, when the
+    // station refuses to send (TxControls::sendRefusal; a missing callsign or
+    // grid is told in a box, an idle operator by the watchdog's) or when it
+    // holds a stuck key (told in a box).
     bool ensureCreateMessageReady(QString const& text);
 
     // Activity views.

@@ -1,7 +1,8 @@
 // The compose box's slots of the main window: the macro values and the other
 // inputs its frames are built with, putting text into the box, the checks
-// before a message may be sent and the background frame count of the compose
-// text (ComposeFrameCount). The frames themselves go from the frame queue
+// before a message may be sent with their boxes (which refusals there are is
+// TxControls' rule) and the background frame count of the compose text
+// (ComposeFrameCount). The frames themselves go from the frame queue
 // (TxFrameQueue) to the transmit sequencer directly (see connectTransmit).
 
 #include "app/UI_Constructor.h"
@@ -88,23 +89,16 @@ void UI_Constructor::restoreMessage()
     addMessageText(Varicode::rstrip(m_engine.frameQueue.lastTxMessage()), true, false);
 }
 
-bool UI_Constructor::maySend() const
-{
-    return m_station.isOn(StationState::Switch::TransmitterEnabled) && callsignSet() &&
-           !m_engine.txControls.operatorIdle();
-}
-
 // A refusal stops sending the compose text; unlike the operator's Halt it
 // leaves the queue of automatic messages as it is.
 bool UI_Constructor::ensureCreateMessageReady(QString const& text)
 {
     if (text.isEmpty())
         return false;
-    if (!m_station.isOn(StationState::Switch::TransmitterEnabled) || !ensureCallsignSet(true)) {
-        m_engine.txSequencer.stopOperation();
-        return false;
-    }
-    if (!m_engine.txControls.ensureNotIdle()) {
+    auto const refusal = m_engine.txControls.refusalToStart();
+    if (refusal == TxControls::SendRefusal::NoCallsign)
+        ensureCallsignSet(true);
+    if (refusal != TxControls::SendRefusal::None) {
         m_engine.txSequencer.stopOperation();
         return false;
     }

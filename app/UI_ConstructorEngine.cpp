@@ -70,14 +70,9 @@ void UI_Constructor::startTx()
     update_dynamic_property(ui->extFreeTextMsgEdit, "transmitting", true);
 }
 
-bool UI_Constructor::callsignSet() const
-{
-    return !m_station.callsign().isEmpty() && !m_config.my_grid().trimmed().isEmpty();
-}
-
 bool UI_Constructor::ensureCallsignSet(bool alert)
 {
-    if (callsignSet())
+    if (m_station.callsignSet())
         return true;
     bool const haveCallsign = !m_station.callsign().isEmpty();
     if (alert)

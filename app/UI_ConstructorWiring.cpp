@@ -247,7 +247,7 @@ void UI_Constructor::connectTransmit()
     m_engine.txQueueProcessor.setCompose(
         {[this] { return !ui->extFreeTextMsgEdit->toPlainText().isEmpty(); },
          [this](QString const& text) { addMessageText(text, true, false); },
-         [this] { return maySend(); }});
+         [this] { return m_engine.txControls.sendRefusal() == TxControls::SendRefusal::None; }});
     connect(&m_engine.txQueueProcessor, &TxQueueProcessor::offsetMoved, this, [this] {
         announceAudioOffset();
         displayDialFrequency();

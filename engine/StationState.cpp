@@ -57,6 +57,11 @@ QString StationState::callsign() const
     return configuration_.stored().my_callsign().trimmed();
 }
 
+bool StationState::callsignSet() const
+{
+    return !callsign().isEmpty() && !configuration_.my_grid().trimmed().isEmpty();
+}
+
 bool StationState::audioOffsetMayMove() const
 {
     bool const sending = sending_ && sending_();

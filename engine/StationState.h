@@ -48,6 +48,9 @@ public:
     // The station's own callsign as calls heard are compared with it: the
     // settings' callsign without surrounding blanks.
     QString callsign() const;
+    // The station's callsign and grid locator are both set: nothing is sent
+    // without them.
+    bool callsignSet() const;
 
     // The audio offset in Hz: where the station listens and sends, never
     // below 0.

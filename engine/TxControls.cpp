@@ -127,12 +127,24 @@ bool TxControls::operatorIdle() const
     return limit != 0 && context_.station().idleMinutes() >= limit;
 }
 
-bool TxControls::ensureNotIdle()
+TxControls::SendRefusal TxControls::sendRefusal() const
 {
-    if (!operatorIdle())
-        return true;
-    txWatchdog(true);
-    return false;
+    StationState const& station = context_.station();
+    if (!station.isOn(StationState::Switch::TransmitterEnabled))
+        return SendRefusal::TransmitterOff;
+    if (!station.callsignSet())
+        return SendRefusal::NoCallsign;
+    if (operatorIdle())
+        return SendRefusal::OperatorIdle;
+    return SendRefusal::None;
+}
+
+TxControls::SendRefusal TxControls::refusalToStart()
+{
+    auto const refusal = sendRefusal();
+    if (refusal == SendRefusal::OperatorIdle)
+        txWatchdog(true);
+    return refusal;
 }
 
 void TxControls::txWatchdog(bool triggered)

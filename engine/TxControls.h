@@ -13,8 +13,8 @@ class TxSequencer;
 // The operator's transmit controls around the sequencer: the tune tone with
 // the station's output level remembered per band for tuning and for
 // transmitting, the idle watchdog that stops transmitting when nobody has
-// touched the program for too long, and the texts of the send button and the
-// typing speed.
+// touched the program for too long, the rule that refuses a send, and the
+// texts of the send button and the typing speed.
 //
 // GUI thread only. The window carries out what the signals ask of its
 // widgets.
@@ -61,12 +61,24 @@ public:
     // The idle watchdog is set and the operator has been idle for its limit:
     // no message is to be started.
     bool operatorIdle() const;
-    // True while the operator has not been idle for the watchdog's limit;
-    // else the watchdog fires, and a message is not to be started.
-    bool ensureNotIdle();
     // The watchdog fired (stopping the transmitter) or is cleared: the
     // station's idle timeout.
     void txWatchdog(bool triggered);
+
+    // What keeps the station from sending now: the first of these that holds,
+    // in this order, or None. The one rule for both ways a message starts: the
+    // queue of automatic messages waits while it refuses, and the send button
+    // tells the operator why (refusalToStart).
+    enum class SendRefusal {
+        None,
+        TransmitterOff, // the transmitter switch is off
+        NoCallsign,     // the station's callsign or grid locator is not set
+        OperatorIdle,   // operatorIdle()
+    };
+    SendRefusal sendRefusal() const;
+    // sendRefusal() for a message the operator starts now: an idle operator
+    // fires the watchdog, as at its limit.
+    SendRefusal refusalToStart();
 
     // The wait of the minute timer when a tick was `offMs` away from the whole
     // minute (ms_minute_error): none while it is within a second.

@@ -149,13 +149,15 @@ TEST(TuneTone, RepeatedRequestIgnored)
 // and an idle timeout shown is over.
 TEST(IdleWatchdog, FiresAtTheLimitOnce)
 {
+    using Refusal = TxControls::SendRefusal;
     Controls c{{{"TxIdleWatchdog", 60}}};
+    c.model.setOn(StationState::Switch::TransmitterEnabled, true);
     QSignalSpy fired{&c.controls, &TxControls::watchdogFired};
     c.sequencer.autoTxMode(true);
     for (int minute = 1; minute < 60; ++minute)
         c.controls.minuteTick();
     EXPECT_TRUE(fired.isEmpty());
-    EXPECT_TRUE(c.controls.ensureNotIdle());
+    EXPECT_EQ(c.controls.refusalToStart(), Refusal::None);
     c.controls.minuteTick();
     ASSERT_EQ(fired.size(), 1);
     EXPECT_EQ(fired.front().at(0).toInt(), 60);
@@ -166,18 +168,59 @@ TEST(IdleWatchdog, FiresAtTheLimitOnce)
     c.controls.txWatchdog(false);
     c.controls.minuteTick();
     EXPECT_EQ(fired.size(), 2);
-    EXPECT_FALSE(c.controls.ensureNotIdle());
+    EXPECT_EQ(c.controls.refusalToStart(), Refusal::OperatorIdle);
     EXPECT_EQ(fired.size(), 3);
 
     Controls off{{{"TxIdleWatchdog", 0}}};
+    off.model.setOn(StationState::Switch::TransmitterEnabled, true);
     QSignalSpy offFired{&off.controls, &TxControls::watchdogFired};
     off.model.setIdleTimedOut(true);
     for (int minute = 0; minute < 100; ++minute)
         off.controls.minuteTick();
     EXPECT_EQ(off.model.idleMinutes(), 0);
     EXPECT_FALSE(off.model.idleTimedOut());
-    EXPECT_TRUE(off.controls.ensureNotIdle());
+    EXPECT_EQ(off.controls.refusalToStart(), Refusal::None);
     EXPECT_TRUE(offFired.isEmpty());
+}
+
+// The one rule that refuses a send, read by the queue of automatic messages
+// (sendRefusal) and by the send button (refusalToStart): each condition alone,
+// and the first of them named when several hold. Only an idle operator fires
+// the watchdog, and only when the operator starts a message.
+TEST(SendRefusal, EachCondition)
+{
+    using Refusal = TxControls::SendRefusal;
+    struct Case
+    {
+        char const* name;
+        bool transmitter;
+        char const* callsign;
+        char const* grid;
+        int idleMinutes; // of a watchdog limit of 5
+        Refusal refusal;
+    };
+    for (auto const& t : {
+             Case{"may send", true, "W9XYZ", "FN42", 4, Refusal::None},
+             Case{"transmitter off", false, "W9XYZ", "FN42", 0, Refusal::TransmitterOff},
+             Case{"no callsign", true, "", "FN42", 0, Refusal::NoCallsign},
+             Case{"blank callsign", true, "  ", "FN42", 0, Refusal::NoCallsign},
+             Case{"no grid", true, "W9XYZ", "", 0, Refusal::NoCallsign},
+             Case{"blank grid", true, "W9XYZ", " ", 0, Refusal::NoCallsign},
+             Case{"operator idle", true, "W9XYZ", "FN42", 5, Refusal::OperatorIdle},
+             Case{"off before no callsign", false, "", "", 5, Refusal::TransmitterOff},
+             Case{"no callsign before idle", true, "W9XYZ", "", 5, Refusal::NoCallsign},
+         }) {
+        SCOPED_TRACE(t.name);
+        Controls c{{{"MyCall", t.callsign}, {"MyGrid", t.grid}, {"TxIdleWatchdog", 5}}};
+        c.model.setOn(StationState::Switch::TransmitterEnabled, t.transmitter);
+        for (int minute = 0; minute < t.idleMinutes; ++minute)
+            c.model.countIdleMinute();
+        QSignalSpy fired{&c.controls, &TxControls::watchdogFired};
+        EXPECT_EQ(c.controls.sendRefusal(), t.refusal);
+        EXPECT_TRUE(fired.isEmpty());
+        EXPECT_EQ(c.controls.refusalToStart(), t.refusal);
+        EXPECT_EQ(fired.size(), t.refusal == Refusal::OperatorIdle ? 1 : 0);
+    }
 }
 
 TEST(TxControlTexts, MinuteTimerRealignment)
