@@ -302,7 +302,6 @@ private:
     void updateModeButtonText();
 
     // Message engine.
-    void decodeDone();
     void updateTxButtonDisplay();
     void updateTextStatsDisplay(QString const& text, int frames);
     void updateTextDisplay();

@@ -6,7 +6,6 @@
 
 #include "app/UI_Constructor.h"
 
-#include "base/DriftingDateTime.h"
 #include "ui_UI_Constructor.h"
 #include "waterfall/WideGraph.h"
 #include "widgets/SignalMeter.h"
@@ -27,10 +26,4 @@ void UI_Constructor::dataSink(qint64 frames)
                          {[graph](int submode) { return graph->shouldAutoSyncSubmode(submode); },
                           graph->shouldDisplayDecodeAttempts() || graph->isAutoSyncEnabled(),
                           graph->filterEnabled(), graph->filterMinimum(), graph->filterMaximum()}));
-}
-
-void UI_Constructor::decodeDone()
-{
-    m_engine.decodeScheduler.decodeDone();
-    m_engine.receivedActivity.pruneFrameDupeCache(DriftingDateTimeSingleton::currentDateTimeUtc());
 }

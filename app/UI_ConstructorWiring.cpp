@@ -102,8 +102,6 @@ void UI_Constructor::connectDecoder()
             &UI_Constructor::logCallActivity);
     connect(&m_engine.decodeIntake, &DecodeIntake::heardGraphEdge, &m_commandHost,
             &WindowCommandHost::logHeardGraph);
-    connect(&m_engine.decodeIntake, &DecodeIntake::decodeFinished, this,
-            &UI_Constructor::decodeDone);
     connect(&m_engine.decodeScheduler, &DecodeScheduler::busyChanged, this,
             [this](bool busy, QDateTime const& utcStart, Radio::Frequency dial) {
                 if (busy)

@@ -1,5 +1,6 @@
 #include "engine/MessageEngine.h"
 
+#include "base/DriftingDateTime.h"
 #include "base/SubmodeType.h"
 #include "engine/EngineLogging.h"
 
@@ -26,6 +27,12 @@ MessageEngine::MessageEngine(ApplicationContext const& context, Inputs inputs, Q
                    this}
 {
     txSequencer.setKeyingHold([this](bool whole) { return txQueueProcessor.holdsKeying(whole); });
+    // The run ends for the scheduler once the intake has filed its last
+    // frame; the frames seen longer ago than their period may come again.
+    connect(&decodeIntake, &DecodeIntake::decodeFinished, this, [this] {
+        decodeScheduler.decodeDone();
+        receivedActivity.pruneFrameDupeCache(DriftingDateTimeSingleton::currentDateTimeUtc());
+    });
 }
 
 bool MessageEngine::sendHeartbeat(int audioOffset)

@@ -46,9 +46,11 @@ struct DecodeData;
 //   and the audio offsets in use, band hopping, and the station clock.
 // The parts are public: the window wires their signals to its widgets and
 // calls them for what the operator does; they call one another only through
-// the references they are built with, and the sequencer asks the transmit
-// queue's dispatch whether a frame it would key is held. The clock is the
-// engine's child, the engine the child of `parent`. GUI thread only.
+// the references they are built with; the engine itself lets the sequencer
+// ask the transmit queue's dispatch whether a frame it would key is held, and
+// tells decode scheduling when the intake has taken a decoder run's end. The
+// clock is the engine's child, the engine the child of `parent`. GUI thread
+// only.
 class MessageEngine : public QObject
 {
     Q_OBJECT

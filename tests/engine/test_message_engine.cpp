@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -227,6 +228,21 @@ TEST_F(EngineOnTheAir, HeartbeatsDueWhileOneWaitsMakeOne)
     messageToTheStationEnded();
     runUntil(3, 0);
     EXPECT_EQ(journal, (QStringList{"keyed 02:14.8", "sent " + heartbeat}));
+}
+
+// The intake's end of a decoder run ends the run for decode scheduling and
+// forgets the frames seen longer ago than their period, so that they are
+// taken again.
+TEST_F(EngineStation, TheEndOfADecoderRunReachesTheSchedulerAndTheFramesSeen)
+{
+    auto& seen = engine->receivedActivity.frameDupeCache;
+    seen.insert({Varicode::Normal, "OLDFRAME"}, utcAt(11, 59, 30));
+    seen.insert({Varicode::Normal, "NEWFRAME"}, utcAt(12, 0, 0));
+    QSignalSpy ended{&engine->decodeScheduler, &DecodeScheduler::busyChanged};
+    emit engine->decodeIntake.decodeFinished();
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_FALSE(ended.front().at(0).toBool());
+    EXPECT_EQ(seen.keys(), QList<FrameKey>{(FrameKey{Varicode::Normal, "NEWFRAME"})});
 }
 
 TEST_F(EngineStation, IsItsParentsChildWithTheClockUnderItAndGoesCleanly)
