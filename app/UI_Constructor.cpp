@@ -135,9 +135,12 @@ UI_Constructor::UI_Constructor(QString const& program_version, QDir const& temp_
     m_network.startNorvikClient();
 
     connectDecoder();
-    QTimer::singleShot(0, this, &UI_Constructor::initialize_fonts);
+    QTimer::singleShot(0, this, [this] {
+        m_formStyle->applyFonts();
+        displayActivity();
+    });
 
-    applyPillSettings();
+    m_formStyle->applyPills();
     setWindowTitle(program_title());
     buildColumnLabelMap();
 

@@ -236,7 +236,6 @@ private slots:
     // Actions and the window.
     void f11f12(int n);
     void checkStartupWarnings();
-    void initialize_fonts();
 
     // Message engine. The repaint of each second of the station clock, at
     // drift-corrected `now` (ms since the epoch).
@@ -294,11 +293,9 @@ private:
     void installFormEventHandlers();
     void configurationNameChanged(QString const& name);
 
-    // Settings, the application font and the mode button.
+    // Settings and the mode button.
     void readSettings();
     void writeSettings();
-    void applyPillSettings();
-    static void set_application_font(QFont const& font);
     void updateModeButtonText();
 
     // Message engine.

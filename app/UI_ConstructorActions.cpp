@@ -1,7 +1,7 @@
 // What the main window does for its View, Control and Help menus and a few
 // window-level events: the panes, the offset dialog, the settings dialog, the
-// receiver switch, start-up checks, alert sounds, fonts, keys the window handles
-// itself, and the tracking of user activity for the idle watchdog.
+// receiver switch, start-up checks, alert sounds, keys the window handles itself,
+// and the tracking of user activity for the idle watchdog.
 
 #include "app/UI_Constructor.h"
 
@@ -11,12 +11,10 @@
 #include "modem/Detector.h"
 #include "ui_UI_Constructor.h"
 #include "views/ControlMenus.h"
-#include "views/FormStyle.h"
 #include "waterfall/WideGraph.h"
 #include "widgets/CAboutDlg.h"
 #include "widgets/DialogPresenter.h"
 #include "widgets/StatusBarWidgets.h"
-#include "widgets/TransmitTextEdit.h"
 
 #include <QDesktopServices>
 #include <QInputDialog>
@@ -364,19 +362,6 @@ void UI_Constructor::tryNotify(QString const& key)
                                                    : m_config.notification_path(key);
     if (!path.isEmpty())
         m_audio.playAlert(path);
-}
-
-void UI_Constructor::initialize_fonts()
-{
-    set_application_font(m_config.stored().text_font());
-    setTextEditFont(ui->textEditRX, m_config.stored().rx_text_font());
-    setTextEditFont(ui->extFreeTextMsgEdit, m_config.stored().tx_text_font());
-    displayActivity();
-}
-
-void UI_Constructor::set_application_font(QFont const& font)
-{
-    FormStyle::setApplicationFont(font);
 }
 
 void UI_Constructor::keyPressEvent(QKeyEvent* event)

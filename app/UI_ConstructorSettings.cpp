@@ -143,8 +143,3 @@ void UI_Constructor::setSubmode(int number)
     }
     setupVELOX();
 }
-
-void UI_Constructor::applyPillSettings()
-{
-    m_formStyle->applyPills();
-}

@@ -113,6 +113,14 @@ void FormStyle::setApplicationFont(QFont const& font)
         widget->updateGeometry();
 }
 
+void FormStyle::applyFonts()
+{
+    auto const& stored = configuration_.stored();
+    setApplicationFont(stored.text_font());
+    setTextEditFont(&widgets_.received, stored.rx_text_font());
+    setTextEditFont(&widgets_.compose, stored.tx_text_font());
+}
+
 void FormStyle::applyTextStyles()
 {
     auto const& stored = configuration_.stored();

@@ -39,6 +39,10 @@ public:
     // The application's font, for every widget, the newest call winning.
     static void setApplicationFont(QFont const& font);
 
+    // The fonts of the settings once the window is up: the application's, the
+    // received text's, and the sent text's for the compose box.
+    void applyFonts();
+
     // The received text's and the compose box's fonts and colours, with the
     // pills.
     void applyTextStyles();

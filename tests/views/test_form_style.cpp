@@ -5,6 +5,7 @@
 #include "tests/engine/StationConfiguration.h"
 #include "widgets/TransmitTextEdit.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -72,6 +73,29 @@ TEST(FormStyle, TheTableFontReachesEveryTable)
     emit configuration->table_font_changed(font);
     EXPECT_EQ(band.font().pointSize(), 17);
     EXPECT_EQ(calls.font().pointSize(), 17);
+}
+
+// Once the window is up the fonts of the settings apply: the application's,
+// the received text's, and the sent text's in the compose box.
+TEST(FormStyle, TheSettingsFontsApplyOnceTheWindowIsUp)
+{
+    StationConfiguration configuration{{{"Font", QFont{"Sans Serif", 11}},
+                                        {"RXTextFont", QFont{"Monospace", 13}},
+                                        {"TXTextFont", QFont{"Monospace", 15}},
+                                        {"composeTextFont", QFont{"Monospace", 19}}}};
+    QTextEdit received;
+    TransmitTextEdit compose;
+    FormStyle style{*configuration, {received, compose, {}}};
+    // The application's font and style sheet are the process's: the tests
+    // after this one keep theirs.
+    QFont const applicationFont = QApplication::font();
+    QString const styleSheet = qApp->styleSheet();
+    style.applyFonts();
+    EXPECT_EQ(QApplication::font().pointSize(), 11);
+    EXPECT_EQ(received.font().pointSize(), 13);
+    EXPECT_EQ(compose.font().pointSize(), 15);
+    qApp->setStyleSheet(styleSheet);
+    QApplication::setFont(applicationFont);
 }
 
 } // namespace
