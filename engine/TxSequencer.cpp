@@ -81,14 +81,19 @@ void TxSequencer::prepareSending(qint64 nowMs)
     // of one whose transmit delay runs past the start delay.
     bool const whole = t >= lead || double(nowMs % periodMs) + station_.txDelay * 1000 <=
                                         VELOX::Submode::startDelayMS(submode);
+    // Push-to-talk that hold-PTT kept on after the last frame, for this one.
+    bool const pttKept = pttAnnounced_ && pttAsserted_ == 0 && !stopTx2Timer_.isActive();
     // A rig that failed, or has not reported yet, cannot be keyed: the frame
     // waits for it, and nothing is announced as sent.
     if (keyingDue && !state_.rigOnline()) {
         if (!std::exchange(waitingForRig_, true))
             qCWarning(mainwindow_velox) << "Not keying: the rig is not online";
-    } else if (keyingDue && !tuning_ && keyingHold_ && keyingHold_(whole)) {
-        if (!std::exchange(waitingForHold_, true))
+    } else if ((keyingDue || pttKept) && nextFrameHeld(!keyingDue || whole)) {
+        if (keyingDue && !std::exchange(waitingForHold_, true))
             qCDebug(mainwindow_velox) << "Not keying: the frame is held";
+        // A keyed rig hears nothing of what holds the frame.
+        if (pttKept)
+            emitPTT(false);
     } else if (keyingDue) {
         waitingForRig_ = false;
         waitingForHold_ = false;
@@ -229,9 +234,17 @@ void TxSequencer::stopTx2()
 {
     int const framesLeft = frames_.txFrameCount();
     qCDebug(mainwindow_velox) << "stopTx2 frames left" << framesLeft;
-    if (!tuning_ && context_.configuration().stored().hold_ptt() && framesLeft > 0)
+    // Held on only for a next frame that is about to go out: at its lead-in,
+    // whole.
+    if (!tuning_ && context_.configuration().stored().hold_ptt() && framesLeft > 0 &&
+        !nextFrameHeld(true))
         return;
     emitPTT(false);
+}
+
+bool TxSequencer::nextFrameHeld(bool whole) const
+{
+    return !tuning_ && keyingHold_ && keyingHold_(whole);
 }
 
 void TxSequencer::setModulator(Modulator* modulator, SoundOutput* stream)

@@ -21,10 +21,10 @@ class StationState;
 // the tones, has the modulator started once the rig confirms push-to-talk,
 // ends the transmission when the transmit part of the period is over, moves on
 // to the next frame or ends the message, and releases push-to-talk 200 ms
-// later unless it is to be held. Keys only a rig that is online, and no frame
-// while the keying hold says to wait. Refuses to transmit in the 30 m WSPR
-// guard band. Also the stop operation and automatic transmission, which every
-// path that ends sending goes through.
+// later unless hold-PTT keeps it for a next frame that is not held. Keys only
+// a rig that is online, and no frame while the keying hold says to wait.
+// Refuses to transmit in the 30 m WSPR guard band. Also the stop operation and
+// automatic transmission, which every path that ends sending goes through.
 //
 // GUI thread only. The modulator is started directly; what the window must do
 // (its look, the compose box, the rig and stopping the modulator) is asked for
@@ -86,8 +86,10 @@ public:
     // delay of the submode takes up the transmit delay (later, the modulator
     // cuts its first symbols). While it answers true the frame waits, with
     // nothing keyed or announced, and goes once it answers false: late in the
-    // period while the frame still fits, else at the next lead-in. Without
-    // one every due frame is keyed.
+    // period while the frame still fits, else at the next lead-in. Also asked,
+    // with true, while hold-PTT keeps push-to-talk on between frames: a frame
+    // held releases push-to-talk (a keyed rig hears nothing of what holds it),
+    // and is keyed again once let go. Without one every due frame is keyed.
     using KeyingHold = std::function<bool(bool whole)>;
     void setKeyingHold(KeyingHold held);
     // The rig reported push-to-talk on (every report while hold-PTT is on):
@@ -171,6 +173,8 @@ private:
     void startModulator();
     // Runs the stop operation without cancelling the loops.
     void stopKeepingLoops();
+    // The keying hold holds the next frame (never the tune tone).
+    bool nextFrameHeld(bool whole) const;
 
     ApplicationContext const& context_;
     // Whether a transmission is keyed is the station's, written here only.
@@ -193,6 +197,7 @@ private:
     bool txWhenReady_ = false;
     bool waitingForRig_ = false;
     bool waitingForHold_ = false;
+    // Push-to-talk was last set on.
     bool pttAnnounced_ = false;
     bool cancelLoopsOnStop_ = true;
     double lastGuardBandFreq_ = 0.;

@@ -272,6 +272,44 @@ TEST(TxSequencing, HoldPttBetweenFrames)
     EXPECT_EQ(timeline.events.back(), (TxEvent{43200, "PTT off"}));
 }
 
+// With hold-PTT, push-to-talk stays on between frames only for a frame that
+// is about to go out. A frame the keying hold holds (a message to the station
+// arriving, which a keyed rig cannot hear) releases it, and the release is
+// announced, whether the hold was there when the frame before ended, began
+// between the frames or at the lead-in. Once the hold lets the frame go it is
+// keyed as any frame is, its transmit delay before its tones.
+TEST(TxSequencing, HoldPttReleasesForAHeldFrame)
+{
+    struct Case
+    {
+        qint64 holdFrom;
+        qint64 released;
+    };
+    for (auto const& c : {Case{20000, 28200}, Case{29000, 29100}, Case{29700, 29800}}) {
+        SCOPED_TRACE(c.holdFrom);
+        TxTimeline timeline{0, utcAt(12, 0, 0), {{"HoldPTT", true}}};
+        bool held = false;
+        timeline.sequencer.setKeyingHold([&](bool) { return held; });
+        timeline.runUntil(14000);
+        timeline.send({frame1, frame2});
+        timeline.runUntil(c.holdFrom);
+        held = true;
+        timeline.runUntil(30900);
+        held = false;
+        timeline.runUntil(45000);
+        std::vector<TxEvent> keying;
+        for (auto const& event : timeline.events)
+            if (event.what.startsWith("PTT") || event.what == "modulator")
+                keying.push_back(event);
+        EXPECT_EQ(keying, (std::vector<TxEvent>{{14800, "PTT on"},
+                                                {14900, "modulator"},
+                                                {c.released, "PTT off"},
+                                                {31000, "PTT on"},
+                                                {31100, "modulator"},
+                                                {43200, "PTT off"}}));
+    }
+}
+
 // A rig that failed, or has not reported yet, is not keyed. A failure on the
 // air stops the transmission at once, with one release, and drops nothing:
 // the frame that was cut waits, with neither keying nor tones announced,
