@@ -43,7 +43,8 @@ void ModulatorOneSecond(benchmark::State& state)
     std::vector<std::int16_t> audio(48000);
     Modulator modulator;
     modulator.tune(true); // a carrier that never ends
-    modulator.start(1500, Varicode::Normal, 0, nullptr, AudioDevice::Mono);
+    modulator.start(1500, Varicode::Normal, 0, driftedCurrentMSecsSinceEpoch(), nullptr,
+                    AudioDevice::Mono);
     for (auto _ : state) {
         modulator.read(reinterpret_cast<char*>(audio.data()), qint64(audio.size() * 2));
         benchmark::DoNotOptimize(audio.data());

@@ -14,12 +14,16 @@
 
 #include <QLoggingCategory>
 
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
 namespace {
 
 constexpr int frameChars = 28;
+// The station clock's tick: a frame the keying hold holds now is keyed at the
+// next one at the earliest.
+constexpr qint64 tickMs = 100;
 
 } // namespace
 
@@ -60,6 +64,9 @@ void TxSequencer::prepareSending(qint64 nowMs)
     qint64 const periodMs = qint64{period} * 1000;
     txPeriodStart_ = QDateTime::fromMSecsSinceEpoch(
         nowMs - nowMs % periodMs + (t >= lead ? periodMs : 0), Qt::UTC);
+    // When a frame keyed now is keyed, in ms from the start of the period it
+    // goes out in: below 0 in the lead-in.
+    qint64 const keyedIntoPeriodMs = nowMs % periodMs - (t >= lead ? periodMs : 0);
 
     QString const frameText = frames_.nextFrameText();
     if (frameText.trimmed().isEmpty() && !tuning_)
@@ -77,10 +84,12 @@ void TxSequencer::prepareSending(qint64 nowMs)
         pttAsserted_ == 0 && ((inWindow && !frames_.nextFrameText().trimmed().isEmpty() &&
                                (t >= lead || t / period < fTR)) ||
                               tuning_);
-    // A frame keyed now goes out whole: the modulator cuts the first symbols
-    // of one whose transmit delay runs past the start delay.
-    bool const whole = t >= lead || double(nowMs % periodMs) + station_.txDelay * 1000 <=
-                                        VELOX::Submode::startDelayMS(submode);
+    // Whether the frame, keyed at the next tick rather than now, still goes
+    // out whole: its transmit delay over by its first symbol. The modulator
+    // cuts the first symbols of a frame keyed later.
+    bool const wholeAfterWait =
+        keyedIntoPeriodMs + tickMs + std::llround(station_.txDelay * 1000) <=
+        VELOX::Submode::startDelayMS(submode);
     // Push-to-talk that hold-PTT kept on after the last frame, for this one.
     bool const pttKept = pttAnnounced_ && pttAsserted_ == 0 && !stopTx2Timer_.isActive();
     // A rig that failed, or has not reported yet, cannot be keyed: the frame
@@ -88,7 +97,7 @@ void TxSequencer::prepareSending(qint64 nowMs)
     if (keyingDue && !state_.rigOnline()) {
         if (!std::exchange(waitingForRig_, true))
             qCWarning(mainwindow_velox) << "Not keying: the rig is not online";
-    } else if ((keyingDue || pttKept) && nextFrameHeld(!keyingDue || whole)) {
+    } else if ((keyingDue || pttKept) && nextFrameHeld(!keyingDue || wholeAfterWait)) {
         if (keyingDue && !std::exchange(waitingForHold_, true))
             qCDebug(mainwindow_velox) << "Not keying: the frame is held";
         // A keyed rig hears nothing of what holds the frame.
@@ -99,6 +108,7 @@ void TxSequencer::prepareSending(qint64 nowMs)
         waitingForHold_ = false;
         pttAsserted_ = 1;
         txWhenReady_ = true;
+        keyedAtMs_ = nowMs;
         emit retuneRequested();
         emitPTT(true);
     }
@@ -242,9 +252,9 @@ void TxSequencer::stopTx2()
     emitPTT(false);
 }
 
-bool TxSequencer::nextFrameHeld(bool whole) const
+bool TxSequencer::nextFrameHeld(bool wholeAfterWait) const
 {
-    return !tuning_ && keyingHold_ && keyingHold_(whole);
+    return !tuning_ && keyingHold_ && keyingHold_(wholeAfterWait);
 }
 
 void TxSequencer::setModulator(Modulator* modulator, SoundOutput* stream)
@@ -276,13 +286,14 @@ void TxSequencer::startModulator()
     if (!modulator_)
         return;
     qCDebug(mainwindow_velox) << "Asking the modulator to emit audio.";
-    QMetaObject::invokeMethod(modulator_,
-                              [modulator = modulator_, stream = stream_,
-                               frequency = double(state_.xit() + state_.audioOffset()),
-                               submode = int(state_.submode()), delay = station_.txDelay,
-                               channel = context_.configuration().stored().audio_output_channel()] {
-                                  modulator->start(frequency, submode, delay, stream, channel);
-                              });
+    QMetaObject::invokeMethod(
+        modulator_,
+        [modulator = modulator_, stream = stream_,
+         frequency = double(state_.xit() + state_.audioOffset()), submode = int(state_.submode()),
+         delay = station_.txDelay, keyedAt = keyedAtMs_,
+         channel = context_.configuration().stored().audio_output_channel()] {
+            modulator->start(frequency, submode, delay, keyedAt, stream, channel);
+        });
 }
 
 bool TxSequencer::refuseToSendIn30mWSPRBand()

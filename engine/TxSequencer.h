@@ -19,12 +19,13 @@ class StationState;
 // period, driven by the window's 100 ms tick: keys push-to-talk just before
 // the period boundary (or late, early in the period), encodes the frame into
 // the tones, has the modulator started once the rig confirms push-to-talk,
-// ends the transmission when the transmit part of the period is over, moves on
-// to the next frame or ends the message, and releases push-to-talk 200 ms
-// later unless hold-PTT keeps it for a next frame that is not held. Keys only
-// a rig that is online, and no frame while the keying hold says to wait.
-// Refuses to transmit in the 30 m WSPR guard band. Also the stop operation and
-// automatic transmission, which every path that ends sending goes through.
+// its first tone no sooner than the transmit delay after the keying, ends the
+// transmission when the transmit part of the period is over, moves on to the
+// next frame or ends the message, and releases push-to-talk 200 ms later
+// unless hold-PTT keeps it for a next frame that is not held. Keys only a rig
+// that is online, and no frame while the keying hold says to wait. Refuses to
+// transmit in the 30 m WSPR guard band. Also the stop operation and automatic
+// transmission, which every path that ends sending goes through.
 //
 // GUI thread only. The modulator is started directly; what the window must do
 // (its look, the compose box, the rig and stopping the modulator) is asked for
@@ -81,20 +82,21 @@ public:
     // The modulator that sends the tones, into `stream`; it lives on the audio
     // thread. Until it is set a transmission is only announced.
     void setModulator(Modulator* modulator, SoundOutput* stream);
-    // Asked whenever a frame is due to be keyed, with whether the frame keyed
-    // now goes out whole: in the lead-in, or so little late that the start
-    // delay of the submode takes up the transmit delay (later, the modulator
-    // cuts its first symbols). While it answers true the frame waits, with
+    // Asked whenever a frame is due to be keyed, with whether the frame may
+    // wait for the next tick and still go out whole, its transmit delay over
+    // by the time of its first symbol (the modulator cuts the first symbols
+    // of a frame keyed later). While it answers true the frame waits, with
     // nothing keyed or announced, and goes once it answers false: late in the
     // period while the frame still fits, else at the next lead-in. Also asked,
     // with true, while hold-PTT keeps push-to-talk on between frames: a frame
     // held releases push-to-talk (a keyed rig hears nothing of what holds it),
-    // and is keyed again once let go. Without one every due frame is keyed.
+    // and is keyed again, with its transmit delay, once let go. Without one
+    // every due frame is keyed.
     using KeyingHold = std::function<bool(bool whole)>;
     void setKeyingHold(KeyingHold held);
     // The rig reported push-to-talk on (every report while hold-PTT is on):
     // the modulator, when idle, is started once per keying at the station's
-    // audio offset plus XIT.
+    // audio offset plus XIT, told when push-to-talk was keyed.
     void pttReported();
     void emitPTT(bool on);
     // True (and transmissions cancelled) while the transmit frequency lies in
@@ -174,7 +176,7 @@ private:
     // Runs the stop operation without cancelling the loops.
     void stopKeepingLoops();
     // The keying hold holds the next frame (never the tune tone).
-    bool nextFrameHeld(bool whole) const;
+    bool nextFrameHeld(bool wholeAfterWait) const;
 
     ApplicationContext const& context_;
     // Whether a transmission is keyed is the station's, written here only.
@@ -199,6 +201,8 @@ private:
     bool waitingForHold_ = false;
     // Push-to-talk was last set on.
     bool pttAnnounced_ = false;
+    // When push-to-talk was last keyed, drift-corrected ms since the epoch.
+    qint64 keyedAtMs_ = 0;
     bool cancelLoopsOnStop_ = true;
     double lastGuardBandFreq_ = 0.;
     QDateTime lastTxStartTime_;

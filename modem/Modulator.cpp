@@ -7,6 +7,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -43,8 +44,8 @@ void Modulator::setAudioFrequency(double audioFrequency)
     m_audioFrequency = audioFrequency;
 }
 
-void Modulator::start(double audioFrequency, int submode, double tx_delay, SoundOutput* stream,
-                      AudioDevice::Channel channel)
+void Modulator::start(double audioFrequency, int submode, double tx_delay, qint64 pttMs,
+                      SoundOutput* stream, AudioDevice::Channel channel)
 {
     if (m_state != Idle) {
         qCDebug(modulator_velox) << "Modulator does not find itself in state idle, but"
@@ -63,25 +64,34 @@ void Modulator::start(double audioFrequency, int submode, double tx_delay, Sound
     m_sampleCounter = 0;
     m_currentSymbol = -1;
 
+    const qint64 now = driftedCurrentMSecsSinceEpoch();
+    const qint64 txDelayMs = std::llround(tx_delay * 1000);
+    // The first moment anything may sound.
+    const qint64 audible = std::max(now, pttMs + txDelayMs);
     if (m_tuning) {
         qCDebug(modulator_velox) << "Modulator finds it is tuning.";
+        m_silentFrames = (audible - now) * outputRate / 1000;
     } else {
         const qint64 period = qint64{VELOX::Submode::period(submode)} * 1000;
         const qint64 delay = VELOX::Submode::startDelayMS(submode);
-        const qint64 t = driftedCurrentMSecsSinceEpoch() % period;
-        if (tx_delay * 1000 + t >= period) {
+        const qint64 t = now % period;
+        // The first symbol's time: in the coming period when started in its
+        // lead-in, else in the current one.
+        const bool leadIn = txDelayMs + t >= period;
+        const qint64 firstSymbol = now - t + (leadIn ? period : 0) + delay;
+        const qint64 from = std::max(audible, firstSymbol);
+        if (leadIn)
             qCDebug(modulator_velox) << "Sending" << period - t << "ms silence for TX delay.";
-            m_silentFrames = (period + delay - t) * outputRate / 1000;
-        } else if (t < delay) {
+        else if (t < delay)
             qCDebug(modulator_velox)
                 << "Starting" << t << "ms late into transmission, skipping some of the" << delay
                 << "ms start delay";
-            m_silentFrames = (delay - t) * outputRate / 1000;
-        } else {
+        if (from > firstSymbol)
             qCWarning(modulator_velox)
-                << "Starting" << t << "ms late into transmission, cutting away initial symbol(s).";
-            m_sampleCounter = static_cast<unsigned>((t - delay) * outputRate / 1000);
-        }
+                << "Starting" << t << "ms late into transmission, cutting away initial symbol(s):"
+                << from - firstSymbol << "ms of the frame";
+        m_silentFrames = (from - now) * outputRate / 1000;
+        m_sampleCounter = static_cast<unsigned>((from - firstSymbol) * outputRate / 1000);
     }
 
     initialize(QIODevice::ReadOnly, channel);

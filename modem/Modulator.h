@@ -11,6 +11,10 @@ class SoundOutput;
 // Transmit audio source: a phase-continuous sine stepping through the tones of
 // itone at 48 kHz, the first symbol placed at the submode's start delay after a
 // period boundary of the drift-corrected clock. Also makes the tune carrier.
+// Nothing sounds before the transmit delay after push-to-talk is over (the
+// rig's and an amplifier's relays switch in it): a frame whose delay runs past
+// its first symbol's time loses the symbols whose time is over by then and
+// ends where it would have, as does one started late.
 class Modulator : public AudioDevice
 {
     Q_OBJECT
@@ -26,8 +30,10 @@ public:
 
 public slots:
     void setAudioFrequency(double audioFrequency);
-    void start(double audioFrequency, int submode, double tx_delay, SoundOutput* stream,
-               AudioDevice::Channel channel);
+    // tx_delay in seconds; pttMs, when push-to-talk was keyed for this
+    // transmission, in ms since the epoch on the drift-corrected clock.
+    void start(double audioFrequency, int submode, double tx_delay, qint64 pttMs,
+               SoundOutput* stream, AudioDevice::Channel channel);
     void stop(bool quick = false);
     void tune(bool state = true);
 

@@ -47,6 +47,7 @@ public:
     {
         tx.submode = submode;
         tx.dial = 14078000;
+        station.context().station().setSubmode(submode);
         rigReports(false);
         auto note = [this](QString const& what) { events.push_back({clock.now - origin, what}); };
         QObject::connect(&sequencer, &TxSequencer::networkMessage, &sequencer,
@@ -244,7 +245,8 @@ TEST(TxSequencing, TheRigsReportStartsAnIdleModulator)
         Modulator modulator;
         timeline.sequencer.setModulator(&modulator, nullptr);
         if (busy)
-            modulator.start(1000, Varicode::Normal, 0.2, nullptr, AudioDevice::Mono);
+            modulator.start(1000, Varicode::Normal, 0.2, timeline.clock.now, nullptr,
+                            AudioDevice::Mono);
         timeline.runUntil(14000);
         timeline.send({frame1});
         timeline.runUntil(15000);
@@ -374,10 +376,11 @@ TEST(TxSequencing, NothingKeysWhileTheRigIsDown)
 
 // A frame the keying hold holds waits with nothing keyed or announced. Let go
 // early in a period it starts late there; let go past the late-start limit
-// (2.1 s in Normal) it waits for the next lead-in. The hold is told when a
-// frame keyed then would go out whole: in the lead-in, and up to 0.3 s into
-// the period, where the start delay of 0.5 s still takes up the transmit
-// delay of 0.2 s. Tuning is never held.
+// (2.1 s in Normal) it waits for the next lead-in. The hold is told whether
+// the frame may wait for the next tick and still go out whole: in the
+// lead-in, and up to 0.2 s into the period, since the start delay of 0.5 s
+// takes up the transmit delay of 0.2 s for a frame keyed at 0.3 s and no
+// later. Tuning is never held.
 TEST(TxSequencing, AHeldFrameWaitsAndGoesOnceLetGo)
 {
     struct Case
@@ -406,9 +409,10 @@ TEST(TxSequencing, AHeldFrameWaitsAndGoesOnceLetGo)
         EXPECT_EQ(timeline.events,
                   (std::vector<TxEvent>{
                       {c.keyed, "PTT on"}, {c.keyed, "tones " + frame1}, {c.keyed, "ALL.TXT"}}));
-        std::vector<qint64> const wholeFirst{14800, 14900, 15000, 15100, 15200, 15300};
+        std::vector<qint64> const wholeFirst{14800, 14900, 15000, 15100, 15200};
         ASSERT_GE(whole.size(), wholeFirst.size());
-        EXPECT_EQ(std::vector<qint64>(whole.begin(), whole.begin() + 6), wholeFirst);
+        EXPECT_EQ(std::vector<qint64>(whole.begin(), whole.begin() + qsizetype(wholeFirst.size())),
+                  wholeFirst);
     }
 
     TxTimeline tuning{0};
@@ -417,6 +421,88 @@ TEST(TxSequencing, AHeldFrameWaitsAndGoesOnceLetGo)
     tuning.sequencer.setTuning(true);
     tuning.runUntil(5100);
     EXPECT_EQ(tuning.events, (std::vector<TxEvent>{{5100, "PTT on"}}));
+}
+
+// Where the modulator's tones sound, in ms from the timeline's start: from its
+// first to its last sample that is not silent, the modulator started at
+// `startedMs` and read for `forMs`.
+struct Sounded
+{
+    double firstMs;
+    double lastMs;
+};
+
+Sounded sounded(Modulator& modulator, qint64 startedMs, qint64 forMs)
+{
+    constexpr double samplesPerMs = 48;
+    std::vector<std::int16_t> samples(std::size_t(double(forMs) * samplesPerMs));
+    modulator.read(reinterpret_cast<char*>(samples.data()), qint64(samples.size() * 2));
+    auto const loud = [](std::int16_t s) { return s != 0; };
+    auto const first = std::find_if(samples.begin(), samples.end(), loud);
+    auto const last = std::find_if(samples.rbegin(), samples.rend(), loud);
+    return {double(startedMs) + double(first - samples.begin()) / samplesPerMs,
+            double(startedMs) + double(samples.rend() - last) / samplesPerMs};
+}
+
+// However a frame is keyed, in the lead-in, late in its period, or let go by
+// the hold of a decoder run, its first tone sounds no earlier than the
+// transmit delay (0.2 s) after push-to-talk. A frame keyed too late for that
+// loses its first symbols and ends where it would have: cut, not shifted.
+// The decoder run's hold lets a frame go at the last tick at which it still
+// goes out whole.
+TEST(TxSequencing, TheTransmitDelayComesBeforeTheFirstTone)
+{
+    struct Case
+    {
+        char const* what;
+        int submode;
+        qint64 ready;                // the send button, ms
+        bool decoderRun;             // a decoder run holds the frame while it may wait
+        qint64 keyed;                // push-to-talk on
+        qint64 firstTone;            // in the period after the first boundary
+        bool reportedAtOnce = false; // else the rig reports a tick later
+    };
+    for (auto const& c : {
+             Case{"lead-in", Varicode::Normal, 14000, false, 14800, 15500},
+             Case{"late, within the start delay", Varicode::Normal, 15300, false, 15300, 15500},
+             Case{"just too late", Varicode::Normal, 15400, false, 15400, 15600},
+             Case{"late", Varicode::Normal, 17000, false, 17000, 17200},
+             Case{"late, reported at once", Varicode::Normal, 17000, false, 17000, 17200, true},
+             Case{"after the decoder hold", Varicode::Normal, 14000, true, 15300, 15500},
+             Case{"lead-in", Varicode::Turbo, 5000, false, 5800, 6100},
+             Case{"late", Varicode::Turbo, 6300, false, 6300, 6500},
+             Case{"after the decoder hold", Varicode::Turbo, 5000, true, 5900, 6100},
+         }) {
+        SCOPED_TRACE(std::string{c.what} + " in submode " + std::to_string(c.submode));
+        qint64 const p = VELOX::Submode::period(c.submode) * 1000;
+        double const frameEnd = double(p + VELOX::Submode::startDelayMS(c.submode)) +
+                                VELOX::Submode::dataDuration(c.submode) * 1000;
+        TxTimeline timeline{c.submode};
+        Modulator modulator;
+        timeline.sequencer.setModulator(&modulator, nullptr);
+        if (c.decoderRun)
+            timeline.sequencer.setKeyingHold([](bool whole) { return whole; });
+        timeline.runUntil(c.ready);
+        timeline.send({frame1});
+        if (c.reportedAtOnce && std::exchange(timeline.echoPending, false))
+            timeline.sequencer.pttReported();
+        timeline.runUntil(2 * p);
+        auto const at = [&](QString const& what) {
+            auto const found = std::find_if(timeline.events.begin(), timeline.events.end(),
+                                            [&](TxEvent const& e) { return e.what == what; });
+            return found == timeline.events.end() ? qint64{-1} : found->atMs;
+        };
+        qint64 const keyed = at("PTT on");
+        qint64 const started = at("modulator");
+        EXPECT_EQ(keyed, c.keyed);
+        ASSERT_GE(started, keyed);
+        auto const tones = sounded(modulator, started, 2 * p - started);
+        // Sample by sample: the first is the tone's own, the frame's fade
+        // reaches silence within its last millisecond.
+        EXPECT_GE(tones.firstMs, double(keyed) + 200);
+        EXPECT_NEAR(tones.firstMs, double(c.firstTone), 1. / 48);
+        EXPECT_NEAR(tones.lastMs, frameEnd, 1.);
+    }
 }
 
 // The start of a second frame while the first is on the air encodes it into

@@ -3,6 +3,7 @@
 // real sound path through a private PulseAudio server.
 
 #include "FakeAudio.h"
+#include "base/DriftingDateTime.h"
 #include "modem/AudioController.h"
 #include "modem/DecodeData.h"
 #include "modem/Modulator.h"
@@ -233,7 +234,8 @@ TEST(AudioController, ATuneCarrierComesBackThroughTheCapture)
     audio.setTuneTone(true);
     QMetaObject::invokeMethod(
         audio.modulator(), [modulator = audio.modulator(), stream = audio.soundOutput()] {
-            modulator->start(1000, Varicode::Normal, 0, stream, AudioDevice::Mono);
+            modulator->start(1000, Varicode::Normal, 0, driftedCurrentMSecsSinceEpoch(), stream,
+                             AudioDevice::Mono);
         });
 
     // A full-scale carrier comes through the detector's filter at an RMS of

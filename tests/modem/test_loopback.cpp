@@ -54,7 +54,8 @@ TEST_P(Loopback, DecodesWhatTheModulatorSent)
     Detector detector(RX_SAMPLE_RATE, RX_BUFFER_SECONDS);
     ASSERT_TRUE(detector.initialize(QIODevice::WriteOnly, AudioDevice::Mono));
     Modulator modulator;
-    modulator.start(c.frequency, c.submode, 0.5, nullptr, AudioDevice::Mono);
+    // Push-to-talk keyed a transmit delay before.
+    modulator.start(c.frequency, c.submode, 0.5, clock.now - 500, nullptr, AudioDevice::Mono);
 
     // 100 ms of audio per step, the clock moving with it.
     std::vector<std::int16_t> chunk(4800);

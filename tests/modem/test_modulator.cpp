@@ -53,12 +53,13 @@ protected:
             itone[i] = (i * 5 + 3) % 8;
     }
 
-    // Starts a transmission exactly at the first symbol of a period.
+    // Starts a transmission exactly at the first symbol of a period. Here and
+    // below push-to-talk was keyed a transmit delay before the start.
     void startOnTime(int submode, AudioDevice::Channel channel = AudioDevice::Mono,
                      double frequency = 1500)
     {
         clock.set(utcAt(12, 0, 0).addMSecs(VELOX::Submode::startDelayMS(submode)));
-        modulator.start(frequency, submode, 0.2, nullptr, channel);
+        modulator.start(frequency, submode, 0.2, clock.now - 200, nullptr, channel);
         ASSERT_EQ(modulator.state(), Modulator::Active);
     }
 
@@ -78,7 +79,7 @@ TEST_F(ModulatorTest, AlignsTheFirstSymbolWithThePeriod)
                           Case{utcAt(12, 0, 0, 0), 24000}}) {
         SCOPED_TRACE(c.now.toString().toStdString());
         clock.set(c.now);
-        modulator.start(1000, Varicode::Normal, 0.2, nullptr, AudioDevice::Mono);
+        modulator.start(1000, Varicode::Normal, 0.2, clock.now - 200, nullptr, AudioDevice::Mono);
         EXPECT_EQ(modulator.state(), Modulator::Synchronizing);
         const auto silence = pull(modulator, c.silentFrames);
         EXPECT_TRUE(std::all_of(silence.begin(), silence.end(), [](auto s) { return s == 0; }));
@@ -92,7 +93,7 @@ TEST_F(ModulatorTest, AlignsTheFirstSymbolWithThePeriod)
 TEST_F(ModulatorTest, StartingLateCutsAwayTheSymbolsAlreadyOver)
 {
     clock.set(utcAt(12, 0, 2, 500));
-    modulator.start(1000, Varicode::Normal, 0.2, nullptr, AudioDevice::Mono);
+    modulator.start(1000, Varicode::Normal, 0.2, clock.now - 200, nullptr, AudioDevice::Mono);
     EXPECT_EQ(modulator.state(), Modulator::Active);
     // 96,000 samples into the frame: the second half of symbol 12.
     const auto rest = pull(modulator, 3840);
@@ -100,6 +101,60 @@ TEST_F(ModulatorTest, StartingLateCutsAwayTheSymbolsAlreadyOver)
     for (int tone = 0; tone < 8; ++tone)
         powers.push_back(power(rest.data(), 3840, 1000 + tone * 6.25));
     EXPECT_EQ(std::max_element(powers.begin(), powers.end()) - powers.begin(), itone[12]);
+}
+
+// The first tone sounds no earlier than the transmit delay after push-to-talk.
+// A start that leaves less than that before the first symbol's time sends
+// silence until the delay is over, then the frame where it stands by then: its
+// first symbols are cut and it ends where it would have, not later. The tune
+// carrier waits for the delay too.
+TEST_F(ModulatorTest, KeepsTheTransmitDelayAfterPushToTalk)
+{
+    struct Case
+    {
+        QDateTime start;
+        qint64 keyedMsBefore; // push-to-talk on, before the start
+        qint64 silentFrames;
+        int symbol;          // the symbol the tones begin in
+        qint64 symbolFrames; // what is left of it
+    };
+    // Normal: 48 frames per ms, symbols of 7,680 frames, the first at 0.5 s.
+    const qint64 symbolLength = 7680;
+    const qint64 frameLength = 79 * symbolLength;
+    for (const Case& c : {
+             Case{utcAt(12, 0, 0, 300), 0, 9600, 0, symbolLength},
+             Case{utcAt(12, 0, 0, 400), 0, 9600, 0, symbolLength - 4800},
+             Case{utcAt(12, 0, 0, 450), 50, 7200, 0, symbolLength - 4800},
+             Case{utcAt(12, 0, 0, 500), 200, 0, 0, symbolLength},
+             Case{utcAt(12, 0, 2, 500), 50, 7200, 13, symbolLength - 3360},
+         }) {
+        SCOPED_TRACE(c.start.toString(Qt::ISODateWithMs).toStdString());
+        clock.set(c.start);
+        modulator.start(1000, Varicode::Normal, 0.2, clock.now - c.keyedMsBefore, nullptr,
+                        AudioDevice::Mono);
+        const auto out = pull(modulator, frameLength + 48000);
+        const auto loud = [](std::int16_t s) { return s != 0; };
+        const qint64 first = std::find_if(out.begin(), out.end(), loud) - out.begin();
+        EXPECT_EQ(first, c.silentFrames);
+        std::vector<double> powers;
+        for (int tone = 0; tone < 8; ++tone)
+            powers.push_back(power(out.data() + first, int(c.symbolFrames), 1000 + tone * 6.25));
+        EXPECT_EQ(std::max_element(powers.begin(), powers.end()) - powers.begin(), itone[c.symbol]);
+        // The fade takes the last samples to silence a few frames before the end.
+        const qint64 cut = (c.symbol + 1) * symbolLength - c.symbolFrames;
+        const qint64 last = out.rend() - std::find_if(out.rbegin(), out.rend(), loud);
+        EXPECT_NEAR(double(last), double(first + frameLength - cut), 48);
+        modulator.stop();
+    }
+
+    clock.set(utcAt(12, 0, 7, 123));
+    modulator.tune(true);
+    modulator.start(1200, Varicode::Normal, 0.2, clock.now, nullptr, AudioDevice::Mono);
+    EXPECT_EQ(modulator.state(), Modulator::Synchronizing);
+    const auto carrier = pull(modulator, 9601);
+    EXPECT_TRUE(std::all_of(carrier.begin(), carrier.end() - 1, [](auto s) { return s == 0; }));
+    EXPECT_NE(carrier.back(), 0);
+    modulator.tune(false);
 }
 
 TEST_F(ModulatorTest, EverySymbolSendsItsToneWithoutPhaseJumps)
@@ -190,7 +245,7 @@ TEST_F(ModulatorTest, TuneSendsASteadyCarrierAtOnce)
     itone[0] = 0;
     clock.set(utcAt(12, 0, 7, 123));
     modulator.tune(true);
-    modulator.start(1200, Varicode::Normal, 0.2, nullptr, AudioDevice::Mono);
+    modulator.start(1200, Varicode::Normal, 0.2, clock.now - 200, nullptr, AudioDevice::Mono);
     EXPECT_EQ(modulator.state(), Modulator::Active);
     const auto carrier = pull(modulator, 48000);
     EXPECT_GT(power(carrier.data(), 48000, 1200), 1000 * power(carrier.data(), 48000, 1210));
@@ -210,7 +265,7 @@ TEST_F(ModulatorTest, TuneCarrierEndsAfterItsLength)
         const qint64 end = qint64{9999} * VELOX::Submode::samplesForOneSymbol(submode);
         const qint64 tail = 4800;
         modulator.tune(true);
-        modulator.start(1200, submode, 0.2, nullptr, AudioDevice::Mono);
+        modulator.start(1200, submode, 0.2, clock.now - 200, nullptr, AudioDevice::Mono);
         for (qint64 done = 0; done < end - tail;) {
             const qint64 chunk = std::min<qint64>(480000, end - tail - done);
             pull(modulator, chunk);
@@ -230,10 +285,10 @@ TEST_F(ModulatorTest, DrivesTheSoundOutput)
     SoundOutput output;
     output.setFormat(QAudioDevice(), 1);
     clock.set(utcAt(12, 0, 0, 200));
-    modulator.start(1000, Varicode::Fast, 0.2, &output, AudioDevice::Mono);
+    modulator.start(1000, Varicode::Fast, 0.2, clock.now - 200, &output, AudioDevice::Mono);
     ASSERT_EQ(backend.streams.size(), 1u);
     EXPECT_EQ(modulator.state(), Modulator::Active);
-    modulator.start(1000, Varicode::Fast, 0.2, &output, AudioDevice::Mono);
+    modulator.start(1000, Varicode::Fast, 0.2, clock.now - 200, &output, AudioDevice::Mono);
     ASSERT_EQ(backend.streams.size(), 2u);
     EXPECT_EQ(backend.streams[0]->stops, 1); // restarting while Active stops first
     EXPECT_EQ(backend.last()->device_, &modulator);

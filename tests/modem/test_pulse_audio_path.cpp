@@ -153,8 +153,10 @@ TEST(PulseAudioPath, TransmissionIsDecodedFromTheCapturedAudio)
             runEventLoopFor(int(next - before) + 1);
             continue;
         }
-        modulator.start(frequency, submode, double(periodMs) / 1000, &soundOutput,
-                        AudioDevice::Mono);
+        // A transmit delay of a whole period, push-to-talk keyed that long
+        // before: wherever the clock stands, a start in the next period's lead-in.
+        modulator.start(frequency, submode, double(periodMs) / 1000, before - periodMs,
+                        &soundOutput, AudioDevice::Mono);
         // The modulator read the clock in between: still before `next`, it aims at `next`.
         if (driftedCurrentMSecsSinceEpoch() < next)
             boundary = next;
