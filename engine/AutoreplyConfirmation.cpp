@@ -51,8 +51,8 @@ AutoreplyConfirmation::Pending AutoreplyConfirmation::take(int id)
 
 void AutoreplyConfirmation::enqueue(Pending const& pending)
 {
-    queue_.enqueueMessage(pending.priority, pending.message, pending.offset, pending.callback,
-                          pending.onAir);
+    queue_.enqueueAnswer(pending.priority, pending.message, pending.offset, pending.callback,
+                         pending.onAir);
 }
 
 void AutoreplyConfirmation::expire(int id)

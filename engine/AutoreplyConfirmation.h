@@ -14,7 +14,8 @@ class TxMessageQueue;
 // confirmation is on. Each request becomes a pending confirmation with an id
 // (0, 1, 2, ... for the life of the object) and an expiry timer; the window
 // shows a question box for it and reports the answer. The reply is queued only
-// when the operator presses Yes or an API client accepts it; otherwise it is
+// when the operator presses Yes or an API client accepts it, as the automatic
+// answer it is (it goes stale in the queue as any other); otherwise it is
 // dropped with its hooks unrun. Whoever settles a confirmation first wins; a
 // later answer for the same id changes nothing. GUI thread only, except that
 // confirmThenEnqueueMessage may be called from any thread.

@@ -157,9 +157,11 @@ bool CommandProcessor::filtered(DirectedCommand const& c)
         qCDebug(mainwindow_velox) << "skipping command for blacklist" << from;
         return true;
     }
+    // A station answered on a call to all keeps that answer for as long as an
+    // answer is worth sending; from then on it is answered anew.
     if (c.isAllCall) {
         if (auto const* answered = allcallReplyCache_.object(from);
-            answered && answered->secsTo(c.now) <= 899) {
+            answered && answered->secsTo(c.now) < TxMessageQueue::answerLifetimeSeconds) {
             qCDebug(mainwindow_velox) << "skipping command for allcall timeout" << from;
             return true;
         }
@@ -229,5 +231,5 @@ void CommandProcessor::dispatch(DirectedCommand& c)
     if (configuration_.stored().autoreply_confirmation())
         confirmation_.confirmThenEnqueueMessage(90, replyPriority, c.reply, -1, {}, c.delivered);
     else
-        queue_.enqueueMessage(replyPriority, c.reply, -1, {}, c.delivered);
+        queue_.enqueueAnswer(replyPriority, c.reply, -1, {}, c.delivered);
 }

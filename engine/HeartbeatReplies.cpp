@@ -83,7 +83,7 @@ void HeartbeatReplies::sendHeartbeatAck(QString const& callsign, int snr, QStrin
                                                 [&host = host_] { host.processTxQueue(); });
         return;
     }
-    queue_.enqueueMessage(TxMessageQueue::heartbeatPriority, text, offset, {});
+    queue_.enqueueAnswer(TxMessageQueue::heartbeatPriority, text, offset, {});
     host_.processTxQueue();
 }
 

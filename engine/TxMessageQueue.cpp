@@ -13,15 +13,32 @@ bool TxMessageQueue::ranksBelow(QueuedMessage const& a, QueuedMessage const& b)
     return a.priority < b.priority || a.date < b.date;
 }
 
+bool TxMessageQueue::QueuedMessage::isStale(QDateTime const& now) const
+{
+    return answer && date.secsTo(now) >= answerLifetimeSeconds;
+}
+
 bool TxMessageQueue::enqueueMessage(int priority, QString message, int offset, Callback callback,
                                     Callback onAir)
 {
+    return push(QueuedMessage{driftedCurrentDateTimeUtc(), priority, std::move(message), offset,
+                              std::move(callback), std::move(onAir), false});
+}
+
+bool TxMessageQueue::enqueueAnswer(int priority, QString message, int offset, Callback callback,
+                                   Callback onAir)
+{
+    return push(QueuedMessage{driftedCurrentDateTimeUtc(), priority, std::move(message), offset,
+                              std::move(callback), std::move(onAir), true});
+}
+
+bool TxMessageQueue::push(QueuedMessage entry)
+{
     if (heap_.size() >= capacity) {
-        qCDebug(mainwindow_velox) << "transmit queue full, message dropped:" << message;
+        qCDebug(mainwindow_velox) << "transmit queue full, message dropped:" << entry.message;
         return false;
     }
-    heap_.push_back(QueuedMessage{driftedCurrentDateTimeUtc(), priority, std::move(message), offset,
-                                  std::move(callback), std::move(onAir)});
+    heap_.push_back(std::move(entry));
     liftFrom(heap_.size() - 1);
     return true;
 }

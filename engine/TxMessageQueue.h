@@ -10,6 +10,12 @@
 // acknowledgements, automatic replies, API and APRS-IS messages) until the
 // station is free to send them. GUI thread only.
 //
+// An automatic answer to another station (a reply to its directed command, an
+// acknowledgement of its heartbeat) goes stale once it has waited
+// answerLifetimeSeconds; the transmit path drops it then rather than send it.
+// What the operator or an API client asked for, and texts relayed from APRS-IS,
+// are kept however long they wait.
+//
 // The entries form a binary max-heap (index 0 is the top, the children of i are
 // 2i+1 and 2i+2) under "a ranks below b when a's priority is lower OR a's time
 // stamp is earlier". That relation is not a strict weak ordering, so the order
@@ -38,7 +44,28 @@ public:
         // stored message it carries as delivered). The transmit path calls it;
         // a message that never goes out never runs it. May be empty.
         Callback onAir;
+        // An automatic answer to another station (enqueueAnswer).
+        bool answer = false;
+
+        // An answer that has waited answerLifetimeSeconds or longer by `now`.
+        bool isStale(QDateTime const& now) const;
     };
+
+    // How long an automatic answer stays worth sending, counted from its
+    // queuing (an answer the operator confirmed counts from the consent):
+    // the 900 s for which the station lets one answer to a station's call to
+    // all or heartbeat stand. It does not answer that station again before,
+    // and answers it anew from then on (CommandProcessor reads this constant
+    // for that rule). An answer queued longer is one the asking station would
+    // already have been given afresh had it asked again, and it tells of the
+    // band as it was (a signal report, the stations heard, a heartbeat heard).
+    // In ordinary traffic a station free to send holds an answer far shorter:
+    // it waits for periods of 4 to 30 s a frame, for a message to the station
+    // arriving (given up 91 s after its last frame), for the operator's own
+    // message and for the few answers on top of it. A send refused for long
+    // (the transmitter switched off, no callsign, an idle operator) reaches
+    // it, and so does an answer left at the bottom by a flood of newer ones.
+    static constexpr int answerLifetimeSeconds = 900;
 
     // The most entries the queue holds. Each entry takes at least one transmit
     // period on the air, so this is hours of sending: a queue this long is a
@@ -50,6 +77,10 @@ public:
     // queue already holds `capacity` entries.
     bool enqueueMessage(int priority, QString message, int offset, Callback callback,
                         Callback onAir = {});
+    // As enqueueMessage, for an automatic answer to another station: the entry
+    // goes stale answerLifetimeSeconds after it was queued.
+    bool enqueueAnswer(int priority, QString message, int offset, Callback callback,
+                       Callback onAir = {});
     // Drops every entry with its hooks unrun: the operator halted transmitting.
     void clear() { heap_.clear(); }
 
@@ -65,6 +96,7 @@ public:
     static bool ranksBelow(QueuedMessage const& a, QueuedMessage const& b);
 
 private:
+    bool push(QueuedMessage entry);
     void liftFrom(std::size_t hole);
 
     std::vector<QueuedMessage> heap_;

@@ -68,6 +68,7 @@ std::optional<QString> TxQueueProcessor::sendingFromQueue() const
 
 void TxQueueProcessor::processTxQueue()
 {
+    auto const now = driftedCurrentDateTimeUtc();
     while (!queue_.isEmpty()) {
         auto const& top = queue_.top();
         // An entry with an offset of its own at 0 Hz or below would stay on
@@ -77,6 +78,16 @@ void TxQueueProcessor::processTxQueue()
             qCWarning(mainwindow_velox) << "queued message" << dropped.message << "dropped: offset"
                                         << dropped.offset << "Hz";
             emit messageDropped(dropped.message, dropped.offset);
+            continue;
+        }
+        // An answer held past its lifetime (while sending was refused, say)
+        // would tell the station it answers of a band long gone.
+        if (top.isStale(now)) {
+            auto const dropped = queue_.pop();
+            auto const waited = dropped.date.secsTo(now);
+            qCWarning(mainwindow_velox)
+                << "queued answer" << dropped.message << "dropped: waited" << waited << "s";
+            emit answerExpired(dropped.message, waited);
             continue;
         }
         break;
@@ -90,7 +101,7 @@ void TxQueueProcessor::processTxQueue()
         return; // until the current offset is a real one
     if (!frames_.frames().isEmpty() || compose_.hasText() || isMessageQueuedForTransmit())
         return;
-    if (top.priority <= 10 && sequencer_.lastTxStartTime().secsTo(driftedCurrentDateTimeUtc()) < 31)
+    if (top.priority <= 10 && sequencer_.lastTxStartTime().secsTo(now) < 31)
         return;
     bool const send = alwaysKeyed(top) || station_.isOn(StationState::Switch::AutoReply);
     if (send && compose_.maySend && !compose_.maySend())

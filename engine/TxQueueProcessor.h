@@ -29,7 +29,11 @@ class TxSequencer;
 //
 // An entry that would be sent is not taken while the send button's checks
 // would refuse it (the transmitter switched off, no callsign or grid, an idle
-// operator): refused, it would be lost; it waits in the queue instead.
+// operator): refused, it would be lost; it waits in the queue instead. An
+// automatic answer that has waited so long that it no longer means anything
+// to the station it answers is dropped, with a notice, once it is on top,
+// whether or not the station is free: it would never be sent, and the entries
+// below it go on as if it had not been there.
 //
 // Nothing is taken while a multi-frame message to this station is being
 // received, nor while a decoder run is under way (a message may begin in the
@@ -98,6 +102,10 @@ signals:
     // An entry that can never be sent (its own offset is 0 Hz or below) was
     // taken off the queue so that the entries below it are not held back.
     void messageDropped(QString const& text, int offset);
+    // An automatic answer reached the top of the queue after waiting
+    // `waitedSeconds`, past its lifetime (TxMessageQueue::answerLifetimeSeconds),
+    // and was taken off unsent, its hooks unrun.
+    void answerExpired(QString const& text, qint64 waitedSeconds);
     // The station's audio offset was moved for a message, or back after it:
     // what shows it and the modulator are to follow.
     void offsetMoved();

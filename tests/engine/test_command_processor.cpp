@@ -517,6 +517,35 @@ TEST_F(CommandProcessorTest, ACqIsRecordedWithItsTime)
     EXPECT_EQ(station.host.logged[1].cqTimestamp, utcAt(12, 0, 0));
 }
 
+// Every answer the station queues by itself goes stale in the transmit queue:
+// replies to directed commands (a relayed text passed on among them),
+// acknowledgements of heartbeats, and both once the operator confirmed them.
+TEST_F(CommandProcessorTest, WhatTheStationAnswersByItselfGoesStale)
+{
+    struct Case
+    {
+        char const* what;
+        bool confirmed;
+        CommandDetail command;
+    };
+    for (auto const& c : {
+             Case{"reply", false, directed("Q1AAA", "W9XYZ", " SNR?")},
+             Case{"relay passed on", false, directed("Q1AAA", "W9XYZ", ">", "Q3CCC HELLO")},
+             Case{"heartbeat acknowledgement", false, directed("Q1AAA", "@HB", " HEARTBEAT")},
+             Case{"confirmed reply", true, directed("Q1AAA", "W9XYZ", " SNR?")},
+             Case{"confirmed acknowledgement", true, directed("Q1AAA", "@HB", " HEARTBEAT")},
+         }) {
+        SCOPED_TRACE(c.what);
+        CommandStation station{{{"AutoreplyConfirmation", c.confirmed}}};
+        station.activity.rxCommandQueue << c.command;
+        station.processor.processCommandActivity();
+        if (c.confirmed)
+            station.confirmation.boxFinished(0, true);
+        ASSERT_EQ(station.queue.size(), 1u);
+        EXPECT_TRUE(station.queue.top().answer);
+    }
+}
+
 // Three stations: Q1AAA asks Q2BBB to pass a text on to Q3CCC.
 TEST_F(CommandProcessorTest, ARelayTravelsAlongTheChainAndItsAcknowledgementBack)
 {

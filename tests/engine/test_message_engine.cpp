@@ -245,6 +245,40 @@ TEST_F(EngineStation, TheEndOfADecoderRunReachesTheSchedulerAndTheFramesSeen)
     EXPECT_EQ(seen.keys(), QList<FrameKey>{(FrameKey{Varicode::Normal, "NEWFRAME"})});
 }
 
+// While sending is refused for a long time (the transmitter off), what the
+// station answered by itself goes stale in the queue and is dropped; once
+// sending is allowed again only what was asked for goes out.
+TEST_F(EngineOnTheAir, AfterALongRefusalNoStaleAnswerGoesOut)
+{
+    bool maySend = false;
+    engine->txQueueProcessor.setCompose({[this] { return !compose.isEmpty(); },
+                                         [this](QString const& text) { compose = text; },
+                                         [&] { return maySend; }});
+    QStringList expired;
+    QObject::connect(&engine->txQueueProcessor, &TxQueueProcessor::answerExpired,
+                     [&](QString const& text) { expired << text; });
+    runUntil(0, 5);
+    // As an API client asks for it.
+    engine->txMessageQueue.enqueueMessage(100, "Q3CCC HELLO", -1, {});
+    runUntil(0, 14, 900);
+    engine->receivedActivity.rxCommandQueue << directed("Q1AAA", "W9XYZ", " SNR?");
+    runUntil(0, 30);
+    EXPECT_EQ(engine->txMessageQueue.size(), 2u);
+
+    pinned.set(utcAt(12, 15, 0));
+    runUntil(15, 14, 900);
+    EXPECT_TRUE(expired.isEmpty());
+    runUntil(15, 16);
+    EXPECT_EQ(expired, QStringList{"Q1AAA SNR -07"});
+    EXPECT_TRUE(journal.isEmpty()) << journal.join(", ").toStdString();
+    maySend = true;
+    runUntil(15, 45);
+    auto const sent = journal.filter("sent ");
+    ASSERT_EQ(sent.size(), 1) << journal.join(", ").toStdString();
+    EXPECT_TRUE(sent.front().contains("Q3CCC")) << sent.front().toStdString();
+    EXPECT_TRUE(engine->txMessageQueue.isEmpty());
+}
+
 TEST_F(EngineStation, IsItsParentsChildWithTheClockUnderItAndGoesCleanly)
 {
     EXPECT_EQ(parent.findChild<StationClock*>(), &engine->stationClock);

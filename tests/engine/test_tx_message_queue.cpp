@@ -117,4 +117,36 @@ TEST(TxMessageQueue, HoldsAtMostItsCapacityAndEmptiesOnClear)
     EXPECT_EQ(queue.top().message, "new");
 }
 
+// An automatic answer goes stale once it has waited the answer lifetime by
+// the drift-corrected clock, to the millisecond; anything else never does.
+TEST(TxMessageQueue, AnAnswerGoesStaleAfterItsLifetime)
+{
+    struct Case
+    {
+        char const* what;
+        bool answer;
+        qint64 waitedMs;
+        bool stale;
+    };
+    qint64 const lifetimeMs = TxMessageQueue::answerLifetimeSeconds * 1000;
+    for (auto const& c : {
+             Case{"answer, just short of it", true, lifetimeMs - 1, false},
+             Case{"answer, at it", true, lifetimeMs, true},
+             Case{"answer, a day", true, 86'400'000, true},
+             Case{"answer, clock stepped back", true, -lifetimeMs, false},
+             Case{"asked for, at it", false, lifetimeMs, false},
+             Case{"asked for, a day", false, 86'400'000, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        PinnedClock clock(utcAt(12, 0, 0));
+        TxMessageQueue queue;
+        if (c.answer)
+            queue.enqueueAnswer(100, "Q1AAA SNR -07", -1, {});
+        else
+            queue.enqueueMessage(100, "Q1AAA SNR -07", -1, {});
+        clock.advance(c.waitedMs);
+        EXPECT_EQ(queue.top().isStale(driftedCurrentDateTimeUtc()), c.stale);
+    }
+}
+
 } // namespace

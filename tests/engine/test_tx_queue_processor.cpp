@@ -86,6 +86,14 @@ protected:
         station.queue.enqueueMessage(priority, text, offset, std::move(callback), std::move(onAir));
     }
 
+    // Queues an automatic answer 2 ms after the last entry.
+    void enqueueAnswer(int priority, QString const& text, TxMessageQueue::Callback callback = {},
+                       TxMessageQueue::Callback onAir = {})
+    {
+        clock.advance(2);
+        station.queue.enqueueAnswer(priority, text, -1, std::move(callback), std::move(onAir));
+    }
+
     // Takes every entry, each sent and gone before the next is taken.
     QStringList drain()
     {
@@ -437,6 +445,54 @@ TEST_F(QueueProcessing, UnsendableOffsetIsDropped)
     EXPECT_EQ(station.compose, "BELOW");
     EXPECT_TRUE(queue.isEmpty());
     EXPECT_EQ(log.warnings.size(), 1);
+}
+
+// After a long refusal an automatic answer that has waited its lifetime is
+// dropped with a notice, hooks unrun, once it reaches the top, and the entry
+// below it goes in the same pass; a younger answer, and what an operator or an
+// API client asked for however old, are sent.
+TEST_F(QueueProcessing, AnAnswerPastItsLifetimeIsDroppedAtTheTop)
+{
+    LoggedMessages log{"mainwindow.velox"};
+    QSignalSpy expired{&processor, &TxQueueProcessor::answerExpired};
+    int hooks = 0;
+    auto const hook = [&] { ++hooks; };
+    station.maySend = false;
+    enqueue(100, "W9XYZ: Q1BBB MSG HELLO");
+    enqueueAnswer(100, "Q1AAA SNR -07", hook, hook);
+    clock.advance(200'000);
+    enqueueAnswer(11, "Q2CCC HEARTBEAT SNR -10");
+    // The SNR report waited its lifetime to the millisecond.
+    clock.advance(TxMessageQueue::answerLifetimeSeconds * 1000 - 200'000 - 2);
+    processor.processTxQueue();
+    EXPECT_EQ(queue.size(), 3u) << "the youngest, on top, waits for the refusal to end";
+
+    station.maySend = true;
+    processor.processTxQueue();
+    EXPECT_EQ(station.journal.value(station.journal.size() - 1), "send Q2CCC HEARTBEAT SNR -10");
+    EXPECT_TRUE(expired.isEmpty());
+    station.messageGone();
+    station.journal.clear();
+    processor.processTxQueue();
+    ASSERT_EQ(expired.size(), 1);
+    EXPECT_EQ(expired.front().at(0).toString(), "Q1AAA SNR -07");
+    EXPECT_EQ(expired.front().at(1).toLongLong(), TxMessageQueue::answerLifetimeSeconds);
+    ASSERT_EQ(log.warnings.size(), 1);
+    EXPECT_TRUE(log.warnings.front().contains("Q1AAA SNR -07"));
+    EXPECT_EQ(hooks, 0);
+    EXPECT_EQ(station.journal.filter("send"), QStringList{"send W9XYZ: Q1BBB MSG HELLO"});
+    EXPECT_TRUE(queue.isEmpty());
+
+    // Nor does a stale answer wait on top for a refusal or a busy compose box
+    // to end, taking room in the queue: it would never be sent.
+    station.messageGone();
+    station.maySend = false;
+    station.compose = "TYPING";
+    enqueueAnswer(100, "Q1AAA SNR -07");
+    clock.advance(TxMessageQueue::answerLifetimeSeconds * 1000);
+    processor.processTxQueue();
+    EXPECT_EQ(expired.size(), 2);
+    EXPECT_TRUE(queue.isEmpty());
 }
 
 TEST_F(QueueProcessing, QueuedForTransmit)
