@@ -300,6 +300,14 @@ void UI_Constructor::connectTransmit()
                         .arg(offset)
                         .arg(text));
             });
+    connect(&m_engine.txQueueProcessor, &TxQueueProcessor::answerExpired, this,
+            [this](QString const& text, qint64 waitedSeconds) {
+                m_rxTextPane->postNotice(
+                    tr("An automatic reply waited %1 min to be sent, too long to be of use to "
+                       "the station it answers, and was dropped: %2")
+                        .arg(waitedSeconds / 60)
+                        .arg(text));
+            });
     connect(sequencer, &TxSequencer::loopsCancelRequested, this, [this] {
         if (m_engine.hbLoop.isActive())
             m_engine.hbLoop.onLoopCancel();

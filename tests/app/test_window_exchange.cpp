@@ -141,6 +141,37 @@ TEST_F(WindowExchange, ASignalReportQueryIsAnsweredOnTheAir)
         << heard.first().toStdString();
 }
 
+// With the transmitter switched off the reply to a query waits, unsent; once it
+// has waited too long to mean anything to the peer the window says it dropped
+// it.
+TEST_F(WindowExchange, AReplyHeldWhileTheTransmitterIsOffIsDroppedOnceStale)
+{
+    start();
+    auto* const enable = window->findChild<QPushButton*>("monitorTxButton");
+    enable->setChecked(false);
+    peerSends("SNR?");
+    auto* const pane = window->findChild<QTextEdit*>("textEditRX");
+    auto* const send = window->findChild<QPushButton*>("startTxButton");
+    auto const runTo = [&](QDateTime const& end) {
+        for (auto t = driftedCurrentDateTimeUtc(); t < end; t = t.addMSecs(100)) {
+            clock->set(t);
+            ASSERT_TRUE(drive().stationTick());
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(send->text().startsWith("Sending"));
+        }
+    };
+    runTo(utcAt(12, 0, 20));
+    ASSERT_FALSE(pane->toPlainText().contains("was dropped"));
+
+    clock->set(utcAt(12, 15, 0));
+    runTo(utcAt(12, 15, 20));
+    auto const text = pane->toPlainText();
+    EXPECT_TRUE(text.contains("An automatic reply waited 15 min to be sent, too long to be of use "
+                              "to the station it answers, and was dropped: " +
+                              peer + " SNR "))
+        << text.toStdString();
+}
+
 TEST_F(WindowExchange, AMessageEndsUnreadInTheInbox)
 {
     start();
