@@ -9,8 +9,9 @@
 // "<name:length>value" without a type indicator; the length counts the value's
 // UTF-16 code units, which is how the reader (and any reader that works on
 // decoded text) counts characters, so every declared length matches the value.
-// Values come back as written, also one that holds "<eor>", unless it is
-// followed there by a field tag, which AdifReader takes for the next record.
+// Values come back as written, also one that holds "<eor>", unless a field tag
+// follows it, there (blanks aside) or further inside the value: AdifReader
+// takes that for the next record.
 
 #include <QByteArray>
 #include <QDateTime>

@@ -10,6 +10,7 @@ namespace {
 constexpr qsizetype maxLengthDigits = 9;
 
 constexpr QStringView endOfRecord = u"<eor>";
+constexpr QStringView endOfHeader = u"<eoh>";
 
 class Reader
 {
@@ -106,16 +107,25 @@ private:
     }
 
     // Where the value declared at [start, start + length) meets the end of its
-    // record: a "<EOR>" that begins inside it and is followed, after blanks and
-    // line ends only, by a field tag that starts another record. -1 when the
-    // value holds no such place.
-    qsizetype nextRecordStart(qsizetype start, qsizetype length) const
+    // record: the first "<EOR>" that begins inside it where the declared length
+    // cannot be right. That is one followed, after blanks and line ends only, by
+    // a field tag; and any of them when the value, taken whole, would run past a
+    // field tag after the marker, or would end where no value can. Whatever
+    // stands between the marker and the next record is then text between
+    // records. -1 when the value holds no such place.
+    qsizetype nextRecordStart(qsizetype start, qsizetype length)
     {
         // A marker that the declared end cuts in two counts as well.
         QStringView const span =
             m_text.sliced(start, std::min(length + endOfRecord.size() - 1, m_text.size() - start));
-        for (qsizetype at = span.indexOf(endOfRecord, 0, Qt::CaseInsensitive);
-             at >= 0 && at < length; at = span.indexOf(endOfRecord, at + 1, Qt::CaseInsensitive)) {
+        qsizetype const first = span.indexOf(endOfRecord, 0, Qt::CaseInsensitive);
+        if (first < 0 || first >= length)
+            return -1;
+        qsizetype const end = start + length;
+        if (!valueMayEndAt(end) || firstFieldTag(start + first + endOfRecord.size()) < end)
+            return start + first;
+        for (qsizetype at = first; at >= 0 && at < length;
+             at = span.indexOf(endOfRecord, at + 1, Qt::CaseInsensitive)) {
             qsizetype next = start + at + endOfRecord.size();
             while (next < m_text.size() && m_text[next].isSpace())
                 ++next;
@@ -123,6 +133,36 @@ private:
                 return start + at;
         }
         return -1;
+    }
+
+    // Whether a value can end at pos: after blanks and line ends, the input ends
+    // there or a field tag, "<EOR>" or "<EOH>" follows.
+    bool valueMayEndAt(qsizetype pos) const
+    {
+        while (pos < m_text.size() && m_text[pos].isSpace())
+            ++pos;
+        QStringView const rest = m_text.sliced(pos);
+        return rest.isEmpty() || rest.startsWith(endOfRecord, Qt::CaseInsensitive) ||
+               rest.startsWith(endOfHeader, Qt::CaseInsensitive) || isFieldTag(pos);
+    }
+
+    // Where the first field tag at or after from begins; the input's size when
+    // none does. The last answer is kept: values are read in input order, so
+    // each part of the input is searched once.
+    qsizetype firstFieldTag(qsizetype from)
+    {
+        if (from < m_fieldTagSearchedFrom || from > m_fieldTag) {
+            m_fieldTagSearchedFrom = from;
+            m_fieldTag = m_text.size();
+            for (qsizetype at = m_text.indexOf(u'<', from); at >= 0;
+                 at = m_text.indexOf(u'<', at + 1)) {
+                if (isFieldTag(at)) {
+                    m_fieldTag = at;
+                    break;
+                }
+            }
+        }
+        return m_fieldTag;
     }
 
     // Whether a tag "<NAME:LENGTH>" or "<NAME:LENGTH:TYPE>" with a name and a
@@ -167,6 +207,9 @@ private:
     }
 
     QStringView m_text;
+    // The last search for a field tag: none begins in [from, tag).
+    qsizetype m_fieldTagSearchedFrom = 0;
+    qsizetype m_fieldTag = -1;
     QList<AdifReader::Field> m_fields; // of the record being read
     AdifReader::Result m_result;
 };

@@ -6,10 +6,16 @@
 // Tag names are matched in any letter case, and text between tags (line ends,
 // blanks, comments) is passed over. The declared length decides where a value
 // ends, so a value may hold "<", ">" or even "<eor>", but a value never runs
-// into the next record: where a "<EOR>" that begins inside it is followed by
-// nothing but blanks and line ends up to a field tag, a length too large (a
-// hand-edited or foreign file) has reached past its record, and the value and
-// its record end there. So one wrong length spoils at most its own record.
+// into the next record. A length too large (a hand-edited or foreign file) has
+// reached past its record where a "<EOR>" begins inside the value and only
+// blanks and line ends stand between it and a field tag, or where the value,
+// taken whole, would run past a field tag after that "<EOR>" or end where no
+// value can (a value ends, blanks and line ends aside, before a field tag, a
+// "<EOR>", a "<EOH>" or the end of the input). The value and its record then
+// end at that "<EOR>", and whatever stands between it and the next field tag is
+// text between records (a comment line, another program's notes). So one wrong
+// length spoils at most its own record, unless it happens to end where a value
+// can: right before the next record's first tag when text stands between.
 //
 // Tolerated: a byte-order mark, CR LF or no line ends at all, a header with or
 // without leading text, no header, no "<EOH>" at all (everything is records),

@@ -71,6 +71,9 @@ TEST(AdifReader, ReadsRealWorldShapes)
          false},
         {"a value that holds tags", "<call:4>W1AW <comment:18>see <eor> <eoh> ok <band:3>20m <eor>",
          "call=W1AW;comment=see <eor> <eoh> ok;band=20m", false},
+        {"a value that holds <eor> and text, with text between records",
+         "<call:4>W1AW <comment:12>see <eor> ok <eor>\n# note\n<call:4>K1JT <eor>\n",
+         "call=W1AW;comment=see <eor> ok | call=K1JT", false},
         {"UTF-8 text", "<name:5>Renée<call:4>W1AW<eor>", "name=Renée;call=W1AW", false},
         {"bytes that are not UTF-8",
          "<name:5>Ren\xE9"
@@ -139,6 +142,56 @@ TEST(AdifReader, ATooLongLengthSpoilsOnlyItsOwnRecord)
     auto const result = AdifReader::read("<call:4>K1AB <name:40>" + tail);
     ASSERT_EQ(result.problemCount, 1);
     EXPECT_EQ(result.problems.first(), "the value of field name runs into the next record");
+}
+
+// Whatever another program or a hand edit left between two records, a length
+// too large for its value still ends at its own record's end.
+TEST(AdifReader, ATooLongLengthSpoilsOnlyItsOwnRecordWhateverStandsBetweenRecords)
+{
+    struct Between
+    {
+        char const* what;
+        QByteArray text;
+    };
+    Between const betweens[] = {
+        {"a comment line", "\n# exported by LogProgram 2.1\n"},
+        {"a line of text and a blank line", "\nSession two, 40m\n\n"},
+        {"another program's notes with marks", "\n<note>a > b < c</note> <app>\n"},
+        {"text on the record's line", " from the old log "},
+    };
+    QByteArray const next = "<call:4>W2XY <band:3>20m <eor>\n";
+    QByteArray const last = "<call:4>N3ZZ <eor>\n";
+    std::string const others = " | call=W2XY;band=20m | call=N3ZZ";
+    for (auto const& between : betweens) {
+        QByteArray const tail = "Bob <eor>" + between.text + next + last;
+        qsizetype const nextStart = 9 + between.text.size();
+        struct Case
+        {
+            qsizetype length;
+            char const* where; // where the declared length ends
+        };
+        Case const cases[] = {
+            {6, "inside the record's end"},
+            {9, "right after the record's end"},
+            {12, "in the text between"},
+            {nextStart - 4, "near the end of the text between"},
+            {nextStart + 3, "inside the next record's first tag"},
+            {nextStart + 10, "inside the next record's first value"},
+            {nextStart + next.size(), "right after the next record's end"},
+            {tail.size() - 2, "in the last record's end"},
+            {tail.size() + 40, "beyond the end of the input"},
+        };
+        for (auto const& c : cases) {
+            auto const result =
+                AdifReader::read("<call:4>K1AB <name:" + QByteArray::number(c.length) + ">" + tail);
+            EXPECT_EQ(render(result), "call=K1AB;name=Bob " + others)
+                << between.what << ", " << c.where;
+            EXPECT_GT(result.problemCount, 0) << between.what << ", " << c.where;
+        }
+        auto const whole = AdifReader::read("<call:4>K1AB <name:3>" + tail);
+        EXPECT_EQ(render(whole), "call=K1AB;name=Bob" + others) << between.what;
+        EXPECT_EQ(whole.problemCount, 0) << between.what;
+    }
 }
 
 TEST(AdifReader, DescribesTheFirstProblemsAndCountsTheRest)
@@ -301,6 +354,20 @@ TEST_F(AdifLog, KeepsTheStationsAfterARecordWithATooLongLength)
     EXPECT_TRUE(m_adif.match(u"K1AB"_s, {}));
     EXPECT_TRUE(m_adif.match(u"W2XY"_s, u"20m"_s));
     EXPECT_FALSE(m_adif.match(u"W2XY"_s, u"40m"_s));
+    EXPECT_TRUE(m_adif.match(u"N3ZZ"_s, {}));
+}
+
+TEST_F(AdifLog, KeepsTheStationsAfterATooLongLengthWithNotesBetweenRecords)
+{
+    write("<call:4>K1AB <name:40>Bob <eor>\n"
+          "# exported by LogProgram 2.1\n"
+          "<call:4>W2XY <band:3>20m <eor>\n"
+          "Session two\n"
+          "<call:4>N3ZZ <eor>\n");
+    m_adif.load();
+    EXPECT_EQ(m_adif.getCount(), 3);
+    EXPECT_TRUE(m_adif.match(u"K1AB"_s, {}));
+    EXPECT_TRUE(m_adif.match(u"W2XY"_s, u"20m"_s));
     EXPECT_TRUE(m_adif.match(u"N3ZZ"_s, {}));
 }
 
