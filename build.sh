@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Skyloom's one entry point for building, testing and benchmarking.
-#   ./build.sh run     install missing packages, build, start the program
+#   ./build.sh run     install missing packages, build the program alone, start it
 #   ./build.sh test    install missing packages (clang too), check the sources' format,
-#                      build (the benchmarks too, and the fuzz targets as the fuzz
-#                      command builds them, so that both keep compiling), run every test
+#                      build everything (the benchmarks too, and the fuzz targets as
+#                      the fuzz command builds them, so that both keep compiling), run
+#                      every test
 #   ./build.sh sanitize
 #                      the same, built in build-sanitize/ under AddressSanitizer and
 #                      UndefinedBehaviorSanitizer
@@ -16,6 +17,10 @@ cd "$(dirname "$0")"
 
 jobs=$(nproc)
 command=${1:-}
+
+# The run and test commands configure build/ alike, so that either one reuses what
+# the other built and switching between them rebuilds nothing.
+build_options=(-DSKYLOOM_BUILD_BENCH=ON)
 
 configure() { # <build dir> <cmake options...>
   local dir=$1; shift
@@ -44,14 +49,14 @@ build_fuzz_targets() { # <filter>
 case "$command" in
   run)
     bash scripts/setup.sh
-    configure build
-    cmake --build build -j "$jobs"
+    configure build "${build_options[@]}"
+    cmake --build build -j "$jobs" --target skyloom
     exec build/app/skyloom "${@:2}"
     ;;
   test)
     bash scripts/setup.sh fuzz
     bash scripts/check_format.sh
-    configure build -DSKYLOOM_BUILD_BENCH=ON
+    configure build "${build_options[@]}"
     cmake --build build -j "$jobs"
     build_fuzz_targets ""
     cd build
