@@ -2,6 +2,7 @@
 
 #include "app/UI_Constructor.h"
 #include "engine/StationState.h"
+#include "engine/TxFrameQueue.h"
 #include "engine/TxMessageQueue.h"
 #include "engine/TxQueueProcessor.h"
 #include "engine/TxSequencer.h"
@@ -9,10 +10,18 @@
 #include "network/NetworkController.h"
 #include "ui_UI_Constructor.h"
 #include "waterfall/WideGraph.h"
+#include "widgets/DialogPresenter.h"
 
 WindowApiStation::WindowApiStation(UI_Constructor& window, Parts parts)
     : window_{window}, parts_{parts}
 {
+}
+
+QStringList WindowApiStation::carryOut(std::function<void()> const& work)
+{
+    DialogPresenter::Unattended unattended;
+    work();
+    return unattended.told();
 }
 
 void WindowApiStation::sendApiMessage(QString const& type, QString const& value,

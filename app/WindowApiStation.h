@@ -42,6 +42,7 @@ public:
 
     WindowApiStation(UI_Constructor& window, Parts parts);
 
+    QStringList carryOut(std::function<void()> const& work) override;
     void sendApiMessage(QString const& type, QString const& value, Params const& params) override;
 
     QString currentMessage() const override;

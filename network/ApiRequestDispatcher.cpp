@@ -260,7 +260,13 @@ bool ApiRequestDispatcher::dispatch(Message const& request)
             return true;
         }
     }
-    if (handler && (this->*handler)(request))
+    bool handled = false;
+    // What stopped the request, told the operator in a box, is told the
+    // requester too.
+    auto const told = window_.carryOut([&] { handled = handler && (this->*handler)(request); });
+    for (QString const& text : told)
+        error(request, text);
+    if (handled)
         return true;
     qCDebug(mainwindow_velox) << "Unable to process networkMessage:" << type;
     return false;

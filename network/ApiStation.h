@@ -2,7 +2,10 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+#include <functional>
 
 // What the JSON API's request handlers ask of the window: the transports the
 // answers leave by, and the controls and panes that are not yet backed by a
@@ -17,6 +20,11 @@ public:
     using Params = QMap<QString, QVariant>;
 
     virtual ~ApiStation() = default;
+
+    // Carries out the work of one request. Nobody at the station waits for
+    // it, so no box it raises holds it up; returns what the warning and error
+    // boxes among them told the operator, for the requester.
+    virtual QStringList carryOut(std::function<void()> const& work) = 0;
 
     // Hands one outgoing API message to the switched-on transports.
     virtual void sendApiMessage(QString const& type, QString const& value,

@@ -31,8 +31,8 @@ public:
     // The oldest waiting request, now the station's: its replies reach this
     // connection.
     Message take();
-    // The station is done with the request taken last.
-    void handled();
+    // The station is done with one of the requests of this connection it has.
+    void handled(qint64 id);
     void send(Message const& message);
     void close();
 
@@ -52,11 +52,11 @@ private:
         Message message;
         qsizetype bytes; // of its line
     };
-    QQueue<Request> waiting_; // read, not yet taken by the station
-    qsizetype taken_bytes_ = 0;
-    // The waiting requests and the one the station has, if it is this
-    // connection's. Counted per line, so a peer that repeats an id cannot pass
-    // the bounds.
+    QQueue<Request> waiting_; // read, not yet given to the station
+    // The requests the station has, each with the size of its line.
+    QList<std::pair<qint64, qsizetype>> given_;
+    // The waiting requests and those the station has. Counted per line, so a
+    // peer that repeats an id cannot pass the bounds.
     int unhandled_requests_ = 0;
     qsizetype unhandled_bytes_ = 0;
     MessageServer* server_;
@@ -79,15 +79,20 @@ void MessageServer::Client::setSocket(qintptr socketDescriptor)
 Message MessageServer::Client::take()
 {
     Request const request = waiting_.dequeue();
-    taken_bytes_ = request.bytes;
+    given_.append({request.message.id(), request.bytes});
     awaited_.insert(request.message.id());
     return request.message;
 }
 
-void MessageServer::Client::handled()
+void MessageServer::Client::handled(qint64 id)
 {
+    auto const given = std::find_if(given_.begin(), given_.end(),
+                                    [id](auto const& request) { return request.first == id; });
+    if (given == given_.end())
+        return;
     --unhandled_requests_;
-    unhandled_bytes_ -= std::exchange(taken_bytes_, 0);
+    unhandled_bytes_ -= given->second;
+    given_.erase(given);
 }
 
 void MessageServer::Client::send(Message const& message)
@@ -264,16 +269,29 @@ void MessageServer::setAcceptRequests(bool accept)
     accept_requests_ = accept;
 }
 
+void MessageServer::requestTaken(qint64 id)
+{
+    if (!handed_ || handed_->id != id)
+        return;
+    taken_.append(*handed_);
+    handed_.reset();
+    handOver();
+}
+
 void MessageServer::requestHandled(qint64 id)
 {
     // Counted off the connection that sent it, if that is still open; no
-    // connection waits for its reply any longer.
-    if (handedId_ == id) {
-        if (handed_)
-            handed_->handled();
-        handed_ = nullptr;
-        handedId_.reset();
+    // connection waits for its reply any longer. Of two taken requests with
+    // one id, the later is done first: it ran inside the other.
+    std::optional<Given> done;
+    for (qsizetype i = taken_.size() - 1; i >= 0 && !done; --i) {
+        if (taken_.at(i).id == id)
+            done = taken_.takeAt(i);
     }
+    if (!done && handed_ && handed_->id == id)
+        done = std::exchange(handed_, std::nullopt);
+    if (done && done->client)
+        done->client->handled(id);
     for (Client* client : std::as_const(clients_))
         client->settled(id);
     handOver();
@@ -281,16 +299,15 @@ void MessageServer::requestHandled(qint64 id)
 
 void MessageServer::handOver()
 {
-    if (handedId_)
+    if (handed_)
         return;
     for (qsizetype i = 0; i < clients_.size(); ++i) {
         Client* const client = clients_.at((turn_ + i) % clients_.size());
         if (!client->hasWaiting())
             continue;
         turn_ = (turn_ + i + 1) % clients_.size();
-        handed_ = client;
         Message const request = client->take();
-        handedId_ = request.id();
+        handed_ = Given{request.id(), client};
         emit message(request);
         return;
     }
@@ -334,9 +351,13 @@ void MessageServer::pruneConnections()
 
 void MessageServer::discard(Client* client)
 {
-    // A request the station has is still counted off when handled; the rest go.
-    if (client == handed_)
-        handed_ = nullptr;
+    // The requests the station has are still counted off when handled; the rest go.
+    if (handed_ && handed_->client == client)
+        handed_->client = nullptr;
+    for (Given& given : taken_) {
+        if (given.client == client)
+            given.client = nullptr;
+    }
     clients_.removeOne(client);
     client->close();
     client->deleteLater();

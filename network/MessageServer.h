@@ -22,14 +22,17 @@
 // A connection stops waiting for a request once the station has handled it
 // (`requestHandled`), whether or not a reply went out.
 //
-// The station takes requests one at a time: `message` is emitted for the next
-// request only once the station has handled the one before, and the connections
-// with requests waiting take turns, each with its own in the order it sent them.
+// The station is given requests one at a time: `message` is emitted for the
+// next request only once the station has taken the one before
+// (`requestTaken`, as it starts on it) or handled it, and the connections with
+// requests waiting take turns, each with its own in the order it sent them.
 // What waits is held here, per connection, and goes with its connection when
 // that is dropped or closes. So however many peers send, and however often they
 // connect again, the station's thread has at most one request of this server in
 // its queue, and whatever else it has to do, its timers too, runs between two
-// requests.
+// requests. A request the station has taken and not yet handled (one that
+// opened a box, say, and waits in its event loop) holds up no other: the next
+// is given meanwhile, and its replies still reach its connection.
 //
 // The server protects itself from its peers: while requests are not accepted,
 // what a connection sends is read and discarded unparsed; an unreadable line is
@@ -68,8 +71,12 @@ public slots:
     void setServerPort(quint16 port);
     // Whether request lines are read at all (on by default).
     void setAcceptRequests(bool accept);
-    // The station is done with the request it was given last: its replies, if
-    // any, were sent before. The next waiting request follows.
+    // The station has started on the request it was given last: the next
+    // waiting request follows, while the connection that sent this one waits
+    // for its replies until it is handled.
+    void requestTaken(qint64 id);
+    // The station is done with a request it was given: its replies, if any,
+    // were sent before. A request not yet taken counts as taken too.
     void requestHandled(qint64 id);
     // True only when listening started now.
     bool start();
@@ -92,7 +99,7 @@ private:
 
     void pruneConnections();
     // Gives the station the next waiting request, taking the connections in
-    // turn, unless it has one already.
+    // turn, unless it has one it has not taken yet.
     void handOver();
     // Closes a client, takes it out of the list and deletes it once control returns
     // to the event loop.
@@ -104,10 +111,17 @@ private:
     quint16 port_ = 2442;
     int max_connections_ = 1;
     QList<Client*> clients_;
-    // The request the station has and the connection that sent it (null once
-    // that connection is gone); no id while the station has none.
-    std::optional<qint64> handedId_;
-    Client* handed_ = nullptr;
+    // A request the station was given and has not handled, with the
+    // connection that sent it (null once that connection is gone).
+    struct Given
+    {
+        qint64 id;
+        Client* client;
+    };
+    // The request the station was given and has not taken yet, if any.
+    std::optional<Given> handed_;
+    // The requests it has taken and not yet handled, oldest first.
+    QList<Given> taken_;
     // Where the next turn starts in clients_.
     qsizetype turn_ = 0;
 };

@@ -248,10 +248,14 @@ void NetworkController::udpNetworkMessage(Message const& message)
 
 void NetworkController::tcpNetworkMessage(Message const& message)
 {
+    // Taken before it is carried out: the server gives the next request now,
+    // so that one whose handling waits in an event loop of its own (a box the
+    // operator is to answer) leaves the other requests served by that loop.
+    post(messageServer_, [id = message.id()](MessageServer& server) { server.requestTaken(id); });
     if (config_.stored().tcpEnabled() && config_.stored().accept_tcp_requests())
         apiRequests_.dispatch(message);
     // Queued behind the replies sent above, so the connection waits for nothing
-    // more; the server then gives the next request.
+    // more.
     post(messageServer_, [id = message.id()](MessageServer& server) { server.requestHandled(id); });
 }
 

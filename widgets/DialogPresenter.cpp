@@ -2,17 +2,36 @@
 
 #include <QDialog>
 
+#include <utility>
+
 namespace {
+
+DialogPresenter::Unattended* innermost = nullptr;
 
 class ModalPresenter final : public DialogPresenter
 {
 public:
-    int run(QDialog& dialog) override { return dialog.exec(); }
+    int run(QDialog& dialog) override
+    {
+        // Whoever answers this dialog is at the station: what it raises waits
+        // for them, whatever the work that opened it.
+        auto* const outer = std::exchange(innermost, nullptr);
+        int const result = dialog.exec();
+        innermost = outer;
+        return result;
+    }
 };
 
 DialogPresenter* installed = nullptr;
 
 } // namespace
+
+DialogPresenter::Unattended::Unattended() : outer_{std::exchange(innermost, this)} {}
+
+DialogPresenter::Unattended::~Unattended()
+{
+    innermost = outer_;
+}
 
 void DialogPresenter::show(QDialog& dialog)
 {
@@ -28,4 +47,9 @@ DialogPresenter& DialogPresenter::current()
 void DialogPresenter::install(DialogPresenter* presenter)
 {
     installed = presenter;
+}
+
+DialogPresenter::Unattended* DialogPresenter::unattended()
+{
+    return innermost;
 }

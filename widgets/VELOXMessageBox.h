@@ -22,7 +22,9 @@ public:
 
     // Each returns the standard button pressed, or Cancel when the box was
     // closed without one. With no default button given, the first button of
-    // the accept role becomes the default.
+    // the accept role becomes the default. A box with one button shown while
+    // nobody at the station waits (DialogPresenter::Unattended) is left on the
+    // screen and its button returned at once.
     static StandardButton information_message(QWidget* parent, QString const& text,
                                               QString const& informative = QString{},
                                               QString const& detail = QString{},
@@ -48,4 +50,8 @@ private:
     static StandardButton show_message(Icon icon, QWidget* parent, QString const& text,
                                        QString const& informative, QString const& detail,
                                        StandardButtons buttons, StandardButton default_button);
+    static void show_unattended(Icon icon, QWidget* parent, QString const& text,
+                                QString const& informative, QString const& detail,
+                                StandardButtons buttons);
+    void add_buttons(StandardButtons buttons, StandardButton default_button);
 };

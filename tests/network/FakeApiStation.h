@@ -14,6 +14,7 @@
 #include "engine/StationState.h"
 #include "engine/TxMessageQueue.h"
 #include "tests/engine/StationConfiguration.h"
+#include "widgets/DialogPresenter.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -60,7 +61,15 @@ public:
     QString compose;
     std::vector<QString> queued;
     bool queueFull = false;
+    std::function<void()> onQueue;
 
+    // As the window: the boxes raised meanwhile wait for nobody.
+    QStringList carryOut(std::function<void()> const& work) override
+    {
+        DialogPresenter::Unattended unattended;
+        work();
+        return unattended.told();
+    }
     void sendApiMessage(QString const& type, QString const& value, Params const& params) override
     {
         sent.push_back({type, value, params});
@@ -104,6 +113,9 @@ public:
     }
     bool queueMessage(QString const& text) override
     {
+        // What serving the queue does beyond taking the text, a box say.
+        if (onQueue)
+            onQueue();
         if (queueFull)
             return false;
         queued.push_back(text);

@@ -7,13 +7,17 @@
 #include "tests/support/PinnedClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedPresenter.h"
+#include "widgets/VELOXMessageBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -329,6 +333,30 @@ TEST_F(ApiRequests, SendMessageBeyondAFullQueueIsAnError)
     EXPECT_EQ(refused.value, "Transmit queue full");
     EXPECT_EQ(refused.params.value("_ID").toInt(), 77);
     EXPECT_EQ(station.queued.size(), 1u);
+}
+
+// A request whose handling raises a box that only tells something goes on
+// without waiting for the operator, who finds the box on the screen; what a
+// warning said is the requester's API.ERROR too.
+TEST_F(ApiRequests, WhatABoxRaisedByTheRequestSaysIsTheRequestersErrorToo)
+{
+    station.onQueue = [] {
+        VELOXMessageBox::warning_message(nullptr, "Message Not Sent",
+                                         "It appears you may have a stuck key.");
+    };
+    SentMessage const refused = ask("TX.SEND_MESSAGE", "EEEEEEEEEE");
+    EXPECT_EQ(refused.type, "API.ERROR");
+    EXPECT_EQ(refused.value, "Message Not Sent: It appears you may have a stuck key.");
+    EXPECT_EQ(refused.params.value("_ID").toInt(), 77);
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown().back().text, "Message Not Sent");
+    auto const boxes = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::any_of(boxes.cbegin(), boxes.cend(), [](QWidget* widget) {
+        auto* const box = qobject_cast<QMessageBox*>(widget);
+        return box && box->isVisible() && box->text() == "Message Not Sent";
+    }));
+    for (auto* widget : boxes)
+        widget->close();
 }
 
 TEST_F(ApiRequests, PttStatusShowsTheFrameOnlyWhileTransmitting)

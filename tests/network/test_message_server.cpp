@@ -400,6 +400,39 @@ TEST_F(MessageServerTest, GivesTheStationOneRequestAtATimeTakingTheConnectionsIn
     EXPECT_EQ(given.filter("B"), (QStringList{"B1", "B2", "B3"}));
 }
 
+// A request the station has taken holds up no other until it is handled: the
+// next is given at once, still one at a time, and the replies to each reach
+// the connection that sent it, whichever is done first.
+TEST_F(MessageServerTest, ATakenRequestHoldsUpNoOtherAndIsStillAnswered)
+{
+    TcpPeer& a = connectPeer();
+    TcpPeer& b = connectPeer();
+    settle(2);
+    a.write("{\"type\":\"Q\",\"value\":\"A\",\"params\":{\"_ID\":1}}\n");
+    Message const first = nextRequest();
+    b.write("{\"type\":\"Q\",\"value\":\"B1\",\"params\":{\"_ID\":2}}\n"
+            "{\"type\":\"Q\",\"value\":\"B2\",\"params\":{\"_ID\":3}}\n"
+            "not json\n");
+    EXPECT_EQ(b.message().value("type"), "API.ERROR");
+    EXPECT_TRUE(requests.isEmpty()) << "given before the station took the first";
+
+    server.requestTaken(first.id());
+    Message const second = nextRequest();
+    EXPECT_EQ(second.value(), "B1");
+    EXPECT_TRUE(requests.isEmpty()) << "more than one request at a time";
+    server.send(Message("R", "B1", {{"_ID", 2}}));
+    server.requestHandled(second.id());
+    EXPECT_EQ(b.message().value("value"), "B1");
+    Message const third = nextRequest();
+    EXPECT_EQ(third.value(), "B2");
+    server.requestHandled(third.id());
+
+    server.send(Message("R", "A", {{"_ID", 1}}));
+    server.requestHandled(first.id());
+    EXPECT_EQ(a.message().value("value"), "A");
+    expectOnlyMarkerNext({&a, &b});
+}
+
 // What a connection leaves waiting when it goes, dropped or closed by its
 // peer, never reaches the station: a peer that connects again and again gets
 // nothing more handled than one connection would.

@@ -255,6 +255,44 @@ TEST_F(NetworkServices, RequestsAreAnsweredByTheTransportTheyCameByWhileAccepted
     EXPECT_TRUE(noUdp("STATION.GRID"));
 }
 
+// A request whose handling waits in an event loop of its own, as one that
+// opened a box for the operator to answer does, holds up no other client:
+// the others are answered meanwhile, one request at a time, and its own
+// answer still reaches its client once it is done.
+TEST_F(NetworkServices, ARequestWaitingForTheOperatorHoldsUpNoOtherClient)
+{
+    start({{"TCPEnabled", true},
+           {"AcceptTCPRequests", true},
+           {"TCPMaxConnections", 2},
+           {"PSKReporter", false}});
+    connectToApi();
+    TcpPeer other;
+    ASSERT_TRUE(other.connectTo(tcpPort));
+
+    QByteArray asked;
+    for (int id : {31, 32, 33})
+        asked += R"({"type":"STATION.GET_CALLSIGN","value":"","params":{"_ID":)" +
+                 QByteArray::number(id) + "}}\n";
+    QList<int> answered;
+    window->onQueue = [&] {
+        other.write(asked);
+        waitUntil([&] {
+            while (other.socket.canReadLine())
+                answered << jsonObject(other.socket.readLine().chopped(1))["params"]
+                                .toObject()["_ID"]
+                                .toInt();
+            return answered.size() == 3;
+        });
+    };
+    window->queueFull = true;
+    tcpPeer.write(R"({"type":"TX.SEND_MESSAGE","value":"HELLO","params":{"_ID":21}})"
+                  "\n");
+    auto const refused = tcpPeer.message();
+    EXPECT_EQ(answered, (QList<int>{31, 32, 33}));
+    EXPECT_EQ(refused["type"].toString(), "API.ERROR");
+    EXPECT_EQ(refused["params"].toObject()["_ID"].toInt(), 21);
+}
+
 TEST_F(NetworkServices, ANorvikClientOnTheApiAddressSilencesTheUdpApiUntilTheyDiffer)
 {
     build({{"UDPEnabled", true},

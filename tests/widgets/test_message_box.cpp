@@ -2,6 +2,7 @@
 // driven through their count-down, never shown modally.
 
 #include "widgets/CAboutDlg.h"
+#include "widgets/DialogPresenter.h"
 #include "widgets/HelpTextWindow.h"
 #include "widgets/SelfDestructMessageBox.h"
 #include "widgets/VELOXMessageBox.h"
@@ -58,6 +59,66 @@ TEST(VELOXMessageBox, AnswersWithThePressedButtonOrCancelWhenClosed)
                                                 QMessageBox::NoButton),
               QMessageBox::Cancel);
     EXPECT_EQ(user.shown().back().icon, QMessageBox::Critical);
+}
+
+// Work another program asked for is carried out with nobody at the station
+// waiting on it: a box that only tells something is left on the screen and the
+// work goes on, once however often it is raised while it is up, what the
+// warnings and errors said is kept for the requester, and a box that asks
+// still waits for its answer.
+TEST(VELOXMessageBox, WhileNobodyWaitsABoxThatOnlyTellsIsLeftOnTheScreen)
+{
+    ScriptedPresenter user;
+    QWidget window;
+    auto const boxesUp = [&] {
+        QStringList texts;
+        for (auto* box : window.findChildren<QMessageBox*>())
+            if (box->isVisible())
+                texts << box->text();
+        return texts;
+    };
+    QStringList told;
+    {
+        DialogPresenter::Unattended unattended;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(VELOXMessageBox::warning_message(&window, "Not sent", "A stuck key."),
+                      QMessageBox::Ok);
+        EXPECT_EQ(VELOXMessageBox::information_message(&window, "Noted"), QMessageBox::Ok);
+        user.press(QMessageBox::No);
+        EXPECT_EQ(VELOXMessageBox::query_message(&window, "Sure?"), QMessageBox::No);
+        told = unattended.told();
+    }
+    EXPECT_EQ(told, (QStringList{"Not sent: A stuck key.", "Not sent: A stuck key."}));
+    EXPECT_EQ(boxesUp(), (QStringList{"Not sent", "Noted"}));
+    EXPECT_TRUE(user.script_used_up());
+
+    // Closed by the operator, the box comes again when raised again.
+    for (auto* box : window.findChildren<QMessageBox*>())
+        box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.findChildren<QMessageBox*>().isEmpty());
+    {
+        DialogPresenter::Unattended unattended;
+        VELOXMessageBox::critical_message(&window, "Not sent");
+        EXPECT_EQ(unattended.told(), QStringList{"Not sent"});
+    }
+    EXPECT_EQ(boxesUp(), QStringList{"Not sent"});
+}
+
+// A dialog the operator answers makes them the one who waits: the boxes raised
+// while it is up wait for them, whatever work opened it.
+TEST(DialogPresenter, WhileTheOperatorAnswersADialogNobodyIsUnattended)
+{
+    DialogPresenter::Unattended unattended;
+    QDialog dialog;
+    DialogPresenter::Unattended* during = &unattended;
+    QTimer::singleShot(0, &dialog, [&] {
+        during = DialogPresenter::unattended();
+        dialog.accept();
+    });
+    EXPECT_EQ(DialogPresenter::current().run(dialog), QDialog::Accepted);
+    EXPECT_EQ(during, nullptr);
+    EXPECT_EQ(DialogPresenter::unattended(), &unattended);
 }
 
 namespace {
