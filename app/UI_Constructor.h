@@ -134,6 +134,9 @@ public slots:
     // The text of the latest message sent back into the empty compose box.
     void restoreMessage();
     bool ensureCallsignSet(bool alert = true);
+    // The operator is told that a message was not sent as it looks like the
+    // work of a stuck key.
+    void tellStuckKey();
     void sendCQ(bool repeat = false);
     void sendHB();
 

@@ -105,11 +105,16 @@ bool UI_Constructor::ensureCreateMessageReady(QString const& text)
     if (!TxFrameQueue::isKeyStuck(text))
         return true;
     m_engine.txSequencer.stopOperation();
+    tellStuckKey();
+    return false;
+}
+
+void UI_Constructor::tellStuckKey()
+{
     VELOXMessageBox::warning_message(
         this, tr("Message Not Sent"),
         tr("It appears you may have a stuck key (more than 5 repeated characters). Please "
            "check your keyboard and try again."));
-    return false;
 }
 
 void UI_Constructor::currentTextChanged()

@@ -156,6 +156,12 @@ void WindowApiStation::setComposeText(QString const& text)
 
 bool WindowApiStation::queueMessage(QString const& text)
 {
+    // Refused at once, as the send button would refuse it once its turn came:
+    // by then the requester could no longer be told why.
+    if (TxFrameQueue::isKeyStuck(text)) {
+        window_.tellStuckKey();
+        return true;
+    }
     if (!parts_.queue.enqueueMessage(100, text, -1, {}))
         return false;
     parts_.queueProcessor.processTxQueue();

@@ -61,6 +61,8 @@ public:
     virtual QString composeText() const = 0;
     virtual void setComposeText(QString const& text) = 0; // unchanged while sending
     // Queued at priority 100 and served; false when the transmit queue is full.
+    // A text the send button would refuse as a stuck key's is not queued: the
+    // operator is told (and so the requester, see carryOut).
     virtual bool queueMessage(QString const& text) = 0;
     // Makes the submode current when the number names one; any other is refused.
     virtual void setSubmode(int submode) = 0;

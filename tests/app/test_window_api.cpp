@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTcpServer>
@@ -167,6 +168,30 @@ TEST_F(WindowApi, AFullTransmitQueueRefusesAMessageAndHaltEmptiesIt)
                  "\n");
     // At most the message that was on the air, until its period ends.
     EXPECT_LE(awaitMessage("TX.QUEUE_DEPTH")["params"].toObject()["DEPTH"].toInt(), 1);
+}
+
+// A text the send button refuses as a stuck key is refused to the client with
+// the reason, and the box that tells the operator is left on the screen
+// without holding up the request or the ones after it.
+TEST_F(WindowApi, AStuckKeyIsTheClientsErrorAndTheOperatorsBoxWithoutWaitingForIt)
+{
+    window->findChild<QPushButton*>("monitorTxButton")->setChecked(true);
+    connectClient();
+    QJsonObject const refused =
+        ask(R"({"type":"TX.SEND_MESSAGE","value":"EEEEEEEEEE","params":{"_ID":6}})");
+    EXPECT_EQ(refused["type"].toString(), "API.ERROR");
+    EXPECT_EQ(refused["value"].toString(),
+              "Message Not Sent: It appears you may have a stuck key (more than 5 repeated "
+              "characters). Please check your keyboard and try again.");
+    EXPECT_EQ(refused["params"].toObject()["_ID"].toInteger(), 6);
+    auto const boxes = window->findChildren<QMessageBox*>();
+    EXPECT_TRUE(std::any_of(boxes.cbegin(), boxes.cend(), [](QMessageBox* box) {
+        return box->isVisible() && box->text() == "Message Not Sent";
+    }));
+    EXPECT_EQ(
+        ask(R"({"type":"STATION.GET_CALLSIGN","value":"","params":{"_ID":7}})")["value"].toString(),
+        "Q1TST");
+    EXPECT_FALSE(window->findChild<QPushButton*>("startTxButton")->isChecked());
 }
 
 TEST_F(WindowApi, AChangeTheSettingsFileCannotKeepIsAnErrorAndTheOperatorIsToldOnce)
