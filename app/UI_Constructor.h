@@ -262,7 +262,7 @@ private slots:
     // takes the rig as offline.
     void rigLost();
     // A rig failure for the window to tell the operator of, after rigLost.
-    void handle_transceiver_failure(QString const& reason);
+    void rigFailure(QString const& reason);
     void changeFreq(int offset);
     void setFreq(int offset);
     // The offset just set goes to the waterfall marker, the modulator and the
@@ -344,7 +344,6 @@ private:
 
     // Rig.
     void displayDialFrequency();
-    void rigFailure(QString const& reason);
     // The station moved to another band: each band keeps its own activity,
     // and the API clients and a NORVIK server are told.
     void bandChanged(QString const& band, QString const& previous);

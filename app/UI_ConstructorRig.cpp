@@ -179,11 +179,6 @@ void UI_Constructor::rigLost()
     m_engine.txSequencer.rigLost();
 }
 
-void UI_Constructor::handle_transceiver_failure(QString const& reason)
-{
-    rigFailure(reason);
-}
-
 void UI_Constructor::rigFailure(QString const& reason)
 {
     switch (m_rigFailures.failed()) {

@@ -130,10 +130,13 @@ void UI_Constructor::connectRig()
             &UI_Constructor::handle_transceiver_update);
     // The store announces every rig failure before it tells the operator of
     // it, through the window or, while the settings dialog shows, in a box of
-    // the dialog's.
+    // the dialog's. Keying stops at once; the window's box, which asks the
+    // operator what to do, comes once the work under way is done: a rig that
+    // fails while a request of another program is carried out holds up
+    // neither that request nor the others behind it.
     connect(&m_config, &Configuration::rig_failed, this, &UI_Constructor::rigLost);
-    connect(&m_config, &Configuration::transceiver_failure, this,
-            &UI_Constructor::handle_transceiver_failure);
+    connect(&m_config, &Configuration::transceiver_failure, this, &UI_Constructor::rigFailure,
+            Qt::QueuedConnection);
     connect(&m_station, &StationState::bandChanged, this, &UI_Constructor::bandChanged);
     connect(&m_engine.stationClock, &StationClock::bandHopOffered,
             new BandHopQuestion{m_context, m_engine.bandHop, this}, &BandHopQuestion::ask);

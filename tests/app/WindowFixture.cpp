@@ -103,7 +103,7 @@ bool WindowDriver::rigReports(Transceiver::TransceiverState const& state) const
 bool WindowDriver::rigFails(QString const& reason) const
 {
     return QMetaObject::invokeMethod(&window_, "rigLost", Qt::DirectConnection) &&
-           QMetaObject::invokeMethod(&window_, "handle_transceiver_failure", Qt::DirectConnection,
+           QMetaObject::invokeMethod(&window_, "rigFailure", Qt::DirectConnection,
                                      Q_ARG(QString, reason));
 }
 
