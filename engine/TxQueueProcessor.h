@@ -28,12 +28,11 @@ class TxSequencer;
 // transmission.
 //
 // An entry that would be sent is not taken while the send button's checks
-// would refuse it (the transmitter switched off, no callsign or grid, an idle
-// operator): refused, it would be lost; it waits in the queue instead. An
-// automatic answer that has waited so long that it no longer means anything
-// to the station it answers is dropped, with a notice, once it is on top,
-// whether or not the station is free: it would never be sent, and the entries
-// below it go on as if it had not been there.
+// would refuse it (TxControls::sendRefusal): refused, it would be lost; it
+// waits in the queue instead. An automatic answer that has waited so long
+// that it no longer means anything to the station it answers is dropped, with
+// a notice, once it is on top, whether or not the station is free: it would
+// never be sent, and the entries below it go on as if it had not been there.
 //
 // Nothing is taken while a multi-frame message to this station is being
 // received, nor while a decoder run is under way (a message may begin in the
@@ -61,9 +60,8 @@ public:
         std::function<bool()> hasText;
         // The box's text becomes `text`.
         std::function<void(QString const&)> replaceText;
-        // The checks of the send button would let a message go now (the
-        // transmitter is switched on, the callsign and grid are set, the
-        // operator is not idle). Unset: always.
+        // The checks of the send button would let a message go now
+        // (TxControls::sendRefusal names none). Unset: always.
         std::function<bool()> maySend;
     };
 

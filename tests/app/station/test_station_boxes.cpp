@@ -31,9 +31,9 @@ TEST(Station, AnswersEveryClientWhileABoxARequestBroughtUpWaitsForTheOperator)
     // wait the stuck key's box used to impose (until someone closed it).
     qint64 const askedAt = nowMs();
     asking.tell("TX.SEND_MESSAGE", "EEEEEEEEEE");
-    ASSERT_TRUE(waitUntilUtc(askedAt + periodMs(),
-                             [&] { return !asking.events("API.ERROR").empty(); }))
-        << "the client that asked was not answered";
+    ASSERT_TRUE(waitUntilUtc(askedAt + periodMs(), [&] {
+        return !asking.events("API.ERROR").empty();
+    })) << "the client that asked was not answered";
     EXPECT_EQ(asking.events("API.ERROR").front()["value"].toString(),
               "Message Not Sent: It appears you may have a stuck key (more than 5 repeated "
               "characters). Please check your keyboard and try again.");
