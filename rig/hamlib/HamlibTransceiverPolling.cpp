@@ -17,7 +17,27 @@
 #include <cmath>
 #include <cstring>
 
+// Present in builds with LeakSanitizer only.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace {
+
+// Opens the rig. Hamlib's network back end (rigctld) keeps lists it parses
+// from rigctld's capabilities at every open after the first and never frees
+// them, some 750 bytes a reopen: in builds with LeakSanitizer what that open
+// allocates is not counted as leaked, so that the rest is, a handle of
+// Hamlib's the program fails to release among it.
+int open_rig(RIG* rig)
+{
+    bool const overlooked = rig->caps->rig_model == RIG_MODEL_NETRIGCTL && __lsan_disable;
+    if (overlooked)
+        __lsan_disable();
+    int const result = rig_open(rig);
+    if (overlooked)
+        __lsan_enable();
+    return result;
+}
 
 bool unsupported(int return_code)
 {
@@ -71,7 +91,7 @@ int HamlibTransceiver::do_start()
     qCDebug(transceiverbase_velox)
         << "HamlibTransceiver::do_start:" << QString::fromLatin1(caps->mfg_name).trimmed()
         << QString::fromLatin1(caps->model_name).trimmed();
-    error_check(rig_open(rig), tr("opening connection to rig"));
+    error_check(open_rig(rig), tr("opening connection to rig"));
 
     current_vfo_only_ = false;
     vfos_swapped_ = false;

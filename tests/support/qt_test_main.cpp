@@ -12,13 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-// Leaks that are not ours, for builds with LeakSanitizer: Hamlib 4.5's NET
-// rigctl back end keeps two blocks from every opening after the first, and
-// fontconfig frees its caches only in the static teardown that programs using
-// PulseAudio skip (see the end of main).
+// Leaks that are not ours, for builds with LeakSanitizer: Hamlib's registry of
+// its back ends, filled once for the life of the process (what its NET rigctl
+// back end keeps at every open after the first is left out where the rig is
+// opened), and fontconfig's caches, freed only in the static teardown that
+// programs using PulseAudio skip (see the end of main).
 extern "C" char const* __lsan_default_suppressions()
 {
-    return "leak:libhamlib.so\nleak:libfontconfig.so\n";
+    return "leak:rig_register\nleak:libfontconfig.so\n";
 }
 
 // Present in builds with LeakSanitizer only.
