@@ -98,6 +98,12 @@ private:
     std::thread thread_;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double sanitizerQuarantineMiB = 256;
+#else
+constexpr double sanitizerQuarantineMiB = 0;
+#endif
+
 // The resident memory of process `pid` in MiB; 0 when it cannot be read.
 double residentMiB(qint64 pid)
 {
@@ -183,8 +189,10 @@ TEST(Station, ReleasesTheRigAtTheFrameEndAndAnswersANewClientAfterARequestFlood)
            QString{"%1 MiB, %2 MiB"}.arg(residentBefore, 0, 'f', 0).arg(residentMost, 0, 'f', 0));
     // What waits for the station is bounded per connection: three connections
     // with 1 MiB of request lines each (some times that once parsed) and 4 MiB
-    // of unread replies each come to some tens of MiB at most.
-    EXPECT_LT(residentMost - residentBefore, 100.0);
+    // of unread replies each come to some tens of MiB at most. Built with
+    // AddressSanitizer, the program also keeps what it freed in the
+    // sanitizer's quarantine, 256 MiB by default, before it reuses it.
+    EXPECT_LT(residentMost - residentBefore, 100.0 + sanitizerQuarantineMiB);
     report("PTT held in all", QString{"%1 ms"}.arg((released() ? released() : nowMs()) -
                                                    bench.ptt.changes()[keyedAt].first));
 
