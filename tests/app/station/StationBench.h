@@ -648,6 +648,13 @@ struct StationBench
         writeStationSettings(home.settingsFile(), rigctld.address(), apiPort);
         return ::testing::AssertionSuccess();
     }
+
+    // The program's JSON API takes up to `clients` connections at once, not one.
+    void allowApiClients(int clients) const
+    {
+        QSettings settings{home.settingsFile(), QSettings::IniFormat};
+        settings.setValue("Configuration/TCPMaxConnections", clients);
+    }
 };
 
 } // namespace station

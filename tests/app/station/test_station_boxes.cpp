@@ -5,8 +5,6 @@
 
 #include "tests/app/station/StationBench.h"
 
-#include <QSettings>
-
 #include <gtest/gtest.h>
 
 using namespace station;
@@ -15,10 +13,7 @@ TEST(Station, AnswersEveryClientWhileABoxARequestBroughtUpWaitsForTheOperator)
 {
     StationBench bench;
     ASSERT_TRUE(bench.ready());
-    {
-        QSettings settings{bench.home.settingsFile(), QSettings::IniFormat};
-        settings.setValue("Configuration/TCPMaxConnections", 2);
-    }
+    bench.allowApiClients(2);
     Program station{bench.home, "boxes.log"};
     Api asking{bench.apiPort};
     asking.connect();

@@ -7,7 +7,6 @@
 #include "tests/app/station/StationBench.h"
 
 #include <QFile>
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -122,11 +121,8 @@ TEST(Station, ReleasesTheRigAtTheFrameEndAndAnswersANewClientAfterARequestFlood)
 {
     StationBench bench;
     ASSERT_TRUE(bench.ready());
-    {
-        // Room for both flooding clients at once, and for one more.
-        QSettings settings{bench.home.settingsFile(), QSettings::IniFormat};
-        settings.setValue("Configuration/TCPMaxConnections", 3);
-    }
+    // Room for both flooding clients at once, and for one more.
+    bench.allowApiClients(3);
     Program station{bench.home, "flood.log"};
     Api api{bench.apiPort};
     api.connect();
