@@ -43,7 +43,7 @@ QString StationClock::transmitLabel(QString const& frameText, bool tuning)
 
 int StationClock::msToNextTick(qint64 driftedMSecsSinceEpoch)
 {
-    return int(100 - driftedMSecsSinceEpoch % 100);
+    return int(TxSequencer::tickMs - driftedMSecsSinceEpoch % TxSequencer::tickMs);
 }
 
 StationClock::StationClock(ApplicationContext const& context, Parts parts, QObject* parent)
@@ -60,7 +60,7 @@ StationClock::StationClock(ApplicationContext const& context, Parts parts, QObje
 
 void StationClock::start()
 {
-    timer_.start(100);
+    timer_.start(TxSequencer::tickMs);
     minuteTimer_.setSingleShot(true);
     minuteTimer_.start(60000 + ms_minute_error());
 }

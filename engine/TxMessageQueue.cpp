@@ -21,24 +21,26 @@ bool TxMessageQueue::QueuedMessage::isStale(QDateTime const& now) const
 bool TxMessageQueue::enqueueMessage(int priority, QString message, int offset, Callback callback,
                                     Callback onAir)
 {
-    return push(QueuedMessage{driftedCurrentDateTimeUtc(), priority, std::move(message), offset,
-                              std::move(callback), std::move(onAir), false});
+    return enqueue(false, priority, std::move(message), offset, std::move(callback),
+                   std::move(onAir));
 }
 
 bool TxMessageQueue::enqueueAnswer(int priority, QString message, int offset, Callback callback,
                                    Callback onAir)
 {
-    return push(QueuedMessage{driftedCurrentDateTimeUtc(), priority, std::move(message), offset,
-                              std::move(callback), std::move(onAir), true});
+    return enqueue(true, priority, std::move(message), offset, std::move(callback),
+                   std::move(onAir));
 }
 
-bool TxMessageQueue::push(QueuedMessage entry)
+bool TxMessageQueue::enqueue(bool answer, int priority, QString message, int offset,
+                             Callback callback, Callback onAir)
 {
     if (heap_.size() >= capacity) {
-        qCDebug(mainwindow_velox) << "transmit queue full, message dropped:" << entry.message;
+        qCDebug(mainwindow_velox) << "transmit queue full, message dropped:" << message;
         return false;
     }
-    heap_.push_back(std::move(entry));
+    heap_.push_back(QueuedMessage{driftedCurrentDateTimeUtc(), priority, std::move(message), offset,
+                                  std::move(callback), std::move(onAir), answer});
     liftFrom(heap_.size() - 1);
     return true;
 }

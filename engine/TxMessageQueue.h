@@ -96,7 +96,8 @@ public:
     static bool ranksBelow(QueuedMessage const& a, QueuedMessage const& b);
 
 private:
-    bool push(QueuedMessage entry);
+    bool enqueue(bool answer, int priority, QString message, int offset, Callback callback,
+                 Callback onAir);
     void liftFrom(std::size_t hole);
 
     std::vector<QueuedMessage> heap_;

@@ -21,9 +21,6 @@
 namespace {
 
 constexpr int frameChars = 28;
-// The station clock's tick: a frame the keying hold holds now is keyed at the
-// next one at the earliest.
-constexpr qint64 tickMs = 100;
 
 } // namespace
 
@@ -84,8 +81,9 @@ void TxSequencer::prepareSending(qint64 nowMs)
         pttAsserted_ == 0 && ((inWindow && !frames_.nextFrameText().trimmed().isEmpty() &&
                                (t >= lead || t / period < fTR)) ||
                               tuning_);
-    // Whether the frame, keyed at the next tick rather than now, still goes
-    // out whole: its transmit delay over by its first symbol. The modulator
+    // Whether the frame, keyed at the next tick rather than now (a frame the
+    // keying hold holds now is keyed then at the earliest), still goes out
+    // whole: its transmit delay over by its first symbol. The modulator
     // cuts the first symbols of a frame keyed later.
     bool const wholeAfterWait =
         keyedIntoPeriodMs + tickMs + std::llround(station_.txDelay * 1000) <=

@@ -59,6 +59,10 @@ public:
         int audioOffset = 1500;
     };
 
+    // The period of the tick that drives the sequencer, ms: the station
+    // clock's.
+    static constexpr int tickMs = 100;
+
     // The WSPR guard band on 30 m, Hz, both ends included.
     static constexpr double guardBandLow = 10139900.;
     static constexpr double guardBandHigh = 10140320.;
